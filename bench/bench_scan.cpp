@@ -1,0 +1,59 @@
+// Lists a generated folder of 10,000 photos and 1,000 other files and prints the median scan time
+// next to a bare directory listing of the same folder (goal: at most 1.5 times the listing).
+#include "core/gallery_scanner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <vector>
+
+namespace {
+
+constexpr int runs = 9;
+
+void populate(const QString& folder) {
+    for (int i = 0; i < 10000; ++i)
+        QFile(QString("%1/IMG_%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
+    for (int i = 0; i < 1000; ++i)
+        QFile(QString("%1/note_%2.txt").arg(folder).arg(i)).open(QIODevice::WriteOnly);
+}
+
+int bareListing(const QString& folder) {
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    int count = 0;
+    while (readdir(dir))
+        ++count;
+    closedir(dir);
+    return count;
+}
+
+template <class F> double medianMs(F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[runs / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    populate(dir.path());
+    const double listing = medianMs([&] { bareListing(dir.path()); });
+    qsizetype found = 0;
+    const double scan = medianMs([&] { found = GalleryScanner::scan(dir.path())->images.size(); });
+    std::printf("scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f (goal <= 1.5)\n",
+                static_cast<long long>(found), scan, listing, scan / listing);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// A scanned folder: its photos and videos in display order and where the opened file sits.
+struct GalleryListing {
+    QString folder;
+    QStringList images;
+    int initialIndex = 0;
+
+    bool operator==(const GalleryListing&) const = default;
+};
+
+// Which files of a folder are shown, in which order, and what kind each file is. File kinds are
+// decided by the name's extension only; no content is ever sniffed.
+namespace GalleryScanner {
+
+const QSet<QString>& extensions();
+const QSet<QString>& videoExtensions();
+const QSet<QString>& audioExtensions();
+
+bool isMedia(const QString& path);
+bool isVideo(const QString& path);
+bool isAudio(const QString& path);
+
+// Lists the folder of a photo, a video or the folder itself. Safe on any thread.
+Result<GalleryListing> scan(const QString& opening);
+
+} // namespace GalleryScanner

@@ -1,0 +1,98 @@
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+QString galleryErrorMessage(GalleryError error) {
+    switch (error) {
+    case GalleryError::noImages:
+        return QCoreApplication::translate(
+            "GalleryError", "There are no photos or videos to open in this folder.");
+    case GalleryError::invalidSelectionFolder:
+        return QCoreApplication::translate("GalleryError",
+                                           "The destination must be an ordinary folder. Choose "
+                                           "another folder, or check this location in Finder.");
+    case GalleryError::invalidManifest:
+        return QCoreApplication::translate(
+            "GalleryError", "Morvane couldn\u2019t read its record of your likes. Your photos are "
+                            "safe; check the destination folder in Finder.");
+    case GalleryError::changedCopy:
+        return QCoreApplication::translate("GalleryError",
+                                           "This copy has changed since Morvane made it, so it was "
+                                           "left in place to keep your file safe.");
+    case GalleryError::sourceChanged:
+        return QCoreApplication::translate(
+            "GalleryError", "The photo changed while it was being copied. Please try again.");
+    }
+    return {};
+}
+
+namespace {
+
+QString quotedName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return QStringLiteral("\u201c%1\u201d").arg(name.isEmpty() ? path : name);
+}
+
+} // namespace
+
+Error Error::gallery(GalleryError error) {
+    Error e(Kind::gallery, galleryErrorMessage(error));
+    e.m_gallery = error;
+    return e;
+}
+
+Error Error::posix(int errnum, const QString& path) {
+    Kind kind = Kind::posix;
+    if (errnum == ENOENT)
+        kind = Kind::noSuchFile;
+    else if (errnum == EEXIST)
+        kind = Kind::fileExists;
+    else if (errnum == EACCES || errnum == EPERM)
+        kind = Kind::noPermission;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errnum));
+    Error e(kind, path.isEmpty() ? reason
+                                 : QCoreApplication::translate("Error", "%1 couldn\u2019t be used: %2.")
+                                       .arg(quotedName(path), reason));
+    e.m_code = errnum;
+    e.m_path = path;
+    return e;
+}
+
+Error Error::fileExists(const QString& path) {
+    Error e(Kind::fileExists,
+            QCoreApplication::translate(
+                "Error", "%1 couldn\u2019t be saved because an item with that name already exists.")
+                .arg(quotedName(path)));
+    e.m_code = EEXIST;
+    e.m_path = path;
+    return e;
+}
+
+Error Error::noSuchFile(const QString& path) {
+    Error e(Kind::noSuchFile,
+            QCoreApplication::translate("Error", "The file %1 doesn\u2019t exist.").arg(quotedName(path)));
+    e.m_code = ENOENT;
+    e.m_path = path;
+    return e;
+}
+
+Error Error::noPermission(const QString& path, const QString& message) {
+    Error e(Kind::noPermission,
+            message.isEmpty()
+                ? QCoreApplication::translate(
+                      "Error", "The file %1 couldn\u2019t be opened because you don\u2019t have "
+                               "permission to view it.")
+                      .arg(quotedName(path))
+                : message);
+    e.m_code = EACCES;
+    e.m_path = path;
+    return e;
+}
+
+Error Error::media(const QString& message) { return Error(Kind::media, message); }
+
+Error Error::other(const QString& message) { return Error(Kind::other, message); }

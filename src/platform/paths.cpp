@@ -1,0 +1,81 @@
+#include "platform/paths.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QDir>
+#include <QFileInfo>
+
+namespace paths {
+
+QString standardized(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+QString resolvingSymlinks(const QString& path) {
+    const QString clean = standardized(path);
+    QString existing = clean;
+    QString rest;
+    while (!existing.isEmpty() && existing != QLatin1String("/")) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return rest.isEmpty() ? canonical : appending(canonical, rest);
+        const QString name = lastComponent(existing);
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        existing = parent(existing);
+    }
+    return clean;
+}
+
+QString lastComponent(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? clean : clean.mid(slash + 1);
+}
+
+QString parent(const QString& path) {
+    const QString clean = standardized(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QStringLiteral("/");
+    return clean.left(slash);
+}
+
+QString appending(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString extensionLower(const QString& path) {
+    const QString name = lastComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1).toLower();
+}
+
+namespace {
+
+QCollator& collator() {
+    // QCollator is not thread-safe; each thread gets its own.
+    thread_local QCollator instance = [] {
+        // The C locale compares code points and ignores numeric mode; names still need the
+        // file manager's order there.
+        const QLocale locale;
+        QCollator c(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return instance;
+}
+
+} // namespace
+
+int naturalCompare(const QString& a, const QString& b) { return collator().compare(a, b); }
+
+QCollatorSortKey naturalSortKey(const QString& name) { return collator().sortKey(name); }
+
+} // namespace paths

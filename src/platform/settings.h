@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonValue>
+#include <QMutex>
+#include <QObject>
+#include <QSettings>
+#include <QVariant>
+
+#include <optional>
+
+// The application's user defaults. The INI file behind QSettings keeps no types, so the typed
+// readers convert and report a value that is not of the asked type as absent; dictionaries and
+// lists keyed by paths are kept as one JSON text each, since "/" in a key would open a group.
+// Registered defaults live in memory only and are never written. Any thread may call it.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    explicit Settings(const QString& filePath, QObject* parent = nullptr);
+
+    // ~/.config/Morvane/Morvane.conf (after XDG_CONFIG_HOME).
+    static Settings& shared();
+    static QString defaultFilePath();
+
+    void registerDefault(const QString& key, const QVariant& value);
+
+    bool contains(const QString& key) const;
+    // The stored value, else the registered default, else an invalid value.
+    QVariant value(const QString& key) const;
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<double> number(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    // A JSON-valued key; undefined when missing or not valid JSON.
+    QJsonValue json(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void setJson(const QString& key, const QJsonValue& value);
+    void remove(const QString& key);
+    void sync();
+
+    QStringList storedKeys() const;
+    QString filePath() const;
+
+signals:
+    void changed(const QString& key);
+
+private:
+    mutable QMutex m_mutex;
+    QSettings m_settings;
+    QHash<QString, QVariant> m_defaults;
+};

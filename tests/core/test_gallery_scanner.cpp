@@ -1,0 +1,186 @@
+#include "core/folder_order.h"
+#include "core/gallery_scanner.h"
+#include "platform/paths.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using fixtures::writeFile;
+
+namespace {
+
+QStringList names(const GalleryListing& listing) {
+    QStringList result;
+    for (const QString& url : listing.images)
+        result.append(paths::lastComponent(url));
+    return result;
+}
+
+// The error kind of a scan run by another user when this test runs as root; -1 on success.
+int scannedErrorKind(const QString& path) {
+    const auto kindOf = [&path] {
+        const Result<GalleryListing> listing = GalleryScanner::scan(path);
+        return listing ? -1 : static_cast<int>(listing.error().kind());
+    };
+    if (geteuid() != 0)
+        return kindOf();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        _exit(kindOf() + 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WEXITSTATUS(status) - 1;
+}
+
+} // namespace
+
+class TestGalleryScanner : public QObject {
+    Q_OBJECT
+private slots:
+    void kinds_data();
+    void kinds();
+    void listingRules();
+    void naturalOrderAndOpenedFile();
+    void savedOrderWins();
+    void noImages_data();
+    void noImages();
+    void hiddenFileOpensItsFolder();
+    void linkToPhotoOpensTheRealFolder();
+    void missingPathIsTheFileSystemError();
+    void unreadableFolderIsTheListingError();
+};
+
+void TestGalleryScanner::kinds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("media");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("audio");
+    QTest::newRow("jpeg mixed case") << "Photo.Jpeg" << true << false << false;
+    QTest::newRow("raw") << "a.CR3" << true << false << false;
+    QTest::newRow("3g2 video") << "clip.3G2" << true << true << false;
+    QTest::newRow("m4a audio") << "song.M4A" << false << false << true;
+    QTest::newRow("no extension") << "README" << false << false << false;
+    QTest::newRow("text") << "notes.txt" << false << false << false;
+}
+
+void TestGalleryScanner::kinds() {
+    QFETCH(QString, name);
+    QFETCH(bool, media);
+    QFETCH(bool, video);
+    QFETCH(bool, audio);
+    QCOMPARE(GalleryScanner::isMedia("/x/" + name), media);
+    QCOMPARE(GalleryScanner::isVideo("/x/" + name), video);
+    QCOMPARE(GalleryScanner::isAudio("/x/" + name), audio);
+}
+
+void TestGalleryScanner::listingRules() {
+    QTemporaryDir dir;
+    const QString f = dir.path();
+    writeFile(f + "/a.jpg");
+    writeFile(f + "/b.mov");
+    writeFile(f + "/.hidden.jpg");
+    writeFile(f + "/song.mp3");
+    writeFile(f + "/notes.txt");
+    fixtures::makeFolder(f + "/Holiday.jpg");
+    fixtures::makeFolder(f + "/Library.photoslibrary");
+    writeFile(f + "/Library.photoslibrary/inner.jpg");
+    fixtures::symlinkTo(f + "/a.jpg", f + "/link.jpg");
+
+    const Result<GalleryListing> listing = GalleryScanner::scan(f);
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"a.jpg", "b.mov"}));
+    QCOMPARE(listing->folder, QFileInfo(f).canonicalFilePath());
+    QCOMPARE(listing->initialIndex, 0);
+    QCOMPARE(listing->images.first(), listing->folder + "/a.jpg");
+}
+
+void TestGalleryScanner::naturalOrderAndOpenedFile() {
+    QTemporaryDir dir;
+    for (const char* name : {"img10.jpg", "Img3.jpg", "img2.jpg", "IMG_0001.JPG"})
+        writeFile(dir.path() + "/" + name);
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + "/img10.jpg");
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"IMG_0001.JPG", "img2.jpg", "Img3.jpg", "img10.jpg"}));
+    QCOMPARE(listing->initialIndex, 3);
+}
+
+void TestGalleryScanner::savedOrderWins() {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.mov"})
+        writeFile(dir.path() + "/" + name);
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    FolderOrder::set({"c.jpg", "gone.jpg", "a.jpg"}, folder);
+    const Result<GalleryListing> listing = GalleryScanner::scan(folder);
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"c.jpg", "a.jpg", "b.jpg", "d.mov"}));
+}
+
+void TestGalleryScanner::noImages_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("empty") << QStringList();
+    QTest::newRow("audio, text and hidden") << QStringList({"a.mp3", "b.txt", ".c.jpg"});
+}
+
+void TestGalleryScanner::noImages() {
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    for (const QString& name : files)
+        writeFile(dir.path() + "/" + name);
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path());
+    QVERIFY(!listing);
+    QVERIFY(listing.error().is(GalleryError::noImages));
+    QCOMPARE(listing.error().message(),
+             QString("There are no photos or videos to open in this folder."));
+}
+
+void TestGalleryScanner::hiddenFileOpensItsFolder() {
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/a.jpg");
+    writeFile(dir.path() + "/.secret.jpg");
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + "/.secret.jpg");
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"a.jpg"}));
+    QCOMPARE(listing->initialIndex, 0);
+}
+
+void TestGalleryScanner::linkToPhotoOpensTheRealFolder() {
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/real/a.jpg");
+    writeFile(dir.path() + "/real/b.jpg");
+    fixtures::makeFolder(dir.path() + "/other");
+    fixtures::symlinkTo(dir.path() + "/real/b.jpg", dir.path() + "/other/link.jpg");
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + "/other/link.jpg");
+    QVERIFY(listing);
+    QCOMPARE(listing->folder, QFileInfo(dir.path() + "/real").canonicalFilePath());
+    QCOMPARE(listing->initialIndex, 1);
+}
+
+void TestGalleryScanner::missingPathIsTheFileSystemError() {
+    QTemporaryDir dir;
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + "/missing");
+    QVERIFY(!listing);
+    QCOMPARE(listing.error().kind(), Error::Kind::noSuchFile);
+}
+
+void TestGalleryScanner::unreadableFolderIsTheListingError() {
+    QTemporaryDir dir;
+    const QString locked = dir.path() + "/locked";
+    writeFile(locked + "/a.jpg");
+    // Others may pass through but not list; root reads everything, so it scans as nobody.
+    chmod(QFile::encodeName(dir.path()).constData(), 0711);
+    chmod(QFile::encodeName(locked).constData(), 0311);
+    const int kind = scannedErrorKind(locked + "/a.jpg");
+    chmod(QFile::encodeName(locked).constData(), 0700);
+    QCOMPARE(kind, static_cast<int>(Error::Kind::noPermission));
+}
+
+MORVANE_TEST_MAIN(TestGalleryScanner)
+#include "test_gallery_scanner.moc"

@@ -1,0 +1,60 @@
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fixtures {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "fixture failed: %s\n", qPrintable(what));
+    std::abort();
+}
+
+} // namespace
+
+void makeFolder(const QString& path) {
+    if (!QDir().mkpath(path))
+        fail(path);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    makeFolder(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fail(path);
+}
+
+void writeImage(const QString& path, int width, int height, QColor color) {
+    makeFolder(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    if (!image.save(path))
+        fail(path);
+}
+
+void symlinkTo(const QString& target, const QString& link) {
+    if (symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
+        fail(link);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList listNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace fixtures
