@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     const double listing = medianMs([&] { bareListing(dir.path()); });
     qsizetype found = 0;
     const double scan = medianMs([&] { found = GalleryScanner::scan(dir.path())->images.size(); });
-    std::printf("scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f (goal <= 1.5)\n",
-                static_cast<long long>(found), scan, listing, scan / listing);
+    std::printf(
+        "scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f (goal <= 1.5)\n",
+        static_cast<long long>(found), scan, listing, scan / listing);
     return 0;
 }

@@ -28,7 +28,8 @@ void openInWindow(MainWindow& window, const QString& path) {
         if (listing)
             window.showListing(*listing);
         else
-            QMessageBox::warning(&window, QObject::tr("Couldn\u2019t Open"), listing.error().message());
+            QMessageBox::warning(&window, QObject::tr("Couldn\u2019t Open"),
+                                 listing.error().message());
     });
     watcher->setFuture(QtConcurrent::run([path] { return GalleryScanner::scan(path); }));
 }

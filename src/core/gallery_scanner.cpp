@@ -15,10 +15,10 @@
 namespace GalleryScanner {
 
 const QSet<QString>& extensions() {
-    static const QSet<QString> set{
-        "jpg", "jpeg", "jpe", "png", "heic", "heif", "webp", "gif", "tif",
-        "tiff", "bmp", "avif", "jxl", "dng", "cr2", "cr3", "nef", "arw",
-        "raf", "orf", "rw2", "pef", "srw", "raw", "icns", "ico"};
+    static const QSet<QString> set{"jpg", "jpeg", "jpe",  "png",  "heic", "heif", "webp",
+                                   "gif", "tif",  "tiff", "bmp",  "avif", "jxl",  "dng",
+                                   "cr2", "cr3",  "nef",  "arw",  "raf",  "orf",  "rw2",
+                                   "pef", "srw",  "raw",  "icns", "ico"};
     return set;
 }
 
@@ -37,9 +37,13 @@ bool isMedia(const QString& path) {
     return extensions().contains(ext) || videoExtensions().contains(ext);
 }
 
-bool isVideo(const QString& path) { return videoExtensions().contains(paths::extensionLower(path)); }
+bool isVideo(const QString& path) {
+    return videoExtensions().contains(paths::extensionLower(path));
+}
 
-bool isAudio(const QString& path) { return audioExtensions().contains(paths::extensionLower(path)); }
+bool isAudio(const QString& path) {
+    return audioExtensions().contains(paths::extensionLower(path));
+}
 
 namespace {
 

@@ -11,7 +11,8 @@ QString formatTime(double seconds) {
     const auto s = static_cast<std::int64_t>(std::floor(std::min(std::max(seconds, 0.0), largest)));
     const std::int64_t sec = s % 60;
     if (s < 3600)
-        return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(sec));
+        return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60),
+                                 static_cast<long long>(sec));
     return QString::asprintf("%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
                              static_cast<long long>((s / 60) % 60), static_cast<long long>(sec));
 }

@@ -9,8 +9,8 @@
 QString galleryErrorMessage(GalleryError error) {
     switch (error) {
     case GalleryError::noImages:
-        return QCoreApplication::translate(
-            "GalleryError", "There are no photos or videos to open in this folder.");
+        return QCoreApplication::translate("GalleryError",
+                                           "There are no photos or videos to open in this folder.");
     case GalleryError::invalidSelectionFolder:
         return QCoreApplication::translate("GalleryError",
                                            "The destination must be an ordinary folder. Choose "
@@ -54,9 +54,10 @@ Error Error::posix(int errnum, const QString& path) {
     else if (errnum == EACCES || errnum == EPERM)
         kind = Kind::noPermission;
     const QString reason = QString::fromLocal8Bit(std::strerror(errnum));
-    Error e(kind, path.isEmpty() ? reason
-                                 : QCoreApplication::translate("Error", "%1 couldn\u2019t be used: %2.")
-                                       .arg(quotedName(path), reason));
+    Error e(kind, path.isEmpty()
+                      ? reason
+                      : QCoreApplication::translate("Error", "%1 couldn\u2019t be used: %2.")
+                            .arg(quotedName(path), reason));
     e.m_code = errnum;
     e.m_path = path;
     return e;
@@ -74,7 +75,8 @@ Error Error::fileExists(const QString& path) {
 
 Error Error::noSuchFile(const QString& path) {
     Error e(Kind::noSuchFile,
-            QCoreApplication::translate("Error", "The file %1 doesn\u2019t exist.").arg(quotedName(path)));
+            QCoreApplication::translate("Error", "The file %1 doesn\u2019t exist.")
+                .arg(quotedName(path)));
     e.m_code = ENOENT;
     e.m_path = path;
     return e;
@@ -93,6 +95,10 @@ Error Error::noPermission(const QString& path, const QString& message) {
     return e;
 }
 
-Error Error::media(const QString& message) { return Error(Kind::media, message); }
+Error Error::media(const QString& message) {
+    return Error(Kind::media, message);
+}
 
-Error Error::other(const QString& message) { return Error(Kind::other, message); }
+Error Error::other(const QString& message) {
+    return Error(Kind::other, message);
+}

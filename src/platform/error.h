@@ -6,7 +6,13 @@
 #include <variant>
 
 // The listing and record errors the user sees, each with its own message.
-enum class GalleryError { noImages, invalidSelectionFolder, invalidManifest, changedCopy, sourceChanged };
+enum class GalleryError {
+    noImages,
+    invalidSelectionFolder,
+    invalidManifest,
+    changedCopy,
+    sourceChanged
+};
 
 QString galleryErrorMessage(GalleryError error);
 
@@ -46,6 +52,8 @@ private:
 // A value or an error; work on a queue returns one of these instead of throwing.
 template <class T> class [[nodiscard]] Result {
 public:
+    // QCoro's tasks need a default value; it is an error until a real result is assigned.
+    Result() : m_state(Error::other(QStringLiteral("No result"))) {}
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
 
@@ -71,4 +79,6 @@ struct Done {
 // Result of work that has nothing to give back but may fail.
 using Status = Result<Done>;
 
-inline Status success() { return Done{}; }
+inline Status success() {
+    return Done{};
+}

@@ -5,7 +5,8 @@
 
 void setUpIconTheme() {
     QStringList searchPaths = QIcon::themeSearchPaths();
-    for (const QString& dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    for (const QString& dataDir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString icons = dataDir + QStringLiteral("/icons");
         if (!searchPaths.contains(icons))
             searchPaths.append(icons);

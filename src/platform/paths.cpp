@@ -1,16 +1,17 @@
 #include "platform/paths.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace paths {
 
 QString standardized(const QString& path) {
     if (path.isEmpty())
         return path;
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path
+                                                      : QDir::current().absoluteFilePath(path));
 }
 
 QString resolvingSymlinks(const QString& path) {
@@ -29,9 +30,11 @@ QString resolvingSymlinks(const QString& path) {
 }
 
 QString lastComponent(const QString& path) {
-    const QString clean = QDir::cleanPath(path);
-    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? clean : clean.mid(slash + 1);
+    QStringView view(path);
+    while (view.size() > 1 && view.endsWith(QLatin1Char('/')))
+        view.chop(1);
+    const qsizetype slash = view.lastIndexOf(QLatin1Char('/'));
+    return (slash < 0 || view.size() == 1 ? view : view.mid(slash + 1)).toString();
 }
 
 QString parent(const QString& path) {
@@ -49,11 +52,11 @@ QString appending(const QString& folder, const QString& name) {
 }
 
 QString extensionLower(const QString& path) {
-    const QString name = lastComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1 || dot == path.size() - 1)
         return {};
-    return name.mid(dot + 1).toLower();
+    return path.mid(dot + 1).toLower();
 }
 
 namespace {
@@ -74,8 +77,12 @@ QCollator& collator() {
 
 } // namespace
 
-int naturalCompare(const QString& a, const QString& b) { return collator().compare(a, b); }
+int naturalCompare(const QString& a, const QString& b) {
+    return collator().compare(a, b);
+}
 
-QCollatorSortKey naturalSortKey(const QString& name) { return collator().sortKey(name); }
+QCollatorSortKey naturalSortKey(const QString& name) {
+    return collator().sortKey(name);
+}
 
 } // namespace paths

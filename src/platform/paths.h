@@ -22,7 +22,9 @@ QString extensionLower(const QString& path);
 
 // The file manager's name order: case-insensitive, digits compared by numeric value.
 int naturalCompare(const QString& a, const QString& b);
-inline bool naturalLess(const QString& a, const QString& b) { return naturalCompare(a, b) < 0; }
+inline bool naturalLess(const QString& a, const QString& b) {
+    return naturalCompare(a, b) < 0;
+}
 
 // A precomputed key in the natural order, for sorting many names at once.
 QCollatorSortKey naturalSortKey(const QString& name);

@@ -133,4 +133,6 @@ QStringList Settings::storedKeys() const {
     return m_settings.allKeys();
 }
 
-QString Settings::filePath() const { return m_settings.fileName(); }
+QString Settings::filePath() const {
+    return m_settings.fileName();
+}

@@ -13,7 +13,9 @@ private slots:
     void iconsOfFilesAndFolders();
 };
 
-void TestDisplayNames::initTestCase() { setUpIconTheme(); }
+void TestDisplayNames::initTestCase() {
+    setUpIconTheme();
+}
 
 void TestDisplayNames::nameIsTheFileName() {
     QCOMPARE(DisplayNames::name("/a/b/Photo.JPG"), QString("Photo.JPG"));

@@ -17,10 +17,14 @@ private slots:
 void TestPaths::standardized_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("dot-dot") << "/a/b/../b/c" << "/a/b/c";
-    QTest::newRow("trailing slash") << "/a/b/" << "/a/b";
-    QTest::newRow("dots and doubles") << "/a/./b//c" << "/a/b/c";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("dot-dot") << "/a/b/../b/c"
+                             << "/a/b/c";
+    QTest::newRow("trailing slash") << "/a/b/"
+                                    << "/a/b";
+    QTest::newRow("dots and doubles") << "/a/./b//c"
+                                      << "/a/b/c";
+    QTest::newRow("root") << "/"
+                          << "/";
 }
 
 void TestPaths::standardized() {
@@ -46,7 +50,8 @@ void TestPaths::resolvingSymlinks() {
     fixtures::writeFile(real + "/photo.jpg");
     fixtures::symlinkTo(real, dir.path() + "/link");
     const QString canonicalReal = QFileInfo(real).canonicalFilePath();
-    QCOMPARE(paths::resolvingSymlinks(dir.path() + "/link/photo.jpg"), canonicalReal + "/photo.jpg");
+    QCOMPARE(paths::resolvingSymlinks(dir.path() + "/link/photo.jpg"),
+             canonicalReal + "/photo.jpg");
     // Components that do not exist are kept after the resolved part.
     QCOMPARE(paths::resolvingSymlinks(dir.path() + "/link/missing/x.jpg"),
              canonicalReal + "/missing/x.jpg");

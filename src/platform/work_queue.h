@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThreadPool>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// GCC 12 destroys a temporary with a non-trivial destructor twice when it sits in a co_await
+// expression (a lambda with captures, a QString argument). Make the awaiter a named local first:
+//     auto work = queue.run([path] { ... });
+//     Result<T> result = co_await work;
+//
+// co_await queue.run(body): runs body on the queue's thread and resumes the awaiting coroutine on
+// its own thread with body's Result. The work always runs to its end, also when the awaiting
+// task no longer cares.
+template <class T> class WorkAwaiter {
+public:
+    WorkAwaiter(QThreadPool* pool, std::function<Result<T>()> body)
+        : m_pool(pool), m_body(std::move(body)),
+          m_result(std::make_shared<std::optional<Result<T>>>()) {}
+
+    bool await_ready() const { return false; }
+
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        auto* context = new QObject; // on the awaiting thread
+        m_pool->start([body = std::move(m_body), result = m_result, context, awaiting] {
+            *result = runCatching(body);
+            QMetaObject::invokeMethod(
+                context,
+                [context, awaiting] {
+                    context->deleteLater();
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    Result<T> await_resume() { return std::move(**m_result); }
+
+private:
+    static Result<T> runCatching(const std::function<Result<T>()>& body) {
+        // No exception may cross a thread; one that escapes is turned into an error value.
+        try {
+            return body();
+        } catch (const std::exception& e) {
+            return Error::other(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            return Error::other(QStringLiteral("Unexpected failure"));
+        }
+    }
+
+    QThreadPool* m_pool;
+    std::function<Result<T>()> m_body;
+    std::shared_ptr<std::optional<Result<T>>> m_result;
+};
+
+// A serial queue: one thread, work items run one at a time in the order they were submitted.
+class WorkQueue {
+public:
+    explicit WorkQueue(const QString& name) {
+        m_pool.setMaxThreadCount(1);
+        m_pool.setObjectName(name);
+        m_pool.setExpiryTimeout(-1);
+    }
+    ~WorkQueue() { m_pool.waitForDone(); }
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    template <class F> auto run(F&& body) {
+        using R = std::invoke_result_t<F>;
+        using T = std::remove_cvref_t<decltype(std::declval<R>().value())>;
+        return WorkAwaiter<T>(&m_pool, std::function<Result<T>()>(std::forward<F>(body)));
+    }
+
+    QThreadPool& pool() { return m_pool; }
+
+private:
+    QThreadPool m_pool;
+};

@@ -1,0 +1,102 @@
+#include "platform/task_handle.h"
+#include "platform/work_queue.h"
+#include "support/test_home.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+class TestAsync : public QObject {
+    Q_OBJECT
+private slots:
+    void serialQueueKeepsSubmissionOrder();
+    void queuesAreIndependent();
+    void errorArrivesUnchanged();
+    void sleepRunsItsTimeOrStopsOnCancel();
+};
+
+void TestAsync::serialQueueKeepsSubmissionOrder() {
+    WorkQueue queue("files");
+    QStringList order;
+    QMutex lock;
+    auto step = [&](QString name, int ms) -> QCoro::Task<Result<QString>> {
+        auto work = queue.run([&, name, ms]() -> Result<QString> {
+            QThread::msleep(ms);
+            QMutexLocker locker(&lock);
+            order.append(name);
+            return name;
+        });
+        co_return co_await work;
+    };
+    auto slow = step("slow", 150);
+    auto quick = step("quick", 0);
+    QCOMPARE(*QCoro::waitFor(std::move(quick)), QString("quick"));
+    QCOMPARE(*QCoro::waitFor(std::move(slow)), QString("slow"));
+    QCOMPARE(order, QStringList({"slow", "quick"}));
+}
+
+void TestAsync::queuesAreIndependent() {
+    WorkQueue files("files");
+    WorkQueue reads("reads");
+    std::atomic<bool> readDone{false};
+    std::atomic<bool> readSawFileRunning{false};
+    std::atomic<bool> fileRunning{false};
+    auto slowFile = [&]() -> QCoro::Task<Status> {
+        co_return co_await files.run([&]() -> Status {
+            fileRunning = true;
+            for (int i = 0; i < 100 && !readDone; ++i)
+                QThread::msleep(10);
+            fileRunning = false;
+            return success();
+        });
+    };
+    auto read = [&]() -> QCoro::Task<Status> {
+        co_return co_await reads.run([&]() -> Status {
+            while (!fileRunning)
+                QThread::msleep(1);
+            readSawFileRunning = true;
+            readDone = true;
+            return success();
+        });
+    };
+    auto a = slowFile();
+    auto b = read();
+    QVERIFY(QCoro::waitFor(std::move(b)).ok());
+    QVERIFY(QCoro::waitFor(std::move(a)).ok());
+    QVERIFY(readSawFileRunning);
+}
+
+void TestAsync::errorArrivesUnchanged() {
+    WorkQueue queue("files");
+    const Error sent = Error::posix(ENOSPC, "/x/photo.jpg");
+    auto task = [&]() -> QCoro::Task<Status> {
+        co_return co_await queue.run([&]() -> Status { return sent; });
+    };
+    const Status status = QCoro::waitFor(task());
+    QVERIFY(!status);
+    QCOMPARE(status.error(), sent);
+    QCOMPARE(status.error().message(), sent.message());
+}
+
+void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QCoro::waitFor([]() -> QCoro::Task<bool> { co_return co_await sleepFor(50ms); }()));
+    QVERIFY(clock.elapsed() >= 45);
+
+    TaskHandle handle;
+    clock.restart();
+    QTimer::singleShot(20, [handle]() mutable { handle.cancel(); });
+    const bool slept = QCoro::waitFor(
+        [handle]() -> QCoro::Task<bool> { co_return co_await sleepFor(5s, handle); }());
+    QVERIFY(!slept);
+    QVERIFY(handle.isCancelled());
+    QVERIFY(clock.elapsed() < 2000);
+}
+
+MORVANE_TEST_MAIN(TestAsync)
+#include "test_async.moc"
