@@ -1,16 +1,20 @@
 #include "core/gallery_scanner.h"
 
 #include "core/folder_order.h"
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
-#include <vector>
+#include <unordered_set>
 
 namespace GalleryScanner {
 
@@ -47,10 +51,22 @@ bool isAudio(const QString& path) {
 
 namespace {
 
-struct Entry {
-    QString name;
-    QCollatorSortKey key;
-};
+// The media extensions as lowercase bytes, so that the names of other files are never decoded.
+bool hasMediaExtension(const char* name) {
+    static const std::unordered_set<std::string> known = [] {
+        std::unordered_set<std::string> set;
+        for (const QString& ext : extensions() + videoExtensions())
+            set.insert(ext.toStdString());
+        return set;
+    }();
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name || dot[1] == '\0')
+        return false;
+    std::string ext(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return known.contains(ext);
+}
 
 bool isRegularFile(int dirFd, const dirent* entry) {
     if (entry->d_type != DT_UNKNOWN)
@@ -61,35 +77,28 @@ bool isRegularFile(int dirFd, const dirent* entry) {
     return S_ISREG(st.st_mode);
 }
 
-// Regular, visible media files of the folder, in listing order.
+// Most names are ASCII, which decodes the same in every locale encoding, much faster.
+QString decodedName(const char* name) {
+    for (const char* c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return QFile::decodeName(name);
+    }
+    return QString::fromLatin1(name);
+}
+
+// Names of the folder's regular, visible media files, in listing order.
 Result<QStringList> listMedia(const QString& folder) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return Error::posix(errno, folder);
     QStringList names;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (isMedia(name) && isRegularFile(dirfd(dir), entry))
-            names.append(name);
+        if (entry->d_name[0] != '.' && hasMediaExtension(entry->d_name) &&
+            isRegularFile(dirfd(dir), entry))
+            names.append(decodedName(entry->d_name));
     }
     closedir(dir);
     return names;
-}
-
-QStringList naturallySorted(const QStringList& names) {
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (const QString& name : names)
-        entries.push_back({name, paths::naturalSortKey(name)});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const Entry& e : entries)
-        sorted.append(e.name);
-    return sorted;
 }
 
 } // namespace
@@ -104,10 +113,12 @@ Result<GalleryListing> scan(const QString& opening) {
     Result<QStringList> names = listMedia(folder);
     if (!names)
         return names.error();
+    NaturalOrder::sort(*names);
     QStringList images;
     images.reserve(names->size());
-    for (const QString& name : naturallySorted(*names))
-        images.append(paths::appending(folder, name));
+    const QString prefix = paths::appending(folder, QString());
+    for (const QString& name : *names)
+        images.append(prefix + name);
     images = FolderOrder::apply(images, folder);
     if (images.isEmpty())
         return Error::gallery(GalleryError::noImages);

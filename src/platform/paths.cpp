@@ -59,30 +59,4 @@ QString extensionLower(const QString& path) {
     return path.mid(dot + 1).toLower();
 }
 
-namespace {
-
-QCollator& collator() {
-    // QCollator is not thread-safe; each thread gets its own.
-    thread_local QCollator instance = [] {
-        // The C locale compares code points and ignores numeric mode; names still need the
-        // file manager's order there.
-        const QLocale locale;
-        QCollator c(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return instance;
-}
-
-} // namespace
-
-int naturalCompare(const QString& a, const QString& b) {
-    return collator().compare(a, b);
-}
-
-QCollatorSortKey naturalSortKey(const QString& name) {
-    return collator().sortKey(name);
-}
-
 } // namespace paths

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCollatorSortKey>
 #include <QString>
 
 // File locations are absolute paths in a QString; these are the operations on them.
@@ -19,14 +18,5 @@ QString appending(const QString& folder, const QString& name);
 
 // The extension of the last component in lower case, without the dot; empty when there is none.
 QString extensionLower(const QString& path);
-
-// The file manager's name order: case-insensitive, digits compared by numeric value.
-int naturalCompare(const QString& a, const QString& b);
-inline bool naturalLess(const QString& a, const QString& b) {
-    return naturalCompare(a, b) < 0;
-}
-
-// A precomputed key in the natural order, for sorting many names at once.
-QCollatorSortKey naturalSortKey(const QString& name);
 
 } // namespace paths

@@ -11,7 +11,6 @@ private slots:
     void standardized();
     void components();
     void resolvingSymlinks();
-    void naturalOrder();
 };
 
 void TestPaths::standardized_data() {
@@ -55,14 +54,6 @@ void TestPaths::resolvingSymlinks() {
     // Components that do not exist are kept after the resolved part.
     QCOMPARE(paths::resolvingSymlinks(dir.path() + "/link/missing/x.jpg"),
              canonicalReal + "/missing/x.jpg");
-}
-
-void TestPaths::naturalOrder() {
-    QStringList names{"img10.jpg", "Img3.jpg", "img2.jpg"};
-    std::sort(names.begin(), names.end(), paths::naturalLess);
-    QCOMPARE(names, QStringList({"img2.jpg", "Img3.jpg", "img10.jpg"}));
-    QVERIFY(paths::naturalCompare("a.jpg", "A.jpg") == 0);
-    QVERIFY(paths::naturalSortKey("b9").compare(paths::naturalSortKey("b10")) < 0);
 }
 
 MORVANE_TEST_MAIN(TestPaths)
