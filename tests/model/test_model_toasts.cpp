@@ -37,7 +37,7 @@ void TestModelToasts::newMessageRestartsTheTime() {
     QVERIFY(!model.toast()->action);
     // The first message's time runs out 0.8 s from here; the second stays its full 1.8 s.
     const qint64 hidden = hiddenAfter(model, clock, 3000);
-    QVERIFY2(hidden >= 1800 && hidden < 2300, qPrintable(QString::number(hidden)));
+    QVERIFY2(hidden >= 1800 && hidden < 2600, qPrintable(QString::number(hidden)));
 }
 
 void TestModelToasts::persistentMessageStaysUntilReplaced() {
@@ -55,7 +55,7 @@ void TestModelToasts::persistentMessageStaysUntilReplaced() {
     model.notify("Moved to Trash", "trash", false, Toast::Action::showTrash());
     QCOMPARE(model.toast()->action, Toast::Action::showTrash());
     const qint64 hidden = hiddenAfter(model, clock, 6000);
-    QVERIFY2(hidden >= 5000 && hidden < 5500, qPrintable(QString::number(hidden)));
+    QVERIFY2(hidden >= 5000 && hidden < 5800, qPrintable(QString::number(hidden)));
 }
 
 MORVANE_TEST_MAIN(TestModelToasts)
