@@ -19,7 +19,8 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> awaiting) {
         context->deleteLater();
         awaiting.resume();
     };
-    QTimer::singleShot(m_duration, context, finish);
+    // A coarse timer may fire up to 5 % early; timed messages must stay their full time.
+    QTimer::singleShot(m_duration, Qt::PreciseTimer, context, finish);
     QObject::connect(m_handle.state(), &TaskCancelState::cancelled, context, finish,
                      Qt::QueuedConnection);
 }
