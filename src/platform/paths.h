@@ -3,6 +3,8 @@
 #include <QCollatorSortKey>
 #include <QString>
 
+#include <utility>
+
 // File locations are absolute paths in a QString; these are the operations on them.
 // Two locations are the same when their paths are equal.
 namespace paths {
@@ -19,6 +21,10 @@ QString appending(const QString& folder, const QString& name);
 
 // The extension of the last component in lower case, without the dot; empty when there is none.
 QString extensionLower(const QString& path);
+
+// A file name split at its last dot: ("IMG_1", "jpg"), ("a.tar", "gz"). A name without a dot, a
+// hidden name with no other dot (".profile") and a name ending in a dot have no extension.
+std::pair<QString, QString> splitExtension(const QString& name);
 
 // The file manager's name order: case-insensitive, digits compared by numeric value.
 int naturalCompare(const QString& a, const QString& b);
