@@ -96,6 +96,10 @@ private:
         std::optional<Fingerprint> fingerprint; // of the likes file when records matched it
     };
 
+    // What the readers accept: safe names, a 64-character digest, a clip that ends after it starts.
+    static bool readable(const SelectionRecord& record);
+    static bool readable(const ClipRecord& clip);
+
     QString inDestination(const QString& name) const;
     QString likesPath() const { return inDestination(likesFileName); }
     QString clipsPath() const { return inDestination(clipsFileName); }

@@ -23,8 +23,10 @@ Result<QString> SelectionStore::clipDestination(const QString& video, const QStr
     return candidate;
 }
 
+// A record the reader would reject is never written: it would make the whole clips file
+// unreadable and block every later clip operation on the destination.
 Status SelectionStore::recordClip(ClipRecord clip) {
-    if (!safeName(clip.fileName) || !safeName(clip.sourceName))
+    if (!readable(clip))
         return Error::gallery(GalleryError::invalidManifest);
     if (!clip.sourceFolder)
         clip.sourceFolder = m_sourceFolder;

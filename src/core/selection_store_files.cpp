@@ -64,18 +64,17 @@ qsizetype graphemeCount(const QString& text) {
     return count;
 }
 
-bool validLike(const SelectionRecord& record) {
-    return SelectionStore::safeName(record.sourceName) &&
-           SelectionStore::safeName(record.savedName) &&
+} // namespace
+
+bool SelectionStore::readable(const SelectionRecord& record) {
+    return safeName(record.sourceName) && safeName(record.savedName) &&
            graphemeCount(record.digest) == digestLength;
 }
 
-bool validClip(const ClipRecord& clip) {
-    return SelectionStore::safeName(clip.sourceName) && SelectionStore::safeName(clip.fileName) &&
+bool SelectionStore::readable(const ClipRecord& clip) {
+    return safeName(clip.sourceName) && safeName(clip.fileName) &&
            graphemeCount(clip.digest) == digestLength && clip.end > clip.start;
 }
-
-} // namespace
 
 bool SelectionStore::safeName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -103,7 +102,8 @@ SelectionStore::readLikesFile(const std::optional<Fingerprint>& current) const {
     if (!bytes)
         return bytes.error();
     const auto records = RecordJson::decodeLikes(*bytes);
-    if (!records || !std::all_of(records->begin(), records->end(), validLike))
+    if (!records ||
+        !std::all_of(records->begin(), records->end(), [](const auto& r) { return readable(r); }))
         return invalidManifest();
     return *records;
 }
@@ -170,7 +170,8 @@ Result<QList<ClipRecord>> SelectionStore::allClips() {
     if (!bytes)
         return bytes.error();
     const auto clips = RecordJson::decodeClips(*bytes);
-    if (!clips || !std::all_of(clips->begin(), clips->end(), validClip))
+    if (!clips ||
+        !std::all_of(clips->begin(), clips->end(), [](const auto& c) { return readable(c); }))
         return invalidManifest();
     return *clips;
 }

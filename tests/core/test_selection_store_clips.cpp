@@ -15,8 +15,8 @@ private slots:
     void clipNames();
     void clipDestinationNeedsAPlainFolder();
     void recordingReplacesByFileName();
-    void unsafeNamesAreNotRecorded_data();
-    void unsafeNamesAreNotRecorded();
+    void unreadableRecordsAreNotWritten_data();
+    void unreadableRecordsAreNotWritten();
     void deleteTrashesOnlyUnchangedClips_data();
     void deleteTrashesOnlyUnchangedClips();
 
@@ -120,27 +120,41 @@ void TestSelectionStoreClips::recordingReplacesByFileName() {
     QCOMPARE(store.clips()->size(), 2);
 }
 
-void TestSelectionStoreClips::unsafeNamesAreNotRecorded_data() {
+void TestSelectionStoreClips::unreadableRecordsAreNotWritten_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<int>("digestLength");
     QTest::newRow("fileName ..") << ".."
-                                 << "v.mp4";
+                                 << "v.mp4" << 2.0 << 64;
     QTest::newRow("fileName with /") << "../x.mp4"
-                                     << "v.mp4";
+                                     << "v.mp4" << 2.0 << 64;
     QTest::newRow("sourceName empty") << "c.mp4"
-                                      << "";
+                                      << "" << 2.0 << 64;
+    QTest::newRow("end equals start") << "c.mp4"
+                                      << "v.mp4" << 1.0 << 64;
+    QTest::newRow("end is not a number") << "c.mp4"
+                                         << "v.mp4" << qQNaN() << 64;
+    QTest::newRow("digest of 63") << "c.mp4"
+                                  << "v.mp4" << 2.0 << 63;
 }
 
-void TestSelectionStoreClips::unsafeNamesAreNotRecorded() {
+// Such a record would make the whole clips file unreadable for every later operation.
+void TestSelectionStoreClips::unreadableRecordsAreNotWritten() {
     QFETCH(QString, fileName);
     QFETCH(QString, sourceName);
+    QFETCH(double, end);
+    QFETCH(int, digestLength);
     SelectionStore store(m_folder, m_dest);
     QVERIFY(store.recordClip(clip("kept.mp4", "kept")));
+    fixtures::writeFile(m_dest + "/c.mp4", "c");
     const QByteArray before = fixtures::readFile(clipsFile(m_dest));
-    const Status recorded = store.recordClip({sourceName, 1, 2, fileName, sha256("x"), {}});
+    const Status recorded =
+        store.recordClip({sourceName, 1, end, fileName, sha256("c").left(digestLength), {}});
     QVERIFY(!recorded);
     QVERIFY(recorded.error().is(GalleryError::invalidManifest));
     QCOMPARE(fixtures::readFile(clipsFile(m_dest)), before);
+    QVERIFY(store.clips());
 }
 
 void TestSelectionStoreClips::deleteTrashesOnlyUnchangedClips_data() {
