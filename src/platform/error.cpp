@@ -54,10 +54,17 @@ Error Error::posix(int errnum, const QString& path) {
     else if (errnum == EACCES || errnum == EPERM)
         kind = Kind::noPermission;
     const QString reason = QString::fromLocal8Bit(std::strerror(errnum));
-    Error e(kind, path.isEmpty()
-                      ? reason
-                      : QCoreApplication::translate("Error", "%1 couldn\u2019t be used: %2.")
-                            .arg(quotedName(path), reason));
+    QString message = path.isEmpty()
+                          ? reason
+                          : QCoreApplication::translate("Error", "%1 couldn\u2019t be used: %2.")
+                                .arg(quotedName(path), reason);
+    // Moves never fall back to copy-and-delete, so this one needs words the user can act on.
+    if (errnum == EXDEV)
+        message = QCoreApplication::translate(
+                      "Error", "%1 couldn\u2019t be moved because the destination is on another "
+                               "disk.")
+                      .arg(quotedName(path));
+    Error e(kind, message);
     e.m_code = errnum;
     e.m_path = path;
     return e;

@@ -59,4 +59,11 @@ QString extensionLower(const QString& path) {
     return path.mid(dot + 1).toLower();
 }
 
+std::pair<QString, QString> splitExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {name, QString()};
+    return {name.left(dot), name.mid(dot + 1)};
+}
+
 } // namespace paths

@@ -41,6 +41,12 @@ void TestPaths::components() {
     QCOMPARE(paths::extensionLower("/a/Photo.JPEG"), QString("jpeg"));
     QCOMPARE(paths::extensionLower("/a/.hidden"), QString());
     QCOMPARE(paths::extensionLower("/a/noext"), QString());
+    using Split = std::pair<QString, QString>;
+    QCOMPARE(paths::splitExtension("IMG_1.JPG"), Split("IMG_1", "JPG"));
+    QCOMPARE(paths::splitExtension("a.tar.gz"), Split("a.tar", "gz"));
+    QCOMPARE(paths::splitExtension("notes"), Split("notes", ""));
+    QCOMPARE(paths::splitExtension(".profile"), Split(".profile", ""));
+    QCOMPARE(paths::splitExtension("ends."), Split("ends.", ""));
 }
 
 void TestPaths::resolvingSymlinks() {

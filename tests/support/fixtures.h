@@ -18,4 +18,17 @@ QByteArray readFile(const QString& path);
 // Names in a folder, sorted, hidden ones included.
 QStringList listNames(const QString& folder);
 
+// While it lives, writes past the given file size fail with EFBIG, also for the superuser: a
+// real way to make a copy or a write fail halfway.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    qint64 m_previous;
+};
+
 } // namespace fixtures

@@ -1,0 +1,145 @@
+#include "platform/digest.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestDigest : public QObject {
+    Q_OBJECT
+private slots:
+    void digestOfContent_data();
+    void digestOfContent();
+    void refusedEntries_data();
+    void refusedEntries();
+    void unreadableFileIsNoPermission();
+    void fingerprintIsTheLinkItself();
+    void fingerprintMovesWithEveryChange_data();
+    void fingerprintMovesWithEveryChange();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDigest::digestOfContent_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("abc") << QByteArray("abc");
+    // Crosses the 1 MiB read size twice and ends in a partial chunk.
+    QByteArray large(2 * 1024 * 1024 + 12345, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 31 % 251);
+    QTest::newRow("several chunks") << large;
+}
+
+void TestDigest::digestOfContent() {
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(QTest::currentDataTag());
+    fixtures::writeFile(path, content);
+    const Result<QString> result = digest(path);
+    QVERIFY(result);
+    QCOMPARE(*result, QString::fromLatin1(
+                          QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    if (content.isEmpty())
+        QCOMPARE(*result,
+                 QString("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+}
+
+void TestDigest::refusedEntries_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("missing") << "missing" << int(Error::Kind::noPermission) << "no such file";
+    QTest::newRow("link to a file") << "link" << int(Error::Kind::noPermission) << "symbolic link";
+    QTest::newRow("directory") << "folder" << int(Error::Kind::gallery) << "";
+    // Opening a FIFO must neither block nor hash what a writer would send.
+    QTest::newRow("fifo") << "fifo" << int(Error::Kind::gallery) << "";
+}
+
+void TestDigest::refusedEntries() {
+    QFETCH(QString, entry);
+    QFETCH(int, kind);
+    QFETCH(QString, messagePart);
+    const QString target = m_dir.filePath("target.jpg");
+    fixtures::writeFile(target, "photo");
+    const QString path = m_dir.filePath(entry);
+    if (entry == "link")
+        fixtures::symlinkTo(target, path);
+    if (entry == "folder")
+        fixtures::makeFolder(path);
+    if (entry == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    const Result<QString> result = digest(path);
+    QVERIFY(!result);
+    QCOMPARE(int(result.error().kind()), kind);
+    if (result.error().kind() == Error::Kind::gallery)
+        QVERIFY(result.error().is(GalleryError::changedCopy));
+    else
+        QCOMPARE(result.error().path(), path);
+    QVERIFY2(result.error().message().contains(messagePart), qPrintable(result.error().message()));
+}
+
+void TestDigest::unreadableFileIsNoPermission() {
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser");
+    const QString path = m_dir.filePath("locked.jpg");
+    fixtures::writeFile(path, "photo");
+    ::chmod(QFile::encodeName(path).constData(), 0);
+    const Result<QString> result = digest(path);
+    QVERIFY(!result);
+    QCOMPARE(result.error().kind(), Error::Kind::noPermission);
+    QVERIFY(result.error().message().contains("permission"));
+}
+
+void TestDigest::fingerprintIsTheLinkItself() {
+    QVERIFY(!fingerprint(m_dir.filePath("nothing here")));
+    const QString dangling = m_dir.filePath("dangling");
+    fixtures::symlinkTo(m_dir.filePath("nothing here"), dangling);
+    const std::optional<Fingerprint> link = fingerprint(dangling);
+    QVERIFY(link);
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(dangling).constData(), &info), 0);
+    QCOMPARE((*link)[0], qint64(info.st_dev));
+    QCOMPARE((*link)[1], qint64(info.st_ino));
+    QCOMPARE((*link)[2], qint64(info.st_size));
+}
+
+void TestDigest::fingerprintMovesWithEveryChange_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("same bytes rewritten in place") << "rewrite";
+    QTest::newRow("replaced by a new file") << "replace";
+    QTest::newRow("touched") << "touch";
+    QTest::newRow("permissions") << "chmod";
+}
+
+void TestDigest::fingerprintMovesWithEveryChange() {
+    QFETCH(QString, change);
+    const QString path = m_dir.filePath("watched.jpg");
+    fixtures::writeFile(path, "photo");
+    const std::optional<Fingerprint> before = fingerprint(path);
+    QVERIFY(before);
+    // Time stamps have nanoseconds, but the clock may not tick between two quick writes.
+    QTest::qWait(10);
+    if (change == "rewrite")
+        fixtures::writeFile(path, "photo");
+    if (change == "replace") {
+        fixtures::writeFile(path + ".new", "photo");
+        QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(),
+                          QFile::encodeName(path).constData()),
+                 0);
+    }
+    if (change == "touch")
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0), 0);
+    if (change == "chmod")
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(fingerprint(path) == before, change.isEmpty());
+}
+
+MORVANE_TEST_MAIN(TestDigest)
+#include "test_digest.moc"
