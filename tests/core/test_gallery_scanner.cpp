@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using fixtures::writeFile;
 
@@ -19,25 +17,6 @@ QStringList names(const GalleryListing& listing) {
     for (const QString& url : listing.images)
         result.append(paths::lastComponent(url));
     return result;
-}
-
-// The error kind of a scan run by another user when this test runs as root; -1 on success.
-int scannedErrorKind(const QString& path) {
-    const auto kindOf = [&path] {
-        const Result<GalleryListing> listing = GalleryScanner::scan(path);
-        return listing ? -1 : static_cast<int>(listing.error().kind());
-    };
-    if (geteuid() != 0)
-        return kindOf();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(99);
-        _exit(kindOf() + 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WEXITSTATUS(status) - 1;
 }
 
 } // namespace
@@ -177,7 +156,10 @@ void TestGalleryScanner::unreadableFolderIsTheListingError() {
     // Others may pass through but not list; root reads everything, so it scans as nobody.
     chmod(QFile::encodeName(dir.path()).constData(), 0711);
     chmod(QFile::encodeName(locked).constData(), 0311);
-    const int kind = scannedErrorKind(locked + "/a.jpg");
+    const int kind = fixtures::asUnprivilegedUser([&] {
+        const Result<GalleryListing> listing = GalleryScanner::scan(locked + "/a.jpg");
+        return listing ? 100 : static_cast<int>(listing.error().kind());
+    });
     chmod(QFile::encodeName(locked).constData(), 0700);
     QCOMPARE(kind, static_cast<int>(Error::Kind::noPermission));
 }

@@ -85,15 +85,19 @@ void TestDigest::refusedEntries() {
 }
 
 void TestDigest::unreadableFileIsNoPermission() {
-    if (::geteuid() == 0)
-        QSKIP("file permissions do not bind the superuser");
     const QString path = m_dir.filePath("locked.jpg");
     fixtures::writeFile(path, "photo");
     ::chmod(QFile::encodeName(path).constData(), 0);
-    const Result<QString> result = digest(path);
-    QVERIFY(!result);
-    QCOMPARE(result.error().kind(), Error::Kind::noPermission);
-    QVERIFY(result.error().message().contains("permission"));
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
+    const int outcome = fixtures::asUnprivilegedUser([&] {
+        const Result<QString> result = digest(path);
+        if (result)
+            return 1;
+        if (result.error().kind() != Error::Kind::noPermission)
+            return 2;
+        return result.error().message().contains("permission") ? 0 : 3;
+    });
+    QCOMPARE(outcome, 0);
 }
 
 void TestDigest::fingerprintIsTheLinkItself() {

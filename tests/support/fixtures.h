@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Small real files for tests.
 namespace fixtures {
 
@@ -15,6 +17,10 @@ void makeFolder(const QString& path);
 void writeImage(const QString& path, int width = 64, int height = 48, QColor color = Qt::red);
 void symlinkTo(const QString& target, const QString& link);
 QByteArray readFile(const QString& path);
+// Runs check here, or, when the tests run as root (whom file permissions do not bind), in a
+// forked child that runs as nobody; gives check's result, which must lie in 0..250. Folders the
+// check passes through must be open to others (0711).
+int asUnprivilegedUser(const std::function<int()>& check);
 // Names in a folder, sorted, hidden ones included.
 QStringList listNames(const QString& folder);
 
