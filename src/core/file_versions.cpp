@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <charconv>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace {
@@ -62,11 +63,14 @@ double FileVersions::read(const QString& path) {
 }
 
 QString FileVersions::text(double version) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, version).ptr;
+    // Plain digits below 1e16, as dates are; an exponent only beyond.
+    const bool plain = std::abs(version) < 1e16;
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, version,
+                                   plain ? std::chars_format::fixed : std::chars_format::general)
+                         .ptr;
     QString result = QString::fromLatin1(buffer, end - buffer);
-    if (!result.contains(QLatin1Char('.')) && !result.contains(QLatin1Char('e')) &&
-        !result.contains(QLatin1Char('n')))
+    if (plain && !result.contains(QLatin1Char('.')))
         result += QStringLiteral(".0");
     return result;
 }
