@@ -1,6 +1,7 @@
 #include "core/heif_photo_source.h"
 
 #include "core/image_geometry.h"
+#include "core/photo_decoder.h"
 
 #include <QFile>
 
@@ -93,6 +94,10 @@ QImage HeifPhotoSource::embeddedThumbnail(int maxPixels) {
         if (heif_image_handle_get_thumbnail(m_primary, id, &raw).code != heif_error_Ok)
             continue;
         Handle thumbnail(raw);
+        const QSize size(heif_image_handle_get_ispe_width(raw),
+                         heif_image_handle_get_ispe_height(raw));
+        if (PhotoDecoder::exceedsPixelLimit(size))
+            continue;
         if (!largest || heif_image_handle_get_width(thumbnail.get()) >
                             heif_image_handle_get_width(largest.get()))
             largest = std::move(thumbnail);

@@ -11,11 +11,6 @@ namespace {
 // An embedded preview this close to the size wanted passes for a decode of the full image.
 constexpr double previewLargeEnough = 0.9;
 
-bool overLimit(QSize stated) {
-    return stated.width() > 0 && stated.height() > 0 &&
-           qint64(stated.width()) * stated.height() > pixelLimit;
-}
-
 bool largeEnough(const QImage& preview, QSize stated, int maxPixels) {
     const int width = stated.width() > 0 ? stated.width() : maxPixels;
     const int height = stated.height() > 0 ? stated.height() : maxPixels;
@@ -32,7 +27,7 @@ std::optional<DecodedPhoto> decode(const QString& path, int maxPixels) {
     if (!source)
         return std::nullopt;
     const QSize stated = source->statedSize();
-    if (overLimit(stated))
+    if (exceedsPixelLimit(stated))
         return std::nullopt;
     QImage image = source->embeddedThumbnail(maxPixels);
     if (image.isNull() || !largeEnough(image, stated, maxPixels))

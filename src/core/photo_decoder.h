@@ -2,6 +2,7 @@
 
 #include "core/decoded_photo.h"
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,12 @@ namespace PhotoDecoder {
 
 // Larger images are refused from their header, before anything is decoded.
 constexpr qint64 pixelLimit = 600'000'000;
+
+// True when both sides are stated and their product is over the limit.
+inline bool exceedsPixelLimit(QSize stated) {
+    return stated.width() > 0 && stated.height() > 0 &&
+           qint64(stated.width()) * stated.height() > pixelLimit;
+}
 
 // The photo with its longer side at most maxPixels (never enlarged), taken from the preview
 // embedded in the file when that is large enough; none when the file cannot be shown.

@@ -6,6 +6,7 @@
 #include "core/jpeg_photo_source.h"
 #include "core/jpeg_reader.h"
 #include "core/jxl_photo_source.h"
+#include "core/photo_decoder.h"
 #include "core/qt_photo_source.h"
 #include "core/raw_photo_source.h"
 #include "platform/paths.h"
@@ -64,15 +65,21 @@ std::unique_ptr<PhotoSource> PhotoSource::open(const QString& path) {
 }
 
 QImage PhotoSource::decodeBytes(const QByteArray& bytes, int maxPixels) {
+    // A preview is held to the same limit as the image it stands for.
     if (JpegReader::isJpeg(bytes)) {
         JpegReader reader(bytes);
+        if (PhotoDecoder::exceedsPixelLimit(reader.size()))
+            return {};
         return reader.read(ImageGeometry::fitted(reader.size(), maxPixels));
     }
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    if (const QSize size = reader.size(); size.isValid())
+    const QSize size = reader.size();
+    if (PhotoDecoder::exceedsPixelLimit(size))
+        return {};
+    if (size.isValid())
         reader.setScaledSize(ImageGeometry::fitted(size, maxPixels));
     return ImageGeometry::forDrawing(ImageGeometry::fitted(reader.read(), maxPixels));
 }

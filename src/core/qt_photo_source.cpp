@@ -6,7 +6,7 @@
 namespace {
 
 // Qt refuses by default to allocate images above 256 MiB; a photo within the decoder's pixel
-// limit must still decode.
+// limit must still decode, and one whose header states no size is still held to that limit.
 constexpr int allocationLimitMiB =
     static_cast<int>(PhotoDecoder::pixelLimit * 4 / (1024 * 1024) + 1);
 

@@ -98,6 +98,8 @@ void TestPhotoDecoder::pixelLimitIsCheckedBeforeDecoding_data() {
     QTest::addColumn<bool>("decodes");
     QTest::newRow("jpeg one row over") << "JPEG" << QSize(30000, 20001) << false;
     QTest::newRow("png one row over") << "PNG" << QSize(30000, 20001) << false;
+    // The file itself is small; only its thumbnail claims to be over the limit.
+    QTest::newRow("exif thumbnail over the limit") << "thumbnail" << QSize(30000, 20001) << true;
     QTest::newRow("jpeg at the limit") << "JPEG" << QSize(30000, 20000) << true;
 }
 
@@ -106,18 +108,27 @@ void TestPhotoDecoder::pixelLimitIsCheckedBeforeDecoding() {
     QFETCH(QSize, claimed);
     QFETCH(bool, decodes);
     const QString path = m_dir.filePath("claimed." + format.toLower());
-    fixtures::writeFile(path, claimingSize(format, claimed));
+    if (format == "thumbnail") {
+        QVERIFY(paintedImage(600, 400).save(path, "JPEG"));
+        fixtures::writeExif(path, 1, claimingSize("JPEG", claimed));
+    } else {
+        fixtures::writeFile(path, claimingSize(format, claimed));
+    }
     const long peakBefore = peakMemoryKiB();
     const auto photo = PhotoDecoder::decode(path, 520);
-    QCOMPARE(photo.has_value(), decodes);
-    if (!decodes) {
+    if (!decodes || format == "thumbnail") {
         // Even a scaled decode of a picture this large would take tens of megabytes.
         QVERIFY(peakMemoryKiB() - peakBefore < 16 * 1024);
-        return;
     }
-    QCOMPARE(photo->image.size(), QSize(520, 347));
-    QCOMPARE(photo->width, claimed.width());
-    QCOMPARE(photo->height, claimed.height());
+    QCOMPARE(photo.has_value(), decodes);
+    if (format == "thumbnail") {
+        QCOMPARE(photo->image.size(), QSize(520, 347));
+        QCOMPARE(photo->width, 600);
+    } else if (decodes) {
+        QCOMPARE(photo->image.size(), QSize(520, 347));
+        QCOMPARE(photo->width, claimed.width());
+        QCOMPARE(photo->height, claimed.height());
+    }
 }
 
 QString TestPhotoDecoder::fixture(const QString& format) {
@@ -193,7 +204,7 @@ void TestPhotoDecoder::embeddedPreviewOnlyWhenLargeEnough() {
     const QImage preview = paintedImage(previewSide, previewSide * 3 / 4, previewColor);
     if (format == "jpg") {
         QVERIFY(main.save(path));
-        fixtures::writeExif(path, 1, preview);
+        fixtures::writeExif(path, 1, fixtures::jpegBytes(preview, 80));
     } else if (format == "heic") {
         fixtures::writeHeif(path, main, HeifCodec::hevc, 1, paintedImage(1200, 900, previewColor),
                             previewSide);
@@ -267,7 +278,7 @@ void TestPhotoDecoder::orientationIsApplied() {
     if (format == "thumbnail.jpg") {
         // The main image is plain: the marks can only come from the thumbnail.
         QVERIFY(paintedImage(source.width(), source.height()).save(path));
-        fixtures::writeExif(path, orientation, marked);
+        fixtures::writeExif(path, orientation, fixtures::jpegBytes(marked, 80));
     } else if (format == "heic") {
         fixtures::writeHeif(path, marked, HeifCodec::hevc, orientation);
     } else if (format == "dng") {

@@ -56,7 +56,7 @@ QByteArray jpegBytes(const QImage& image, int quality) {
     return bytes;
 }
 
-void writeExif(const QString& path, int orientation, const QImage& thumbnail) {
+void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg) {
     try {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -66,11 +66,10 @@ void writeExif(const QString& path, int orientation, const QImage& thumbnail) {
         Exiv2::ExifData& exif = image->exifData();
         if (orientation)
             exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
-        if (!thumbnail.isNull()) {
-            const QByteArray bytes = jpegBytes(thumbnail, 80);
+        if (!thumbnailJpeg.isEmpty())
             Exiv2::ExifThumb(exif).setJpegThumbnail(
-                reinterpret_cast<const Exiv2::byte*>(bytes.constData()), bytes.size());
-        }
+                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
+                thumbnailJpeg.size());
         image->writeMetadata();
     } catch (const std::exception& e) {
         fail(path + ": " + QString::fromLocal8Bit(e.what()));

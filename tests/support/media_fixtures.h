@@ -13,9 +13,9 @@ namespace fixtures {
 // An image of one colour, with a red top-left and a green top-right quarter when `marked`.
 QImage paintedImage(int width, int height, QColor color = Qt::gray, bool marked = false);
 
-// Writes EXIF data into an existing JPEG or TIFF: the orientation tag (none when 0) and, when
-// the thumbnail is not null, that image as the embedded JPEG thumbnail.
-void writeExif(const QString& path, int orientation, const QImage& thumbnail = {});
+// Writes EXIF data into an existing JPEG or PNG: the orientation tag (none when 0) and, when
+// given, the embedded JPEG thumbnail.
+void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg = {});
 
 enum class HeifCodec { hevc, av1 };
 // A HEIC (HEVC) or AVIF (AV1) file of the image with the HEIF orientation (1 to 8); when the
