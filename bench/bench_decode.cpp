@@ -4,10 +4,10 @@
 // most 0.5 times its full decode, a display image at most 0.8 times, and an image with a large
 // enough embedded preview at most 0.1 times.
 #include "core/photo_decoder.h"
+#include "median.h"
 #include "support/media_fixtures.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -67,18 +67,6 @@ QImage detailedImage(int width, int height) {
     return image;
 }
 
-double medianMs(const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[runs / 2];
-}
-
 // Developing the sensor data at full size: what a RAW costs without its preview.
 void developRaw(const QString& path) {
     auto raw = std::make_unique<LibRaw>(0);
@@ -90,9 +78,9 @@ void developRaw(const QString& path) {
 
 void report(const char* name, const QString& path, const std::function<void()>& fullDecode,
             double thumbnailGoal, double displayGoal) {
-    const double full = medianMs(fullDecode);
-    const double thumbnail = medianMs([&] { PhotoDecoder::decode(path, 520); });
-    const double display = medianMs([&] { PhotoDecoder::decode(path, 3200); });
+    const double full = medianMs(runs, fullDecode);
+    const double thumbnail = medianMs(runs, [&] { PhotoDecoder::decode(path, 520); });
+    const double display = medianMs(runs, [&] { PhotoDecoder::decode(path, 3200); });
     std::printf("%s: full decode %.1f ms\n", name, full);
     const auto line = [full](const char* what, double ms, double goal) {
         std::printf("  %-14s %7.1f ms  ratio %.2f", what, ms, ms / full);

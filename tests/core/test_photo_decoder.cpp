@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 using fixtures::HeifCodec;
 using fixtures::paintedImage;
@@ -322,13 +321,7 @@ void TestPhotoDecoder::damagedFilesGiveNone() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = m_dir.filePath("damaged/" + name);
-    fixtures::makeFolder(m_dir.filePath("damaged"));
-    if (name.startsWith("folder"))
-        fixtures::makeFolder(path);
-    else if (name.startsWith("fifo"))
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (!name.startsWith("missing"))
-        fixtures::writeFile(path, bytes);
+    fixtures::makeEntry(path, bytes);
     for (int maxPixels : {520, 3200})
         QVERIFY(!PhotoDecoder::decode(path, maxPixels));
 }

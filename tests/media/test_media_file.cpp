@@ -5,8 +5,6 @@
 
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 class TestMediaFile : public QObject {
     Q_OBJECT
 private slots:
@@ -72,13 +70,7 @@ void TestMediaFile::refusesAnythingElse() {
     QFETCH(QByteArray, content);
     QFETCH(int, kind);
     const QString target = path("refused/" + name);
-    fixtures::makeFolder(path("refused"));
-    if (name.startsWith("folder"))
-        fixtures::makeFolder(target);
-    else if (name.startsWith("fifo"))
-        QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-    else if (!name.startsWith("missing"))
-        fixtures::writeFile(target, content);
+    fixtures::makeEntry(target, content);
     const Result<MediaFile> file = MediaFile::open(target);
     QVERIFY(!file);
     QCOMPARE(static_cast<int>(file.error().kind()), kind);
