@@ -165,7 +165,7 @@ void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString
     }
     job = std::make_shared<Job>(
         Job{key, path, size, GalleryScanner::isVideo(path), {{request->id, request}}});
-    m_waiting[size].push_back(job);
+    waitingFor(size).push_back(job);
     locker.unlock();
     workersFor(size).start([this, size] { work(size); });
 }
@@ -184,7 +184,7 @@ void ImagePipeline::cancel(const Request& request) {
 
 void ImagePipeline::work(Size size) {
     QMutexLocker locker(&m_lock);
-    std::vector<std::shared_ptr<Job>>& waiting = m_waiting[size];
+    std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
     while (!waiting.empty()) {
         // The newest request first: the one the user is looking at now.
         const std::shared_ptr<Job> job = std::move(waiting.back());

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,16 +54,22 @@ public:
     QString key(const QString& path, bool thumbnail);
 
 private:
-    enum Size { thumbnail = 0, display = 1 };
+    enum class Size { thumbnail, display };
     struct Request;
     struct Job;
     class LoadAwaiter;
 
     static Size sizeOf(const QString& path, bool thumbnail);
     static QString keyOf(const QString& path, double version, Size size);
-    PhotoCache& cacheFor(Size size) { return size == thumbnail ? m_thumbnails : m_displayImages; }
+    PhotoCache& cacheFor(Size size) {
+        return size == Size::thumbnail ? m_thumbnails : m_displayImages;
+    }
     QThreadPool& workersFor(Size size) {
-        return size == thumbnail ? m_thumbnailWorkers : m_displayWorkers;
+        return size == Size::thumbnail ? m_thumbnailWorkers : m_displayWorkers;
+    }
+    // Queued jobs not yet taken by a worker, oldest first.
+    std::vector<std::shared_ptr<Job>>& waitingFor(Size size) {
+        return size == Size::thumbnail ? m_waitingThumbnails : m_waitingDisplay;
     }
 
     void serve(const std::shared_ptr<Request>& request, const QString& path, Size size);
@@ -76,7 +81,8 @@ private:
     Decode m_photoDecode;
     Decode m_videoDecode;
     QHash<QString, std::shared_ptr<Job>> m_jobs;
-    std::array<std::vector<std::shared_ptr<Job>>, 2> m_waiting;
+    std::vector<std::shared_ptr<Job>> m_waitingThumbnails;
+    std::vector<std::shared_ptr<Job>> m_waitingDisplay;
     quint64 m_nextRequest = 0;
     PhotoCache m_thumbnails{PhotoCache::Measure::bytes, thumbnailCacheBytes};
     PhotoCache m_displayImages{PhotoCache::Measure::count, displayCacheCount};

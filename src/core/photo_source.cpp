@@ -1,6 +1,5 @@
 #include "core/photo_source.h"
 
-#include "core/gallery_scanner.h"
 #include "core/heif_photo_source.h"
 #include "core/image_geometry.h"
 #include "core/jpeg_photo_source.h"
