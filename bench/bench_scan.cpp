@@ -1,16 +1,14 @@
 // Lists a generated folder of 10,000 photos and 1,000 other files and prints the median scan time
 // next to a bare directory listing of the same folder (goal: at most 1.5 times the listing).
 #include "core/gallery_scanner.h"
+#include "median.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
-#include <vector>
 
 namespace {
 
@@ -32,27 +30,16 @@ int bareListing(const QString& folder) {
     return count;
 }
 
-template <class F> double medianMs(F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[runs / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     populate(dir.path());
-    const double listing = medianMs([&] { bareListing(dir.path()); });
+    const double listing = medianMs(runs, [&] { bareListing(dir.path()); });
     qsizetype found = 0;
-    const double scan = medianMs([&] { found = GalleryScanner::scan(dir.path())->images.size(); });
+    const double scan =
+        medianMs(runs, [&] { found = GalleryScanner::scan(dir.path())->images.size(); });
     std::printf(
         "scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f (goal <= 1.5)\n",
         static_cast<long long>(found), scan, listing, scan / listing);

@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 #include "core/folder_order.h"
 #include "core/gallery_scanner.h"
+#include "core/image_pipeline.h"
 #include "core/preference.h"
+#include "media/frame_grabber.h"
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
 
@@ -43,6 +45,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("app.morvane.Morvane"));
     setUpIconTheme();
     Preference::registerDefaults(Settings::shared());
+    ImagePipeline::shared().setVideoDecode(FrameGrabber::thumbnail);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { FolderOrder::save(); });
 
     MainWindow window;

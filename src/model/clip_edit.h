@@ -1,17 +1,10 @@
 #pragma once
 
 #include "core/clip_record.h"
+#include "core/time_range.h"
 
 #include <QList>
 #include <QString>
-
-// A closed range of seconds in a video.
-struct TimeRange {
-    double start = 0;
-    double end = 0;
-
-    bool operator==(const TimeRange&) const = default;
-};
 
 // A change to the clip records of the open video: forwards it makes the clips of add and removes
 // those of remove, backwards the reverse.

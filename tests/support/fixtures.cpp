@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -46,6 +47,19 @@ void writeImage(const QString& path, int width, int height, QColor color) {
 void symlinkTo(const QString& target, const QString& link) {
     if (symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
         fail(link);
+}
+
+void makeEntry(const QString& path, const QByteArray& bytes) {
+    const QString name = QFileInfo(path).fileName();
+    makeFolder(QFileInfo(path).absolutePath());
+    if (name.startsWith(QLatin1String("folder"))) {
+        makeFolder(path);
+    } else if (name.startsWith(QLatin1String("fifo"))) {
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            fail(path);
+    } else if (!name.startsWith(QLatin1String("missing"))) {
+        writeFile(path, bytes);
+    }
 }
 
 QByteArray readFile(const QString& path) {

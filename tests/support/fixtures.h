@@ -16,6 +16,9 @@ void makeFolder(const QString& path);
 // A JPEG or PNG (by extension) of the given size in one colour.
 void writeImage(const QString& path, int width = 64, int height = 48, QColor color = Qt::red);
 void symlinkTo(const QString& target, const QString& link);
+// What a file name promises but does not hold, by the name's start: "folder…" makes a folder,
+// "fifo…" a FIFO, "missing…" nothing; any other name a file of the bytes.
+void makeEntry(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // Runs check here, or, when the tests run as root (whom file permissions do not bind), in a
 // forked child that runs as nobody; gives check's result, which must lie in 0..250. Folders the

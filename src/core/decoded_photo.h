@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+
+// An image ready to draw: upright, at most the size it was asked for, with the source's own pixel
+// size as the file states it (before orientation), and a video's duration for a video thumbnail.
+struct DecodedPhoto {
+    QImage image;
+    int width = 0;
+    int height = 0;
+    std::optional<double> duration;
+};

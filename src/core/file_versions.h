@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <chrono>
+#include <optional>
+
+// The last known modification time of each file, which tells the image caches when a file
+// changed. A file is asked for its time at most once a second; a stale time is given at once
+// while a fresh one is read in the background.
+class FileVersions {
+public:
+    FileVersions();
+    ~FileVersions();
+    FileVersions(const FileVersions&) = delete;
+    FileVersions& operator=(const FileVersions&) = delete;
+
+    // The known version, reading it on this thread the first time the path is seen.
+    double version(const QString& path);
+    // The version last read, without reading anything.
+    std::optional<double> known(const QString& path);
+
+    // The file's content modification time in seconds since 1970; 0 when it cannot be read.
+    static double read(const QString& path);
+    // The shortest decimal text that reads back as the same number; whole numbers keep ".0".
+    static QString text(double version);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Entry {
+        double version;
+        Clock::time_point checked;
+    };
+
+    void store(const QString& path, double version);
+
+    QMutex m_lock;
+    QHash<QString, Entry> m_versions;
+    QSet<QString> m_checking;
+    QThreadPool m_rereads;
+};

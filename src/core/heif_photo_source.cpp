@@ -1,0 +1,110 @@
+#include "core/heif_photo_source.h"
+
+#include "core/image_geometry.h"
+#include "core/photo_decoder.h"
+
+#include <QFile>
+
+#include <libheif/heif.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+using Image = std::unique_ptr<heif_image, ImageRelease>;
+
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+QImage copied(const heif_image* image, bool alpha) {
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0)
+        return {};
+    const QImage view(plane, width, height, stride,
+                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // The conversion copies the pixels out of libheif's buffer.
+    return ImageGeometry::forDrawing(view);
+}
+
+QImage decoded(const heif_image_handle* handle, int maxPixels) {
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    options->convert_hdr_to_8bit = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(
+        handle, &raw, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    const Image image(raw);
+    if (error.code != heif_error_Ok || !image)
+        return {};
+    return ImageGeometry::fitted(copied(image.get(), alpha), maxPixels);
+}
+
+} // namespace
+
+HeifPhotoSource::HeifPhotoSource(const QString& path) : m_context(heif_context_alloc()) {
+    if (heif_context_read_from_file(m_context, QFile::encodeName(path).constData(), nullptr).code !=
+        heif_error_Ok)
+        return;
+    if (heif_context_get_primary_image_handle(m_context, &m_primary).code != heif_error_Ok)
+        m_primary = nullptr;
+}
+
+HeifPhotoSource::~HeifPhotoSource() {
+    if (m_primary)
+        heif_image_handle_release(m_primary);
+    heif_context_free(m_context);
+}
+
+bool HeifPhotoSource::isHeif(const QByteArray& head) {
+    const heif_filetype_result type = heif_check_filetype(
+        reinterpret_cast<const uint8_t*>(head.constData()), static_cast<int>(head.size()));
+    return type == heif_filetype_yes_supported;
+}
+
+QSize HeifPhotoSource::statedSize() const {
+    // The encoded size, before the file's rotation.
+    const int width = heif_image_handle_get_ispe_width(m_primary);
+    const int height = heif_image_handle_get_ispe_height(m_primary);
+    return {width > 0 ? width : -1, height > 0 ? height : -1};
+}
+
+QImage HeifPhotoSource::embeddedThumbnail(int maxPixels) {
+    const int count = heif_image_handle_get_number_of_thumbnails(m_primary);
+    if (count <= 0)
+        return {};
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    heif_image_handle_get_list_of_thumbnail_IDs(m_primary, ids.data(), count);
+    Handle largest;
+    for (heif_item_id id : ids) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(m_primary, id, &raw).code != heif_error_Ok)
+            continue;
+        Handle thumbnail(raw);
+        const QSize size(heif_image_handle_get_ispe_width(raw),
+                         heif_image_handle_get_ispe_height(raw));
+        if (PhotoDecoder::exceedsPixelLimit(size))
+            continue;
+        if (!largest || heif_image_handle_get_width(thumbnail.get()) >
+                            heif_image_handle_get_width(largest.get()))
+            largest = std::move(thumbnail);
+    }
+    return largest ? decoded(largest.get(), maxPixels) : QImage();
+}
+
+QImage HeifPhotoSource::decodeFull(int maxPixels) {
+    return decoded(m_primary, maxPixels);
+}

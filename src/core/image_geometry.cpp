@@ -1,0 +1,64 @@
+#include "core/image_geometry.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ImageGeometry {
+
+QSize fitted(QSize size, int maxPixels) {
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= maxPixels || longer <= 0)
+        return size;
+    const double scale = static_cast<double>(maxPixels) / longer;
+    const auto side = [scale, maxPixels, longer](int pixels) {
+        return pixels == longer ? maxPixels
+                                : std::max(1, static_cast<int>(std::lround(pixels * scale)));
+    };
+    return {side(size.width()), side(size.height())};
+}
+
+QImage fitted(const QImage& image, int maxPixels) {
+    const QSize target = fitted(image.size(), maxPixels);
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool swapsSides(int exifOrientation) {
+    return exifOrientation >= 5 && exifOrientation <= 8;
+}
+
+QImage oriented(const QImage& image, int exifOrientation) {
+    // Mirrors first, then the quarter turn clockwise, as the orientation tag describes the file.
+    const auto turned = [](const QImage& source, int degrees) {
+        return source.transformed(QTransform().rotate(degrees));
+    };
+    switch (exifOrientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return turned(image, 180);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return turned(image.mirrored(false, true), 90);
+    case 6:
+        return turned(image, 90);
+    case 7:
+        return turned(image.mirrored(true, false), 90);
+    case 8:
+        return turned(image, 270);
+    default:
+        return image;
+    }
+}
+
+QImage forDrawing(const QImage& image) {
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return image.format() == format ? image : image.convertToFormat(format);
+}
+
+} // namespace ImageGeometry

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/decoded_photo.h"
+#include "core/file_versions.h"
+#include "core/photo_cache.h"
+#include "platform/task_handle.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The one loader and cache of decoded images for the process: thumbnails (520 pixels) and
+// display images (3200 pixels) of photos, and a thumbnail of each video. Images are cached by
+// path, file version and size; requests for one image share one decode; decodes run newest
+// first on two workers for each size; a cancelled caller stops waiting at once.
+class ImagePipeline {
+public:
+    static constexpr int thumbnailPixels = 520;
+    static constexpr int displayPixels = 3200;
+    static constexpr qsizetype thumbnailCacheBytes = 335544320;
+    static constexpr qsizetype displayCacheCount = 6;
+
+    // Decodes one file to a longest side; none when the file cannot be shown.
+    using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels)>;
+
+    // Photos decode with PhotoDecoder. Video decoding lives in the media library above this
+    // one, which hands its thumbnail decode to the shared pipeline at start.
+    explicit ImagePipeline(Decode photoDecode = {}, Decode videoDecode = {});
+    ~ImagePipeline();
+    ImagePipeline(const ImagePipeline&) = delete;
+    ImagePipeline& operator=(const ImagePipeline&) = delete;
+
+    static ImagePipeline& shared();
+    void setVideoDecode(Decode videoDecode);
+
+    // The photo's thumbnail or display image, or a video's thumbnail (a video has no display
+    // image). None when the file cannot be decoded or the handle is cancelled, which ends the
+    // wait at once. Resumes on the awaiting thread.
+    QCoro::Task<std::optional<DecodedPhoto>> load(QString path, bool thumbnail = false,
+                                                  TaskHandle handle = {});
+    // From memory only; never decodes.
+    std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
+    // After a rename: the images cached for the old path are found under the new one.
+    void carry(const QString& from, const QString& to);
+
+    // The cache key of a request: path, version and size ("video" for any size of a video).
+    QString key(const QString& path, bool thumbnail);
+
+private:
+    enum class Size { thumbnail, display };
+    struct Request;
+    struct Job;
+    class LoadAwaiter;
+
+    static Size sizeOf(const QString& path, bool thumbnail);
+    static QString keyOf(const QString& path, double version, Size size);
+    PhotoCache& cacheFor(Size size) {
+        return size == Size::thumbnail ? m_thumbnails : m_displayImages;
+    }
+    QThreadPool& workersFor(Size size) {
+        return size == Size::thumbnail ? m_thumbnailWorkers : m_displayWorkers;
+    }
+    // Queued jobs not yet taken by a worker, oldest first.
+    std::vector<std::shared_ptr<Job>>& waitingFor(Size size) {
+        return size == Size::thumbnail ? m_waitingThumbnails : m_waitingDisplay;
+    }
+
+    void serve(const std::shared_ptr<Request>& request, const QString& path, Size size);
+    void cancel(const Request& request);
+    void work(Size size);
+    void run(const std::shared_ptr<Job>& job);
+
+    QMutex m_lock;
+    Decode m_photoDecode;
+    Decode m_videoDecode;
+    QHash<QString, std::shared_ptr<Job>> m_jobs;
+    std::vector<std::shared_ptr<Job>> m_waitingThumbnails;
+    std::vector<std::shared_ptr<Job>> m_waitingDisplay;
+    quint64 m_nextRequest = 0;
+    PhotoCache m_thumbnails{PhotoCache::Measure::bytes, thumbnailCacheBytes};
+    PhotoCache m_displayImages{PhotoCache::Measure::count, displayCacheCount};
+    FileVersions m_versions;
+    // Declared last, so that they finish their work before anything above goes away.
+    QThreadPool m_requests;
+    QThreadPool m_thumbnailWorkers;
+    QThreadPool m_displayWorkers;
+};

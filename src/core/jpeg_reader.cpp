@@ -1,0 +1,123 @@
+#include "core/jpeg_reader.h"
+
+#include <QtGlobal>
+
+#include <csetjmp>
+#include <cstdio>
+// jpeglib.h needs stdio's FILE declared first.
+#include <jpeglib.h>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA output is read as QImage::Format_RGB32");
+
+namespace {
+
+// The scale is k/8; libjpeg-turbo has fast paths for these.
+constexpr int scaleSteps[] = {1, 2, 4, 8};
+
+// A scaled decode may land this much below the target and is then brought up to it: the
+// difference cannot be seen, and the half-size decode costs far less than the next step.
+constexpr double enoughDetail = 0.9;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void failDecode(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void quiet(j_common_ptr) {}
+
+} // namespace
+
+struct JpegReader::State {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    bool headerRead = false;
+};
+
+JpegReader::JpegReader(const QByteArray& bytes) : d(std::make_unique<State>()) {
+    d->info.err = jpeg_std_error(&d->errors.base);
+    d->errors.base.error_exit = failDecode;
+    d->errors.base.output_message = quiet;
+    if (setjmp(d->errors.jump))
+        return;
+    jpeg_create_decompress(&d->info);
+    jpeg_mem_src(&d->info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    d->headerRead = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK;
+}
+
+JpegReader::~JpegReader() {
+    jpeg_destroy_decompress(&d->info);
+}
+
+bool JpegReader::isJpeg(const QByteArray& head) {
+    return head.startsWith("\xFF\xD8\xFF");
+}
+
+bool JpegReader::headerRead() const {
+    return d->headerRead;
+}
+
+bool JpegReader::canRead() const {
+    const J_COLOR_SPACE space = d->info.jpeg_color_space;
+    return d->headerRead && (space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB);
+}
+
+QSize JpegReader::size() const {
+    if (!d->headerRead)
+        return {};
+    return {static_cast<int>(d->info.image_width), static_cast<int>(d->info.image_height)};
+}
+
+namespace {
+
+int scaleFor(QSize source, QSize target) {
+    const int longer = std::max(source.width(), source.height());
+    const int wanted = std::max(target.width(), target.height());
+    for (int step : scaleSteps) {
+        if (longer * step >= wanted * enoughDetail * 8)
+            return step;
+    }
+    return 8;
+}
+
+// Only trivially destructible locals below: a libjpeg error jumps back to the setjmp.
+bool start(jpeg_decompress_struct& info, ErrorManager& errors, int scale) {
+    if (setjmp(errors.jump))
+        return false;
+    info.scale_num = static_cast<unsigned>(scale);
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_BGRA;
+    return jpeg_start_decompress(&info) == TRUE;
+}
+
+bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, uchar* bits, qsizetype stride) {
+    if (setjmp(errors.jump))
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = bits + stride * info.output_scanline;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+QImage JpegReader::read(QSize target) {
+    if (!canRead() || target.isEmpty())
+        return {};
+    if (!start(d->info, d->errors, scaleFor(size(), target)))
+        return {};
+    QImage image(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height),
+                 QImage::Format_RGB32);
+    if (image.isNull() || !readRows(d->info, d->errors, image.bits(), image.bytesPerLine()))
+        return {};
+    if (image.size() == target)
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+// A JPEG in memory, decoded with libjpeg's DCT scaling so that a small image never pays for the
+// full-size decode. The bytes must outlive the reader.
+class JpegReader {
+public:
+    explicit JpegReader(const QByteArray& bytes);
+    ~JpegReader();
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    static bool isJpeg(const QByteArray& head);
+
+    bool headerRead() const;
+    // False when the header is unreadable or the colour space (CMYK) needs another decoder.
+    bool canRead() const;
+    // The pixel size the header states, before orientation.
+    QSize size() const;
+    // The image at exactly `target` (no larger than size()); a null image on failure. Once only.
+    QImage read(QSize target);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

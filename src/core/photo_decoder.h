@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/decoded_photo.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Decodes a photo file straight to the size it is shown at, upright. Keeps no state; safe on any
+// thread.
+namespace PhotoDecoder {
+
+// Larger images are refused from their header, before anything is decoded.
+constexpr qint64 pixelLimit = 600'000'000;
+
+// True when both sides are stated and their product is over the limit.
+inline bool exceedsPixelLimit(QSize stated) {
+    return stated.width() > 0 && stated.height() > 0 &&
+           qint64(stated.width()) * stated.height() > pixelLimit;
+}
+
+// The photo with its longer side at most maxPixels (never enlarged), taken from the preview
+// embedded in the file when that is large enough; none when the file cannot be shown.
+std::optional<DecodedPhoto> decode(const QString& path, int maxPixels);
+
+} // namespace PhotoDecoder

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/exif_info.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+// One photo file as the decoder sees it, read by the library that knows its format. Every image
+// a source gives is upright and fits the size asked for.
+class PhotoSource {
+public:
+    virtual ~PhotoSource() = default;
+
+    // The source for a regular file, chosen by its content (RAW by its extension); none when
+    // the path is not a regular file or cannot be opened.
+    static std::unique_ptr<PhotoSource> open(const QString& path);
+
+    // The pixel size the file states, before orientation; a side is -1 when not stated.
+    virtual QSize statedSize() const = 0;
+    // The preview stored in the file; a null image when there is none.
+    virtual QImage embeddedThumbnail(int maxPixels) = 0;
+    // The image from the file's full data; a null image on failure.
+    virtual QImage decodeFull(int maxPixels) = 0;
+
+protected:
+    // An encoded preview (JPEG, or any format Qt reads) decoded to fit, not yet oriented.
+    static QImage decodeBytes(const QByteArray& bytes, int maxPixels);
+    // The EXIF thumbnail decoded to fit and turned upright; null when there is none.
+    static QImage exifThumbnail(const ExifInfo& exif, int maxPixels);
+};

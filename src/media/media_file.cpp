@@ -1,0 +1,110 @@
+#include "media/media_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr int bufferSize = 64 * 1024;
+
+// The demuxers of the video and audio kinds the application opens.
+constexpr const char* mediaDemuxers = "mov,mp3,aac,wav,aiff,caf,flac";
+
+int readPacket(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, static_cast<size_t>(size));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return AVERROR(errno);
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+int64_t seekTo(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st;
+        return fstat(fd, &st) == 0 ? st.st_size : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+}
+
+void quietFFmpeg() {
+    // The application keeps no log.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+} // namespace
+
+struct MediaFile::State {
+    int fd = -1;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+
+    ~State() {
+        avformat_close_input(&format);
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+MediaFile::MediaFile(std::unique_ptr<State> state) : d(std::move(state)) {}
+MediaFile::MediaFile(MediaFile&&) noexcept = default;
+MediaFile& MediaFile::operator=(MediaFile&&) noexcept = default;
+MediaFile::~MediaFile() = default;
+
+AVFormatContext* MediaFile::format() const {
+    return d->format;
+}
+
+Result<MediaFile> MediaFile::open(const QString& path) {
+    quietFFmpeg();
+    auto state = std::make_unique<State>();
+    // Non-blocking, so that a FIFO under a video's name cannot hang the open.
+    state->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (state->fd < 0)
+        return Error::posix(errno, path);
+    struct stat st;
+    if (fstat(state->fd, &st) != 0)
+        return Error::posix(errno, path);
+    if (!S_ISREG(st.st_mode))
+        return Error::media(QStringLiteral("“%1” is not a regular file.").arg(path));
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+    state->io =
+        buffer ? avio_alloc_context(buffer, bufferSize, 0, &state->fd, readPacket, nullptr, seekTo)
+               : nullptr;
+    state->format = avformat_alloc_context();
+    if (!state->io || !state->format) {
+        if (!state->io)
+            av_free(buffer);
+        return Error::media(QStringLiteral("Out of memory opening “%1”.").arg(path));
+    }
+    state->format->pb = state->io;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", mediaDemuxers, 0);
+    const int opened = avformat_open_input(&state->format, nullptr, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return Error::media(QStringLiteral("“%1” is not a media file that can be read.").arg(path));
+    if (avformat_find_stream_info(state->format, nullptr) < 0)
+        return Error::media(QStringLiteral("“%1” could not be read.").arg(path));
+    return MediaFile(std::move(state));
+}

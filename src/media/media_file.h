@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QString>
+
+#include <memory>
+
+struct AVFormatContext;
+
+// An FFmpeg demuxer opened on one local regular file, and only through here: the file is read
+// through our own descriptor, only local files may be opened beside it, and only real media
+// demuxers are allowed, so a file named like a video cannot make FFmpeg read a playlist, another
+// path or the network.
+class MediaFile {
+public:
+    static Result<MediaFile> open(const QString& path);
+
+    MediaFile(MediaFile&&) noexcept;
+    MediaFile& operator=(MediaFile&&) noexcept;
+    ~MediaFile();
+
+    AVFormatContext* format() const;
+
+private:
+    struct State;
+    explicit MediaFile(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> d;
+};

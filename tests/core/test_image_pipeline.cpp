@@ -1,0 +1,311 @@
+#include "core/image_pipeline.h"
+#include "core/photo_decoder.h"
+#include "platform/paths.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QMutex>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QWaitCondition>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The real decoder, watched: it records the names it starts on and keeps held names waiting.
+class Gate {
+public:
+    ImagePipeline::Decode decode() {
+        return [this](const QString& path, int maxPixels) {
+            const QString name = paths::lastComponent(path);
+            {
+                QMutexLocker locker(&m_lock);
+                m_started.append(name);
+                while (m_held.contains(name))
+                    m_changed.wait(&m_lock);
+            }
+            return PhotoDecoder::decode(path, maxPixels);
+        };
+    }
+    void hold(const QStringList& names) {
+        QMutexLocker locker(&m_lock);
+        m_held += names;
+    }
+    void release(const QStringList& names) {
+        QMutexLocker locker(&m_lock);
+        for (const QString& name : names)
+            m_held.removeAll(name);
+        m_changed.wakeAll();
+    }
+    void releaseAll() {
+        QMutexLocker locker(&m_lock);
+        m_held.clear();
+        m_changed.wakeAll();
+    }
+    QStringList started() {
+        QMutexLocker locker(&m_lock);
+        return m_started;
+    }
+
+private:
+    QMutex m_lock;
+    QWaitCondition m_changed;
+    QStringList m_held;
+    QStringList m_started;
+};
+
+// A load left running while the test goes on; its result lands here when it ends.
+struct Pending {
+    std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result =
+        std::make_shared<std::optional<std::optional<DecodedPhoto>>>();
+
+    Pending(ImagePipeline& pipeline, const QString& path, bool thumbnail, TaskHandle handle = {}) {
+        [](ImagePipeline& pipeline, QString path, bool thumbnail, TaskHandle handle,
+           std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result) -> QCoro::Task<> {
+            auto load = pipeline.load(path, thumbnail, handle);
+            *result = co_await load;
+        }(pipeline, path, thumbnail, std::move(handle), result);
+    }
+    bool done() const { return result->has_value(); }
+    const std::optional<DecodedPhoto>& photo() const { return **result; }
+};
+
+std::optional<DecodedPhoto> loaded(ImagePipeline& pipeline, const QString& path, bool thumbnail) {
+    return QCoro::waitFor(pipeline.load(path, thumbnail));
+}
+
+void setModified(const QString& path, timespec when) {
+    const timespec times[2] = {when, when};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+class TestImagePipeline : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void keys_data();
+    void keys();
+    void loadsAndCachesBothSizes();
+    void requestsForOneImageShareOneDecode();
+    void newestRequestIsDecodedFirst();
+    void cancelledRequestStopsWaitingAtOnce();
+    void failureIsNotCached();
+    void changedFileIsReadAgainAfterASecond();
+    void renameCarriesTheCachedImages();
+
+private:
+    QString photo(const QString& name, QColor color = Qt::darkGreen);
+    // Caches the probe of settle(), then occupies both display workers with decodes that wait
+    // for the gate. The decodes that follow are gate.started().mid(setupDecodes).
+    void occupyDisplayWorkers(ImagePipeline& pipeline, Gate& gate);
+    static constexpr int setupDecodes = 3;
+    // Returns once every earlier request has been queued: requests are taken in order.
+    void settle(ImagePipeline& pipeline);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<Pending> m_blockers;
+};
+
+void TestImagePipeline::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_blockers.clear();
+}
+
+QString TestImagePipeline::photo(const QString& name, QColor color) {
+    const QString path = m_dir->filePath(name);
+    fixtures::writeImage(path, 800, 600, color);
+    return path;
+}
+
+void TestImagePipeline::occupyDisplayWorkers(ImagePipeline& pipeline, Gate& gate) {
+    settle(pipeline);
+    gate.hold({"busy1.jpg", "busy2.jpg"});
+    m_blockers.emplace_back(pipeline, photo("busy1.jpg"), false);
+    m_blockers.emplace_back(pipeline, photo("busy2.jpg"), false);
+    QTRY_COMPARE(gate.started().size(), setupDecodes);
+}
+
+void TestImagePipeline::settle(ImagePipeline& pipeline) {
+    const QString probe = m_dir->filePath("probe.png");
+    if (!QFile::exists(probe))
+        photo("probe.png");
+    QVERIFY(loaded(pipeline, probe, true));
+}
+
+void TestImagePipeline::keys_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("modifiedNanoseconds");
+    QTest::addColumn<bool>("thumbnail");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("unreadable date thumbnail") << "missing.jpg" << qint64(-1) << true << "|0.0|520";
+    QTest::newRow("unreadable date display") << "missing.jpg" << qint64(-1) << false << "|0.0|3200";
+    QTest::newRow("whole second keeps its .0")
+        << "whole.jpg" << qint64(1'700'000'000'000'000'000) << true << "|1700000000.0|520";
+    QTest::newRow("fraction written shortest")
+        << "half.jpg" << qint64(1'700'000'000'500'000'000) << false << "|1700000000.5|3200";
+    QTest::newRow("video thumbnail") << "clip.mov" << qint64(1'000'000'000) << true << "|1.0|video";
+    QTest::newRow("video at display size") << "clip.MP4" << qint64(-1) << false << "|0.0|video";
+}
+
+void TestImagePipeline::keys() {
+    QFETCH(QString, name);
+    QFETCH(qint64, modifiedNanoseconds);
+    QFETCH(bool, thumbnail);
+    QFETCH(QString, suffix);
+    const QString path = m_dir->filePath(name);
+    if (modifiedNanoseconds >= 0) {
+        fixtures::writeFile(path);
+        setModified(path, {static_cast<time_t>(modifiedNanoseconds / 1'000'000'000),
+                           static_cast<long>(modifiedNanoseconds % 1'000'000'000)});
+    }
+    ImagePipeline pipeline;
+    QCOMPARE(pipeline.key(path, thumbnail), path + suffix);
+}
+
+void TestImagePipeline::loadsAndCachesBothSizes() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString path = photo("a.jpg");
+    QVERIFY(!pipeline.cached(path, true));
+    const auto thumbnail = loaded(pipeline, path, true);
+    const auto display = loaded(pipeline, path, false);
+    QVERIFY(thumbnail && display);
+    QCOMPARE(thumbnail->image.size(), QSize(520, 390));
+    QCOMPARE(display->image.size(), QSize(800, 600));
+    QCOMPARE(pipeline.cached(path, true)->image.cacheKey(), thumbnail->image.cacheKey());
+    QCOMPARE(pipeline.cached(path, false)->image.cacheKey(), display->image.cacheKey());
+    QCOMPARE(loaded(pipeline, path, false)->image.cacheKey(), display->image.cacheKey());
+    QCOMPARE(gate.started(), QStringList({"a.jpg", "a.jpg"}));
+}
+
+void TestImagePipeline::requestsForOneImageShareOneDecode() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    occupyDisplayWorkers(pipeline, gate);
+    const QString path = photo("shared.jpg");
+    const Pending first(pipeline, path, false);
+    const Pending second(pipeline, path, false);
+    settle(pipeline);
+    gate.releaseAll();
+    QTRY_VERIFY(first.done() && second.done());
+    QVERIFY(first.photo() && second.photo());
+    QCOMPARE(first.photo()->image.cacheKey(), second.photo()->image.cacheKey());
+    QCOMPARE(gate.started().count("shared.jpg"), 1);
+}
+
+void TestImagePipeline::newestRequestIsDecodedFirst() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    occupyDisplayWorkers(pipeline, gate);
+    std::vector<Pending> requests;
+    for (const QString name : {"1.jpg", "2.jpg", "3.jpg"})
+        requests.emplace_back(pipeline, photo(name), false);
+    settle(pipeline);
+
+    // The two freed workers take the two newest and are held there.
+    gate.hold({"3.jpg", "2.jpg"});
+    gate.release({"busy1.jpg", "busy2.jpg"});
+    QTRY_COMPARE(gate.started().size(), setupDecodes + 2);
+    const QStringList first = gate.started().mid(setupDecodes);
+    QCOMPARE(QSet<QString>(first.begin(), first.end()), QSet<QString>({"3.jpg", "2.jpg"}));
+
+    gate.releaseAll();
+    QTRY_VERIFY(std::all_of(requests.begin(), requests.end(),
+                            [](const Pending& request) { return request.done(); }));
+    QCOMPARE(gate.started().last(), QString("1.jpg"));
+}
+
+void TestImagePipeline::cancelledRequestStopsWaitingAtOnce() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    occupyDisplayWorkers(pipeline, gate);
+    TaskHandle alone;
+    TaskHandle leaving;
+    const QString lonely = photo("lonely.jpg");
+    const QString shared = photo("shared.jpg");
+    const Pending cancelled(pipeline, lonely, false, alone);
+    const Pending left(pipeline, shared, false, leaving);
+    const Pending stays(pipeline, shared, false);
+    settle(pipeline);
+
+    alone.cancel();
+    leaving.cancel();
+    // Both end while every worker is still held.
+    QTRY_VERIFY(cancelled.done() && left.done());
+    QVERIFY(!cancelled.photo() && !left.photo());
+    QVERIFY(!stays.done());
+
+    gate.releaseAll();
+    QTRY_VERIFY(stays.done());
+    QVERIFY(stays.photo());
+    QVERIFY(loaded(pipeline, photo("after.jpg"), false));
+    QVERIFY(!gate.started().contains("lonely.jpg"));
+    QCOMPARE(gate.started().count("shared.jpg"), 1);
+
+    TaskHandle already;
+    already.cancel();
+    QVERIFY(!QCoro::waitFor(pipeline.load(photo("never.jpg"), false, already)));
+    QVERIFY(!gate.started().contains("never.jpg"));
+}
+
+void TestImagePipeline::failureIsNotCached() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString path = m_dir->filePath("broken.jpg");
+    fixtures::writeFile(path, "not a photo");
+    QVERIFY(!loaded(pipeline, path, true));
+    QVERIFY(!pipeline.cached(path, true));
+    QVERIFY(!loaded(pipeline, path, true));
+    QCOMPARE(gate.started().size(), 2);
+}
+
+void TestImagePipeline::changedFileIsReadAgainAfterASecond() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString path = photo("edited.jpg", Qt::green);
+    const auto before = loaded(pipeline, path, true);
+    QVERIFY(before);
+
+    fixtures::writeImage(path, 800, 600, Qt::blue);
+    setModified(path, {time(nullptr) + 10, 0});
+    QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
+
+    // The first request a second later still gets the old image while the date is read again.
+    QTest::qWait(1100);
+    QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
+    QTRY_VERIFY(loaded(pipeline, path, true)->image.cacheKey() != before->image.cacheKey());
+    const QColor now = loaded(pipeline, path, true)->image.pixelColor(10, 10);
+    QVERIFY(now.blue() > 200 && now.green() < 50);
+    QCOMPARE(gate.started().size(), 2);
+}
+
+void TestImagePipeline::renameCarriesTheCachedImages() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString from = photo("before.jpg");
+    const QString to = m_dir->filePath("after.jpg");
+    const auto thumbnail = loaded(pipeline, from, true);
+    const auto display = loaded(pipeline, from, false);
+    QCOMPARE(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+
+    pipeline.carry(from, to);
+    QCOMPARE(pipeline.cached(to, true)->image.cacheKey(), thumbnail->image.cacheKey());
+    QCOMPARE(pipeline.cached(to, false)->image.cacheKey(), display->image.cacheKey());
+    QCOMPARE(gate.started().size(), 2);
+
+    // Nothing is known of a path never loaded.
+    pipeline.carry(m_dir->filePath("unknown.jpg"), m_dir->filePath("elsewhere.jpg"));
+    QVERIFY(!pipeline.cached(m_dir->filePath("elsewhere.jpg"), true));
+}
+
+MORVANE_TEST_MAIN(TestImagePipeline)
+#include "test_image_pipeline.moc"

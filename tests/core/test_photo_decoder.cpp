@@ -1,0 +1,330 @@
+#include "core/photo_decoder.h"
+#include "support/fixtures.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+using fixtures::HeifCodec;
+using fixtures::paintedImage;
+
+namespace {
+
+const QColor previewColor = Qt::blue;
+const QColor mainColor = Qt::gray;
+
+bool near(QRgb pixel, QColor expected) {
+    const int tolerance = 48;
+    return std::abs(qRed(pixel) - expected.red()) < tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) < tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) < tolerance;
+}
+
+// The colour in the middle of a quarter of the image: "tl", "tr", "bl" or "br".
+QRgb quarter(const QImage& image, const QString& corner) {
+    const int x = corner.endsWith('l') ? image.width() / 4 : image.width() * 3 / 4;
+    const int y = corner.startsWith('t') ? image.height() / 4 : image.height() * 3 / 4;
+    return image.pixel(x, y);
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xff);
+}
+
+// A small real image whose header claims another size: the decoder must judge it by the header.
+QByteArray claimingSize(const QString& format, QSize claimed) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    paintedImage(16, 16).save(&buffer, qPrintable(format));
+    if (format == "JPEG") {
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        putBigEndian(bytes, frame + 5, static_cast<quint32>(claimed.height()), 2);
+        putBigEndian(bytes, frame + 7, static_cast<quint32>(claimed.width()), 2);
+    } else {
+        putBigEndian(bytes, 16, static_cast<quint32>(claimed.width()), 4);
+        putBigEndian(bytes, 20, static_cast<quint32>(claimed.height()), 4);
+        putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)), 4);
+    }
+    return bytes;
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+class TestPhotoDecoder : public QObject {
+    Q_OBJECT
+private slots:
+    // First, while the process's peak memory is still low.
+    void pixelLimitIsCheckedBeforeDecoding_data();
+    void pixelLimitIsCheckedBeforeDecoding();
+    void formatsDecodeToFitWithoutEnlarging_data();
+    void formatsDecodeToFitWithoutEnlarging();
+    void embeddedPreviewOnlyWhenLargeEnough_data();
+    void embeddedPreviewOnlyWhenLargeEnough();
+    void orientationIsApplied_data();
+    void orientationIsApplied();
+    void damagedFilesGiveNone_data();
+    void damagedFilesGiveNone();
+
+private:
+    QString fixture(const QString& format);
+    QTemporaryDir m_dir;
+};
+
+void TestPhotoDecoder::pixelLimitIsCheckedBeforeDecoding_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("jpeg one row over") << "JPEG" << QSize(30000, 20001) << false;
+    QTest::newRow("png one row over") << "PNG" << QSize(30000, 20001) << false;
+    // The file itself is small; only its thumbnail claims to be over the limit.
+    QTest::newRow("exif thumbnail over the limit") << "thumbnail" << QSize(30000, 20001) << true;
+    QTest::newRow("jpeg at the limit") << "JPEG" << QSize(30000, 20000) << true;
+}
+
+void TestPhotoDecoder::pixelLimitIsCheckedBeforeDecoding() {
+    QFETCH(QString, format);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, decodes);
+    const QString path = m_dir.filePath("claimed." + format.toLower());
+    if (format == "thumbnail") {
+        QVERIFY(paintedImage(600, 400).save(path, "JPEG"));
+        fixtures::writeExif(path, 1, claimingSize("JPEG", claimed));
+    } else {
+        fixtures::writeFile(path, claimingSize(format, claimed));
+    }
+    const long peakBefore = peakMemoryKiB();
+    const auto photo = PhotoDecoder::decode(path, 520);
+    if (!decodes || format == "thumbnail") {
+        // Even a scaled decode of a picture this large would take tens of megabytes.
+        QVERIFY(peakMemoryKiB() - peakBefore < 16 * 1024);
+    }
+    QCOMPARE(photo.has_value(), decodes);
+    if (format == "thumbnail") {
+        QCOMPARE(photo->image.size(), QSize(520, 347));
+        QCOMPARE(photo->width, 600);
+    } else if (decodes) {
+        QCOMPARE(photo->image.size(), QSize(520, 347));
+        QCOMPARE(photo->width, claimed.width());
+        QCOMPARE(photo->height, claimed.height());
+    }
+}
+
+QString TestPhotoDecoder::fixture(const QString& format) {
+    const QString path = m_dir.filePath("source." + format);
+    if (QFile::exists(path))
+        return path;
+    const QImage image = paintedImage(640, 480, Qt::darkCyan);
+    if (format == "heic" || format == "avif")
+        fixtures::writeHeif(path, image, format == "heic" ? HeifCodec::hevc : HeifCodec::av1);
+    else if (format == "jxl")
+        fixtures::writeJxl(path, image);
+    else if (format == "dng")
+        fixtures::writeDng(path, image.size());
+    else if (!image.save(path))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestPhotoDecoder::formatsDecodeToFitWithoutEnlarging_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("maxPixels");
+    QTest::addColumn<QSize>("size");
+    for (const char* format : {"jpg", "png", "webp", "tif", "bmp", "heic", "avif", "jxl", "dng"}) {
+        QTest::addRow("%s scaled down", format) << format << 320 << QSize(320, 240);
+        QTest::addRow("%s never enlarged", format) << format << 3200 << QSize(640, 480);
+    }
+}
+
+void TestPhotoDecoder::formatsDecodeToFitWithoutEnlarging() {
+    QFETCH(QString, format);
+    QFETCH(int, maxPixels);
+    QFETCH(QSize, size);
+    const auto photo = PhotoDecoder::decode(fixture(format), maxPixels);
+    QVERIFY(photo);
+    QCOMPARE(photo->image.size(), size);
+    QCOMPARE(QSize(photo->width, photo->height), QSize(640, 480));
+    QVERIFY(!photo->duration);
+    // A developed RAW has colours of its own; every other file shows what was painted.
+    if (format != "dng")
+        QVERIFY(near(photo->image.pixel(10, 10), QColor(Qt::darkCyan)));
+}
+
+void TestPhotoDecoder::embeddedPreviewOnlyWhenLargeEnough_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("previewSide");
+    QTest::addColumn<int>("maxPixels");
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<QSize>("size");
+    // The main image is 1200 x 900; a preview must reach 0.9 of min(1200, maxPixels).
+    QTest::newRow("jpeg small thumbnail") << "jpg" << 160 << 520 << false << QSize(520, 390);
+    QTest::newRow("jpeg thumbnail large enough") << "jpg" << 480 << 520 << true << QSize(480, 360);
+    QTest::newRow("jpeg thumbnail for a small ask")
+        << "jpg" << 160 << 170 << true << QSize(160, 120);
+    QTest::newRow("jpeg thumbnail for display")
+        << "jpg" << 480 << 3200 << false << QSize(1200, 900);
+    QTest::newRow("heic thumbnail item") << "heic" << 480 << 520 << true << QSize(480, 360);
+    QTest::newRow("heic thumbnail for display")
+        << "heic" << 480 << 3200 << false << QSize(1200, 900);
+    QTest::newRow("raw preview scaled") << "dng" << 640 << 520 << true << QSize(520, 390);
+    // A RAW is never developed while it has a preview, however small.
+    QTest::newRow("raw preview for display") << "dng" << 640 << 3200 << true << QSize(640, 480);
+}
+
+void TestPhotoDecoder::embeddedPreviewOnlyWhenLargeEnough() {
+    QFETCH(QString, format);
+    QFETCH(int, previewSide);
+    QFETCH(int, maxPixels);
+    QFETCH(bool, fromPreview);
+    QFETCH(QSize, size);
+    const QString path =
+        m_dir.filePath(QString("preview-%1-%2.%3").arg(previewSide).arg(maxPixels).arg(format));
+    const QImage main = paintedImage(1200, 900, mainColor);
+    const QImage preview = paintedImage(previewSide, previewSide * 3 / 4, previewColor);
+    if (format == "jpg") {
+        QVERIFY(main.save(path));
+        fixtures::writeExif(path, 1, fixtures::jpegBytes(preview, 80));
+    } else if (format == "heic") {
+        fixtures::writeHeif(path, main, HeifCodec::hevc, 1, paintedImage(1200, 900, previewColor),
+                            previewSide);
+    } else {
+        fixtures::writeDng(path, main.size(), preview);
+    }
+    const auto photo = PhotoDecoder::decode(path, maxPixels);
+    QVERIFY(photo);
+    QCOMPARE(photo->image.size(), size);
+    QVERIFY(near(photo->image.pixel(size.width() / 2, size.height() / 2),
+                 fromPreview ? previewColor : mainColor));
+    QCOMPARE(QSize(photo->width, photo->height), QSize(1200, 900));
+}
+
+void TestPhotoDecoder::orientationIsApplied_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("stated");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("green");
+    // The source has a red top-left and a green top-right quarter. libheif stores the pixels
+    // turned and states that turned size.
+    const QSize source(400, 300);
+    const QSize wide(200, 150);
+    const QSize tall(150, 200);
+    QTest::newRow("1 as stored") << "jpg" << 1 << source << wide << source << "tl"
+                                 << "tr";
+    QTest::newRow("2 mirrored") << "jpg" << 2 << source << wide << source << "tr"
+                                << "tl";
+    QTest::newRow("3 half turn") << "jpg" << 3 << source << wide << source << "br"
+                                 << "bl";
+    QTest::newRow("4 flipped") << "jpg" << 4 << source << wide << source << "bl"
+                               << "br";
+    QTest::newRow("5 transposed") << "jpg" << 5 << source << tall << source << "tl"
+                                  << "bl";
+    QTest::newRow("6 quarter clockwise") << "jpg" << 6 << source << tall << source << "tr"
+                                         << "br";
+    QTest::newRow("7 transverse") << "jpg" << 7 << source << tall << source << "br"
+                                  << "tr";
+    QTest::newRow("8 quarter anticlockwise") << "jpg" << 8 << source << tall << source << "bl"
+                                             << "tl";
+    QTest::newRow("6 at full size")
+        << "jpg" << 6 << QSize(4000, 3000) << QSize(390, 520) << QSize(4000, 3000) << "tr"
+        << "br";
+    QTest::newRow("6 from the exif thumbnail")
+        << "thumbnail.jpg" << 6 << source << tall << source << "tr"
+        << "br";
+    QTest::newRow("3 in a png") << "png" << 3 << source << wide << source << "br"
+                                << "bl";
+    QTest::newRow("6 in a heic") << "heic" << 6 << source << tall << QSize(300, 400) << "tr"
+                                 << "br";
+    QTest::newRow("6 from a raw preview") << "dng" << 6 << source << tall << source << "tr"
+                                          << "br";
+    QTest::newRow("8 of a developed raw") << "developed.dng" << 8 << source << tall << source << ""
+                                          << "";
+}
+
+void TestPhotoDecoder::orientationIsApplied() {
+    QFETCH(QString, format);
+    QFETCH(int, orientation);
+    QFETCH(QSize, source);
+    QFETCH(QSize, size);
+    QFETCH(QSize, stated);
+    QFETCH(QString, red);
+    QFETCH(QString, green);
+    const QString path = m_dir.filePath(
+        QString("oriented-%1-%2.%3").arg(orientation).arg(source.width()).arg(format));
+    const QImage marked = paintedImage(source.width(), source.height(), Qt::gray, true);
+    if (format == "thumbnail.jpg") {
+        // The main image is plain: the marks can only come from the thumbnail.
+        QVERIFY(paintedImage(source.width(), source.height()).save(path));
+        fixtures::writeExif(path, orientation, fixtures::jpegBytes(marked, 80));
+    } else if (format == "heic") {
+        fixtures::writeHeif(path, marked, HeifCodec::hevc, orientation);
+    } else if (format == "dng") {
+        fixtures::writeDng(path, source, marked, orientation);
+    } else if (format == "developed.dng") {
+        fixtures::writeDng(path, source, {}, orientation);
+    } else {
+        QVERIFY(marked.save(path));
+        fixtures::writeExif(path, orientation);
+    }
+    const auto photo = PhotoDecoder::decode(path, std::max(size.width(), size.height()));
+    QVERIFY(photo);
+    QCOMPARE(photo->image.size(), size);
+    QCOMPARE(QSize(photo->width, photo->height), stated);
+    if (!red.isEmpty()) {
+        QVERIFY(near(quarter(photo->image, red), Qt::red));
+        QVERIFY(near(quarter(photo->image, green), Qt::green));
+    }
+}
+
+void TestPhotoDecoder::damagedFilesGiveNone_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray jpeg = fixtures::jpegBytes(paintedImage(64, 48));
+    const QByteArray heic = fixtures::readFile(fixture("heic"));
+    QTest::newRow("text named as a photo") << "text.jpg" << QByteArray("not an image");
+    QTest::newRow("empty") << "empty.png" << QByteArray();
+    QTest::newRow("jpeg header cut short") << "cut.jpg" << jpeg.left(40);
+    QTest::newRow("jpeg start then noise")
+        << "noise.jpg" << QByteArray("\xFF\xD8\xFF\xE0").append(2000, '\x17');
+    QTest::newRow("heic cut short") << "cut.heic" << heic.left(400);
+    QTest::newRow("raw of noise") << "noise.dng" << QByteArray(5000, '\x42');
+    QTest::newRow("jpeg xl signature then noise")
+        << "noise.jxl" << QByteArray("\xFF\x0A").append(3000, '\x5A');
+    QTest::newRow("folder named as a photo") << "folder.jpg" << QByteArray();
+    QTest::newRow("fifo named as a photo") << "fifo.jpg" << QByteArray();
+    QTest::newRow("missing") << "missing.jpg" << QByteArray();
+}
+
+void TestPhotoDecoder::damagedFilesGiveNone() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath("damaged/" + name);
+    fixtures::makeEntry(path, bytes);
+    for (int maxPixels : {520, 3200})
+        QVERIFY(!PhotoDecoder::decode(path, maxPixels));
+}
+
+MORVANE_TEST_MAIN(TestPhotoDecoder)
+#include "test_photo_decoder.moc"

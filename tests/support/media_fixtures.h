@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// Photos and videos made for tests (and benchmarks) with the real encoders; each fails the
+// process when it cannot make its file.
+namespace fixtures {
+
+// An image of one colour, with a red top-left and a green top-right quarter when `marked`.
+QImage paintedImage(int width, int height, QColor color = Qt::gray, bool marked = false);
+
+// Writes EXIF data into an existing JPEG or PNG: the orientation tag (none when 0) and, when
+// given, the embedded JPEG thumbnail.
+void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg = {});
+
+enum class HeifCodec { hevc, av1 };
+// A HEIC (HEVC) or AVIF (AV1) file of the image with the HEIF orientation (1 to 8); when the
+// thumbnail is not null, it is scaled into a square of thumbnailBox and stored as the thumbnail.
+void writeHeif(const QString& path, const QImage& image, HeifCodec codec, int orientation = 1,
+               const QImage& thumbnail = {}, int thumbnailBox = 0);
+
+// A JPEG XL file of the image.
+void writeJxl(const QString& path, const QImage& image);
+
+// A DNG with a rawSize Bayer mosaic and, when the preview is not null, that image as its JPEG
+// preview; orientation as the TIFF tag.
+void writeDng(const QString& path, QSize rawSize, const QImage& preview = {}, int orientation = 1);
+
+// A small file made by the ffmpeg program with these arguments before the output path.
+void writeWithFfmpeg(const QString& path, const QStringList& arguments);
+
+// The JPEG bytes of the image at the given quality.
+QByteArray jpegBytes(const QImage& image, int quality = 90);
+
+} // namespace fixtures
