@@ -409,7 +409,7 @@ private:
     ChangeTask removeVideo(ChangeRun run);
     ChangeTask setCutStart(ChangeRun run);
     ChangeTask applySequence(ChangeRun run);
-    // Shows a video's edit state: in the open editor when the video is open, else kept for it.
+    // Keeps a video's edit state; the video gets it back the next time it is shown.
     void applyEdit(const EditState& state, const QString& url);
 
     // Takes the newest entry of one history stack through a queued run onto the other.

@@ -65,6 +65,7 @@ private slots:
     void aProducerGivingNothingEndsTheStepQuietly();
     void trashKeepsThePlaceAndUndoPutsTheItemBack();
     void putBackWithoutAPlaceFails();
+    void trashingSeveralItemsIsOneEntry();
     void batchSavesRecordsAndMarksLikesOnce_data();
     void batchSavesRecordsAndMarksLikesOnce();
     void failingBatchRunsItsFinishedPartsBackLastFirst();
@@ -185,6 +186,36 @@ void TestChangeEngine::putBackWithoutAPlaceFails() {
     QVERIFY(model.undoStack().isEmpty());
     QVERIFY(model.redoStack().isEmpty());
     QCOMPARE(model.trashedCount(), 0);
+}
+
+void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
+    const QStringList all = model.images();
+    std::vector<Change> parts;
+    for (const char* name : {"a.jpg", "b.jpg"})
+        parts.push_back(change(Change::Trash{}, opened.folder, opened.item(name), opened.liked));
+
+    model.perform(batch(parts, "Move 2 Items to Trash", opened.folder, opened.liked));
+    QVERIFY(drained(model));
+
+    QCOMPARE(model.images(), QStringList({opened.item("c.jpg")}));
+    QCOMPARE(model.currentURL(), std::optional<QString>(opened.item("c.jpg")));
+    QCOMPARE(model.trashedCount(), 2);
+    QCOMPARE(model.toast()->message, QString("Move 2 Items to Trash"));
+    QCOMPARE(model.undoStack().size(), 1);
+    const auto& done = std::get<Change::Batch>(model.undoStack().first().kind).parts;
+    QCOMPARE(done.size(), size_t(2));
+    QCOMPARE(done[0].source, opened.item("a.jpg"));
+    QVERIFY(std::get<Change::Trash>(done[1].kind).place);
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QCOMPARE(model.images(), all);
+    QCOMPARE(model.trashedCount(), 0);
+    QCOMPARE(model.toast()->message, QString("Undid Move 2 Items to Trash"));
+    QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList());
 }
 
 void TestChangeEngine::batchSavesRecordsAndMarksLikesOnce_data() {
