@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
@@ -26,8 +27,10 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Dialogs;
 class SelectionStore;
@@ -229,6 +232,15 @@ public:
     void setLastRename(std::optional<RenameEvent> event) {
         publish(this, m_lastRename, std::move(event));
     }
+    // The destination of the opened folder's likes: the chosen one, else the folder's default;
+    // none without either.
+    std::optional<QString> selectionFolder() const;
+    // The folder that receives a folder's likes when no destination was chosen for it: its
+    // "Beğenilenler" folder when there is one, else its "Liked" folder. Decided once per folder
+    // for the run.
+    static QString defaultDestination(const QString& folder);
+    // The destination remembered for the folder under "destinations", while it exists.
+    static std::optional<QString> savedDestination(const QString& folder);
     // Destination folders used lately, newest first.
     const QStringList& recentDestinations() const { return m_recentDestinations; }
     void setRecentDestinations(QStringList folders) {
@@ -239,6 +251,52 @@ public:
     void setDestination(std::optional<QString> folder) {
         publish(this, m_destination, std::move(folder));
     }
+
+    // --- The change engine: every undoable change to files runs through one serial queue.
+
+    // A step of the change queue: runs on the main thread and reports its own failures. The
+    // function object lives until the step's task has ended.
+    using StepBody = std::function<QCoro::Task<>()>;
+    // Gives the change a queued run works on, read when the step's turn comes; none ends the step.
+    using ChangeProducer = std::function<std::optional<Change>()>;
+    // Receives the change the producer gave and the change the run finished with.
+    using ChangeCompletion = std::function<void(const Change& taken, const Change& finished)>;
+
+    // Appends a step and returns at once. Steps run one at a time in the order appended, each to
+    // its end before the next begins; isSaving rises once work has been pending for 0.15 s.
+    void enqueue(StepBody body);
+    // Steps appended and not finished, the running one included.
+    int pendingSteps() const { return m_pendingSteps; }
+    // Queues the change; when it succeeds the redo stack is emptied, the finished change goes
+    // onto the undo stack and then is called. When it fails, onFailure runs before the alert.
+    void perform(Change change, std::function<void()> onFailure = {},
+                 std::function<void()> then = {});
+    // Queues one run of the change the producer gives, in the direction given. On success the
+    // completion decides what the history keeps; on failure onFailure runs, the status message
+    // goes and the alert shows the error.
+    void run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
+             ChangeCompletion completion);
+
+    // The record store of a folder's likes in a destination, one object per pair for the run.
+    std::shared_ptr<SelectionStore> selectionStore(const QString& folder,
+                                                   const std::optional<QString>& destination);
+    // The store holding the likes of the folder's files: for the opened folder its current
+    // destination, else the remembered one, else the default.
+    std::shared_ptr<SelectionStore> likeStore(const QString& folder);
+
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoTitle() const;
+    QString redoTitle() const;
+    // Undoes the newest history entry, or redoes the newest undone one: a video edit at once,
+    // anything else as a step of the change queue that takes the entry when its turn comes.
+    void undo();
+    void redo();
+    // The action name of a change in the Undo and Redo titles.
+    static QString name(const Change::Kind& kind);
+
+    // Shows the item as the current one; unless keepSelection it becomes the whole selection.
+    void show(const QString& url, bool keepSelection = false);
 
     // --- Video: the open video, its clips and edits, and projects.
 
@@ -305,7 +363,65 @@ private:
         std::chrono::steady_clock::time_point time;
     };
 
+    // One run of a change that is not a batch, with what the executor looked up for it.
+    struct ChangeRun {
+        Change change;
+        bool forward = true;
+        bool quiet = false;
+        // The like store of the change's folder and destination.
+        std::shared_ptr<SelectionStore> store;
+        // A batch was running when the run started.
+        bool inBatch = false;
+    };
+    using ChangeTask = QCoro::Task<Result<Change>>;
+
     const ListCache& list() const;
+
+    // The change queue.
+    QCoro::Task<> drainSteps();
+    static QCoro::Task<> raiseSavingLater(QPointer<GalleryModel> model);
+    QCoro::Task<> runStep(ChangeProducer producer, bool forward, std::function<void()> onFailure,
+                          ChangeCompletion completion);
+
+    // Carries out a change forwards (do, redo) or backwards (undo) and gives the change the
+    // history keeps; quiet keeps the run's own status messages back.
+    ChangeTask execute(Change change, bool forward, bool quiet);
+    ChangeTask runBatch(Change change, bool forward);
+    QCoro::Task<> rollBack(std::vector<Change> done, bool forward);
+    void closeBatch();
+    ChangeTask dispatch(ChangeRun run);
+    QCoro::Task<Status> flushDeferredStores();
+    void applyLikes(const QList<PendingLike>& likes);
+    void dropLike(const QString& url);
+
+    // The runs of each kind and direction.
+    ChangeTask likeItem(ChangeRun run);
+    ChangeTask unlikeItem(ChangeRun run);
+    ChangeTask trashItem(ChangeRun run);
+    ChangeTask putBack(ChangeRun run);
+    ChangeTask moveGroupIn(ChangeRun run);
+    ChangeTask moveGroupBack(ChangeRun run);
+    ChangeTask copyGroupIn(ChangeRun run);
+    ChangeTask removeCopyGroup(ChangeRun run);
+    ChangeTask renameItem(ChangeRun run);
+    ChangeTask applyClips(ChangeRun run);
+    ChangeTask writeVideo(ChangeRun run);
+    ChangeTask removeVideo(ChangeRun run);
+    ChangeTask setCutStart(ChangeRun run);
+    ChangeTask applySequence(ChangeRun run);
+    // Keeps a video's edit state; the video gets it back the next time it is shown.
+    void applyEdit(const EditState& state, const QString& url);
+
+    // Takes the newest entry of one history stack through a queued run onto the other.
+    void stepHistory(bool forward);
+    // Brings the item of a finished undo or redo into view.
+    void reveal(const QString& url);
+
+    // The browsing list after files left or joined the opened folder; inside a batch they only
+    // collect the items until the batch closes.
+    void removeFromList(const QSet<QString>& urls);
+    void insertIntoList(const QStringList& urls);
+    void showEmptyFolder();
     QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
     static QList<EditProject> savedProjects();
 
@@ -379,6 +495,8 @@ private:
     float m_playbackSpeed = 1;
     std::optional<ArrowPress> m_lastArrow;
     int m_pendingSteps = 0;
+    QQueue<StepBody> m_steps;
+    bool m_drainingSteps = false;
     std::optional<PendingList> m_pendingList;
     std::optional<QList<PendingLike>> m_pendingLikes;
     QHash<QString, std::shared_ptr<SelectionStore>> m_selectionStores;

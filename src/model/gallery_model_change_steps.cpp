@@ -1,0 +1,276 @@
+// The runs of the changes to files and like records: the file work goes to the file queue, the
+// model's own state changes here on the main thread between the jobs.
+#include "model/gallery_model.h"
+
+#include "core/display_names.h"
+#include "core/haptics.h"
+#include "model/change_files.h"
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+#include "platform/trash.h"
+
+#include <algorithm>
+
+namespace {
+
+// The items whose parent folder is the folder, both standardized; none matches no folder.
+QStringList itemsOf(const QStringList& items, const std::optional<QString>& folder) {
+    QStringList found;
+    if (!folder)
+        return found;
+    const QString standardized = paths::standardized(*folder);
+    for (const QString& item : items) {
+        if (paths::parent(item) == standardized)
+            found.append(item);
+    }
+    return found;
+}
+
+QStringList placesIn(const QString& folder, const QStringList& items) {
+    QStringList places;
+    for (const QString& item : items)
+        places.append(paths::appending(folder, paths::lastComponent(item)));
+    return places;
+}
+
+bool isFolder(const std::optional<QString>& opened, const QString& folder) {
+    return opened && paths::standardized(*opened) == paths::standardized(folder);
+}
+
+QSet<QString> asSet(const QStringList& urls) {
+    return QSet<QString>(urls.cbegin(), urls.cend());
+}
+
+// The same change with what its inverse needs, under a new identity.
+Change refilled(const Change& change, Change::Kind kind) {
+    Change finished = change;
+    finished.kind = std::move(kind);
+    finished.id = QUuid::createUuid();
+    return finished;
+}
+
+} // namespace
+
+GalleryModel::ChangeTask GalleryModel::likeItem(ChangeRun run) {
+    auto work = fileWork([store = run.store, item = run.change.source, inBatch = run.inBatch] {
+        return ChangeFiles::like(*store, item, inBatch);
+    });
+    const Result<SelectionResult> liked = co_await work;
+    if (!liked)
+        co_return liked.error();
+    const QString name = paths::lastComponent(run.change.source);
+    if (m_pendingLikes) {
+        m_pendingLikes->append({run.change.source, run.change.folder, true});
+    } else {
+        if (m_folder == run.change.folder && !m_selectedNames.contains(name))
+            setSelectedNames(m_selectedNames + QSet<QString>{name});
+        setLikePulse(m_likePulse + 1);
+        Haptics::commit();
+    }
+    if (!run.quiet) {
+        const QString place = DisplayNames::name(run.store->destinationFolder());
+        if (!liked->isNew)
+            notify(tr("Already in %1").arg(place), QStringLiteral("heart.fill"), false,
+                   std::nullopt);
+        else if (run.forward)
+            notify(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"), false,
+                   Toast::Action::relocate(run.change.source));
+        else
+            notify(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"), false,
+                   std::nullopt);
+    }
+    co_return run.change;
+}
+
+GalleryModel::ChangeTask GalleryModel::unlikeItem(ChangeRun run) {
+    auto work = fileWork(
+        [store = run.store, name = paths::lastComponent(run.change.source), inBatch = run.inBatch] {
+            return ChangeFiles::removeLike(*store, name, inBatch);
+        });
+    const Status removed = co_await work;
+    if (!removed)
+        co_return removed.error();
+    if (m_pendingLikes)
+        m_pendingLikes->append({run.change.source, run.change.folder, false});
+    else if (m_folder == run.change.folder)
+        dropLike(run.change.source);
+    if (!run.quiet)
+        notify(tr("Removed from %1").arg(DisplayNames::name(run.store->destinationFolder())),
+               QStringLiteral("heart.slash"), false, std::nullopt);
+    co_return run.change;
+}
+
+GalleryModel::ChangeTask GalleryModel::trashItem(ChangeRun run) {
+    const QString source = run.change.source;
+    auto work = fileWork([source] { return Trash::moveToTrash(source); });
+    const Result<QString> place = co_await work;
+    if (!place)
+        co_return place.error();
+    // The folder opened now decides, not the one open when the change was queued.
+    if (m_folder == run.change.folder)
+        removeFromList({source});
+    setTrashedCount(m_trashedCount + 1);
+    if (!run.quiet)
+        notify(tr("Moved %1 to the Trash").arg(paths::lastComponent(source)),
+               QStringLiteral("trash"), false, Toast::Action::showTrash());
+    co_return refilled(run.change, Change::Trash{*place});
+}
+
+GalleryModel::ChangeTask GalleryModel::putBack(ChangeRun run) {
+    const QString source = run.change.source;
+    const std::optional<QString> place = std::get<Change::Trash>(run.change.kind).place;
+    if (!place)
+        co_return Error::noSuchFile(source);
+    auto work = fileWork([source, place = *place] { return Trash::putBack(place, source); });
+    const Status back = co_await work;
+    if (!back)
+        co_return back.error();
+    if (m_folder == run.change.folder)
+        insertIntoList({source});
+    setTrashedCount(std::max(0, m_trashedCount - 1));
+    if (!run.quiet)
+        notify(tr("Put back %1").arg(paths::lastComponent(source)),
+               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+    co_return run.change;
+}
+
+GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
+    const Change::Group group = std::get<Change::Group>(run.change.kind);
+    auto moving = fileWork([group] { return ChangeFiles::moveIn(group.folder, group.items); });
+    const Result<bool> created = co_await moving;
+    if (!created)
+        co_return created.error();
+    removeFromList(asSet(itemsOf(group.items, m_folder)));
+    if (isFolder(m_folder, group.folder))
+        insertIntoList(placesIn(group.folder, group.items));
+    QList<std::shared_ptr<SelectionStore>> former;
+    for (const QString& item : group.items)
+        former.append(likeStore(paths::parent(item)));
+    auto carrying = fileWork([group, former, target = likeStore(group.folder)]() -> Status {
+        ChangeFiles::carryLikes(group.items, former, *target, group.folder);
+        return success();
+    });
+    (void)co_await carrying;
+    if (!run.quiet)
+        notify(tr("Moved %1 items to %2")
+                   .arg(group.items.size())
+                   .arg(paths::lastComponent(group.folder)),
+               QStringLiteral("folder.badge.plus"), false, std::nullopt);
+    co_return refilled(run.change, Change::Group{group.folder, group.items, *created});
+}
+
+GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
+    const Change::Group group = std::get<Change::Group>(run.change.kind);
+    // Taking back the likes the move made may fail; the items still go home.
+    auto unliking = fileWork([items = group.items, store = likeStore(group.folder)] {
+        return ChangeFiles::takeBackLikes(items, *store);
+    });
+    (void)co_await unliking;
+    auto moving = fileWork([group]() -> Status {
+        Status moved = ChangeFiles::moveBack(group.folder, group.items);
+        if (moved && group.created)
+            ChangeFiles::removeEmptyFolder(group.folder);
+        return moved;
+    });
+    const Status moved = co_await moving;
+    if (!moved)
+        co_return moved.error();
+    if (isFolder(m_folder, group.folder))
+        removeFromList(asSet(placesIn(group.folder, group.items)));
+    insertIntoList(itemsOf(group.items, m_folder));
+    if (!run.quiet)
+        notify(tr("Put back %1 items").arg(group.items.size()),
+               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+    co_return run.change;
+}
+
+// The copies bring the like and clip records of the items that come from the change's folder,
+// under the same destination; records that cannot be carried over leave the copies unliked.
+GalleryModel::ChangeTask GalleryModel::copyGroupIn(ChangeRun run) {
+    const Change::CopyGroup group = std::get<Change::CopyGroup>(run.change.kind);
+    const QString destination =
+        run.change.destination ? *run.change.destination : defaultDestination(run.change.folder);
+    auto copying = fileWork([group] { return ChangeFiles::copyIn(group.folder, group.items); });
+    const Result<QList<CopiedGroup::Copy>> copies = co_await copying;
+    if (!copies)
+        co_return copies.error();
+    QSet<QString> names;
+    for (const QString& item : itemsOf(group.items, run.change.folder))
+        names.insert(paths::lastComponent(item));
+    auto adopting = fileWork([store = selectionStore(group.folder, destination), names,
+                              from = run.change.folder] { return store->adopt(names, from); });
+    const Result<SelectionStore::Adopted> adopted = co_await adopting;
+    const SelectionStore::Adopted carried = adopted ? *adopted : SelectionStore::Adopted{};
+    if (!run.quiet)
+        notify(tr("Copied %1 items to %2")
+                   .arg(group.items.size())
+                   .arg(paths::lastComponent(group.folder)),
+               QStringLiteral("folder.badge.plus"), false, std::nullopt);
+    const CopiedGroup made{*copies, carried.likes, carried.clips, destination};
+    co_return refilled(run.change, Change::CopyGroup{group.folder, group.items, made});
+}
+
+GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
+    const Change::CopyGroup group = std::get<Change::CopyGroup>(run.change.kind);
+    if (!group.made)
+        co_return run.change;
+    const CopiedGroup made = *group.made;
+    auto forgetting = fileWork([store = selectionStore(group.folder, made.destination), made] {
+        return store->forget(made.likes, made.clips);
+    });
+    (void)co_await forgetting;
+    auto removing = fileWork([made, folder = group.folder] {
+        return ChangeFiles::removeUnchangedCopies(made.copies, folder);
+    });
+    const Result<int> kept = co_await removing;
+    if (!kept)
+        co_return kept.error();
+    const QString folderName = paths::lastComponent(group.folder);
+    if (!run.quiet)
+        notify(*kept > 0 ? tr("Kept %1 changed items in %2").arg(*kept).arg(folderName)
+                         : tr("Removed %1").arg(folderName),
+               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+    co_return run.change;
+}
+
+GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
+    const QString renamed = std::get<Change::Rename>(run.change.kind).to;
+    const QString from = run.forward ? run.change.source : renamed;
+    const QString to = run.forward ? renamed : run.change.source;
+    if (Status free = ChangeFiles::checkRenameTarget(from, to); !free)
+        co_return free.error();
+    auto moving = fileWork([from, to, caseOnly = ChangeFiles::isCaseOnly(from, to)] {
+        return ChangeFiles::renameOnDisk(from, to, caseOnly);
+    });
+    const Status moved = co_await moving;
+    if (!moved)
+        co_return moved.error();
+    // The file has its new name; records that cannot follow it do not undo that.
+    auto records =
+        fileWork([folder = run.change.folder, destination = run.change.destination,
+                  fromName = paths::lastComponent(from), toName = paths::lastComponent(to)] {
+            return ChangeFiles::renameInRecords(folder, destination, fromName, toName);
+        });
+    (void)co_await records;
+    if (!run.quiet)
+        notify(tr("Renamed to \u201c%1\u201d").arg(paths::lastComponent(to)),
+               QStringLiteral("pencil"), false, std::nullopt);
+    co_return run.change;
+}
+
+// Nothing is removed without a recorded output and digest or once the output is gone.
+GalleryModel::ChangeTask GalleryModel::removeVideo(ChangeRun run) {
+    const Change::Render render = std::get<Change::Render>(run.change.kind);
+    if (render.output && render.digest && fileops::exists(*render.output)) {
+        auto removing = fileWork([output = *render.output, digest = *render.digest] {
+            return ChangeFiles::removeWrittenVideo(output, digest);
+        });
+        const Status removed = co_await removing;
+        if (!removed)
+            co_return removed.error();
+    }
+    if (!run.quiet)
+        notify(tr("Removed the edited video"), QStringLiteral("arrow.uturn.backward"), false,
+               std::nullopt);
+    co_return run.change;
+}

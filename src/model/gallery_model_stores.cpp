@@ -1,0 +1,84 @@
+// The record stores of the changes, the batched record saves and the like marks of a batch.
+#include "model/gallery_model.h"
+
+#include "core/haptics.h"
+#include "core/selection_store.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <utility>
+
+// Keyed by the resolved, standardized folders the store itself works on, so two spellings of one
+// pair (a link, a trailing slash, no destination and the default one) share one store: two stores
+// over one record file could each hold deferred records the other's write would not know of.
+std::shared_ptr<SelectionStore>
+GalleryModel::selectionStore(const QString& folder, const std::optional<QString>& destination) {
+    auto candidate = std::make_shared<SelectionStore>(folder, destination);
+    const QString key =
+        candidate->sourceFolder() + QLatin1Char('|') + candidate->destinationFolder();
+    const auto found = m_selectionStores.constFind(key);
+    if (found != m_selectionStores.cend())
+        return *found;
+    m_selectionStores.insert(key, candidate);
+    return candidate;
+}
+
+std::shared_ptr<SelectionStore> GalleryModel::likeStore(const QString& folder) {
+    const QString standardized = paths::standardized(folder);
+    std::optional<QString> destination;
+    if (m_folder && paths::standardized(*m_folder) == standardized)
+        destination = selectionFolder();
+    else
+        destination = savedDestination(standardized);
+    if (!destination)
+        destination = defaultDestination(standardized);
+    return selectionStore(standardized, destination);
+}
+
+// Every store is flushed, also after one fails; the first failure is the one reported.
+QCoro::Task<Status> GalleryModel::flushDeferredStores() {
+    const QList<std::shared_ptr<SelectionStore>> stores = std::exchange(m_deferredStores, {});
+    if (stores.isEmpty())
+        co_return success();
+    auto work = fileWork([stores]() -> Status {
+        Status first = success();
+        for (const std::shared_ptr<SelectionStore>& store : stores) {
+            Status flushed = store->flush();
+            if (!flushed && first)
+                first = std::move(flushed);
+        }
+        return first;
+    });
+    co_return co_await work;
+}
+
+// Only marks of the opened folder count; the pulse and the haptic come once for the whole batch.
+void GalleryModel::applyLikes(const QList<PendingLike>& likes) {
+    const auto opened = [this](const PendingLike& like) { return m_folder == like.folder; };
+    for (const PendingLike& like : likes) {
+        if (!opened(like))
+            continue;
+        const QString name = paths::lastComponent(like.url);
+        if (!like.liked)
+            dropLike(like.url);
+        else if (!m_selectedNames.contains(name))
+            setSelectedNames(m_selectedNames + QSet<QString>{name});
+    }
+    const bool pulse = std::any_of(likes.cbegin(), likes.cend(), [&](const PendingLike& like) {
+        return like.liked && opened(like) &&
+               m_selectedNames.contains(paths::lastComponent(like.url));
+    });
+    if (!pulse)
+        return;
+    setLikePulse(m_likePulse + 1);
+    Haptics::commit();
+}
+
+void GalleryModel::dropLike(const QString& url) {
+    const QString name = paths::lastComponent(url);
+    if (!m_selectedNames.contains(name))
+        return;
+    QSet<QString> names = m_selectedNames;
+    names.remove(name);
+    setSelectedNames(std::move(names));
+}

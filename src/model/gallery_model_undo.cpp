@@ -1,0 +1,131 @@
+// Undo and redo of the change history, and the titles that name them.
+#include "model/gallery_model.h"
+
+#include "model/overloaded.h"
+
+#include "platform/paths.h"
+
+namespace {
+
+QList<Change> without(QList<Change> stack, const QUuid& id) {
+    stack.removeIf([&id](const Change& entry) { return entry.id == id; });
+    return stack;
+}
+
+QString localized(const QString& name) {
+    return QCoreApplication::translate("GalleryModel", name.toUtf8().constData());
+}
+
+} // namespace
+
+bool GalleryModel::canUndo() const {
+    return !m_isScanning && (!m_undoStack.isEmpty() || m_isSaving || m_pendingSteps > 0);
+}
+
+bool GalleryModel::canRedo() const {
+    return !m_redoStack.isEmpty() && !m_isScanning;
+}
+
+QString GalleryModel::undoTitle() const {
+    return m_undoStack.isEmpty() ? tr("Undo") : tr("Undo %1").arg(name(m_undoStack.last().kind));
+}
+
+QString GalleryModel::redoTitle() const {
+    return m_redoStack.isEmpty() ? tr("Redo") : tr("Redo %1").arg(name(m_redoStack.last().kind));
+}
+
+QString GalleryModel::name(const Change::Kind& kind) {
+    return std::visit(Overloaded{
+                          [](const Change::Clips& clips) { return localized(clips.edit.name); },
+                          [](const Change::CutStart&) { return tr("Cut Start"); },
+                          [](const Change::Trash&) { return tr("Move to Trash"); },
+                          [](const Change::Group& group) {
+                              return group.created
+                                         ? tr("New Folder with %1 Items").arg(group.items.size())
+                                         : tr("Move %1 Items").arg(group.items.size());
+                          },
+                          [](const Change::CopyGroup& group) {
+                              return tr("New Folder with %1 Items").arg(group.items.size());
+                          },
+                          // Localized when the batch was made.
+                          [](const Change::Batch& batch) { return batch.label; },
+                          [](const Change::Render& render) { return localized(render.name); },
+                          [](const Change::Sequence& sequence) { return localized(sequence.name); },
+                          [](const Change::Rename&) { return tr("Rename"); },
+                          [](const Change::Like&) { return tr("Like"); },
+                          [](const Change::Unlike&) { return tr("Unlike"); },
+                      },
+                      kind);
+}
+
+void GalleryModel::undo() {
+    if (canUndo())
+        stepHistory(false);
+}
+
+void GalleryModel::redo() {
+    if (canRedo())
+        stepHistory(true);
+}
+
+// Undo takes from the undo stack and runs backwards; redo the mirror image. A video edit is
+// applied at once, also while changes are queued. Anything else waits its turn and takes the
+// entry on top when it runs; it stays on its stack while it runs and leaves it by its id, so
+// entries pushed meanwhile stay. A failed run drops its entry and leaves the other stack alone.
+void GalleryModel::stepHistory(bool forward) {
+    const auto stack = [this, forward] { return forward ? m_redoStack : m_undoStack; };
+    const auto setStack = [this, forward](QList<Change> list) {
+        forward ? setRedoStack(std::move(list)) : setUndoStack(std::move(list));
+    };
+    const auto setOther = [this, forward](QList<Change> list) {
+        forward ? setUndoStack(std::move(list)) : setRedoStack(std::move(list));
+    };
+    const auto other = [this, forward] { return forward ? m_undoStack : m_redoStack; };
+
+    if (!stack().isEmpty()) {
+        const Change top = stack().last();
+        if (const auto* sequence = std::get_if<Change::Sequence>(&top.kind)) {
+            applyEdit(forward ? sequence->after : sequence->before, top.source);
+            setStack(stack().mid(0, stack().size() - 1));
+            setOther(other() + QList<Change>{top});
+            return;
+        }
+    }
+    auto taken = std::make_shared<std::optional<QUuid>>();
+    run(
+        [stack, taken]() -> std::optional<Change> {
+            if (stack().isEmpty())
+                return std::nullopt;
+            *taken = stack().last().id;
+            return stack().last();
+        },
+        forward,
+        [stack, setStack, taken] {
+            if (*taken)
+                setStack(without(stack(), **taken));
+        },
+        [this, stack, setStack, other, setOther](const Change& entry, const Change& finished) {
+            setStack(without(stack(), entry.id));
+            setOther(other() + QList<Change>{finished});
+            reveal(entry.source);
+        });
+}
+
+void GalleryModel::reveal(const QString& url) {
+    if (!m_imageSet.contains(url))
+        return;
+    const bool isCurrent = m_currentURL == url;
+    if (!m_onlySelected || m_selectedNames.contains(paths::lastComponent(url))) {
+        if (!isCurrent)
+            show(url);
+        return;
+    }
+    const QStringList& visible = list().visible;
+    if (!visible.isEmpty()) {
+        if (isCurrent)
+            show(visible.first());
+        return;
+    }
+    setOnlySelected(false);
+    show(url);
+}

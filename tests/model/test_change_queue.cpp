@@ -1,0 +1,88 @@
+// The serial change queue: order, one step at a time, the pending count and the delayed busy flag.
+#include "change_fixtures.h"
+#include "support/test_home.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+using changefixtures::drained;
+
+class TestChangeQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void stepsRunOneAtATimeInOrder();
+    void aStepAppendedAfterDrainingRunsToo();
+    void quickWorkNeverShowsSaving();
+    void savingRisesAfterTheDelayAndFallsWhenDone();
+};
+
+void TestChangeQueue::stepsRunOneAtATimeInOrder() {
+    GalleryModel model;
+    QStringList log;
+    QList<int> pendingAtStart;
+    for (int step = 1; step <= 3; ++step) {
+        model.enqueue([&, step]() -> QCoro::Task<> {
+            pendingAtStart.append(model.pendingSteps());
+            log.append(QStringLiteral("start %1").arg(step));
+            // The main thread is free meanwhile; the next step must still wait.
+            auto wait = sleepFor(30ms);
+            co_await wait;
+            log.append(QStringLiteral("end %1").arg(step));
+        });
+    }
+    QCOMPARE(model.pendingSteps(), 3);
+    QVERIFY2(log.isEmpty(), "a step began before the caller returned to the event loop");
+
+    QVERIFY(drained(model));
+    QCOMPARE(log, QStringList({"start 1", "end 1", "start 2", "end 2", "start 3", "end 3"}));
+    QCOMPARE(pendingAtStart, QList<int>({3, 2, 1}));
+    QCOMPARE(model.pendingSteps(), 0);
+}
+
+void TestChangeQueue::aStepAppendedAfterDrainingRunsToo() {
+    GalleryModel model;
+    int ran = 0;
+    auto step = [&ran]() -> QCoro::Task<> {
+        ++ran;
+        co_return;
+    };
+    model.enqueue(step);
+    QVERIFY(drained(model));
+    model.enqueue(step);
+    QVERIFY(drained(model));
+    QCOMPARE(ran, 2);
+}
+
+void TestChangeQueue::quickWorkNeverShowsSaving() {
+    GalleryModel model;
+    bool sawSaving = false;
+    connect(
+        &model, &GalleryModel::willChange, &model, [&] { sawSaving |= model.isSaving(); },
+        Qt::QueuedConnection);
+    model.enqueue([]() -> QCoro::Task<> { co_return; });
+    QVERIFY(drained(model));
+    // Past the moment the delayed check wakes.
+    QTest::qWait(300);
+    QVERIFY(!sawSaving);
+    QVERIFY(!model.isSaving());
+}
+
+void TestChangeQueue::savingRisesAfterTheDelayAndFallsWhenDone() {
+    GalleryModel model;
+    bool stepDone = false;
+    QElapsedTimer clock;
+    clock.start();
+    model.enqueue([&]() -> QCoro::Task<> {
+        auto wait = sleepFor(600ms);
+        co_await wait;
+        stepDone = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return model.isSaving(); }, 5000));
+    QVERIFY2(clock.elapsed() >= 145, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!stepDone);
+    QVERIFY(drained(model));
+    QVERIFY(!model.isSaving());
+}
+
+MORVANE_TEST_MAIN(TestChangeQueue)
+#include "test_change_queue.moc"

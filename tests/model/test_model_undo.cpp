@@ -1,0 +1,245 @@
+// Undo and redo through the change queue, the immediate video edits, and the history titles.
+#include "change_fixtures.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+
+Q_DECLARE_METATYPE(Change)
+
+using namespace changefixtures;
+using fixtures::listNames;
+using fixtures::writeFile;
+
+namespace {
+
+Change sequence(const QString& video, const QString& name) {
+    EditState after;
+    after.segments = {Segment{}, Segment{}};
+    return change(Change::Sequence{EditState{}, after, name}, paths::parent(video), video);
+}
+
+// Two files renamed one after the other through the queue: a.jpg to b.jpg, c.jpg to d.jpg.
+struct TwoRenames {
+    QTemporaryDir root;
+    Change first = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
+    Change second = rename(root.filePath("c.jpg"), root.filePath("d.jpg"));
+
+    explicit TwoRenames(GalleryModel& model) {
+        writeFile(root.filePath("a.jpg"));
+        writeFile(root.filePath("c.jpg"));
+        model.perform(first);
+        model.perform(second);
+    }
+    QString path(const QString& name) const { return root.filePath(name); }
+};
+
+// Holds the model's file queue until released, so a queued run can be caught halfway.
+class FileQueueGate {
+public:
+    explicit FileQueueGate(GalleryModel& model) : m_held(hold(model, m_open)) {}
+    ~FileQueueGate() { release(); }
+    void release() {
+        m_open = true;
+        QVERIFY(QTest::qWaitFor([this] { return m_held.isReady(); }));
+    }
+
+private:
+    static QCoro::Task<> hold(GalleryModel& model, std::atomic<bool>& open) {
+        auto work = model.fileWork([&open]() -> Status {
+            while (!open)
+                QThread::msleep(2);
+            return success();
+        });
+        (void)co_await work;
+    }
+
+    std::atomic<bool> m_open{false};
+    QCoro::Task<> m_held;
+};
+
+} // namespace
+
+class TestModelUndo : public QObject {
+    Q_OBJECT
+private slots:
+    void undoPressedBeforeTheChangeRanUndoesIt();
+    void undoAndRedoMoveEntriesBetweenTheStacks();
+    void entriesPushedDuringARunStay();
+    void aFailedUndoDropsOnlyItsEntry();
+    void videoEditsUndoAtOnce();
+    void nothingToUndoOrRedo();
+    void historyNames_data();
+    void historyNames();
+    void menuTitles();
+};
+
+void TestModelUndo::undoPressedBeforeTheChangeRanUndoesIt() {
+    GalleryModel model;
+    QTemporaryDir root;
+    writeFile(root.filePath("a.jpg"));
+    const Change renamed = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
+
+    model.perform(renamed);
+    QVERIFY(model.canUndo());
+    model.undo();
+    QVERIFY(drained(model));
+
+    QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
+    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renamed.id}));
+}
+
+void TestModelUndo::undoAndRedoMoveEntriesBetweenTheStacks() {
+    GalleryModel model;
+    TwoRenames renames(model);
+    QVERIFY(drained(model));
+
+    model.undo();
+    model.undo();
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(renames.root.path()), QStringList({"a.jpg", "c.jpg"}));
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renames.second.id, renames.first.id}));
+
+    model.redo();
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(renames.root.path()), QStringList({"b.jpg", "c.jpg"}));
+    QCOMPARE(ids(model.undoStack()), QList<QUuid>({renames.first.id}));
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renames.second.id}));
+}
+
+void TestModelUndo::entriesPushedDuringARunStay() {
+    GalleryModel model;
+    QTemporaryDir root;
+    writeFile(root.filePath("a.jpg"));
+    const Change renamed = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
+    model.perform(renamed);
+    QVERIFY(drained(model));
+
+    FileQueueGate gate(model);
+    model.undo();
+    // The undo has taken its entry and waits for the file queue; meanwhile an edit is recorded.
+    QTest::qWait(50);
+    const Change edit = sequence(root.filePath("clip.mp4"), "Split");
+    model.setUndoStack(model.undoStack() + QList<Change>{edit});
+    gate.release();
+    QVERIFY(drained(model));
+
+    QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
+    QCOMPARE(ids(model.undoStack()), QList<QUuid>({edit.id}));
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renamed.id}));
+}
+
+void TestModelUndo::aFailedUndoDropsOnlyItsEntry() {
+    GalleryModel model;
+    TwoRenames renames(model);
+    const Change third = rename(renames.path("b.jpg"), renames.path("e.jpg"));
+    model.perform(third);
+    QVERIFY(drained(model));
+    model.undo();
+    QVERIFY(drained(model));
+    // The name the second undo needs is taken by another file now.
+    writeFile(renames.path("c.jpg"), "someone else's");
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QVERIFY(model.errorMessage());
+    QCOMPARE(*model.errorMessage(), Error::fileExists(renames.path("c.jpg")).message());
+    QCOMPARE(ids(model.undoStack()), QList<QUuid>({renames.first.id}));
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({third.id}));
+    QCOMPARE(fixtures::readFile(renames.path("c.jpg")), QByteArray("someone else's"));
+
+    model.setErrorMessage(std::nullopt);
+    model.undo();
+    QVERIFY(drained(model));
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(listNames(renames.root.path()), QStringList({"a.jpg", "c.jpg", "d.jpg"}));
+}
+
+void TestModelUndo::videoEditsUndoAtOnce() {
+    GalleryModel model;
+    QTemporaryDir root;
+    const Change edit = sequence(root.filePath("clip.mp4"), "Split");
+    model.setUndoStack({edit});
+    model.notify("A like", "heart.fill", true, std::nullopt);
+    // A change waiting in the queue does not hold the edit back.
+    model.enqueue([]() -> QCoro::Task<> { co_return; });
+
+    model.undo();
+    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(ids(model.redoStack()), QList<QUuid>({edit.id}));
+    model.redo();
+    QCOMPARE(ids(model.undoStack()), QList<QUuid>({edit.id}));
+    QVERIFY(model.redoStack().isEmpty());
+    QCOMPARE(model.pendingSteps(), 1);
+    QCOMPARE(model.toast()->message, QString("A like"));
+    QVERIFY(drained(model));
+}
+
+void TestModelUndo::nothingToUndoOrRedo() {
+    GalleryModel model;
+    QVERIFY(!model.canUndo());
+    QVERIFY(!model.canRedo());
+    model.undo();
+    model.redo();
+    QCOMPARE(model.pendingSteps(), 0);
+
+    QTemporaryDir root;
+    model.setUndoStack({rename(root.filePath("a.jpg"), root.filePath("b.jpg"))});
+    model.setScanning(true);
+    QVERIFY(!model.canUndo());
+    model.undo();
+    QCOMPARE(model.pendingSteps(), 0);
+}
+
+void TestModelUndo::historyNames_data() {
+    QTest::addColumn<Change>("entry");
+    QTest::addColumn<QString>("name");
+    const QString folder = "/photos";
+    const QString item = "/photos/a.jpg";
+    const QStringList four{item, item, item, item};
+    QTest::newRow("like") << change(Change::Like{}, folder, item) << "Like";
+    QTest::newRow("unlike") << change(Change::Unlike{}, folder, item) << "Unlike";
+    QTest::newRow("trash") << change(Change::Trash{}, folder, item) << "Move to Trash";
+    QTest::newRow("rename") << change(Change::Rename{"/photos/b.jpg"}, folder, item) << "Rename";
+    QTest::newRow("cut start") << change(Change::CutStart{12.5}, folder, item) << "Cut Start";
+    QTest::newRow("move into a folder")
+        << change(Change::Group{"/photos/Best", four, false}, folder, item) << "Move 4 Items";
+    QTest::newRow("move into a folder it made")
+        << change(Change::Group{"/photos/Best", four, true}, folder, item)
+        << "New Folder with 4 Items";
+    QTest::newRow("copy into a new folder")
+        << change(Change::CopyGroup{"/photos/Best", {item, item}, std::nullopt}, folder, item)
+        << "New Folder with 2 Items";
+    QTest::newRow("batch") << batch({}, "Move 3 Items to Trash", folder) << "Move 3 Items to Trash";
+    QTest::newRow("clips") << change(Change::Clips{ClipEdit{{}, {}, {}, "Cut"}}, folder, item)
+                           << "Cut";
+    QTest::newRow("render") << change(Change::Render{EditState{}, "Export Video", {}, {}}, folder,
+                                      item)
+                            << "Export Video";
+    QTest::newRow("sequence") << sequence(item, "Duplicate") << "Duplicate";
+}
+
+void TestModelUndo::historyNames() {
+    QFETCH(Change, entry);
+    QFETCH(QString, name);
+    QCOMPARE(GalleryModel::name(entry.kind), name);
+}
+
+void TestModelUndo::menuTitles() {
+    GalleryModel model;
+    QCOMPARE(model.undoTitle(), QString("Undo"));
+    QCOMPARE(model.redoTitle(), QString("Redo"));
+    model.setUndoStack({change(Change::Trash{}, "/photos", "/photos/a.jpg"),
+                        change(Change::Like{}, "/photos", "/photos/a.jpg")});
+    model.setRedoStack({batch({}, "Unlike 2 Items", "/photos")});
+    QCOMPARE(model.undoTitle(), QString("Undo Like"));
+    QCOMPARE(model.redoTitle(), QString("Redo Unlike 2 Items"));
+}
+
+MORVANE_TEST_MAIN(TestModelUndo)
+#include "test_model_undo.moc"
