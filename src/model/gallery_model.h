@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQueue>
 #include <QRectF>
@@ -47,9 +48,18 @@ struct DecodedPhoto;
 // stored without a notice. Locations are absolute paths.
 class GalleryModel final : public QObject {
     Q_OBJECT
+    // Tests reach the list upkeep that only the change engine calls, and the selection anchor.
+    friend class TestListUpkeep;
+    friend class TestSelection;
+
 public:
     // The largest photo zoom factor.
     static constexpr double maxZoom = 5;
+    // The largest timeline zoom factor; the timeline view applies it.
+    static constexpr double maxTimelineZoom = 24;
+    // The grid cell size that the zoom commands keep to, in points.
+    static constexpr double minGridSize = 90;
+    static constexpr double maxGridSize = 320;
 
     explicit GalleryModel(QObject* parent = nullptr);
     ~GalleryModel() override;
@@ -70,6 +80,7 @@ public:
     bool onlySelected() const { return m_onlySelected; }
     void setOnlySelected(bool onlySelected);
     const QSet<QString>& selection() const { return m_selection; }
+    // Stores the selection as given; the two-argument setSelection is the user's replacement.
     void setSelection(QSet<QString> selection) { publish(this, m_selection, std::move(selection)); }
     // Plain: the grid's column count as laid out, written by the grid view.
     int gridColumns() const { return m_gridColumns; }
@@ -79,6 +90,21 @@ public:
     const QStringList& visibleImages() const { return list().visible; }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
+
+    // Makes the item current and loads what it shows. Unless keepSelection, the item becomes the
+    // only selected item and the anchor of range selection.
+    void show(const QString& url, bool keepSelection = false);
+
+    // --- Selection: which items an action applies to.
+
+    // A click in the grid: Ctrl toggles the item, Shift adds the range from the anchor.
+    void click(const QString& url, Qt::KeyboardModifiers modifiers);
+    // Replaces the selection with the listed ones of urls and shows current (when among them) or
+    // another of them; a liked-only filter that would hide one of them turns off.
+    void setSelection(const QSet<QString>& urls, const std::optional<QString>& current);
+    void selectAll();
+    // Keeps only the current item selected.
+    void clearMultiSelection();
 
     // --- View: what the window shows and how.
 
@@ -103,6 +129,20 @@ public:
     QSizeF pan() const { return m_canvas.pan(); }
     void setPan(QSizeF pan) { m_canvas.setPan(pan); }
     bool isZoomed() const { return m_isZoomed; }
+    // Zooms the photo to zoom, kept within 1...maxZoom, so that the photo point under anchor (in
+    // canvas coordinates, top-left origin; the centre when absent) stays where it is.
+    void setZoom(double zoom, std::optional<QPointF> anchor);
+    // Steps the photo's zoom, animated; only while a photo is shown.
+    void changeZoom(double step);
+    // Back to the fitted photo, animated.
+    void resetZoom();
+    // The pan kept within panLimits at the current zoom.
+    QSizeF clampedPan(QSizeF pan) const;
+    // The largest pan per axis that keeps the photo's edges out of the canvas, at the given or the
+    // current zoom; zero without a photo or a laid-out canvas.
+    QSizeF panLimits(std::optional<double> zoom = std::nullopt) const;
+    // Moves a zoomed photo by a scroll wheel's deltas.
+    void scrollPan(double dx, double dy);
 
     // The cached thumbnail shown while the full image loads; null for none.
     const QImage& placeholder() const { return m_placeholder; }
@@ -142,10 +182,22 @@ public:
     // Flips the flag filmstripVisible reads, animated.
     void toggleFilmstrip();
 
+    // Both are saved on every assignment.
     ViewMode viewMode() const { return m_viewMode; }
-    void setViewMode(ViewMode mode) { publish(this, m_viewMode, mode); }
+    // Switches the view, animated, and shows the current item again for it.
+    void setViewMode(ViewMode mode);
     double gridSize() const { return m_gridSize; }
-    void setGridSize(double size) { publish(this, m_gridSize, size); }
+    void setGridSize(double size);
+    // Adds delta to gridSize, animated, within minGridSize...maxGridSize.
+    void changeGridSize(double delta);
+    // The zoom commands act on the timeline while the video editor is open, else on the grid in
+    // grid view, else on the shown photo.
+    void zoomIn();
+    void zoomOut();
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    // Asks the timeline view to zoom by factor.
+    void zoomTimeline(double factor);
     double timelineZoom() const { return m_timelineZoom; }
     void setTimelineZoom(double zoom) { publish(this, m_timelineZoom, zoom); }
     const std::optional<TimelineZoomRequest>& timelineZoomRequest() const {
@@ -295,9 +347,6 @@ public:
     // The action name of a change in the Undo and Redo titles.
     static QString name(const Change::Kind& kind);
 
-    // Shows the item as the current one; unless keepSelection it becomes the whole selection.
-    void show(const QString& url, bool keepSelection = false);
-
     // --- Video: the open video, its clips and edits, and projects.
 
     const std::shared_ptr<VideoController>& video() const { return m_video; }
@@ -417,10 +466,13 @@ private:
     // Brings the item of a finished undo or redo into view.
     void reveal(const QString& url);
 
+    void storeViewMode(ViewMode mode);
+    bool zoomsTimeline() const;
     // The browsing list after files left or joined the opened folder; inside a batch they only
     // collect the items until the batch closes.
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
+    // No item: the opened folder has nothing to show.
     void showEmptyFolder();
     QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
     static QList<EditProject> savedProjects();

@@ -1,4 +1,5 @@
-// The browsing list after the change engine trashed, put back or moved files of the opened folder.
+// The browsing list after the change engine trashed, put back or moved files of the opened
+// folder, without scanning the folder again.
 #include "model/gallery_model.h"
 
 #include "core/folder_order.h"
@@ -9,18 +10,25 @@
 
 namespace {
 
-// The first item of the old list after the position that was not removed, else the nearest before.
-std::optional<QString> neighbour(const QStringList& old, int position,
-                                 const QSet<QString>& removed) {
-    for (int i = position + 1; i < old.size(); ++i) {
-        if (!removed.contains(old[i]))
-            return old[i];
+// The first item after position that stays, else the nearest one before it.
+std::optional<QString> nextStaying(const QStringList& items, int position,
+                                   const QSet<QString>& removed) {
+    for (int i = position + 1; i < items.size(); ++i) {
+        if (!removed.contains(items[i]))
+            return items[i];
     }
     for (int i = position - 1; i >= 0; --i) {
-        if (!removed.contains(old[i]))
-            return old[i];
+        if (!removed.contains(items[i]))
+            return items[i];
     }
     return std::nullopt;
+}
+
+// Stable, in the folder scan's order of names.
+void sortByName(QStringList& urls) {
+    std::stable_sort(urls.begin(), urls.end(), [](const QString& a, const QString& b) {
+        return NaturalOrder::compare(paths::lastComponent(a), paths::lastComponent(b)) < 0;
+    });
 }
 
 } // namespace
@@ -33,14 +41,14 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
     const QSet<QString> removed = urls & m_imageSet;
     if (removed.isEmpty())
         return;
-    // The next item is picked from the list as the user saw it, so with the liked-only filter on
+    // The next item comes from the list as the user browsed it, so with the liked-only filter on
     // it is the next liked item.
-    const QStringList old = list().visible;
+    const QStringList browsed = list().visible;
     const bool currentRemoved = m_currentURL && removed.contains(*m_currentURL);
-    const auto position =
-        m_currentURL ? list().index.constFind(*m_currentURL) : list().index.cend();
     const std::optional<int> oldPosition =
-        position != list().index.cend() ? std::optional<int>(*position) : std::nullopt;
+        m_currentURL && list().index.contains(*m_currentURL)
+            ? std::optional<int>(list().index.value(*m_currentURL))
+            : std::nullopt;
 
     QStringList kept = m_images;
     kept.removeIf([&removed](const QString& url) { return removed.contains(url); });
@@ -49,7 +57,7 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
     if (!currentRemoved)
         return;
     if (oldPosition) {
-        if (const std::optional<QString> next = neighbour(old, *oldPosition, removed)) {
+        if (const std::optional<QString> next = nextStaying(browsed, *oldPosition, removed)) {
             show(*next);
             return;
         }
@@ -58,8 +66,9 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
         showEmptyFolder();
         return;
     }
+    // Nothing browsed is left: the filter goes and the folder starts over.
     setOnlySelected(false);
-    show(m_images.first());
+    show(QString(m_images.first()));
 }
 
 void GalleryModel::insertIntoList(const QStringList& urls) {
@@ -70,6 +79,7 @@ void GalleryModel::insertIntoList(const QStringList& urls) {
     QStringList combined = m_images;
     QSet<QString> listed = m_imageSet;
     for (const QString& url : urls) {
+        // An item given twice is listed once.
         if (!listed.contains(url)) {
             combined.append(url);
             listed.insert(url);
@@ -77,9 +87,7 @@ void GalleryModel::insertIntoList(const QStringList& urls) {
     }
     if (combined.size() == m_images.size())
         return;
-    std::stable_sort(combined.begin(), combined.end(), [](const QString& a, const QString& b) {
-        return NaturalOrder::compare(paths::lastComponent(a), paths::lastComponent(b)) < 0;
-    });
+    sortByName(combined);
     if (m_folder)
         combined = FolderOrder::apply(combined, *m_folder);
     setImages(std::move(combined));

@@ -2,12 +2,24 @@
 #include "model/gallery_model.h"
 
 void GalleryModel::show(const QString& url, bool keepSelection) {
-    if (!keepSelection)
-        setSelection({url});
+    if (!keepSelection) {
+        setSelection(QSet<QString>{url});
+        m_selectionAnchor = url;
+    }
     setCurrentURL(url);
 }
 
 void GalleryModel::showEmptyFolder() {
-    setSelection({});
+    setVideo(nullptr);
+    setImages({});
+    setSelectedNames({});
+    setClipRecords({});
+    setSelectedClipID(std::nullopt);
+    setOnlySelected(false);
+    // The folder's remembered destination comes with the browsing operations.
+    setDestination(std::nullopt);
     setCurrentURL(std::nullopt);
+    setPhoto(nullptr);
+    setPlaceholder(QImage());
+    setScanning(false);
 }
