@@ -206,8 +206,8 @@ Status renameOnDisk(const QString& from, const QString& to, bool caseOnly) {
     return moved;
 }
 
-Status renameInRecords(const QString& folder, const std::optional<QString>& destination,
-                       const QString& fromName, const QString& toName) {
+Status renameInRecords(const QString& folder, const QString& destination, const QString& fromName,
+                       const QString& toName) {
     SelectionStore store(folder, destination);
     return store.renameSource(fromName, toName);
 }

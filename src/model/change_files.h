@@ -56,9 +56,10 @@ Status checkRenameTarget(const QString& from, const QString& to);
 // A case-only rename passes through a hidden temporary name in the same folder.
 Status renameOnDisk(const QString& from, const QString& to, bool caseOnly);
 // Rewrites the source name in the like and clip records of the folder in the destination, through
-// a store of its own.
-Status renameInRecords(const QString& folder, const std::optional<QString>& destination,
-                       const QString& fromName, const QString& toName);
+// a store of its own. The destination is always named: a store's own default folder need not be
+// the one the model chose.
+Status renameInRecords(const QString& folder, const QString& destination, const QString& fromName,
+                       const QString& toName);
 
 // Trashes a video the application wrote, only while its digest is the one recorded.
 Status removeWrittenVideo(const QString& output, const QString& digest);

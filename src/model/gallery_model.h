@@ -2,6 +2,7 @@
 
 #include "core/canvas_transform.h"
 #include "core/clip_record.h"
+#include "core/selection_record.h"
 #include "model/change.h"
 #include "model/edit_project.h"
 #include "model/edit_state.h"
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
@@ -90,6 +92,12 @@ public:
     const QStringList& visibleImages() const { return list().visible; }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
+    // The current item is liked, whether the filter shows it or not.
+    bool isCurrentSelected() const;
+    bool isMultiSelection() const { return m_selection.size() > 1; }
+    // What a command acts on: the selected items in list order while several are selected, else
+    // the current item when it is listed.
+    QStringList selectedItems() const;
 
     // Makes the item current and loads what it shows. Unless keepSelection, the item becomes the
     // only selected item and the anchor of range selection.
@@ -347,6 +355,73 @@ public:
     // The action name of a change in the Undo and Redo titles.
     static QString name(const Change::Kind& kind);
 
+    // Steps within the browsing list.
+    void navigate(int offset);
+
+    // --- Likes: the commands mark at once and queue the file work; a failed run takes the mark
+    // back while its folder is still open.
+
+    // Unlikes the current item when it is liked, else likes it; with several items selected,
+    // likes those not liked yet, or unlikes all when every one is liked, as one batch.
+    void toggleLike();
+    // Likes the current item; with advance, moves on to the next while the like runs.
+    void selectCurrent(bool advance = false);
+    void unlikeCurrent();
+    // Shows only the liked items, or all; leaves a shown project page first.
+    void setFilter(bool on);
+    // Turning the filter on with nothing liked only says so.
+    void toggleFilter();
+
+    // --- The Trash.
+
+    // Moves the item, or the current one, to the Trash as one undoable change; an item of a
+    // selection of several takes the whole selection along as one batch. Refused while changes
+    // are saving or queued, while scanning, and for items the folder does not list.
+    void trash(const std::optional<QString>& url = std::nullopt);
+    bool canTrash() const;
+    // Opens the user's Trash in the file manager, else its files folder.
+    static void showTrash();
+    // How showTrash reaches the desktop: opens a location and tells whether the desktop took it.
+    // Tests put their own here, so that nothing opens on the host.
+    using LocationOpener = std::function<bool(const QUrl& location)>;
+    static void setLocationOpener(LocationOpener opener);
+
+    // --- Destination choice: where the open folder's likes go, remembered per folder.
+
+    // Makes the folder (none: the default) the open folder's destination: remembered under
+    // "destinations", put first among the recent destinations, published, and its records read
+    // again behind the queued changes. Nothing without an open folder.
+    void switchDestination(const std::optional<QString>& folder);
+    // Remembers the destination of a folder under "destinations"; none forgets it.
+    static void rememberDestination(const std::optional<QString>& destination,
+                                    const QString& folder);
+    // Reads the open folder's like and clip records from its destination in a queued step and
+    // shows them, unless the folder or its destination changed meanwhile.
+    void reloadDestinationContents();
+    // Switches to the folder and copies the open folder's likes there as one undoable batch,
+    // queued behind the changes already waiting.
+    void useAsDestination(const QString& folder);
+    // Asks for a folder with a panel, then uses it as the destination.
+    void chooseDestination();
+    // The open panel for one folder, starting beside the destination; cancelling calls nothing.
+    void pickFolder(const QString& message, const QString& prompt,
+                    std::function<void(const QString& folder)> completion);
+
+    // --- Undo All Likes and moving a like: file work beside the history that adjusts it.
+
+    bool canUndoAllSelections() const;
+    // Asks for confirmation, then undoes every like of the open folder in its destination.
+    void requestUndoAllSelections();
+    // Queued behind the pending changes: trashes the unchanged copies the application made,
+    // removes their records, and takes those likes out of the history and the marks.
+    void undoAllSelections();
+    // Asks for another folder for the like of the item and moves it there.
+    void relocateLike(const QString& item);
+    // Likes the item in the new folder, undoes its like in the old one, and makes the new folder
+    // the destination; the like's history entry follows. A failure leaves both folders as they
+    // were, as far as they can be put back.
+    void moveLike(const QString& item, const QString& from, const QString& to);
+
     // --- Video: the open video, its clips and edits, and projects.
 
     const std::shared_ptr<VideoController>& video() const { return m_video; }
@@ -440,6 +515,19 @@ private:
     void closeBatch();
     ChangeTask dispatch(ChangeRun run);
     QCoro::Task<Status> flushDeferredStores();
+    // One undoable batch of one change per (kind, item) of the open folder into its destination;
+    // refused while busy, without a folder or without parts.
+    void batch(const QList<std::pair<Change::Kind, QString>>& parts, const QString& label);
+    // The like command's change of the current item with the rollback of its mark.
+    void performLike(Change::Kind kind, const QString& item, bool liked);
+    QCoro::Task<> reloadStep(QString folder, QString destination);
+    QCoro::Task<> undoAllStep(QString folder, QString destination);
+    void finishUndoAll();
+    // Takes the folder's likes into the destination out of the history; while the folder is open
+    // in that destination, the marks become the remaining records.
+    void reconcileSelections(const QList<SelectionRecord>& records, const QString& folder,
+                             const QString& destination);
+    QCoro::Task<> moveLikeStep(QString folder, QString item, QString from, QString to);
     void applyLikes(const QList<PendingLike>& likes);
     void dropLike(const QString& url);
 

@@ -247,7 +247,7 @@ GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
         co_return moved.error();
     // The file has its new name; records that cannot follow it do not undo that.
     auto records =
-        fileWork([folder = run.change.folder, destination = run.change.destination,
+        fileWork([folder = run.change.folder, destination = run.store->destinationFolder(),
                   fromName = paths::lastComponent(from), toName = paths::lastComponent(to)] {
             return ChangeFiles::renameInRecords(folder, destination, fromName, toName);
         });

@@ -13,7 +13,9 @@
 // over one record file could each hold deferred records the other's write would not know of.
 std::shared_ptr<SelectionStore>
 GalleryModel::selectionStore(const QString& folder, const std::optional<QString>& destination) {
-    auto candidate = std::make_shared<SelectionStore>(folder, destination);
+    // A store left to itself picks its own default folder, which need not be the model's.
+    auto candidate = std::make_shared<SelectionStore>(
+        folder, destination.value_or(defaultDestination(paths::standardized(folder))));
     const QString key =
         candidate->sourceFolder() + QLatin1Char('|') + candidate->destinationFolder();
     const auto found = m_selectionStores.constFind(key);
@@ -74,11 +76,26 @@ void GalleryModel::applyLikes(const QList<PendingLike>& likes) {
     Haptics::commit();
 }
 
+// With the liked-only filter on, the current item that leaves the filtered list hands its place
+// to the liked item after it (or the new last one); when none is left the filter goes and the
+// item stays shown.
 void GalleryModel::dropLike(const QString& url) {
     const QString name = paths::lastComponent(url);
     if (!m_selectedNames.contains(name))
         return;
+    const auto found = list().index.constFind(url);
+    const std::optional<qsizetype> position =
+        found != list().index.cend() ? std::optional<qsizetype>(*found) : std::nullopt;
     QSet<QString> names = m_selectedNames;
     names.remove(name);
     setSelectedNames(std::move(names));
+    if (!m_onlySelected || m_currentURL != url || !position)
+        return;
+    const QStringList& visible = list().visible;
+    if (!visible.isEmpty()) {
+        show(visible[std::min(visible.size() - 1, *position)]);
+        return;
+    }
+    setOnlySelected(false);
+    show(url);
 }

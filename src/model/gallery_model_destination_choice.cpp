@@ -1,0 +1,160 @@
+// Choosing where the open folder's likes go, remembering it, and showing what the new destination
+// holds.
+#include "model/gallery_model.h"
+
+#include "core/display_names.h"
+#include "core/motion.h"
+#include "core/selection_store.h"
+#include "model/dialogs.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QString destinationsKey = QStringLiteral("destinations");
+const QString recentDestinationsKey = QStringLiteral("recentDestinations");
+constexpr qsizetype recentDestinationLimit = 6;
+
+// Anything but a dictionary of texts reads as empty, and the next write replaces it.
+QJsonObject storedDestinations() {
+    const QJsonObject stored = Settings::shared().json(destinationsKey).toObject();
+    const bool allTexts = std::all_of(stored.begin(), stored.end(),
+                                      [](const QJsonValue& value) { return value.isString(); });
+    return allTexts ? stored : QJsonObject();
+}
+
+struct DestinationContents {
+    QList<SelectionRecord> records;
+    QList<ClipRecord> clips;
+};
+
+} // namespace
+
+void GalleryModel::switchDestination(const std::optional<QString>& folder) {
+    if (!m_folder)
+        return;
+    const std::optional<QString> chosen =
+        folder ? std::optional<QString>(paths::standardized(*folder)) : std::nullopt;
+    rememberDestination(chosen, *m_folder);
+    if (chosen) {
+        QStringList recent = m_recentDestinations;
+        recent.removeAll(*chosen);
+        recent.prepend(*chosen);
+        recent = recent.mid(0, recentDestinationLimit);
+        setRecentDestinations(recent);
+        Settings::shared().setJson(recentDestinationsKey, QJsonArray::fromStringList(recent));
+    }
+    setDestination(chosen);
+    reloadDestinationContents();
+}
+
+void GalleryModel::rememberDestination(const std::optional<QString>& destination,
+                                       const QString& folder) {
+    QJsonObject destinations = storedDestinations();
+    if (destination)
+        destinations.insert(folder, paths::standardized(*destination));
+    else
+        destinations.remove(folder);
+    Settings::shared().setJson(destinationsKey, destinations);
+}
+
+void GalleryModel::reloadDestinationContents() {
+    const std::optional<QString> destination = selectionFolder();
+    if (!m_folder || !destination)
+        return;
+    enqueue([this, folder = *m_folder, destination = *destination] {
+        return reloadStep(folder, destination);
+    });
+}
+
+// A queued step, so it sees the records as the changes before it left them, and a store of its
+// own that reads them from disk. Records that cannot be read show as none.
+QCoro::Task<> GalleryModel::reloadStep(QString folder, QString destination) {
+    auto reading = fileWork([folder, destination]() -> Result<DestinationContents> {
+        SelectionStore store(folder, destination);
+        const Result<QList<SelectionRecord>> records = store.records();
+        const Result<QList<ClipRecord>> clips = store.clips();
+        return DestinationContents{records ? *records : QList<SelectionRecord>(),
+                                   clips ? *clips : QList<ClipRecord>()};
+    });
+    const Result<DestinationContents> read = co_await reading;
+    if (!read || m_folder != folder || selectionFolder() != destination)
+        co_return;
+    withMotion(Motion::snappy(), [this, &read] {
+        QSet<QString> names;
+        for (const SelectionRecord& record : read->records)
+            names.insert(record.sourceName);
+        setSelectedNames(std::move(names));
+        setClipRecords(read->clips);
+        setSelectedClipID(std::nullopt);
+        if (m_onlySelected && list().liked == 0)
+            setOnlySelected(false);
+    });
+    if (m_onlySelected && m_currentURL && !list().index.contains(*m_currentURL) &&
+        !list().visible.isEmpty())
+        show(list().visible.first());
+}
+
+// The copy batch is queued behind whatever waits, and the switch's re-read behind the batch, so
+// the marks show the copies once they are made. Only a scan refuses the copy: the liked names
+// may still belong to the folder being left.
+void GalleryModel::useAsDestination(const QString& folder) {
+    const QString target = paths::standardized(folder);
+    const std::optional<QString> current = selectionFolder();
+    if (m_folder && (!current || paths::standardized(*current) != target)) {
+        std::vector<Change> likes;
+        for (const QString& item : m_images) {
+            if (m_selectedNames.contains(paths::lastComponent(item)))
+                likes.push_back(Change{Change::Like{}, *m_folder, item, target});
+        }
+        if (!likes.empty() && m_isScanning) {
+            notify(tr("The likes weren’t copied to %1 while the folder was loading")
+                       .arg(DisplayNames::name(target)),
+                   QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
+        } else if (!likes.empty()) {
+            const QString label =
+                tr("Copy %1 Likes to %2")
+                    .arg(QString::number(likes.size()), DisplayNames::name(target));
+            const QString first = likes.front().source;
+            perform(Change{Change::Batch{std::move(likes), label}, *m_folder, first, target});
+        }
+    }
+    switchDestination(target);
+}
+
+void GalleryModel::chooseDestination() {
+    const QPointer<GalleryModel> model(this);
+    pickFolder(tr("Photos you like and clips you cut will be copied to this folder."),
+               tr("Use as Destination"), [model](const QString& folder) {
+                   if (!model)
+                       return;
+                   model->notify(tr("Likes will now go to %1").arg(DisplayNames::name(folder)),
+                                 QStringLiteral("folder"), false, std::nullopt);
+                   model->useAsDestination(folder);
+               });
+}
+
+void GalleryModel::pickFolder(const QString& message, const QString& prompt,
+                              std::function<void(const QString&)> completion) {
+    Dialogs* shown = dialogs();
+    if (!shown)
+        return;
+    Dialogs::OpenPanel panel;
+    panel.message = message;
+    panel.prompt = prompt;
+    panel.chooseFiles = false;
+    panel.chooseFolders = true;
+    panel.canCreateFolders = true;
+    const std::optional<QString> destination = selectionFolder();
+    panel.startFolder = destination ? paths::parent(*destination) : m_folder.value_or(QString());
+    shown->open(panel, [completion = std::move(completion)](const QStringList& chosen) {
+        if (!chosen.isEmpty())
+            completion(chosen.first());
+    });
+}

@@ -1,0 +1,88 @@
+// Moving one like to another destination, right after it was made.
+#include "model/gallery_model.h"
+
+#include "core/display_names.h"
+#include "core/selection_store.h"
+#include "platform/paths.h"
+
+#include <QPointer>
+
+namespace {
+
+// Likes the item in the new store, then undoes its like in the old one. When the old like cannot
+// be undone, the new one is undone again before the error is reported: its record goes, and its
+// copy goes to the Trash only when this job made it and nobody changed it since. A like the new
+// folder already held stays.
+Status moveLikeFiles(SelectionStore& from, SelectionStore& to, const QString& item) {
+    const Result<SelectionResult> liked = to.select(item);
+    if (!liked)
+        return liked.error();
+    const auto rollBack = [&](const Error& error) -> Status {
+        if (liked->isNew)
+            (void)to.undo(liked->record);
+        return error;
+    };
+    const Result<std::optional<SelectionRecord>> found = from.record(paths::lastComponent(item));
+    if (!found)
+        return rollBack(found.error());
+    if (!*found)
+        return success();
+    if (Status undone = from.undo(**found); !undone)
+        return rollBack(undone.error());
+    return success();
+}
+
+} // namespace
+
+void GalleryModel::relocateLike(const QString& item) {
+    if (!m_folder || !m_selectedNames.contains(paths::lastComponent(item)))
+        return;
+    if (m_toastTask)
+        m_toastTask->cancel();
+    setToast(std::nullopt);
+    const std::optional<QString> current = selectionFolder();
+    if (!current)
+        return;
+    const QPointer<GalleryModel> model(this);
+    pickFolder(tr("\u201c%1\u201d will move to this folder, and later likes will go there too.")
+                   .arg(paths::lastComponent(item)),
+               tr("Move"), [model, item, current = *current](const QString& picked) {
+                   if (model && paths::standardized(picked) != paths::standardized(current))
+                       model->moveLike(item, current, picked);
+               });
+}
+
+// A step of the change queue, so it never overlaps a change and the like it moves has been
+// recorded before it starts.
+void GalleryModel::moveLike(const QString& item, const QString& from, const QString& to) {
+    if (!m_folder)
+        return;
+    enqueue([this, folder = *m_folder, item, from, to] {
+        return moveLikeStep(folder, item, from, to);
+    });
+}
+
+QCoro::Task<> GalleryModel::moveLikeStep(QString folder, QString item, QString from, QString to) {
+    const QString target = paths::standardized(to);
+    auto moving =
+        fileWork([former = selectionStore(folder, from), next = selectionStore(folder, target),
+                  item] { return moveLikeFiles(*former, *next, item); });
+    const Status moved = co_await moving;
+    if (!moved) {
+        setErrorMessage(moved.error().message());
+        co_return;
+    }
+    QList<Change> history = m_undoStack;
+    for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+        if (std::holds_alternative<Change::Like>(entry->kind) && entry->source == item) {
+            entry->destination = target;
+            setUndoStack(std::move(history));
+            break;
+        }
+    }
+    // Another folder opened meanwhile keeps its own destination.
+    if (m_folder == folder)
+        switchDestination(target);
+    notify(paths::lastComponent(item) + QStringLiteral(" → ") + DisplayNames::name(target),
+           QStringLiteral("folder"), false, std::nullopt);
+}

@@ -1,0 +1,51 @@
+// Move to Trash and Show Trash. The trash and put-back runs themselves are changes like any other.
+#include "model/gallery_model.h"
+
+#include "platform/paths.h"
+#include "platform/trash.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+GalleryModel::LocationOpener& locationOpener() {
+    static GalleryModel::LocationOpener opener = [](const QUrl& location) {
+        return QDesktopServices::openUrl(location);
+    };
+    return opener;
+}
+
+} // namespace
+
+void GalleryModel::trash(const std::optional<QString>& url) {
+    if (m_selection.size() >= 2 && (!url || m_selection.contains(*url))) {
+        const QStringList items = selectedItems();
+        QList<std::pair<Change::Kind, QString>> parts;
+        for (const QString& item : items)
+            parts.append({Change::Trash{}, item});
+        batch(parts, tr("Move %1 Items to Trash").arg(items.size()));
+        return;
+    }
+    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder)
+        return;
+    const std::optional<QString> target = url ? url : m_currentURL;
+    if (!target || !m_imageSet.contains(*target))
+        return;
+    perform(Change{Change::Trash{}, *m_folder, *target, selectionFolder()});
+}
+
+// Changes waiting in the queue do not disable the command; trash() refuses them then.
+bool GalleryModel::canTrash() const {
+    return m_currentURL && !m_isSaving && !m_isScanning;
+}
+
+void GalleryModel::showTrash() {
+    if (locationOpener()(QUrl(QStringLiteral("trash:///"))))
+        return;
+    locationOpener()(
+        QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
+}
+
+void GalleryModel::setLocationOpener(LocationOpener opener) {
+    locationOpener() = std::move(opener);
+}

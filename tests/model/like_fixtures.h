@@ -1,0 +1,114 @@
+#pragma once
+
+#include "change_fixtures.h"
+#include "core/selection_store.h"
+#include "model/dialogs.h"
+#include "support/fixtures.h"
+
+#include <QTemporaryDir>
+
+// Folders with likes for the tests of the like commands, the destination choice, Undo All Likes
+// and moving a like, and panels answered without widgets.
+namespace likefixtures {
+
+// A folder of small files with different contents, opened in the model with its first item
+// current. Its likes go to its default destination, "Liked" inside it, until another is chosen.
+struct LikedFolder {
+    QTemporaryDir root;
+    QString folder = root.filePath("photos");
+    QString liked = folder + "/Liked";
+
+    LikedFolder(GalleryModel& model, const QStringList& names) {
+        QStringList items;
+        for (const QString& name : names) {
+            fixtures::writeFile(item(name), name.toUtf8());
+            items.append(item(name));
+        }
+        model.setFolder(folder);
+        model.setImages(items);
+        model.setCurrentURL(items.value(0));
+    }
+    QString item(const QString& name) const { return folder + "/" + name; }
+    QSet<QString> items(const QStringList& names) const {
+        QSet<QString> found;
+        for (const QString& name : names)
+            found.insert(item(name));
+        return found;
+    }
+    // A folder beside the opened one.
+    QString beside(const QString& name) const { return root.filePath(name); }
+};
+
+inline QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+inline QStringList sorted(const QSet<QString>& names) {
+    return sorted(QStringList(names.cbegin(), names.cend()));
+}
+
+// The source names the destination records for the folder, whose copies exist.
+inline QStringList likedOnDisk(const QString& folder, const QString& destination) {
+    SelectionStore store(folder, destination);
+    const Result<QList<SelectionRecord>> records = store.records();
+    QStringList names;
+    for (const SelectionRecord& record : records ? *records : QList<SelectionRecord>())
+        names.append(record.sourceName);
+    return sorted(names);
+}
+
+// The photo and video files in a folder, without record and hidden files.
+inline QStringList copiesIn(const QString& folder) {
+    QStringList copies;
+    for (const QString& name : fixtures::listNames(folder)) {
+        if (!name.startsWith('.'))
+            copies.append(name);
+    }
+    return copies;
+}
+
+// Likes the items through the change queue, which marks them, and waits for it; fails the test
+// on an error.
+inline void likeNow(GalleryModel& model, const LikedFolder& opened, const QStringList& names,
+                    const std::optional<QString>& destination = std::nullopt) {
+    for (const QString& name : names)
+        model.perform(changefixtures::change(Change::Like{}, opened.folder, opened.item(name),
+                                             destination.value_or(opened.liked)));
+    QVERIFY(changefixtures::drained(model));
+    QVERIFY(!model.errorMessage());
+}
+
+// The dialogs of a model's window, made with it. Records every panel and alert; answers an open
+// panel with `folder` (cancels when it is empty) and an alert with its confirming button when
+// `confirms`. The last alert's confirmation stays in `confirmLater` for a test that answers later.
+class AnsweringDialogs : public Dialogs {
+public:
+    QList<OpenPanel> panels;
+    QList<Confirmation> alerts;
+    QString folder;
+    bool confirms = true;
+    bool showing = false;
+    std::function<void()> confirmLater;
+
+    explicit AnsweringDialogs(GalleryModel& model) { model.setWindow(&m_window, this); }
+
+    bool isShowingDialog() const override { return showing; }
+    void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) override {
+        panels.append(panel);
+        if (!folder.isEmpty())
+            chosen({folder});
+    }
+    void save(const SavePanel&, std::function<void(const QString&)>) override {}
+    void confirm(const Confirmation& alert, std::function<void()> confirmed) override {
+        alerts.append(alert);
+        confirmLater = confirmed;
+        if (confirms)
+            confirmed();
+    }
+
+private:
+    QObject m_window;
+};
+
+} // namespace likefixtures

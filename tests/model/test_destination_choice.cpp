@@ -1,0 +1,264 @@
+// Choosing the open folder's destination: what is remembered, copying the likes there as one
+// undoable batch, and re-reading the marks of the new destination.
+#include "like_fixtures.h"
+#include "platform/file_ops.h"
+#include "platform/settings.h"
+#include "platform/trash.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace changefixtures;
+using namespace likefixtures;
+
+namespace {
+
+QJsonObject storedDestinations() {
+    return Settings::shared().json("destinations").toObject();
+}
+
+QStringList storedRecents() {
+    QStringList paths;
+    for (const QJsonValue& path : Settings::shared().json("recentDestinations").toArray())
+        paths.append(path.toString());
+    return paths;
+}
+
+} // namespace
+
+class TestDestinationChoice : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void theChoiceIsRememberedPerFolder();
+    void recentDestinationsKeepSixWithoutRepeats();
+    void nothingHappensWithoutAnOpenFolder();
+    void copyingTheLikesIsOneUndoableBatch_data();
+    void copyingTheLikesIsOneUndoableBatch();
+    void whileScanningTheLikesAreNotCopiedAndThatIsSaid();
+    void theFilterFollowsTheNewDestination_data();
+    void theFilterFollowsTheNewDestination();
+    void aReReadForAnotherFolderPublishesNothing();
+    void choosingThroughThePanel_data();
+    void choosingThroughThePanel();
+};
+
+void TestDestinationChoice::init() {
+    Settings::shared().remove("destinations");
+    Settings::shared().remove("recentDestinations");
+    QDir(Trash::homeTrash()).removeRecursively();
+}
+
+void TestDestinationChoice::theChoiceIsRememberedPerFolder() {
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg"});
+    likeNow(model, opened, {"a.jpg"});
+    const QString chosen = opened.beside("Chosen");
+    likeNow(model, opened, {"b.jpg"}, chosen);
+    // A stored entry of another folder stays as it is.
+    Settings::shared().setJson("destinations", QJsonObject{{"/elsewhere", "/elsewhere/Mine"}});
+
+    model.switchDestination(chosen + "/");
+    QCOMPARE(model.destination(), std::optional<QString>(chosen));
+    QVERIFY(drained(model));
+
+    QCOMPARE(storedDestinations(),
+             QJsonObject({{"/elsewhere", "/elsewhere/Mine"}, {opened.folder, chosen}}));
+    QCOMPARE(model.recentDestinations(), QStringList({chosen}));
+    QCOMPARE(storedRecents(), QStringList({chosen}));
+    QCOMPARE(sorted(model.selectedNames()), QStringList({"b.jpg"}));
+
+    model.switchDestination(std::nullopt);
+    QVERIFY(drained(model));
+
+    QCOMPARE(storedDestinations(), QJsonObject({{"/elsewhere", "/elsewhere/Mine"}}));
+    QCOMPARE(model.destination(), std::nullopt);
+    QCOMPARE(model.recentDestinations(), QStringList({chosen}));
+    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+}
+
+void TestDestinationChoice::recentDestinationsKeepSixWithoutRepeats() {
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg"});
+    QStringList folders;
+    for (int i = 1; i <= 7; ++i)
+        folders.append(opened.beside(QString("Destination %1").arg(i)));
+    for (const QString& folder : folders)
+        model.switchDestination(folder);
+
+    QStringList newestFirst = folders;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    QCOMPARE(model.recentDestinations(), newestFirst.mid(0, 6));
+    QCOMPARE(storedRecents(), newestFirst.mid(0, 6));
+
+    model.switchDestination(folders[3]);
+    const QStringList moved{folders[3], folders[6], folders[5], folders[4], folders[2], folders[1]};
+    QCOMPARE(model.recentDestinations(), moved);
+    QCOMPARE(storedRecents(), moved);
+    QVERIFY(drained(model));
+}
+
+void TestDestinationChoice::nothingHappensWithoutAnOpenFolder() {
+    GalleryModel model;
+    QTemporaryDir root;
+    model.setDestination(root.filePath("Kept"));
+
+    model.switchDestination(root.filePath("Other"));
+    model.useAsDestination(root.filePath("Other"));
+
+    QCOMPARE(model.destination(), std::optional<QString>(root.filePath("Kept")));
+    QCOMPARE(model.pendingSteps(), 0);
+    QVERIFY(!Settings::shared().contains("destinations"));
+    QVERIFY(!Settings::shared().contains("recentDestinations"));
+}
+
+void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch_data() {
+    QTest::addColumn<bool>("likeStillQueued");
+    QTest::newRow("the queue idle") << false;
+    QTest::newRow("a like still queued") << true;
+}
+
+// A like queued just before the switch lands in the old destination first and is copied too.
+void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch() {
+    QFETCH(bool, likeStillQueued);
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    likeNow(model, opened, {"a.jpg", "b.jpg", "c.jpg"});
+    QStringList expected{"a.jpg", "b.jpg", "c.jpg"};
+    if (likeStillQueued) {
+        model.setCurrentURL(opened.item("d.jpg"));
+        model.selectCurrent();
+        expected.append("d.jpg");
+    }
+    const QString target = opened.beside("New");
+    const qsizetype recorded = model.undoStack().size();
+
+    model.useAsDestination(target);
+    QCOMPARE(model.destination(), std::optional<QString>(target));
+    QVERIFY(drained(model));
+
+    QVERIFY(!model.errorMessage());
+    const QString label = QString("Copy %1 Likes to New").arg(expected.size());
+    QCOMPARE(model.toast()->message, label);
+    QCOMPARE(model.undoStack().size(), recorded + (likeStillQueued ? 2 : 1));
+    QCOMPARE(GalleryModel::name(model.undoStack().last().kind), label);
+    QCOMPARE(copiesIn(target), expected);
+    QCOMPARE(likedOnDisk(opened.folder, target), expected);
+    QCOMPARE(likedOnDisk(opened.folder, opened.liked), expected);
+    QCOMPARE(sorted(model.selectedNames()), expected);
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QCOMPARE(copiesIn(target), QStringList());
+    QCOMPARE(likedOnDisk(opened.folder, target), QStringList());
+    QCOMPARE(model.destination(), std::optional<QString>(target));
+    QCOMPARE(likedOnDisk(opened.folder, opened.liked), expected);
+    QVERIFY(model.selectedNames().isEmpty());
+}
+
+void TestDestinationChoice::whileScanningTheLikesAreNotCopiedAndThatIsSaid() {
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg"});
+    likeNow(model, opened, {"a.jpg"});
+    model.setScanning(true);
+    const QString target = opened.beside("New");
+
+    model.useAsDestination(target);
+
+    QCOMPARE(model.toast()->message,
+             QString("The likes weren’t copied to New while the folder was loading"));
+    QCOMPARE(model.destination(), std::optional<QString>(target));
+    QVERIFY(drained(model));
+    QCOMPARE(model.undoStack().size(), 1);
+    QVERIFY(!fileops::occupied(target));
+}
+
+void TestDestinationChoice::theFilterFollowsTheNewDestination_data() {
+    QTest::addColumn<QStringList>("likedThere");
+    QTest::addColumn<bool>("filterAfter");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing liked there: the filter goes") << QStringList() << false << "a.jpg";
+    QTest::newRow("the current item not liked there: the first liked shows")
+        << QStringList({"b.jpg", "c.jpg"}) << true << "b.jpg";
+}
+
+void TestDestinationChoice::theFilterFollowsTheNewDestination() {
+    QFETCH(QStringList, likedThere);
+    QFETCH(bool, filterAfter);
+    QFETCH(QString, shown);
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
+    const QString other = opened.beside("Other");
+    fixtures::makeFolder(other);
+    likeNow(model, opened, likedThere, other);
+    model.setSelectedNames({});
+    likeNow(model, opened, {"a.jpg"});
+    model.setOnlySelected(true);
+    model.setClipRecords({ClipRecord{}});
+    model.setSelectedClipID(QString("clip"));
+
+    model.switchDestination(other);
+    QVERIFY(drained(model));
+
+    QCOMPARE(sorted(model.selectedNames()), likedThere);
+    QCOMPARE(model.onlySelected(), filterAfter);
+    QCOMPARE(model.currentURL(), opened.item(shown));
+    QVERIFY(model.clipRecords().isEmpty());
+    QVERIFY(!model.selectedClipID());
+}
+
+void TestDestinationChoice::aReReadForAnotherFolderPublishesNothing() {
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg"});
+    const QString other = opened.beside("Other");
+    likeNow(model, opened, {"a.jpg"}, other);
+    model.setSelectedNames({});
+
+    model.switchDestination(other);
+    QTemporaryDir elsewhere;
+    model.setFolder(elsewhere.path());
+    model.setSelectedNames({"x.jpg"});
+    QVERIFY(drained(model));
+
+    QCOMPARE(sorted(model.selectedNames()), QStringList({"x.jpg"}));
+}
+
+void TestDestinationChoice::choosingThroughThePanel_data() {
+    QTest::addColumn<bool>("sameAsNow");
+    QTest::newRow("a new folder") << false;
+    QTest::newRow("the destination it already has") << true;
+}
+
+void TestDestinationChoice::choosingThroughThePanel() {
+    QFETCH(bool, sameAsNow);
+    GalleryModel model;
+    AnsweringDialogs dialogs(model);
+    LikedFolder opened(model, {"a.jpg", "b.jpg"});
+    likeNow(model, opened, {"a.jpg"});
+    const qsizetype recorded = model.undoStack().size();
+    dialogs.folder = sameAsNow ? opened.liked : opened.beside("Picked");
+
+    model.chooseDestination();
+
+    QCOMPARE(dialogs.panels.size(), 1);
+    const Dialogs::OpenPanel panel = dialogs.panels.first();
+    QCOMPARE(panel.message,
+             QString("Photos you like and clips you cut will be copied to this folder."));
+    QCOMPARE(panel.prompt, QString("Use as Destination"));
+    QVERIFY(panel.chooseFolders && !panel.chooseFiles && !panel.multiple);
+    QVERIFY(panel.canCreateFolders);
+    QCOMPARE(panel.startFolder, opened.folder);
+    QCOMPARE(model.toast()->message,
+             QString("Likes will now go to %1").arg(sameAsNow ? "Liked" : "Picked"));
+    QCOMPARE(model.recentDestinations().first(), dialogs.folder);
+    QVERIFY(drained(model));
+    QCOMPARE(model.undoStack().size(), recorded + (sameAsNow ? 0 : 1));
+    QCOMPARE(likedOnDisk(opened.folder, dialogs.folder), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+}
+
+MORVANE_TEST_MAIN(TestDestinationChoice)
+#include "test_destination_choice.moc"

@@ -1,0 +1,194 @@
+// Move to Trash and put back through the model's command, with a real Trash under the test's
+// home, and Show Trash through a recording opener.
+#include "like_fixtures.h"
+#include "platform/file_ops.h"
+#include "platform/trash.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QUrl>
+
+using namespace changefixtures;
+using namespace likefixtures;
+using fixtures::listNames;
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+
+QString trashFiles() {
+    return Trash::homeTrash() + "/files";
+}
+
+QString trashInfo() {
+    return Trash::homeTrash() + "/info";
+}
+
+QStringList names(const LikedFolder& opened, const QStringList& items) {
+    QStringList found;
+    for (const QString& item : items)
+        found.append(item.mid(opened.folder.size() + 1));
+    return found;
+}
+
+} // namespace
+
+class TestModelTrash : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QDir(Trash::homeTrash()).removeRecursively(); }
+    void trashAndPutBackRoundTrip_data();
+    void trashAndPutBackRoundTrip();
+    void trashIsRefused_data();
+    void trashIsRefused();
+    void putBackOntoAnOccupiedPlaceFails();
+    void showTrashOpensTheTrashElseItsFiles_data();
+    void showTrashOpensTheTrashElseItsFiles();
+};
+
+void TestModelTrash::trashAndPutBackRoundTrip_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QStringList>("trashed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the current item")
+        << QStringList() << "" << QStringList({"a.jpg"}) << "Moved a.jpg to the Trash";
+    QTest::newRow("one selected, another given")
+        << QStringList({"a.jpg"}) << "c.jpg" << QStringList({"c.jpg"})
+        << "Moved c.jpg to the Trash";
+    QTest::newRow("three selected, one outside given")
+        << QStringList({"a.jpg", "b.jpg", "d.jpg"}) << "c.jpg" << QStringList({"c.jpg"})
+        << "Moved c.jpg to the Trash";
+    QTest::newRow("three selected, one of them given")
+        << QStringList({"a.jpg", "b.jpg", "d.jpg"}) << "b.jpg"
+        << QStringList({"a.jpg", "b.jpg", "d.jpg"}) << "Move 3 Items to Trash";
+    QTest::newRow("three selected, none given")
+        << QStringList({"d.jpg", "a.jpg", "b.jpg"}) << ""
+        << QStringList({"a.jpg", "b.jpg", "d.jpg"}) << "Move 3 Items to Trash";
+}
+
+void TestModelTrash::trashAndPutBackRoundTrip() {
+    QFETCH(QStringList, selected);
+    QFETCH(QString, given);
+    QFETCH(QStringList, trashed);
+    QFETCH(QString, message);
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    const QStringList all = model.images();
+    const QSet<QString> selection = opened.items(selected);
+    if (!selection.isEmpty())
+        model.setSelection(selection);
+
+    model.trash(given.isEmpty() ? std::nullopt : std::optional<QString>(opened.item(given)));
+    QVERIFY(drained(model));
+
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(listNames(trashFiles()), trashed);
+    QCOMPARE(listNames(trashInfo()).size(), trashed.size());
+    for (const QString& name : trashed)
+        QVERIFY(!fileops::occupied(opened.item(name)));
+    QCOMPARE(model.trashedCount(), trashed.size());
+    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.toast()->message, message);
+    QCOMPARE(sorted(names(opened, all)), sorted(names(opened, model.images()) + trashed));
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(model.images(), all);
+    QCOMPARE(listNames(trashFiles()), QStringList());
+    QCOMPARE(listNames(trashInfo()), QStringList());
+    for (const QString& name : trashed)
+        QCOMPARE(readFile(opened.item(name)), name.toUtf8());
+    QCOMPARE(model.trashedCount(), 0);
+
+    // Redo trashes again and keeps the new places, so a second undo still finds them.
+    model.redo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.trashedCount(), trashed.size());
+    model.undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.images(), all);
+    QCOMPARE(listNames(trashInfo()), QStringList());
+}
+
+void TestModelTrash::trashIsRefused_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("a change queued") << "queued" << true;
+    QTest::newRow("saving") << "saving" << false;
+    QTest::newRow("scanning") << "scanning" << false;
+    QTest::newRow("no folder open") << "no folder" << true;
+    QTest::newRow("an item the folder does not list") << "unlisted" << true;
+}
+
+void TestModelTrash::trashIsRefused() {
+    QFETCH(QString, state);
+    QFETCH(bool, enabled);
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg"});
+    if (state == "queued")
+        model.enqueue([]() -> QCoro::Task<> { co_return; });
+    model.setSaving(state == "saving");
+    model.setScanning(state == "scanning");
+    if (state == "no folder")
+        model.setFolder(std::nullopt);
+    if (state == "unlisted")
+        model.setImages({opened.item("b.jpg")});
+
+    QCOMPARE(model.canTrash(), enabled);
+    model.trash();
+    QVERIFY(drained(model));
+
+    QVERIFY(fileops::occupied(opened.item("a.jpg")));
+    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(model.trashedCount(), 0);
+}
+
+void TestModelTrash::putBackOntoAnOccupiedPlaceFails() {
+    GalleryModel model;
+    LikedFolder opened(model, {"a.jpg", "b.jpg"});
+    model.trash();
+    QVERIFY(drained(model));
+    writeFile(opened.item("a.jpg"), "newcomer");
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QVERIFY(model.errorMessage());
+    QCOMPARE(readFile(opened.item("a.jpg")), QByteArray("newcomer"));
+    QCOMPARE(listNames(trashFiles()), QStringList({"a.jpg"}));
+    QCOMPARE(readFile(trashFiles() + "/a.jpg"), QByteArray("a.jpg"));
+    QCOMPARE(listNames(trashInfo()), QStringList({"a.jpg.trashinfo"}));
+    QCOMPARE(model.trashedCount(), 1);
+    QVERIFY(model.undoStack().isEmpty());
+}
+
+void TestModelTrash::showTrashOpensTheTrashElseItsFiles_data() {
+    QTest::addColumn<bool>("desktopKnowsTheTrash");
+    QTest::addColumn<QStringList>("opened");
+    const QString trash = "trash:///";
+    QTest::newRow("the desktop shows the Trash") << true << QStringList({trash});
+    QTest::newRow("it does not") << false
+                                 << QStringList(
+                                        {trash, QUrl::fromLocalFile(trashFiles()).toString()});
+}
+
+void TestModelTrash::showTrashOpensTheTrashElseItsFiles() {
+    QFETCH(bool, desktopKnowsTheTrash);
+    QFETCH(QStringList, opened);
+    QStringList asked;
+    GalleryModel::setLocationOpener([&](const QUrl& location) {
+        asked.append(location.toString());
+        return desktopKnowsTheTrash || location.isLocalFile();
+    });
+
+    GalleryModel::showTrash();
+    GalleryModel::setLocationOpener([](const QUrl&) { return true; });
+
+    QCOMPARE(asked, opened);
+}
+
+MORVANE_TEST_MAIN(TestModelTrash)
+#include "test_model_trash.moc"
