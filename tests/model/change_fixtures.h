@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,14 @@ inline QStringList likedOnDisk(const QString& folder, const QString& destination
     for (const SelectionRecord& record : records.ok() ? *records : QList<SelectionRecord>())
         names.append(record.sourceName);
     return sorted(names);
+}
+
+// The folders a signal of the tree's was sent with, in the order sent.
+inline QStringList spied(const QSignalSpy& spy) {
+    QStringList folders;
+    for (const QList<QVariant>& call : spy)
+        folders.append(call.first().toString());
+    return folders;
 }
 
 // Waits until every step appended to the change queue has run.

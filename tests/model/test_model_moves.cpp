@@ -9,7 +9,6 @@
 #include "support/test_home.h"
 
 #include <QDir>
-#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -18,13 +17,6 @@ using fixtures::listNames;
 using fixtures::writeFile;
 
 namespace {
-
-QStringList spied(const QSignalSpy& spy) {
-    QStringList folders;
-    for (const QList<QVariant>& call : spy)
-        folders.append(call.first().toString());
-    return folders;
-}
 
 std::optional<dev_t> deviceOf(const QString& path) {
     struct stat info;
