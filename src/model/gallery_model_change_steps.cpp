@@ -267,9 +267,9 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
 }
 
 GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
-    const QString newName = std::get<Change::Rename>(run.change.kind).to;
-    const QString from = run.forward ? run.change.source : newName;
-    const QString to = run.forward ? newName : run.change.source;
+    const QString renamedTo = std::get<Change::Rename>(run.change.kind).to;
+    const QString from = run.forward ? run.change.source : renamedTo;
+    const QString to = run.forward ? renamedTo : run.change.source;
     if (Status free = ChangeFiles::checkRenameTarget(from, to); !free)
         co_return free.error();
     auto moving = fileWork([from, to, caseOnly = ChangeFiles::isCaseOnly(from, to)] {
