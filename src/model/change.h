@@ -45,6 +45,9 @@ struct Change {
         QString folder;
         QStringList items;
         bool created = false;
+        // Names of the items whose like the forward run made in the folder's store. Undo takes
+        // back only these: a like that was there before and that the move only reused stays.
+        QStringList likesMade;
     };
     struct CopyGroup {
         QString folder;

@@ -123,20 +123,25 @@ Status moveBack(const QString& folder, const QStringList& items) {
     return success();
 }
 
-void carryLikes(const QStringList& items,
-                const QList<std::shared_ptr<SelectionStore>>& formerStores, SelectionStore& target,
-                const QString& folder) {
+QStringList carryLikes(const QStringList& items,
+                       const QList<std::shared_ptr<SelectionStore>>& formerStores,
+                       SelectionStore& target, const QString& folder) {
+    QStringList made;
     for (qsizetype i = 0; i < items.size() && i < formerStores.size(); ++i) {
         const QString name = paths::lastComponent(items[i]);
         const Result<std::optional<SelectionRecord>> found = formerStores[i]->record(name);
-        if (found && *found)
-            (void)target.select(paths::appending(folder, name));
+        if (!found || !*found)
+            continue;
+        const Result<SelectionResult> liked = target.select(paths::appending(folder, name));
+        if (liked && liked->isNew)
+            made.append(name);
     }
+    return made;
 }
 
-Status takeBackLikes(const QStringList& items, SelectionStore& store) {
-    for (const QString& item : items) {
-        if (Status removed = removeLike(store, paths::lastComponent(item), false); !removed)
+Status takeBackLikes(const QStringList& names, SelectionStore& store) {
+    for (const QString& name : names) {
+        if (Status removed = removeLike(store, name, false); !removed)
             return removed;
     }
     return success();

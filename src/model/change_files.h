@@ -30,13 +30,14 @@ Result<bool> moveIn(const QString& folder, const QStringList& items);
 // Moves the items from the folder back to their places; a failed move returns the items moved
 // back so far into the folder, last first.
 Status moveBack(const QString& folder, const QStringList& items);
-// Likes each moved item in the target store when its former store has a like of it. Never fails:
+// Likes each moved item in the target store when its former store has a like of it, and gives
+// the names whose like this made there (a like the store had already is not one). Never fails:
 // an item that cannot be liked there simply arrives without a like.
-void carryLikes(const QStringList& items,
-                const QList<std::shared_ptr<SelectionStore>>& formerStores, SelectionStore& target,
-                const QString& folder);
-// Takes back the likes the store holds under the items' names; stops at the first failure.
-Status takeBackLikes(const QStringList& items, SelectionStore& store);
+QStringList carryLikes(const QStringList& items,
+                       const QList<std::shared_ptr<SelectionStore>>& formerStores,
+                       SelectionStore& target, const QString& folder);
+// Takes back the likes the store holds under the names; stops at the first failure.
+Status takeBackLikes(const QStringList& names, SelectionStore& store);
 
 // Creates the folder and copies the items into it under their names, then takes each copy's
 // fingerprint. A failed copy deletes the copies made and the folder.

@@ -16,6 +16,10 @@ std::optional<QString> pathOfURL(const QJsonValue& value) {
     return url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
 }
 
+QString urlText(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
 } // namespace
 
 std::optional<EditProject> EditProject::fromJson(const QJsonValue& value) {
@@ -37,4 +41,15 @@ std::optional<EditProject> EditProject::fromJson(const QJsonValue& value) {
     else if (!name.isUndefined() && !name.isNull())
         return std::nullopt;
     return project;
+}
+
+QJsonValue EditProject::toJson() const {
+    QJsonArray mediaURLs;
+    for (const QString& path : media)
+        mediaURLs.append(urlText(path));
+    QJsonObject object{{QStringLiteral("video"), urlText(video)},
+                       {QStringLiteral("media"), mediaURLs}};
+    if (name)
+        object.insert(QStringLiteral("name"), *name);
+    return object;
 }

@@ -18,6 +18,8 @@ struct EditProject {
     // of URL texts) and, when the project has a name, "name". Other keys are ignored; none when a
     // required key is missing or a value is of another kind or not a valid URL.
     static std::optional<EditProject> fromJson(const QJsonValue& value);
+    // The same object as fromJson reads, locations written as file URLs.
+    QJsonValue toJson() const;
 };
 
 // The two halves of a project page.

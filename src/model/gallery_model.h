@@ -6,6 +6,7 @@
 #include "model/change.h"
 #include "model/edit_project.h"
 #include "model/edit_state.h"
+#include "model/history_step.h"
 #include "model/rename_event.h"
 #include "model/rename_state.h"
 #include "model/timeline_zoom_request.h"
@@ -214,7 +215,8 @@ public:
     void setTimelineZoomRequest(std::optional<TimelineZoomRequest> request) {
         publish(this, m_timelineZoomRequest, std::move(request));
     }
-    // Raised to make the sidebar tree reload.
+    // Raised to make the sidebar tree reload; folderContentsChanged and folderOrderChanged say
+    // which folders.
     int treeChanges() const { return m_treeChanges; }
     void setTreeChanges(int changes) { publish(this, m_treeChanges, changes); }
 
@@ -421,6 +423,46 @@ public:
     // the destination; the like's history entry follows. A failure leaves both folders as they
     // were, as far as they can be put back.
     void moveLike(const QString& item, const QString& from, const QString& to);
+    // Browses the folder of a photo or video, or the folder itself, and shows the opened item.
+    void open(const QString& url, HistoryStep history = HistoryStep::newStep);
+
+    // --- Files: renaming, moving and copying items into folders, new folders, the folder tree.
+
+    // Opens the in-place rename field of the file; row names the sidebar row holding the field
+    // and is kept only when inSidebar.
+    void requestRename(const QString& url, bool inSidebar, const std::optional<QString>& row);
+    // Closes the field of that file; a name (none = cancelled) renames it. A field that is no
+    // longer the open one changes nothing.
+    void finishRename(const QString& url, const std::optional<QString>& name);
+    // Checks the new name and queues the rename as an undoable change, or says why it can't be.
+    void rename(const QString& url, const QString& name);
+    const std::optional<QString>& renaming() const { return m_renameState.url(); }
+    bool renamingInSidebar() const { return m_renameState.inSidebar(); }
+    const std::optional<QString>& renamingRow() const { return m_renameState.row(); }
+    const std::optional<QString>& renamingProject() const { return m_renameState.project(); }
+
+    // Queues an undoable move of the items into the folder. Items already there, the folder
+    // itself and folders holding it are left out; nothing happens while busy or without an open
+    // folder, and a move across disks is refused as a whole.
+    void moveFiles(const QStringList& items, const QString& target);
+    // Stores the folder's own order of file names, moves in the items that come from elsewhere
+    // and shows the new order.
+    void arrange(const QStringList& items, const QString& folder, const QStringList& order);
+
+    // The items a context menu on the item acts on: the selection when it holds the item and
+    // more, else the item alone.
+    QStringList menuItems(const QString& url) const;
+    // Asks for the name of a new folder for the selected items.
+    void groupSelection();
+    // Checks the name and queues copying the items into a new folder of that name beside the
+    // first item, with their likes and clips.
+    void groupIntoNewFolder(const QString& name, const QStringList& items);
+
+    // Asks for a new folder's name and place; once made it becomes the destination of the open
+    // folder's likes.
+    void createFolder();
+    // Makes a folder of the typed name in the parent and gives it, or says why it can't.
+    std::optional<QString> createFolder(const QString& name, const QString& parent);
 
     // --- Video: the open video, its clips and edits, and projects.
 
@@ -462,6 +504,10 @@ public:
 signals:
     void willChange();
     void currentURLChanged(const std::optional<QString>& url);
+    // The sidebar tree lists the folder's children again (standardized path).
+    void folderContentsChanged(const QString& folder);
+    // The folder's own order of files changed; the tree rebuilds the children it has loaded.
+    void folderOrderChanged(const QString& folder);
 
 private:
     // The browsing list, cached until images, selectedNames or onlySelected change.
@@ -548,6 +594,17 @@ private:
     ChangeTask applySequence(ChangeRun run);
     // Keeps a video's edit state; the video gets it back the next time it is shown.
     void applyEdit(const EditState& state, const QString& url);
+
+    // After a rename has run, forwards or backwards: every reference to the file, the list, the
+    // selection, its like, its place in the folder's order and its cached images follow it.
+    void renamed(const QString& from, const QString& to);
+    // Points the references to a moved or renamed file at its new place: edit states, the video
+    // edits of both history stacks, projects and the project page.
+    void remapReferences(const QString& from, const QString& to);
+    // The tree reloads the target and the items' folders.
+    void refreshTree(const QString& target, const QStringList& items);
+    void refreshFolder(const QString& folder);
+    void saveProjects();
 
     // Takes the newest entry of one history stack through a queued run onto the other.
     void stepHistory(bool forward);

@@ -140,30 +140,39 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
     const Result<bool> created = co_await moving;
     if (!created)
         co_return created.error();
+    const QStringList places = placesIn(group.folder, group.items);
     removeFromList(asSet(itemsOf(group.items, m_folder)));
     if (isFolder(m_folder, group.folder))
-        insertIntoList(placesIn(group.folder, group.items));
+        insertIntoList(places);
+    for (qsizetype i = 0; i < group.items.size(); ++i)
+        remapReferences(group.items[i], places[i]);
     QList<std::shared_ptr<SelectionStore>> former;
     for (const QString& item : group.items)
         former.append(likeStore(paths::parent(item)));
-    auto carrying = fileWork([group, former, target = likeStore(group.folder)]() -> Status {
-        ChangeFiles::carryLikes(group.items, former, *target, group.folder);
-        return success();
+    auto carrying = fileWork([group, former, target = likeStore(group.folder)] {
+        return Result<QStringList>(
+            ChangeFiles::carryLikes(group.items, former, *target, group.folder));
     });
-    (void)co_await carrying;
+    const Result<QStringList> likesMade = co_await carrying;
+    if (isFolder(m_folder, group.folder))
+        reloadDestinationContents();
+    refreshFolder(run.change.folder);
+    refreshTree(group.folder, group.items);
     if (!run.quiet)
         notify(tr("Moved %1 items to %2")
                    .arg(group.items.size())
                    .arg(paths::lastComponent(group.folder)),
                QStringLiteral("folder.badge.plus"), false, std::nullopt);
-    co_return refilled(run.change, Change::Group{group.folder, group.items, *created});
+    co_return refilled(run.change, Change::Group{group.folder, group.items, *created,
+                                                 likesMade.ok() ? *likesMade : QStringList()});
 }
 
 GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
     const Change::Group group = std::get<Change::Group>(run.change.kind);
-    // Taking back the likes the move made may fail; the items still go home.
-    auto unliking = fileWork([items = group.items, store = likeStore(group.folder)] {
-        return ChangeFiles::takeBackLikes(items, *store);
+    // Taking back the likes the move made may fail; the items still go home. Likes the target
+    // held before the move stay.
+    auto unliking = fileWork([names = group.likesMade, store = likeStore(group.folder)] {
+        return ChangeFiles::takeBackLikes(names, *store);
     });
     (void)co_await unliking;
     auto moving = fileWork([group]() -> Status {
@@ -175,9 +184,18 @@ GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
     const Status moved = co_await moving;
     if (!moved)
         co_return moved.error();
-    if (isFolder(m_folder, group.folder))
-        removeFromList(asSet(placesIn(group.folder, group.items)));
+    const QStringList places = placesIn(group.folder, group.items);
+    const bool wasOpen = isFolder(m_folder, group.folder);
+    if (wasOpen)
+        removeFromList(asSet(places));
     insertIntoList(itemsOf(group.items, m_folder));
+    for (qsizetype i = 0; i < group.items.size(); ++i)
+        remapReferences(places[i], group.items[i]);
+    // The items are back where the move was asked for: browse them there.
+    if (wasOpen)
+        open(run.change.folder, HistoryStep::travel);
+    refreshFolder(run.change.folder);
+    refreshTree(group.folder, group.items);
     if (!run.quiet)
         notify(tr("Put back %1 items").arg(group.items.size()),
                QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
@@ -201,6 +219,10 @@ GalleryModel::ChangeTask GalleryModel::copyGroupIn(ChangeRun run) {
                               from = run.change.folder] { return store->adopt(names, from); });
     const Result<SelectionStore::Adopted> adopted = co_await adopting;
     const SelectionStore::Adopted carried = adopted ? *adopted : SelectionStore::Adopted{};
+    // Likes made later in the new folder go where its items' likes went.
+    rememberDestination(destination, group.folder);
+    refreshFolder(run.change.folder);
+    refreshTree(group.folder, group.items);
     if (!run.quiet)
         notify(tr("Copied %1 items to %2")
                    .arg(group.items.size())
@@ -219,12 +241,23 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
         return store->forget(made.likes, made.clips);
     });
     (void)co_await forgetting;
+    // A destination the user chose for the new folder since stays.
+    const std::optional<QString> remembered = savedDestination(group.folder);
+    if (remembered && paths::standardized(*remembered) == paths::standardized(made.destination))
+        rememberDestination(std::nullopt, group.folder);
+    if (isFolder(m_folder, group.folder))
+        open(run.change.folder, HistoryStep::travel);
     auto removing = fileWork([made, folder = group.folder] {
         return ChangeFiles::removeUnchangedCopies(made.copies, folder);
     });
     const Result<int> kept = co_await removing;
     if (!kept)
         co_return kept.error();
+    QStringList copies;
+    for (const CopiedGroup::Copy& copy : made.copies)
+        copies.append(copy.url);
+    refreshFolder(run.change.folder);
+    refreshTree(group.folder, copies);
     const QString folderName = paths::lastComponent(group.folder);
     if (!run.quiet)
         notify(*kept > 0 ? tr("Kept %1 changed items in %2").arg(*kept).arg(folderName)
@@ -234,9 +267,9 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
 }
 
 GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
-    const QString renamed = std::get<Change::Rename>(run.change.kind).to;
-    const QString from = run.forward ? run.change.source : renamed;
-    const QString to = run.forward ? renamed : run.change.source;
+    const QString renamedTo = std::get<Change::Rename>(run.change.kind).to;
+    const QString from = run.forward ? run.change.source : renamedTo;
+    const QString to = run.forward ? renamedTo : run.change.source;
     if (Status free = ChangeFiles::checkRenameTarget(from, to); !free)
         co_return free.error();
     auto moving = fileWork([from, to, caseOnly = ChangeFiles::isCaseOnly(from, to)] {
@@ -252,6 +285,7 @@ GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
             return ChangeFiles::renameInRecords(folder, destination, fromName, toName);
         });
     (void)co_await records;
+    renamed(from, to);
     if (!run.quiet)
         notify(tr("Renamed to \u201c%1\u201d").arg(paths::lastComponent(to)),
                QStringLiteral("pencil"), false, std::nullopt);

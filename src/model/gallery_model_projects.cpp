@@ -50,6 +50,13 @@ QList<EditProject> GalleryModel::savedProjects() {
     return kept;
 }
 
+void GalleryModel::saveProjects() {
+    QJsonArray stored;
+    for (const EditProject& project : m_projects)
+        stored.append(project.toJson());
+    Settings::shared().setJson(QStringLiteral("projects"), stored);
+}
+
 QString GalleryModel::nextProjectName(const QList<EditProject>& projects) {
     const QString pattern = tr("Project %1");
     const QString prefix = pattern.arg(0).remove(QLatin1Char('0'));

@@ -2,7 +2,23 @@
 // belongs to the browsing operations.
 #include "model/gallery_model.h"
 
+#include "core/gallery_scanner.h"
 #include "platform/paths.h"
+
+void GalleryModel::open(const QString& url, HistoryStep) {
+    const Result<GalleryListing> listing = GalleryScanner::scan(url);
+    if (!listing) {
+        setErrorMessage(listing.error().message());
+        return;
+    }
+    setFolder(listing->folder);
+    setDestination(savedDestination(listing->folder));
+    setImages(listing->images);
+    if (m_images.isEmpty())
+        showEmptyFolder();
+    else
+        show(m_images.value(listing->initialIndex));
+}
 
 void GalleryModel::show(const QString& url, bool keepSelection) {
     if (!keepSelection) {

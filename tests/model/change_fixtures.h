@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/selection_store.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
+#include "support/fixtures.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/inotify.h>
@@ -30,6 +34,56 @@ inline Change batch(std::vector<Change> parts, const QString& label, const QStri
 
 inline Change rename(const QString& from, const QString& to) {
     return change(Change::Rename{to}, paths::parent(from), from);
+}
+
+// A folder of small files named like photos, each holding its name, opened in the model with its
+// first item current; its default destination "Liked" exists.
+struct OpenedFolder {
+    QTemporaryDir root;
+    QString folder = root.filePath("photos");
+    QString liked = folder + "/Liked";
+
+    explicit OpenedFolder(GalleryModel& model, const QStringList& names) {
+        QStringList items;
+        for (const QString& name : names) {
+            fixtures::writeFile(item(name), name.toUtf8());
+            items.append(item(name));
+        }
+        fixtures::makeFolder(liked);
+        model.setFolder(folder);
+        model.setImages(items);
+        model.setCurrentURL(items.value(0));
+    }
+    QString item(const QString& name) const { return folder + "/" + name; }
+    QStringList items(const QStringList& names) const {
+        QStringList found;
+        for (const QString& name : names)
+            found.append(item(name));
+        return found;
+    }
+};
+
+inline QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+// Source names of the folder's likes recorded in the destination, sorted.
+inline QStringList likedOnDisk(const QString& folder, const QString& destination) {
+    SelectionStore store(folder, destination);
+    QStringList names;
+    const Result<QList<SelectionRecord>> records = store.records();
+    for (const SelectionRecord& record : records.ok() ? *records : QList<SelectionRecord>())
+        names.append(record.sourceName);
+    return sorted(names);
+}
+
+// The folders a signal of the tree's was sent with, in the order sent.
+inline QStringList spied(const QSignalSpy& spy) {
+    QStringList folders;
+    for (const QList<QVariant>& call : spy)
+        folders.append(call.first().toString());
+    return folders;
 }
 
 // Waits until every step appended to the change queue has run.

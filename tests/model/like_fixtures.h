@@ -39,25 +39,6 @@ struct LikedFolder {
     QString beside(const QString& name) const { return root.filePath(name); }
 };
 
-inline QStringList sorted(QStringList names) {
-    names.sort();
-    return names;
-}
-
-inline QStringList sorted(const QSet<QString>& names) {
-    return sorted(QStringList(names.cbegin(), names.cend()));
-}
-
-// The source names the destination records for the folder, whose copies exist.
-inline QStringList likedOnDisk(const QString& folder, const QString& destination) {
-    SelectionStore store(folder, destination);
-    const Result<QList<SelectionRecord>> records = store.records();
-    QStringList names;
-    for (const SelectionRecord& record : records ? *records : QList<SelectionRecord>())
-        names.append(record.sourceName);
-    return sorted(names);
-}
-
 // The photo and video files in a folder, without record and hidden files.
 inline QStringList copiesIn(const QString& folder) {
     QStringList copies;
@@ -110,5 +91,9 @@ public:
 private:
     QObject m_window;
 };
+
+inline QStringList sorted(const QSet<QString>& names) {
+    return changefixtures::sorted(QStringList(names.cbegin(), names.cend()));
+}
 
 } // namespace likefixtures

@@ -18,44 +18,6 @@ using fixtures::listNames;
 using fixtures::readFile;
 using fixtures::writeFile;
 
-namespace {
-
-// A folder of small photos, opened in the model with its first item current.
-struct OpenedFolder {
-    QTemporaryDir root;
-    QString folder = root.filePath("photos");
-    QString liked = folder + "/Liked";
-
-    explicit OpenedFolder(GalleryModel& model, const QStringList& names) {
-        QStringList items;
-        for (const QString& name : names) {
-            writeFile(item(name), name.toUtf8());
-            items.append(item(name));
-        }
-        fixtures::makeFolder(liked);
-        model.setFolder(folder);
-        model.setImages(items);
-        model.setCurrentURL(items.value(0));
-    }
-    QString item(const QString& name) const { return folder + "/" + name; }
-};
-
-QStringList sorted(QStringList names) {
-    names.sort();
-    return names;
-}
-
-QStringList likedOnDisk(const QString& folder, const QString& destination) {
-    SelectionStore store(folder, destination);
-    QStringList names;
-    const Result<QList<SelectionRecord>> records = store.records();
-    for (const SelectionRecord& record : records.ok() ? *records : QList<SelectionRecord>())
-        names.append(record.sourceName);
-    return sorted(names);
-}
-
-} // namespace
-
 class TestChangeEngine : public QObject {
     Q_OBJECT
 private slots:
@@ -432,8 +394,8 @@ void TestChangeEngine::movingIntoANewFolderAndBack() {
     const QString target = opened.item("Picked");
     const QStringList items{opened.item("a.jpg"), opened.item("b.jpg")};
 
-    model.perform(
-        change(Change::Group{target, items, false}, opened.folder, items.first(), opened.liked));
+    model.perform(change(Change::Group{target, items, false, {}}, opened.folder, items.first(),
+                         opened.liked));
     QVERIFY(drained(model));
 
     QVERIFY(!model.errorMessage());

@@ -123,7 +123,10 @@ void TestChangeFiles::carriedLikesFollowLikedItemsOnly() {
     QVERIFY(ChangeFiles::moveIn(target, items).ok());
     SelectionStore arrived(target, root.filePath("target/Liked"));
 
-    ChangeFiles::carryLikes(items, {former, former}, arrived, target);
+    QCOMPARE(ChangeFiles::carryLikes(items, {former, former}, arrived, target),
+             QStringList({"liked.jpg"}));
+    // Carried a second time, the like is already there: the move made none.
+    QCOMPARE(ChangeFiles::carryLikes(items, {former, former}, arrived, target), QStringList());
 
     const Result<QList<SelectionRecord>> records = arrived.records();
     QVERIFY(records.ok());
@@ -147,7 +150,7 @@ void TestChangeFiles::takingBackLikesStopsAtTheFirstFailure() {
         QVERIFY(store.select(item).ok());
     writeFile(destination + "/a.jpg", "edited since");
 
-    const Status taken = ChangeFiles::takeBackLikes(items, store);
+    const Status taken = ChangeFiles::takeBackLikes({"a.jpg", "b.jpg"}, store);
 
     QVERIFY(!taken.ok());
     QVERIFY(taken.error().is(GalleryError::changedCopy));

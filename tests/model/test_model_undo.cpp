@@ -129,7 +129,10 @@ void TestModelUndo::entriesPushedDuringARunStay() {
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({edit.id}));
+    // The rename made its video edits anew, under new ids.
+    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(GalleryModel::name(model.undoStack().first().kind), QString("Split"));
+    QCOMPARE(model.undoStack().first().source, edit.source);
     QCOMPARE(ids(model.redoStack()), QList<QUuid>({renamed.id}));
 }
 
@@ -208,9 +211,9 @@ void TestModelUndo::historyNames_data() {
     QTest::newRow("rename") << change(Change::Rename{"/photos/b.jpg"}, folder, item) << "Rename";
     QTest::newRow("cut start") << change(Change::CutStart{12.5}, folder, item) << "Cut Start";
     QTest::newRow("move into a folder")
-        << change(Change::Group{"/photos/Best", four, false}, folder, item) << "Move 4 Items";
+        << change(Change::Group{"/photos/Best", four, false, {}}, folder, item) << "Move 4 Items";
     QTest::newRow("move into a folder it made")
-        << change(Change::Group{"/photos/Best", four, true}, folder, item)
+        << change(Change::Group{"/photos/Best", four, true, {}}, folder, item)
         << "New Folder with 4 Items";
     QTest::newRow("copy into a new folder")
         << change(Change::CopyGroup{"/photos/Best", {item, item}, std::nullopt}, folder, item)

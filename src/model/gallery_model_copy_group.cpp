@@ -1,0 +1,61 @@
+// "New Folder with Selection": the items a menu acts on, the name prompt, and the check that
+// queues copying the items into a new folder beside them.
+#include "model/gallery_model.h"
+
+#include "model/item_names.h"
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Undo trusts a copy by its fingerprint, which tells nothing of a folder's contents: an edit
+// inside a copied folder would go to the Trash with it. Only files are copied.
+bool allFiles(const QStringList& items) {
+    return std::all_of(items.cbegin(), items.cend(),
+                       [](const QString& item) { return QFileInfo(item).isFile(); });
+}
+
+} // namespace
+
+QStringList GalleryModel::menuItems(const QString& url) const {
+    if (m_selection.size() >= 2 && m_selection.contains(url))
+        return selectedItems();
+    return {url};
+}
+
+void GalleryModel::groupSelection() {
+    const QStringList items = selectedItems();
+    if (!items.isEmpty())
+        setGroupPrompt(items);
+}
+
+void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& items) {
+    const QString trimmed = ItemNames::trimmed(name);
+    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder || items.isEmpty())
+        return;
+    if (!ItemNames::usable(trimmed)) {
+        setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        return;
+    }
+    const QString folder = paths::appending(paths::parent(items.first()), trimmed);
+    if (fileops::occupied(folder)) {
+        setErrorMessage(
+            tr("There\u2019s already an item named \u201c%1\u201d here. Choose another name.")
+                .arg(trimmed));
+        return;
+    }
+    if (!allFiles(items)) {
+        setErrorMessage(tr("Only files can be copied into a new folder."));
+        return;
+    }
+    Change change;
+    change.kind = Change::CopyGroup{folder, items, std::nullopt};
+    change.folder = *m_folder;
+    change.source = items.first();
+    change.destination = selectionFolder();
+    perform(change);
+}

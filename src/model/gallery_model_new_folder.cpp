@@ -1,0 +1,69 @@
+// New empty folders, made at once on the main thread and never part of the undo history.
+#include "model/gallery_model.h"
+
+#include "model/dialogs.h"
+#include "model/item_names.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// Without parents: a folder appears only where the user pointed.
+Status makeFolder(const QString& folder) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
+        return Error::posix(errno, folder);
+    return success();
+}
+
+} // namespace
+
+// The folder is made even when the model is gone by the time the panel closes; only the message
+// and the destination need the model.
+void GalleryModel::createFolder() {
+    Dialogs* asking = dialogs();
+    if (!asking)
+        return;
+    Dialogs::SavePanel panel;
+    panel.title = tr("New Folder");
+    panel.message = tr("Name the new folder and choose where it goes. Your likes will go there.");
+    panel.nameLabel = tr("Folder name:");
+    panel.name = tr("New Folder");
+    panel.prompt = tr("Create");
+    panel.startFolder = m_folder.value_or(QString());
+    asking->save(panel, [model = QPointer<GalleryModel>(this)](const QString& chosen) {
+        const QString folder = paths::standardized(chosen);
+        const Status made = makeFolder(folder);
+        if (!model)
+            return;
+        if (!made) {
+            model->setErrorMessage(made.error().message());
+            return;
+        }
+        model->notify(tr("Created %1 \u00b7 likes will go here").arg(paths::lastComponent(folder)),
+                      QStringLiteral("folder.badge.plus"), false, std::nullopt);
+        model->useAsDestination(folder);
+    });
+}
+
+std::optional<QString> GalleryModel::createFolder(const QString& name, const QString& parent) {
+    const QString trimmed = ItemNames::trimmed(name);
+    if (!ItemNames::usable(trimmed)) {
+        setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        return std::nullopt;
+    }
+    const QString folder = paths::appending(parent, trimmed);
+    if (Status made = makeFolder(folder); !made) {
+        setErrorMessage(made.error().message());
+        return std::nullopt;
+    }
+    std::optional<Toast::Action> action;
+    if (m_folder)
+        action = Toast::Action::useAsDestination(folder);
+    notify(tr("Created %1").arg(trimmed), QStringLiteral("folder.badge.plus"), false, action);
+    return folder;
+}

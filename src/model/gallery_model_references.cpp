@@ -1,0 +1,64 @@
+// The model's references to files by location, rewritten when a file is renamed or moved.
+#include "model/gallery_model.h"
+
+namespace {
+
+EditState remapped(EditState state, const QString& from, const QString& to) {
+    for (Segment& segment : state.segments) {
+        if (segment.url == from)
+            segment.url = to;
+    }
+    for (AudioClip& clip : state.audio) {
+        if (clip.url == from)
+            clip.url = to;
+    }
+    return state;
+}
+
+// Every video edit entry is made anew, changed or not; other entries stay as they are.
+QList<Change> remapped(QList<Change> stack, const QString& from, const QString& to) {
+    for (Change& entry : stack) {
+        auto* sequence = std::get_if<Change::Sequence>(&entry.kind);
+        if (!sequence)
+            continue;
+        sequence->before = remapped(sequence->before, from, to);
+        sequence->after = remapped(sequence->after, from, to);
+        if (entry.source == from)
+            entry.source = to;
+        entry.id = QUuid::createUuid();
+    }
+    return stack;
+}
+
+} // namespace
+
+void GalleryModel::remapReferences(const QString& from, const QString& to) {
+    for (EditState& state : m_sequences)
+        state = remapped(state, from, to);
+    setUndoStack(remapped(m_undoStack, from, to));
+    setRedoStack(remapped(m_redoStack, from, to));
+    if (const auto kept = m_sequences.constFind(from); kept != m_sequences.cend()) {
+        const EditState state = *kept;
+        m_sequences.remove(from);
+        m_sequences.insert(to, state);
+    }
+
+    QList<EditProject> projects = m_projects;
+    bool changed = false;
+    for (EditProject& project : projects) {
+        if (project.video == from) {
+            project.video = to;
+            changed = true;
+        }
+        if (const qsizetype at = project.media.indexOf(from); at >= 0) {
+            project.media[at] = to;
+            changed = true;
+        }
+    }
+    if (changed) {
+        setProjects(std::move(projects));
+        saveProjects();
+    }
+    if (m_projectPage && m_projectPage->project == from)
+        setProjectPage(ProjectPage{to, m_projectPage->shelf});
+}

@@ -1,0 +1,118 @@
+// Renaming a file in place: the rename field's state, the check of the new name, and what follows
+// the file to its new name once the rename has run.
+#include "model/gallery_model.h"
+
+#include "core/display_names.h"
+#include "core/folder_order.h"
+#include "core/gallery_scanner.h"
+#include "core/image_pipeline.h"
+#include "model/item_names.h"
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+
+#include <QDir>
+
+namespace {
+
+// The folder's entries as the folder itself names them; an unreadable folder lists nothing.
+bool listsExactly(const QString& folder, const QString& name) {
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    return QDir(folder).entryList(all).contains(name);
+}
+
+bool sameFolder(const std::optional<QString>& opened, const QString& folder) {
+    return opened && paths::standardized(*opened) == paths::standardized(folder);
+}
+
+} // namespace
+
+void GalleryModel::requestRename(const QString& url, bool inSidebar,
+                                 const std::optional<QString>& row) {
+    m_renameState.setInSidebar(inSidebar);
+    m_renameState.setRow(inSidebar ? row : std::nullopt);
+    m_renameState.setURL(url);
+}
+
+void GalleryModel::finishRename(const QString& url, const std::optional<QString>& name) {
+    // The commit of a field that another rename replaced comes too late.
+    if (m_renameState.url() != url)
+        return;
+    m_renameState.setURL(std::nullopt);
+    if (name)
+        rename(url, *name);
+}
+
+// A name that differs only in letter case may be reported as taken by the file itself on a file
+// system that ignores case, so only an entry of exactly that name counts as another file.
+void GalleryModel::rename(const QString& url, const QString& name) {
+    const QString trimmed = ItemNames::trimmed(name);
+    const QString warning = QStringLiteral("exclamationmark.triangle");
+    if (!ItemNames::usable(trimmed)) {
+        notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
+        return;
+    }
+    const QString oldName = paths::lastComponent(url);
+    if (trimmed == oldName)
+        return;
+    const QString folder = paths::parent(url);
+    const QString target = paths::appending(folder, trimmed);
+    const bool caseOnly = trimmed.toLower() == oldName.toLower();
+    const bool taken = caseOnly ? listsExactly(folder, trimmed) : fileops::occupied(target);
+    if (taken) {
+        notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed), warning, false,
+               std::nullopt);
+        return;
+    }
+    std::optional<QString> destination =
+        sameFolder(m_folder, folder) ? selectionFolder() : savedDestination(folder);
+    if (!destination)
+        destination = defaultDestination(folder);
+    Change change;
+    change.kind = Change::Rename{target};
+    change.folder = folder;
+    change.source = url;
+    change.destination = destination;
+    perform(change);
+}
+
+void GalleryModel::renamed(const QString& from, const QString& to) {
+    remapReferences(from, to);
+    const QString folder = paths::parent(from);
+    const QString oldName = paths::lastComponent(from);
+    const QString newName = paths::lastComponent(to);
+    if (std::optional<QStringList> order = FolderOrder::names(folder)) {
+        if (const qsizetype at = order->indexOf(oldName); at >= 0) {
+            (*order)[at] = newName;
+            FolderOrder::set(*order, folder);
+        }
+    }
+    setLastRename(RenameEvent(from, to));
+    if (const qsizetype at = m_images.indexOf(from); at >= 0) {
+        QStringList images = m_images;
+        images[at] = to;
+        setImages(std::move(images));
+    }
+    if (m_selection.contains(from)) {
+        QSet<QString> selection = m_selection;
+        selection.remove(from);
+        selection.insert(to);
+        setSelection(std::move(selection));
+    }
+    if (sameFolder(m_folder, folder) && m_selectedNames.contains(oldName)) {
+        QSet<QString> names = m_selectedNames;
+        names.remove(oldName);
+        names.insert(newName);
+        setSelectedNames(std::move(names));
+    }
+    m_listCache.reset();
+    refreshFolder(folder);
+    DisplayNames::forget(folder);
+    ImagePipeline::shared().carry(from, to);
+    if (m_currentURL != from)
+        return;
+    // A photo on screen stays as it is; a video needs a controller for its new name.
+    if (GalleryScanner::isVideo(to))
+        show(to);
+    else
+        setCurrentURL(to);
+}

@@ -1,0 +1,112 @@
+// The model's side of the sidebar's folder tree: files dropped on a folder move there as one
+// undoable change, files dropped between rows give the folder its own order, and the tree is told
+// which folders to list again.
+#include "model/gallery_model.h"
+
+#include "core/display_names.h"
+#include "core/folder_order.h"
+#include "core/motion.h"
+#include "platform/beep.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The file system an entry lives on; a link counts where it lies, not where it points.
+std::optional<dev_t> volumeOf(const QString& path, bool followLink) {
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    const int status =
+        followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info);
+    if (status != 0)
+        return std::nullopt;
+    return info.st_dev;
+}
+
+// A move within one file system is a rename; anything else would be a copy, which a move never
+// makes. Without a readable target there is nothing to compare against.
+bool onTargetVolume(const QStringList& items, const QString& target) {
+    const std::optional<dev_t> volume = volumeOf(target, true);
+    if (!volume)
+        return true;
+    for (const QString& item : items) {
+        if (volumeOf(item, false) != volume)
+            return false;
+    }
+    return true;
+}
+
+// Items already in the target, the target itself and folders that hold the target stay out.
+QStringList movable(const QStringList& items, const QString& target) {
+    QStringList accepted;
+    for (const QString& given : items) {
+        const QString item = paths::standardized(given);
+        if (paths::parent(item) == target || item == target ||
+            target.startsWith(item + QLatin1Char('/')))
+            continue;
+        accepted.append(item);
+    }
+    return accepted;
+}
+
+} // namespace
+
+void GalleryModel::moveFiles(const QStringList& items, const QString& target) {
+    const QStringList accepted = movable(items, paths::standardized(target));
+    if (accepted.isEmpty())
+        return;
+    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder)
+        return;
+    if (!onTargetVolume(accepted, target)) {
+        notify(tr("Files can only be moved within the same disk. Use File Manager to copy them to "
+                  "another disk."),
+               QStringLiteral("externaldrive.badge.xmark"), false, std::nullopt);
+        Beep::play();
+        return;
+    }
+    Change change;
+    change.kind = Change::Group{target, accepted, false, {}};
+    change.folder = *m_folder;
+    change.source = accepted.first();
+    change.destination = selectionFolder();
+    perform(change);
+}
+
+// The order is stored before anything moves, so items that arrive later fall into place.
+void GalleryModel::arrange(const QStringList& items, const QString& folder,
+                           const QStringList& order) {
+    const QString target = paths::standardized(folder);
+    FolderOrder::set(order, target);
+    QStringList outsiders;
+    for (const QString& item : items) {
+        if (paths::parent(item) != target)
+            outsiders.append(paths::standardized(item));
+    }
+    if (outsiders.isEmpty()) {
+        emit folderOrderChanged(target);
+    } else {
+        moveFiles(outsiders, target);
+        refreshFolder(target);
+    }
+    setTreeChanges(m_treeChanges + 1);
+    if (m_folder && paths::standardized(*m_folder) == target)
+        withMotion(Motion::snappy(), [&] { setImages(FolderOrder::apply(m_images, target)); });
+}
+
+void GalleryModel::refreshTree(const QString& target, const QStringList& items) {
+    refreshFolder(target);
+    QSet<QString> parents;
+    for (const QString& item : items)
+        parents.insert(paths::parent(item));
+    for (const QString& parent : parents)
+        refreshFolder(parent);
+    DisplayNames::forget(target);
+    setTreeChanges(m_treeChanges + 1);
+}
+
+void GalleryModel::refreshFolder(const QString& folder) {
+    emit folderContentsChanged(paths::standardized(folder));
+}

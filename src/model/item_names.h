@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The names the user may give a file or a new folder.
+namespace ItemNames {
+
+// A name as typed, without white space and line breaks at either end.
+QString trimmed(const QString& typed);
+// Usable as one name in a folder: not empty, not "." or "..", no "/", ":" or NUL, and at most 255
+// bytes in UTF-8. A colon is refused too, so names travel unchanged to file systems that
+// reserve it.
+bool usable(const QString& name);
+
+} // namespace ItemNames

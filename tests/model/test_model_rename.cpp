@@ -1,0 +1,279 @@
+// Renaming files through the model on temporary folders: the rename field, the name checks, the
+// case-only rename, undo and redo, and everything that follows the file to its new name.
+#include "change_fixtures.h"
+#include "core/folder_order.h"
+#include "core/image_pipeline.h"
+#include "platform/settings.h"
+#include "support/test_home.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QUrl>
+
+using namespace changefixtures;
+using fixtures::listNames;
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+
+QString message(const GalleryModel& model) {
+    return model.toast() ? model.toast()->message : QString();
+}
+
+EditState editUsing(const QString& file) {
+    EditState state;
+    state.segments = {Segment{std::nullopt}, Segment{file}};
+    state.audio = {AudioClip{file}};
+    return state;
+}
+
+} // namespace
+
+class TestModelRename : public QObject {
+    Q_OBJECT
+private slots:
+    void nameChecks_data();
+    void nameChecks();
+    void caseOnlyRenameNeverTakesAnotherFilesName_data();
+    void caseOnlyRenameNeverTakesAnotherFilesName();
+    void onlyTheOpenFieldCommits();
+    void theItemKeepsItsPlaceLikeClipsAndImages();
+    void referencesFollowTheFile();
+};
+
+void TestModelRename::nameChecks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("renamedTo");
+    QTest::addColumn<QString>("said");
+    const QString unusable = "That name can\u2019t be used";
+    const QString longest = QString(251, 'x') + ".jpg";
+    QTest::newRow("own name with blanks") << " a.jpg\n"
+                                          << ""
+                                          << "";
+    QTest::newRow("blanks trimmed") << "  c.jpg "
+                                    << "c.jpg"
+                                    << "Renamed to \u201cc.jpg\u201d";
+    QTest::newRow("colon") << "c:d.jpg"
+                           << "" << unusable;
+    QTest::newRow("only blanks") << " \t"
+                                 << "" << unusable;
+    QTest::newRow("256 bytes") << QString(252, 'x') + ".jpg"
+                               << "" << unusable;
+    QTest::newRow("255 bytes") << longest << longest << "Renamed to \u201c" + longest + "\u201d";
+    QTest::newRow("taken by another file") << "b.jpg"
+                                           << ""
+                                           << "\u201cb.jpg\u201d is already taken in this folder";
+    QTest::newRow("case only, through a hidden name") << "A.jpg"
+                                                      << "A.jpg"
+                                                      << "Renamed to \u201cA.jpg\u201d";
+}
+
+// The folder holds a.jpg and b.jpg; a.jpg is renamed as typed, then undone and redone.
+void TestModelRename::nameChecks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, renamedTo);
+    QFETCH(QString, said);
+    GalleryModel model;
+    QTemporaryDir root;
+    writeFile(root.filePath("a.jpg"), "mine");
+    writeFile(root.filePath("b.jpg"), "theirs");
+    const QStringList before{"a.jpg", "b.jpg"};
+    const QStringList after = renamedTo.isEmpty() ? before : sorted({renamedTo, "b.jpg"});
+
+    model.rename(root.filePath("a.jpg"), typed);
+    QVERIFY(drained(model));
+
+    // Hidden names count: a case-only rename leaves no temporary file behind.
+    QCOMPARE(listNames(root.path()), after);
+    QCOMPARE(message(model), said);
+    QCOMPARE(readFile(root.filePath("b.jpg")), QByteArray("theirs"));
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(model.undoStack().size(), renamedTo.isEmpty() ? 0 : 1);
+    if (renamedTo.isEmpty())
+        return;
+    QCOMPARE(readFile(root.filePath(renamedTo)), QByteArray("mine"));
+    model.undo();
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(root.path()), before);
+    QCOMPARE(message(model), QString("Renamed to \u201ca.jpg\u201d"));
+    model.redo();
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(root.path()), after);
+}
+
+void TestModelRename::caseOnlyRenameNeverTakesAnotherFilesName_data() {
+    QTest::addColumn<bool>("beforeTheCheck");
+    QTest::newRow("listed when the name is checked") << true;
+    QTest::newRow("made after the rename was queued") << false;
+}
+
+// On a file system that tells case apart, A.jpg may be a different file from a.jpg.
+void TestModelRename::caseOnlyRenameNeverTakesAnotherFilesName() {
+    QFETCH(bool, beforeTheCheck);
+    GalleryModel model;
+    QTemporaryDir root;
+    writeFile(root.filePath("a.jpg"), "mine");
+    if (beforeTheCheck)
+        writeFile(root.filePath("A.jpg"), "theirs");
+
+    model.rename(root.filePath("a.jpg"), "A.jpg");
+    if (!beforeTheCheck)
+        writeFile(root.filePath("A.jpg"), "theirs");
+    QVERIFY(drained(model));
+
+    QCOMPARE(readFile(root.filePath("a.jpg")), QByteArray("mine"));
+    QCOMPARE(readFile(root.filePath("A.jpg")), QByteArray("theirs"));
+    QCOMPARE(listNames(root.path()), QStringList({"A.jpg", "a.jpg"}));
+    QVERIFY(model.undoStack().isEmpty());
+    if (beforeTheCheck) {
+        QCOMPARE(message(model), QString("\u201cA.jpg\u201d is already taken in this folder"));
+        QVERIFY(!model.errorMessage());
+    } else {
+        QCOMPARE(model.errorMessage(),
+                 std::optional<QString>(Error::fileExists(root.filePath("A.jpg")).message()));
+    }
+}
+
+void TestModelRename::onlyTheOpenFieldCommits() {
+    GalleryModel model;
+    QTemporaryDir root;
+    const QString a = root.filePath("a.jpg");
+    const QString b = root.filePath("b.jpg");
+    writeFile(a);
+    writeFile(b);
+
+    model.requestRename(a, true, QString("locations|" + root.path()));
+    QCOMPARE(model.renaming(), std::optional<QString>(a));
+    QVERIFY(model.renamingInSidebar());
+    QCOMPARE(model.renamingRow(), std::optional<QString>("locations|" + root.path()));
+    model.requestRename(b, false, QString("locations|" + root.path()));
+    QVERIFY(!model.renamingInSidebar());
+    QVERIFY(!model.renamingRow());
+
+    // The first field's late commit and a cancelled second one change nothing.
+    model.finishRename(a, QString("x.jpg"));
+    QCOMPARE(model.renaming(), std::optional<QString>(b));
+    model.finishRename(b, std::nullopt);
+    QVERIFY(!model.renaming());
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(root.path()), QStringList({"a.jpg", "b.jpg"}));
+
+    model.requestRename(b, false, std::nullopt);
+    model.finishRename(b, QString("c.jpg"));
+    QVERIFY(!model.renaming());
+    QVERIFY(drained(model));
+    QCOMPARE(listNames(root.path()), QStringList({"a.jpg", "c.jpg"}));
+}
+
+// A liked, selected photo with a clip, in a folder with its own order, renamed, undone and redone.
+void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
+    fixtures::writeImage(opened.item("b.jpg"));
+    FolderOrder::set({"c.jpg", "b.jpg", "a.jpg"}, opened.folder);
+    model.setImages(opened.items({"c.jpg", "b.jpg", "a.jpg"}));
+    SelectionStore store(opened.folder, opened.liked);
+    QVERIFY(store.select(opened.item("b.jpg")).ok());
+    writeFile(opened.liked + "/b (0-1).mp4");
+    QVERIFY(store.recordClip({"b.jpg", 0, 1, "b (0-1).mp4", QString(64, 'a'), std::nullopt}).ok());
+    model.setSelectedNames({"b.jpg"});
+    model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
+    model.setCurrentURL(opened.item("b.jpg"));
+    auto loading = ImagePipeline::shared().load(opened.item("b.jpg"));
+    QVERIFY(QCoro::waitFor(loading));
+    QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
+
+    const auto expectNamed = [&](const QString& name, const QString& former) {
+        const QString url = opened.item(name);
+        QCOMPARE(model.images(), opened.items({"c.jpg", name, "a.jpg"}));
+        QCOMPARE(model.selection(), QSet<QString>({opened.item("a.jpg"), url}));
+        QCOMPARE(model.selectedNames(), QSet<QString>({name}));
+        QCOMPARE(model.currentURL(), std::optional<QString>(url));
+        QCOMPARE(FolderOrder::names(opened.folder), QStringList({"c.jpg", name, "a.jpg"}));
+        QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({name}));
+        SelectionStore reader(opened.folder, opened.liked);
+        const Result<QList<ClipRecord>> clips = reader.clips();
+        QVERIFY(clips.ok() && clips->size() == 1);
+        QCOMPARE(clips->first().sourceName, name);
+        QVERIFY(ImagePipeline::shared().cached(url, false));
+        QCOMPARE(model.lastRename()->oldURL, opened.item(former));
+        QCOMPARE(model.lastRename()->newURL, url);
+        QCOMPARE(message(model), "Renamed to \u201c" + name + "\u201d");
+        QCOMPARE(refreshed.takeLast().first().toString(), opened.folder);
+    };
+
+    model.rename(opened.item("b.jpg"), "d.jpg");
+    QVERIFY(drained(model));
+    expectNamed("d.jpg", "b.jpg");
+    if (QTest::currentTestFailed())
+        return;
+    const QUuid firstNotice = model.lastRename()->id;
+
+    model.undo();
+    QVERIFY(drained(model));
+    expectNamed("b.jpg", "d.jpg");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(model.lastRename()->id != firstNotice);
+
+    model.redo();
+    QVERIFY(drained(model));
+    expectNamed("d.jpg", "b.jpg");
+}
+
+// The file is renamed, references to its new name are made, and the rename is undone: they all
+// follow it back.
+void TestModelRename::referencesFollowTheFile() {
+    GalleryModel model;
+    QTemporaryDir root;
+    const QString clip = root.filePath("clip.mp4");
+    const QString trip = root.filePath("trip.mp4");
+    const QString other = root.filePath("other.mp4");
+    const QString photo = root.filePath("a.jpg");
+    writeFile(clip);
+    model.rename(clip, "trip.mp4");
+    QVERIFY(drained(model));
+    const Change renaming = model.undoStack().last();
+    model.setProjects({{trip, {photo}, QString("Project 1")},
+                       {other, {trip, photo, trip}, QString("Project 2")}});
+    model.setProjectPage(ProjectPage{trip, ProjectShelf::music});
+    const Change edit = change(Change::Sequence{{}, editUsing(trip), "Split"}, root.path(), trip);
+    const Change like = change(Change::Like{}, root.path(), trip);
+    const Change elsewhere =
+        change(Change::Sequence{editUsing(photo), {}, "Delete"}, root.path(), other);
+    model.setUndoStack({edit, like, renaming});
+    model.setRedoStack({elsewhere});
+
+    model.undo();
+    QVERIFY(drained(model));
+
+    QCOMPARE(model.projects()[0].video, clip);
+    QCOMPARE(model.projects()[1].media, QStringList({clip, photo, trip}));
+    QCOMPARE(model.projectPage(), std::optional<ProjectPage>({clip, ProjectShelf::music}));
+    const QJsonArray saved = Settings::shared().json("projects").toArray();
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved[0].toObject().value("video").toString(), QUrl::fromLocalFile(clip).toString());
+    QCOMPARE(saved[1].toObject().value("name").toString(), QString("Project 2"));
+
+    const QList<Change> undoStack = model.undoStack();
+    QCOMPARE(undoStack.size(), 2);
+    QVERIFY(undoStack[0].id != edit.id);
+    QCOMPARE(undoStack[0].source, clip);
+    QCOMPARE(std::get<Change::Sequence>(undoStack[0].kind).after, editUsing(clip));
+    // Only video edits are rewritten.
+    QCOMPARE(undoStack[1].id, like.id);
+    QCOMPARE(undoStack[1].source, trip);
+    const QList<Change> redoStack = model.redoStack();
+    QCOMPARE(redoStack.size(), 2);
+    // Made anew although nothing in it named the file.
+    QVERIFY(redoStack[0].id != elsewhere.id);
+    QCOMPARE(redoStack[0].source, other);
+    QCOMPARE(std::get<Change::Sequence>(redoStack[0].kind).before, editUsing(photo));
+    QCOMPARE(redoStack[1].id, renaming.id);
+}
+
+MORVANE_TEST_MAIN(TestModelRename)
+#include "test_model_rename.moc"

@@ -1,0 +1,147 @@
+// New empty folders through the model on temporary folders: the name typed in the sidebar and the
+// save panel whose folder becomes the destination of the open folder's likes.
+#include "change_fixtures.h"
+#include "model/dialogs.h"
+#include "platform/file_ops.h"
+#include "support/test_home.h"
+
+#include <cerrno>
+
+using namespace changefixtures;
+using fixtures::listNames;
+
+namespace {
+
+// Answers the save panel with a path, later, as the window would.
+class SavePanelAnswers final : public Dialogs {
+public:
+    bool isShowingDialog() const override { return false; }
+    void open(const OpenPanel&, std::function<void(const QStringList&)>) override {}
+    void save(const SavePanel& panel, std::function<void(const QString&)> chosen) override {
+        shown = panel;
+        answer = std::move(chosen);
+    }
+    void confirm(const Confirmation&, std::function<void()>) override {}
+
+    std::optional<SavePanel> shown;
+    std::function<void(const QString&)> answer;
+};
+
+} // namespace
+
+class TestNewFolders : public QObject {
+    Q_OBJECT
+private slots:
+    void namedInTheSidebar_data();
+    void namedInTheSidebar();
+    void madeWithThePanel_data();
+    void madeWithThePanel();
+};
+
+void TestNewFolders::namedInTheSidebar_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<int>("errnum");
+    QTest::newRow("blanks trimmed") << " Trip \n"
+                                    << "" << true << "Trip" << 0;
+    QTest::newRow("no folder open") << "Trip"
+                                    << "" << false << "Trip" << 0;
+    QTest::newRow("255 bytes") << QString(255, 'x') << "" << true << QString(255, 'x') << 0;
+    QTest::newRow("256 bytes") << QString(256, 'x') << "" << true << "" << 0;
+    QTest::newRow("colon") << "a:b"
+                           << "" << true << "" << 0;
+    QTest::newRow("name taken") << "Liked"
+                                << "" << true << "" << EEXIST;
+    // Intermediate folders are never made.
+    QTest::newRow("parent missing") << "Trip"
+                                    << "/gone" << true << "" << ENOENT;
+}
+
+void TestNewFolders::namedInTheSidebar() {
+    QFETCH(QString, typed);
+    QFETCH(QString, parent);
+    QFETCH(bool, open);
+    QFETCH(QString, made);
+    QFETCH(int, errnum);
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg"});
+    if (!open)
+        model.setFolder(std::nullopt);
+    const QString in = opened.folder + parent;
+    const QStringList before = listNames(opened.folder);
+
+    const std::optional<QString> created = model.createFolder(typed, in);
+
+    if (made.isEmpty()) {
+        QVERIFY(!created);
+        QCOMPARE(listNames(opened.folder), before);
+        QVERIFY(!model.toast());
+        const QString expected =
+            errnum ? Error::posix(errnum, in + "/" + typed).message()
+                   : QString("Folder names can\u2019t be empty or contain \u201c/\u201d.");
+        QCOMPARE(model.errorMessage(), std::optional<QString>(expected));
+        return;
+    }
+    const QString folder = opened.item(made);
+    QCOMPARE(created, std::optional<QString>(folder));
+    QCOMPARE(listNames(folder), QStringList());
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(model.toast()->message, "Created " + made);
+    QCOMPARE(model.toast()->systemImage, QString("folder.badge.plus"));
+    QCOMPARE(model.toast()->action,
+             open ? std::optional(Toast::Action::useAsDestination(folder)) : std::nullopt);
+    QVERIFY(model.undoStack().isEmpty());
+}
+
+void TestNewFolders::madeWithThePanel_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("modelGone");
+    QTest::newRow("a new folder") << "Keepers" << false;
+    QTest::newRow("a name that is taken") << "Liked" << false;
+    QTest::newRow("the model gone before the answer") << "Keepers" << true;
+}
+
+void TestNewFolders::madeWithThePanel() {
+    QFETCH(QString, answer);
+    QFETCH(bool, modelGone);
+    auto model = std::make_unique<GalleryModel>();
+    OpenedFolder opened(*model, {"a.jpg"});
+    QObject window;
+    SavePanelAnswers dialogs;
+    model->setWindow(&window, &dialogs);
+
+    model->createFolder();
+
+    QVERIFY(dialogs.shown);
+    QCOMPARE(dialogs.shown->title, QString("New Folder"));
+    QCOMPARE(dialogs.shown->message,
+             QString("Name the new folder and choose where it goes. Your likes will go there."));
+    QCOMPARE(dialogs.shown->nameLabel, QString("Folder name:"));
+    QCOMPARE(dialogs.shown->name, QString("New Folder"));
+    QCOMPARE(dialogs.shown->prompt, QString("Create"));
+    QCOMPARE(dialogs.shown->startFolder, opened.folder);
+    const QString folder = opened.item(answer);
+    if (modelGone)
+        model.reset();
+    dialogs.answer(folder);
+
+    QVERIFY(fileops::occupied(folder));
+    if (modelGone)
+        return;
+    if (answer == "Liked") {
+        QCOMPARE(model->errorMessage(),
+                 std::optional<QString>(Error::posix(EEXIST, folder).message()));
+        QVERIFY(!model->destination());
+        QVERIFY(!GalleryModel::savedDestination(opened.folder));
+        return;
+    }
+    QCOMPARE(model->toast()->message, QString("Created Keepers \u00b7 likes will go here"));
+    QVERIFY(!model->toast()->action);
+    QCOMPARE(model->destination(), std::optional<QString>(folder));
+    QCOMPARE(GalleryModel::savedDestination(opened.folder), std::optional<QString>(folder));
+}
+
+MORVANE_TEST_MAIN(TestNewFolders)
+#include "test_new_folders.moc"
