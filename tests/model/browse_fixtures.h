@@ -4,6 +4,7 @@
 #include "model/dialogs.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
+#include "platform/paths.h"
 #include "platform/reveal.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
