@@ -397,6 +397,7 @@ private:
     }
     void enter(const QString& folder, const std::optional<QString>& previous, HistoryStep history);
     static bool isFolder(const QString& url);
+    void travel(const std::optional<QString>& target, bool back);
     void remember(const QString& folder);
     void saveRecents();
 

@@ -78,51 +78,38 @@ void GalleryModel::goUp() {
         open(*parent, HistoryStep::newStep);
 }
 
-namespace {
-
-// Where a step through the history lands: the last occurrence of the target, else the last
-// entry; none when the list is empty.
-std::optional<qsizetype> travelTarget(const QStringList& list,
-                                      const std::optional<QString>& target) {
-    if (list.isEmpty())
-        return std::nullopt;
-    const qsizetype found = target ? list.lastIndexOf(*target) : -1;
-    return found >= 0 ? found : list.size() - 1;
-}
-
-// The entries skipped over, nearest first, so that travelling back the other way returns first
-// to the folder visited right after the chosen one.
-QStringList skippedReversed(const QStringList& list, qsizetype chosen) {
-    QStringList skipped = list.mid(chosen + 1);
-    std::reverse(skipped.begin(), skipped.end());
-    return skipped;
-}
-
-} // namespace
-
 void GalleryModel::goBack(const std::optional<QString>& target) {
-    const std::optional<qsizetype> chosen = travelTarget(m_backHistory, target);
-    if (!chosen)
-        return;
-    const QString destination = m_backHistory[*chosen];
-    const QStringList skipped = skippedReversed(m_backHistory, *chosen);
-    setBackHistory(m_backHistory.first(*chosen));
-    if (m_folder)
-        setForwardHistory(m_forwardHistory + QStringList{*m_folder});
-    setForwardHistory(m_forwardHistory + skipped);
-    open(destination, HistoryStep::travel);
+    travel(target, true);
 }
 
 void GalleryModel::goForward(const std::optional<QString>& target) {
-    const std::optional<qsizetype> chosen = travelTarget(m_forwardHistory, target);
-    if (!chosen)
+    travel(target, false);
+}
+
+// Lands on the last occurrence of the target in the list travelled, else on its last entry. The
+// other list receives the open folder and then the entries skipped over, nearest first, so that
+// travelling back the other way returns first to the folder visited right after the chosen one.
+void GalleryModel::travel(const std::optional<QString>& target, bool back) {
+    const QStringList& from = back ? m_backHistory : m_forwardHistory;
+    const QStringList& to = back ? m_forwardHistory : m_backHistory;
+    const auto setFrom = [this, back](QStringList folders) {
+        back ? setBackHistory(std::move(folders)) : setForwardHistory(std::move(folders));
+    };
+    const auto setTo = [this, back](QStringList folders) {
+        back ? setForwardHistory(std::move(folders)) : setBackHistory(std::move(folders));
+    };
+    if (from.isEmpty())
         return;
-    const QString destination = m_forwardHistory[*chosen];
-    const QStringList skipped = skippedReversed(m_forwardHistory, *chosen);
-    setForwardHistory(m_forwardHistory.first(*chosen));
+    const qsizetype found = target ? from.lastIndexOf(*target) : -1;
+    const qsizetype chosen = found >= 0 ? found : from.size() - 1;
+    const QString destination = from[chosen];
+    QStringList skipped = from.mid(chosen + 1);
+    std::reverse(skipped.begin(), skipped.end());
+
+    setFrom(from.first(chosen));
     if (m_folder)
-        setBackHistory(m_backHistory + QStringList{*m_folder});
-    setBackHistory(m_backHistory + skipped);
+        setTo(to + QStringList{*m_folder});
+    setTo(to + skipped);
     open(destination, HistoryStep::travel);
 }
 

@@ -59,10 +59,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     std::optional<QString> destination = savedDestination(folder);
     if (!destination)
         destination = defaultDestination(folder);
-    auto readingLikes = readWork([folder, destination] {
-        SelectionStore store(folder, destination);
-        return store.records();
-    });
+    auto readingLikes =
+        readWork([folder, destination] { return SelectionStore(folder, destination).records(); });
     const Result<QList<SelectionRecord>> records = co_await readingLikes;
     // Checked before the error is shown, so an open that a newer one replaced raises no alert.
     if (isStale(scanID, handle))
@@ -81,10 +79,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     setSelectedNames(std::move(liked));
     setDestination(destination);
 
-    auto readingClips = readWork([folder, destination] {
-        SelectionStore store(folder, destination);
-        return store.clips();
-    });
+    auto readingClips =
+        readWork([folder, destination] { return SelectionStore(folder, destination).clips(); });
     const Result<QList<ClipRecord>> clips = co_await readingClips;
     if (isStale(scanID, handle))
         co_return;
