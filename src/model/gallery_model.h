@@ -392,9 +392,6 @@ private:
 
     QCoro::Task<> runOpen(QString url, HistoryStep history, std::optional<QString> previous,
                           QUuid scanID, TaskHandle handle);
-    bool isStale(const QUuid& scanID, const TaskHandle& handle) const {
-        return handle.isCancelled() || m_scanID != scanID;
-    }
     void enter(const QString& folder, const std::optional<QString>& previous, HistoryStep history);
     static bool isFolder(const QString& url);
     void travel(const std::optional<QString>& target, bool back);

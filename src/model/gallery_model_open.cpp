@@ -36,9 +36,11 @@ void GalleryModel::showProject(bool show) {
 QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
                                     std::optional<QString> previous, QUuid scanID,
                                     TaskHandle handle) {
+    // The handle first: once the model is gone its cancel is all that may be read.
+    const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
     auto scanning = readWork([url] { return GalleryScanner::scan(url); });
     const Result<GalleryListing> listing = co_await scanning;
-    if (isStale(scanID, handle))
+    if (stale())
         co_return;
     if (!listing) {
         if (listing.error().is(GalleryError::noImages) && isFolder(url)) {
@@ -63,7 +65,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
         readWork([folder, destination] { return SelectionStore(folder, destination).records(); });
     const Result<QList<SelectionRecord>> records = co_await readingLikes;
     // Checked before the error is shown, so an open that a newer one replaced raises no alert.
-    if (isStale(scanID, handle))
+    if (stale())
         co_return;
     QSet<QString> liked;
     if (records) {
@@ -82,7 +84,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     auto readingClips =
         readWork([folder, destination] { return SelectionStore(folder, destination).clips(); });
     const Result<QList<ClipRecord>> clips = co_await readingClips;
-    if (isStale(scanID, handle))
+    if (stale())
         co_return;
     // Unreadable clip records leave the folder without clips and say nothing.
     setClipRecords(clips ? *clips : QList<ClipRecord>());

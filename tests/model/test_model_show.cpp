@@ -209,12 +209,15 @@ void TestModelShow::showClearsThePreviousItem() {
 void TestModelShow::onlyTheCurrentItemIsPublished() {
     QTemporaryDir dir;
     const QString first = dir.filePath("first.jpg"), second = dir.filePath("second.jpg");
-    const QString third = dir.filePath("third.jpg"), renamed = dir.filePath("renamed.jpg");
+    const QString spacer = dir.filePath("spacer.jpg"), third = dir.filePath("third.jpg");
+    const QString renamed = dir.filePath("renamed.jpg");
     fixtures::writeImage(first, 300, 200);
     fixtures::writeImage(second, 500, 200);
+    fixtures::writeImage(spacer, 600, 200);
     fixtures::writeImage(third, 700, 200);
     GalleryModel model;
-    listWithoutOpening(model, {first, second, third});
+    // The spacer keeps the third photo out of the second one's neighbours.
+    listWithoutOpening(model, {first, second, spacer, third});
 
     model.show(first);
     model.show(second);
