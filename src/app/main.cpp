@@ -4,6 +4,7 @@
 #include "core/image_pipeline.h"
 #include "core/preference.h"
 #include "media/frame_grabber.h"
+#include "platform/beep.h"
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
     QApplication::setDesktopFileName(QStringLiteral("app.morvane.Morvane"));
     setUpIconTheme();
+    Beep::setSound(&QApplication::beep);
     Preference::registerDefaults(Settings::shared());
     ImagePipeline::shared().setVideoDecode(FrameGrabber::thumbnail);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { FolderOrder::save(); });

@@ -65,9 +65,11 @@ GalleryModel::GalleryModel(QObject* parent)
 }
 
 GalleryModel::~GalleryModel() {
-    // A pending hide timer must not write into a model that is gone.
-    if (m_toastTask)
-        m_toastTask->cancel();
+    // Pending tasks must not write into a model that is gone.
+    for (std::optional<TaskHandle>* task : {&m_toastTask, &m_openTask, &m_imageTask}) {
+        if (*task)
+            (*task)->cancel();
+    }
 }
 
 void GalleryModel::setImages(QStringList images) {

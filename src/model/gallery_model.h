@@ -93,6 +93,8 @@ public:
     const QStringList& visibleImages() const { return list().visible; }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
+    // 1 + the current item's position in the browsing list; 0 without one or while it is hidden.
+    int currentPosition() const;
     // The current item is liked, whether the filter shows it or not.
     bool isCurrentSelected() const;
     bool isMultiSelection() const { return m_selection.size() > 1; }
@@ -100,9 +102,78 @@ public:
     // the current item when it is listed.
     QStringList selectedItems() const;
 
-    // Makes the item current and loads what it shows. Unless keepSelection, the item becomes the
-    // only selected item and the anchor of range selection.
-    void show(const QString& url, bool keepSelection = false);
+    // Where the open folder's likes go: the chosen destination, else the folder's default.
+    std::optional<QString> selectionFolder() const;
+    QString destinationName() const;
+    QString defaultDestinationName() const;
+    // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
+    // like). Chosen once per folder for the life of the process.
+    static QString defaultDestination(const QString& folder);
+    // The destination remembered for the folder, while something still exists there.
+    static std::optional<QString> savedDestination(const QString& folder);
+
+    // Enabled states and titles of the commands that menus and toolbar offer.
+    bool canEdit() const;
+    bool canUndoAllSelections() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoTitle() const;
+    QString redoTitle() const;
+    // The step name of a change as the history titles show it.
+    static QString name(const Change::Kind& kind);
+
+    void toggleInspector();
+    // Opens the destination folder in the file manager; before the first like, says where likes
+    // will collect instead.
+    void revealSelections();
+    // Shows the items a command acts on, selected, in the file manager.
+    void revealCurrent();
+
+    // --- Opening and showing.
+
+    // Browses the folder of a photo or video, or the folder itself, and shows the opened item
+    // (the first for a folder). The scan and record reads run on the read queue; a later open
+    // supersedes this one at any wait, and the superseded one then writes nothing.
+    void open(const QString& url, HistoryStep history = HistoryStep::newStep);
+    // With false, leaves the project page the way an open does.
+    void showProject(bool show = true);
+    // Makes the item current: a photo from the display cache at once, else the cached thumbnail
+    // as a placeholder until the display image is decoded, then the neighbours are decoded
+    // ahead; a video gets a controller in single view.
+    void show(QString url, bool keepSelection = false);
+
+    // The video controller lives in the video library above the model, which hands over how to
+    // make one and how to stop one. Until it does, a video is shown without a controller.
+    struct VideoSupport {
+        // A controller of the video at the given speed, not playing, with the edit made earlier
+        // in the run when there is one; it reports each later edit to onEditChange.
+        std::function<std::shared_ptr<VideoController>(
+            const QString& url, float speed, const std::optional<EditState>& edit,
+            std::function<void(const EditState&)> onEditChange)>
+            make;
+        // Makes a controller inert before the model drops it.
+        std::function<void(VideoController&)> tearDown;
+    };
+    void setVideoSupport(VideoSupport support) { m_videoSupport = std::move(support); }
+
+    // --- Navigation.
+
+    // Steps within the browsing list; beeps past either end or when the current item is hidden.
+    void navigate(int offset);
+    // Shows the item, opening its folder when it is not listed and turning the liked-only filter
+    // off when it hides the item.
+    void showItem(const QString& url);
+    // The folder enclosing the open one; none at "/".
+    std::optional<QString> parentFolder() const;
+    void goUp();
+    // One step through the folder history, or to the last occurrence of the target.
+    void goBack(const std::optional<QString>& target = std::nullopt);
+    void goForward(const std::optional<QString>& target = std::nullopt);
+    // The open panel for one photo or a folder.
+    void chooseFile();
+    void forgetRecent(const QString& folder);
+    // Keeps only the open folder, when it is listed.
+    void clearRecents();
 
     // --- Selection: which items an action applies to.
 
@@ -251,12 +322,11 @@ public:
     void setRecentFolders(QStringList folders) {
         publish(this, m_recentFolders, std::move(folders));
     }
+    // The folders behind and ahead of the open one, oldest first; each keeps its newest 20.
     const QStringList& backHistory() const { return m_backHistory; }
-    void setBackHistory(QStringList folders) { publish(this, m_backHistory, std::move(folders)); }
+    void setBackHistory(QStringList folders);
     const QStringList& forwardHistory() const { return m_forwardHistory; }
-    void setForwardHistory(QStringList folders) {
-        publish(this, m_forwardHistory, std::move(folders));
-    }
+    void setForwardHistory(QStringList folders);
 
     // The two serial queues of the model's disk work; only the model's own operations use them.
     // readWork serves the scan and record reads of an open, fileWork everything else, so a long
@@ -294,15 +364,6 @@ public:
     void setLastRename(std::optional<RenameEvent> event) {
         publish(this, m_lastRename, std::move(event));
     }
-    // The destination of the opened folder's likes: the chosen one, else the folder's default;
-    // none without either.
-    std::optional<QString> selectionFolder() const;
-    // The folder that receives a folder's likes when no destination was chosen for it: its
-    // "Beğenilenler" folder when there is one, else its "Liked" folder. Decided once per folder
-    // for the run.
-    static QString defaultDestination(const QString& folder);
-    // The destination remembered for the folder under "destinations", while it exists.
-    static std::optional<QString> savedDestination(const QString& folder);
     // Destination folders used lately, newest first.
     const QStringList& recentDestinations() const { return m_recentDestinations; }
     void setRecentDestinations(QStringList folders) {
@@ -346,19 +407,10 @@ public:
     // destination, else the remembered one, else the default.
     std::shared_ptr<SelectionStore> likeStore(const QString& folder);
 
-    bool canUndo() const;
-    bool canRedo() const;
-    QString undoTitle() const;
-    QString redoTitle() const;
     // Undoes the newest history entry, or redoes the newest undone one: a video edit at once,
     // anything else as a step of the change queue that takes the entry when its turn comes.
     void undo();
     void redo();
-    // The action name of a change in the Undo and Redo titles.
-    static QString name(const Change::Kind& kind);
-
-    // Steps within the browsing list.
-    void navigate(int offset);
 
     // --- Likes: the commands mark at once and queue the file work; a failed run takes the mark
     // back while its folder is still open.
@@ -411,7 +463,6 @@ public:
 
     // --- Undo All Likes and moving a like: file work beside the history that adjusts it.
 
-    bool canUndoAllSelections() const;
     // Asks for confirmation, then undoes every like of the open folder in its destination.
     void requestUndoAllSelections();
     // Queued behind the pending changes: trashes the unchanged copies the application made,
@@ -423,8 +474,6 @@ public:
     // the destination; the like's history entry follows. A failure leaves both folders as they
     // were, as far as they can be put back.
     void moveLike(const QString& item, const QString& from, const QString& to);
-    // Browses the folder of a photo or video, or the folder itself, and shows the opened item.
-    void open(const QString& url, HistoryStep history = HistoryStep::newStep);
 
     // --- Files: renaming, moving and copying items into folders, new folders, the folder tree.
 
@@ -618,6 +667,23 @@ private:
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
     // No item: the opened folder has nothing to show.
+    static QHash<QString, QString>& knownDestinations();
+
+    QCoro::Task<> runOpen(QString url, HistoryStep history, std::optional<QString> previous,
+                          QUuid scanID, TaskHandle handle);
+    void enter(const QString& folder, const std::optional<QString>& previous, HistoryStep history);
+    static bool isFolder(const QString& url);
+    void travel(const std::optional<QString>& target, bool back);
+    void remember(const QString& folder);
+    void saveRecents();
+
+    QCoro::Task<> loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
+                            TaskHandle handle);
+    QStringList prefetchTargets(const QString& url) const;
+    void dropCutStarts();
+    void tearDownVideo();
+    std::shared_ptr<VideoController> makeVideo(const QString& url);
+    // The empty state of a folder with nothing to show.
     void showEmptyFolder();
     QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
     static QList<EditProject> savedProjects();
@@ -700,4 +766,5 @@ private:
     QList<std::shared_ptr<SelectionStore>> m_deferredStores;
     QStringList m_recentDestinations;
     std::optional<QString> m_destination;
+    VideoSupport m_videoSupport;
 };

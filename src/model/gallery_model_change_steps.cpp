@@ -33,7 +33,7 @@ QStringList placesIn(const QString& folder, const QStringList& items) {
     return places;
 }
 
-bool isFolder(const std::optional<QString>& opened, const QString& folder) {
+bool isOpenFolder(const std::optional<QString>& opened, const QString& folder) {
     return opened && paths::standardized(*opened) == paths::standardized(folder);
 }
 
@@ -142,7 +142,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
         co_return created.error();
     const QStringList places = placesIn(group.folder, group.items);
     removeFromList(asSet(itemsOf(group.items, m_folder)));
-    if (isFolder(m_folder, group.folder))
+    if (isOpenFolder(m_folder, group.folder))
         insertIntoList(places);
     for (qsizetype i = 0; i < group.items.size(); ++i)
         remapReferences(group.items[i], places[i]);
@@ -154,7 +154,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
             ChangeFiles::carryLikes(group.items, former, *target, group.folder));
     });
     const Result<QStringList> likesMade = co_await carrying;
-    if (isFolder(m_folder, group.folder))
+    if (isOpenFolder(m_folder, group.folder))
         reloadDestinationContents();
     refreshFolder(run.change.folder);
     refreshTree(group.folder, group.items);
@@ -185,7 +185,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
     if (!moved)
         co_return moved.error();
     const QStringList places = placesIn(group.folder, group.items);
-    const bool wasOpen = isFolder(m_folder, group.folder);
+    const bool wasOpen = isOpenFolder(m_folder, group.folder);
     if (wasOpen)
         removeFromList(asSet(places));
     insertIntoList(itemsOf(group.items, m_folder));
@@ -245,7 +245,7 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
     const std::optional<QString> remembered = savedDestination(group.folder);
     if (remembered && paths::standardized(*remembered) == paths::standardized(made.destination))
         rememberDestination(std::nullopt, group.folder);
-    if (isFolder(m_folder, group.folder))
+    if (isOpenFolder(m_folder, group.folder))
         open(run.change.folder, HistoryStep::travel);
     auto removing = fileWork([made, folder = group.folder] {
         return ChangeFiles::removeUnchangedCopies(made.copies, folder);

@@ -1,77 +1,153 @@
-// Which item is current and the simplest steps through the list. Loading what an item shows
-// belongs to the browsing operations.
+// Showing an item: what belonged to the previous item goes, then the photo comes from the image
+// pipeline (display cache, else the cached thumbnail as a placeholder while it decodes) and its
+// neighbours are decoded ahead; a video gets its controller.
 #include "model/gallery_model.h"
 
+#include "core/decoded_photo.h"
 #include "core/gallery_scanner.h"
-#include "platform/paths.h"
+#include "core/image_pipeline.h"
 
-void GalleryModel::open(const QString& url, HistoryStep) {
-    const Result<GalleryListing> listing = GalleryScanner::scan(url);
-    if (!listing) {
-        setErrorMessage(listing.error().message());
-        return;
-    }
-    setFolder(listing->folder);
-    setDestination(savedDestination(listing->folder));
-    setImages(listing->images);
-    if (m_images.isEmpty())
-        showEmptyFolder();
-    else
-        show(m_images.value(listing->initialIndex));
-}
+#include <QPointer>
 
-void GalleryModel::show(const QString& url, bool keepSelection) {
+#include <algorithm>
+
+void GalleryModel::show(QString url, bool keepSelection) {
     if (!keepSelection) {
-        setSelection(QSet<QString>{url});
+        setSelection({url});
         m_selectionAnchor = url;
     }
+    if (m_imageTask)
+        m_imageTask->cancel();
+    dropCutStarts();
+    tearDownVideo();
+    setSelectedClipID(std::nullopt);
+    setEditingVideo(false);
     setCurrentURL(url);
+    setPhoto(nullptr);
+    setPlaceholder(QImage());
+    setZoom(1);
+    setPan(QSizeF(0, 0));
+    setImageFailed(false);
+
+    if (GalleryScanner::isVideo(url)) {
+        setLoadingImage(false);
+        // The grid shows a video without a controller.
+        if (m_viewMode != ViewMode::grid)
+            setVideo(makeVideo(url));
+        return;
+    }
+    ImagePipeline& pipeline = ImagePipeline::shared();
+    std::shared_ptr<const DecodedPhoto> cached;
+    if (std::optional<DecodedPhoto> display = pipeline.cached(url, false)) {
+        cached = std::make_shared<const DecodedPhoto>(std::move(*display));
+        setPhoto(cached);
+        setLoadingImage(false);
+    } else {
+        const std::optional<DecodedPhoto> thumbnail = pipeline.cached(url, true);
+        setPlaceholder(thumbnail ? thumbnail->image : QImage());
+        setLoadingImage(true);
+    }
+    TaskHandle handle;
+    m_imageTask = handle;
+    loadImage(std::move(url), std::move(cached), handle);
+}
+
+// Each wait ends at once when the task is cancelled (by the next show, an open, or the model
+// going away); an item change that did not cancel the task is caught by the current-item check.
+QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
+                                      TaskHandle handle) {
+    std::shared_ptr<const DecodedPhoto> photo = std::move(cached);
+    if (!photo) {
+        auto loading = ImagePipeline::shared().load(url, false, handle);
+        const std::optional<DecodedPhoto> loaded = co_await loading;
+        if (loaded)
+            photo = std::make_shared<const DecodedPhoto>(*loaded);
+    }
+    if (handle.isCancelled() || m_currentURL != url)
+        co_return;
+    setPhoto(photo);
+    setPlaceholder(QImage());
+    setImageFailed(!photo);
+    setLoadingImage(false);
+
+    // One after the other, the next item first; the pipeline keeps them in its display cache,
+    // where the step to a neighbour finds them.
+    const QStringList neighbours = prefetchTargets(url);
+    for (const QString& neighbour : neighbours) {
+        if (handle.isCancelled())
+            co_return;
+        auto prefetching = ImagePipeline::shared().load(neighbour, false, handle);
+        co_await prefetching;
+    }
+}
+
+QStringList GalleryModel::prefetchTargets(const QString& url) const {
+    const ListCache& browsing = list();
+    const auto found = browsing.index.constFind(url);
+    if (found == browsing.index.cend())
+        return {};
+    QStringList targets;
+    for (const int position : {*found + 1, *found - 1}) {
+        if (position >= 0 && position < browsing.visible.size() &&
+            !GalleryScanner::isVideo(browsing.visible[position]))
+            targets.append(browsing.visible[position]);
+    }
+    return targets;
+}
+
+// The start mark of a clip cut belongs to the video that was shown; a stack without one is left
+// unwritten.
+void GalleryModel::dropCutStarts() {
+    const auto isCutStart = [](const Change& change) {
+        return std::holds_alternative<Change::CutStart>(change.kind);
+    };
+    for (QList<Change>* stack : {&m_undoStack, &m_redoStack}) {
+        if (std::none_of(stack->cbegin(), stack->cend(), isCutStart))
+            continue;
+        QList<Change> kept = *stack;
+        kept.removeIf(isCutStart);
+        if (stack == &m_undoStack)
+            setUndoStack(std::move(kept));
+        else
+            setRedoStack(std::move(kept));
+    }
+}
+
+void GalleryModel::tearDownVideo() {
+    if (!m_video)
+        return;
+    if (m_videoSupport.tearDown)
+        m_videoSupport.tearDown(*m_video);
+    setVideo(nullptr);
+}
+
+// An edit made earlier in the run comes back, and each later edit is kept for the next time the
+// video is shown.
+std::shared_ptr<VideoController> GalleryModel::makeVideo(const QString& url) {
+    if (!m_videoSupport.make)
+        return nullptr;
+    const auto edit = m_sequences.constFind(url);
+    QPointer<GalleryModel> model(this);
+    return m_videoSupport.make(url, m_playbackSpeed,
+                               edit == m_sequences.cend() ? std::nullopt
+                                                          : std::optional<EditState>(*edit),
+                               [model, url](const EditState& state) {
+                                   if (model)
+                                       model->m_sequences.insert(url, state);
+                               });
 }
 
 void GalleryModel::showEmptyFolder() {
-    setVideo(nullptr);
+    tearDownVideo();
     setImages({});
     setSelectedNames({});
     setClipRecords({});
     setSelectedClipID(std::nullopt);
     setOnlySelected(false);
-    // The folder's remembered destination comes with the browsing operations.
-    setDestination(std::nullopt);
+    // The default destination is not used here.
+    setDestination(m_folder ? savedDestination(*m_folder) : std::nullopt);
     setCurrentURL(std::nullopt);
     setPhoto(nullptr);
     setPlaceholder(QImage());
     setScanning(false);
-}
-
-void GalleryModel::navigate(int offset) {
-    if (m_isScanning || !m_currentURL)
-        return;
-    const auto position = list().index.constFind(*m_currentURL);
-    if (position == list().index.cend())
-        return;
-    const qsizetype target = *position + offset;
-    if (target >= 0 && target < list().visible.size())
-        show(list().visible[target]);
-}
-
-bool GalleryModel::isCurrentSelected() const {
-    return m_currentURL && m_selectedNames.contains(paths::lastComponent(*m_currentURL));
-}
-
-QStringList GalleryModel::selectedItems() const {
-    if (m_selection.size() >= 2) {
-        QStringList items;
-        for (const QString& url : list().visible) {
-            if (m_selection.contains(url))
-                items.append(url);
-        }
-        return items;
-    }
-    if (m_currentURL && list().index.contains(*m_currentURL))
-        return {*m_currentURL};
-    return {};
-}
-
-bool GalleryModel::canUndoAllSelections() const {
-    return m_folder && !m_selectedNames.isEmpty() && !m_isSaving && !m_isScanning;
 }

@@ -1,0 +1,108 @@
+// Opening a file or folder: the scan and the record reads on the read queue, then the listing,
+// the folder history and the recent folders, then the opened item.
+#include "model/gallery_model.h"
+
+#include "core/gallery_scanner.h"
+#include "core/motion.h"
+#include "core/selection_store.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+
+void GalleryModel::open(const QString& url, HistoryStep history) {
+    showProject(false);
+    // A cancelled task runs on to its next wait and stops there.
+    if (m_openTask)
+        m_openTask->cancel();
+    if (m_imageTask)
+        m_imageTask->cancel();
+    m_scanID = QUuid::createUuid();
+    setScanning(true);
+    setErrorMessage(std::nullopt);
+    TaskHandle handle;
+    m_openTask = handle;
+    runOpen(url, history, m_folder, m_scanID, handle);
+}
+
+void GalleryModel::showProject(bool show) {
+    if (show || !m_projectPage)
+        return;
+    withMotion(Motion::snappy(), [this] { setProjectPage(std::nullopt); });
+}
+
+// Until the listing is published the current item, its photo, the listing and the selection
+// stay as they were. After every wait the task ends without a write once a newer open took
+// over (or the model is going away), so only the latest open publishes anything.
+QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
+                                    std::optional<QString> previous, QUuid scanID,
+                                    TaskHandle handle) {
+    // The handle first: once the model is gone its cancel is all that may be read.
+    const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
+    auto scanning = readWork([url] { return GalleryScanner::scan(url); });
+    const Result<GalleryListing> listing = co_await scanning;
+    if (stale())
+        co_return;
+    if (!listing) {
+        if (listing.error().is(GalleryError::noImages) && isFolder(url)) {
+            // A folder without photos or videos is browsed in its empty state, with no alert.
+            enter(paths::standardized(url), previous, history);
+            showEmptyFolder();
+            co_return;
+        }
+        setScanning(false);
+        setErrorMessage(listing.error().message());
+        // Reloads the item whose loading the open stopped; the previous folder stays browsed.
+        if (m_currentURL)
+            show(*m_currentURL);
+        co_return;
+    }
+
+    const QString folder = listing->folder;
+    std::optional<QString> destination = savedDestination(folder);
+    if (!destination)
+        destination = defaultDestination(folder);
+    auto readingLikes =
+        readWork([folder, destination] { return SelectionStore(folder, destination).records(); });
+    const Result<QList<SelectionRecord>> records = co_await readingLikes;
+    // Checked before the error is shown, so an open that a newer one replaced raises no alert.
+    if (stale())
+        co_return;
+    QSet<QString> liked;
+    if (records) {
+        for (const SelectionRecord& record : *records)
+            liked.insert(record.sourceName);
+    } else {
+        setErrorMessage(records.error().message());
+    }
+    enter(folder, previous, history);
+    setOnlySelected(false);
+    remember(folder);
+    setImages(listing->images);
+    setSelectedNames(std::move(liked));
+    setDestination(destination);
+
+    auto readingClips =
+        readWork([folder, destination] { return SelectionStore(folder, destination).clips(); });
+    const Result<QList<ClipRecord>> clips = co_await readingClips;
+    if (stale())
+        co_return;
+    // Unreadable clip records leave the folder without clips and say nothing.
+    setClipRecords(clips ? *clips : QList<ClipRecord>());
+    setSelectedClipID(std::nullopt);
+    setScanning(false);
+    show(listing->images.at(listing->initialIndex));
+}
+
+void GalleryModel::enter(const QString& folder, const std::optional<QString>& previous,
+                         HistoryStep history) {
+    // Opening the folder that is already open keeps the forward history.
+    if (history == HistoryStep::newStep && previous && *previous != folder) {
+        setBackHistory(m_backHistory + QStringList{*previous});
+        setForwardHistory({});
+    }
+    setFolder(folder);
+}
+
+bool GalleryModel::isFolder(const QString& url) {
+    return QFileInfo(url).isDir();
+}

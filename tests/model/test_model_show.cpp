@@ -1,0 +1,293 @@
+#include "browse_fixtures.h"
+#include "support/test_home.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// A model browsing the items without an open, so nothing is shown or decoded before a test asks.
+void listWithoutOpening(GalleryModel& model, const QStringList& items) {
+    model.setFolder(paths::parent(items.first()));
+    model.setImages(items);
+}
+
+Change changeOf(Change::Kind kind) {
+    return Change{std::move(kind), "/f", "/f/v.mp4", std::nullopt};
+}
+
+QStringList kindsOf(const QList<Change>& stack) {
+    QStringList kinds;
+    for (const Change& change : stack)
+        kinds.append(GalleryModel::name(change.kind));
+    return kinds;
+}
+
+// Records what the model asks of the video library; the controllers themselves are made by it.
+struct VideoRecorder {
+    struct Made {
+        QString url;
+        float speed = 0;
+        std::optional<EditState> edit;
+        std::function<void(const EditState&)> onEditChange;
+    };
+    QList<Made> made;
+
+    GalleryModel::VideoSupport support() {
+        return {[this](const QString& url, float speed, const std::optional<EditState>& edit,
+                       std::function<void(const EditState&)> onEditChange) {
+                    made.append({url, speed, edit, std::move(onEditChange)});
+                    return std::shared_ptr<VideoController>();
+                },
+                [](VideoController&) {}};
+    }
+};
+
+} // namespace
+
+class TestModelShow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void showStartsFromWhatIsCached_data();
+    void showStartsFromWhatIsCached();
+    void neighboursAreDecodedAhead_data();
+    void neighboursAreDecodedAhead();
+    void undecodablePhoto();
+    void showClearsThePreviousItem_data();
+    void showClearsThePreviousItem();
+    void onlyTheCurrentItemIsPublished();
+    void videoGetsAControllerInSingleView_data();
+    void videoGetsAControllerInSingleView();
+    void videoEditComesBack();
+};
+
+void TestModelShow::init() {
+    browse::clearSettings();
+}
+
+void TestModelShow::showStartsFromWhatIsCached_data() {
+    QTest::addColumn<QString>("cached");
+    QTest::addColumn<int>("photoWidth");
+    QTest::addColumn<int>("placeholderWidth");
+    QTest::newRow("display image") << "display" << 1200 << 0;
+    QTest::newRow("thumbnail") << "thumbnail" << 0 << 520;
+    QTest::newRow("nothing") << "nothing" << 0 << 0;
+}
+
+void TestModelShow::showStartsFromWhatIsCached() {
+    QFETCH(QString, cached);
+    QFETCH(int, photoWidth);
+    QFETCH(int, placeholderWidth);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg"}, 1200, 800);
+    if (cached != "nothing")
+        QVERIFY(browse::load(items[1], cached == "thumbnail"));
+    GalleryModel model;
+    listWithoutOpening(model, items);
+
+    model.show(items[1]);
+    QCOMPARE(model.currentURL(), items[1]);
+    QCOMPARE(model.photo() ? model.photo()->width : 0, photoWidth);
+    QCOMPARE(model.placeholder().width(), placeholderWidth);
+    QCOMPARE(model.isLoadingImage(), photoWidth == 0);
+
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(model.photo());
+    QCOMPARE(model.photo()->width, 1200);
+    QCOMPARE(model.photo()->image.width(), 1200);
+    QVERIFY(model.placeholder().isNull());
+    QVERIFY(!model.imageFailed());
+}
+
+void TestModelShow::neighboursAreDecodedAhead_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("liked");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("ahead");
+    QTest::addColumn<QStringList>("notAhead");
+    const QStringList three{"p0.jpg", "p1.jpg", "p2.jpg"};
+    const QStringList five{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"};
+    QTest::newRow("middle") << three << QStringList() << "p1.jpg" << QStringList{"p2.jpg", "p0.jpg"}
+                            << QStringList();
+    QTest::newRow("first") << five << QStringList() << "p0.jpg" << QStringList{"p1.jpg"}
+                           << QStringList{"p2.jpg", "p4.jpg"};
+    QTest::newRow("last") << five << QStringList() << "p4.jpg" << QStringList{"p3.jpg"}
+                          << QStringList{"p2.jpg", "p0.jpg"};
+    QTest::newRow("video neighbour skipped")
+        << QStringList{"p0.jpg", "p1.jpg", "v.mp4", "p3.jpg"} << QStringList() << "p1.jpg"
+        << QStringList{"p0.jpg"} << QStringList{"p3.jpg"};
+    QTest::newRow("neighbours of the liked list")
+        << five << QStringList{"p0.jpg", "p2.jpg", "p4.jpg"} << "p2.jpg"
+        << QStringList{"p4.jpg", "p0.jpg"} << QStringList{"p1.jpg", "p3.jpg"};
+    QTest::newRow("item hidden by the filter")
+        << three << QStringList{"p0.jpg", "p2.jpg"} << "p1.jpg" << QStringList()
+        << QStringList{"p0.jpg", "p2.jpg"};
+}
+
+void TestModelShow::neighboursAreDecodedAhead() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, liked);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, ahead);
+    QFETCH(QStringList, notAhead);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), names);
+    const auto path = [&](const QString& name) { return dir.path() + "/" + name; };
+    GalleryModel model;
+    listWithoutOpening(model, items);
+    if (!liked.isEmpty()) {
+        model.setSelectedNames(QSet<QString>(liked.cbegin(), liked.cend()));
+        model.setOnlySelected(true);
+    }
+
+    model.show(path(shown));
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(model.photo());
+    for (const QString& name : ahead)
+        QVERIFY2(browse::displayCached(path(name)), qPrintable(name));
+    // Long enough for a decode the model should not have asked for.
+    QTest::qWait(200);
+    for (const QString& name : notAhead)
+        QVERIFY2(!ImagePipeline::shared().cached(path(name), false), qPrintable(name));
+}
+
+void TestModelShow::undecodablePhoto() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"broken.jpg", "b.jpg"});
+    fixtures::writeFile(items[0], "not a JPEG");
+    GalleryModel model;
+    listWithoutOpening(model, items);
+    model.show(items[0]);
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(model.imageFailed());
+    QVERIFY(!model.photo());
+    QVERIFY(model.placeholder().isNull());
+    // The next photo is still decoded ahead.
+    QVERIFY(browse::displayCached(items[1]));
+}
+
+void TestModelShow::showClearsThePreviousItem_data() {
+    QTest::addColumn<bool>("keepSelection");
+    QTest::newRow("new selection") << false;
+    QTest::newRow("selection kept") << true;
+}
+
+void TestModelShow::showClearsThePreviousItem() {
+    QFETCH(bool, keepSelection);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg"});
+    GalleryModel model;
+    listWithoutOpening(model, items);
+    model.show(items[0]);
+    QVERIFY(browse::photoShown(model));
+    model.setSelection({items[0], items[2]});
+    model.setZoom(3);
+    model.setPan(QSizeF(40, -20));
+    model.setSelectedClipID(QString("clip.mp4"));
+    model.setEditingVideo(true);
+    model.setUndoStack({changeOf(Change::Like{}), changeOf(Change::CutStart{1.5}),
+                        changeOf(Change::Rename{"/f/w.mp4"}), changeOf(Change::CutStart{4})});
+    model.setRedoStack({changeOf(Change::CutStart{2}), changeOf(Change::Unlike{})});
+
+    model.show(items[2], keepSelection);
+    QCOMPARE(model.currentURL(), items[2]);
+    QCOMPARE(model.selection(),
+             keepSelection ? QSet<QString>({items[0], items[2]}) : QSet<QString>{items[2]});
+    QCOMPARE(model.zoom(), 1.0);
+    QVERIFY(!model.isZoomed());
+    QCOMPARE(model.pan(), QSizeF(0, 0));
+    QVERIFY(!model.selectedClipID());
+    QVERIFY(!model.isEditingVideo());
+    QCOMPARE(kindsOf(model.undoStack()), QStringList({"Like", "Rename"}));
+    QCOMPARE(kindsOf(model.redoStack()), QStringList{"Unlike"});
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(model.photo());
+}
+
+// A load that finishes for an item no longer current writes nothing: a newer show cancels it,
+// and a change of the current item that cancelled nothing is caught as well.
+void TestModelShow::onlyTheCurrentItemIsPublished() {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.jpg"), second = dir.filePath("second.jpg");
+    const QString spacer = dir.filePath("spacer.jpg"), third = dir.filePath("third.jpg");
+    const QString renamed = dir.filePath("renamed.jpg");
+    fixtures::writeImage(first, 300, 200);
+    fixtures::writeImage(second, 500, 200);
+    fixtures::writeImage(spacer, 600, 200);
+    fixtures::writeImage(third, 700, 200);
+    GalleryModel model;
+    // The spacer keeps the third photo out of the second one's neighbours.
+    listWithoutOpening(model, {first, second, spacer, third});
+
+    model.show(first);
+    model.show(second);
+    QVERIFY(browse::photoShown(model));
+    QCOMPARE(model.photo()->width, 500);
+
+    model.show(third);
+    model.setCurrentURL(renamed);
+    QVERIFY(browse::displayCached(third));
+    QTest::qWait(100);
+    QVERIFY(!model.photo());
+    QVERIFY(model.isLoadingImage());
+}
+
+void TestModelShow::videoGetsAControllerInSingleView_data() {
+    QTest::addColumn<ViewMode>("mode");
+    QTest::newRow("single") << ViewMode::single;
+    QTest::newRow("grid") << ViewMode::grid;
+}
+
+void TestModelShow::videoGetsAControllerInSingleView() {
+    QFETCH(ViewMode, mode);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "v.mp4"});
+    VideoRecorder videos;
+    GalleryModel model;
+    model.setVideoSupport(videos.support());
+    model.setViewMode(mode);
+    model.setPlaybackSpeed(1.5f);
+    listWithoutOpening(model, items);
+    model.show(items[0]);
+    QVERIFY(browse::photoShown(model));
+
+    model.show(items[1]);
+    QCOMPARE(model.currentURL(), items[1]);
+    QVERIFY(!model.photo());
+    QVERIFY(!model.isLoadingImage());
+    QCOMPARE(videos.made.size(), mode == ViewMode::single ? 1 : 0);
+    if (mode == ViewMode::single) {
+        QCOMPARE(videos.made[0].url, items[1]);
+        QCOMPARE(videos.made[0].speed, 1.5f);
+        QVERIFY(!videos.made[0].edit);
+    }
+    // No image task runs for a video: the photo stays empty.
+    QTest::qWait(100);
+    QVERIFY(!model.photo());
+    QVERIFY(!model.imageFailed());
+}
+
+void TestModelShow::videoEditComesBack() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "v.mp4", "w.mp4"});
+    VideoRecorder videos;
+    GalleryModel model;
+    model.setVideoSupport(videos.support());
+    listWithoutOpening(model, items);
+    model.show(items[1]);
+    EditState edit;
+    edit.videoSoundOff = true;
+    edit.segments = {Segment{items[2]}};
+    videos.made[0].onEditChange(edit);
+
+    model.show(items[2]);
+    model.show(items[0]);
+    model.show(items[1]);
+    QCOMPARE(videos.made.size(), 3);
+    QVERIFY(!videos.made[1].edit);
+    QCOMPARE(videos.made[2].url, items[1]);
+    QCOMPARE(videos.made[2].edit, edit);
+}
+
+MORVANE_TEST_MAIN(TestModelShow)
+#include "test_model_show.moc"
