@@ -435,10 +435,6 @@ public:
     bool canTrash() const;
     // Opens the user's Trash in the file manager, else its files folder.
     static void showTrash();
-    // How showTrash reaches the desktop: opens a location and tells whether the desktop took it.
-    // Tests put their own here, so that nothing opens on the host.
-    using LocationOpener = std::function<bool(const QUrl& location)>;
-    static void setLocationOpener(LocationOpener opener);
 
     // --- Destination choice: where the open folder's likes go, remembered per folder.
 

@@ -2,20 +2,8 @@
 #include "model/gallery_model.h"
 
 #include "platform/paths.h"
+#include "platform/reveal.h"
 #include "platform/trash.h"
-
-#include <QDesktopServices>
-
-namespace {
-
-GalleryModel::LocationOpener& locationOpener() {
-    static GalleryModel::LocationOpener opener = [](const QUrl& location) {
-        return QDesktopServices::openUrl(location);
-    };
-    return opener;
-}
-
-} // namespace
 
 void GalleryModel::trash(const std::optional<QString>& url) {
     if (m_selection.size() >= 2 && (!url || m_selection.contains(*url))) {
@@ -40,12 +28,5 @@ bool GalleryModel::canTrash() const {
 }
 
 void GalleryModel::showTrash() {
-    if (locationOpener()(QUrl(QStringLiteral("trash:///"))))
-        return;
-    locationOpener()(
-        QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
-}
-
-void GalleryModel::setLocationOpener(LocationOpener opener) {
-    locationOpener() = std::move(opener);
+    Reveal::showTrash();
 }

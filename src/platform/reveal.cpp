@@ -1,6 +1,7 @@
 #include "platform/reveal.h"
 
 #include "platform/paths.h"
+#include "platform/trash.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -50,7 +51,8 @@ void callFileManager(const QString& method, const QStringList& uris,
 } // namespace
 
 Desktop systemDesktop() {
-    return {callFileManager, [](const QUrl& location) { QDesktopServices::openUrl(location); }};
+    return {callFileManager,
+            [](const QUrl& location) { return QDesktopServices::openUrl(location); }};
 }
 
 void setDesktop(Desktop desktop) {
@@ -81,6 +83,13 @@ void openFolder(const QString& folder) {
                                   if (!answered)
                                       current().open(QUrl::fromLocalFile(folder));
                               });
+}
+
+void showTrash() {
+    if (current().open(QUrl(QStringLiteral("trash:///"))))
+        return;
+    current().open(
+        QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
 }
 
 } // namespace Reveal

@@ -15,6 +15,8 @@ namespace Reveal {
 void showItems(const QStringList& items);
 // A window showing the folder's contents.
 void openFolder(const QString& folder);
+// The user's Trash in the file manager, else its files folder.
+void showTrash();
 
 // The two ways out to the desktop. Tests put their own here, so that nothing opens on the host.
 struct Desktop {
@@ -23,8 +25,8 @@ struct Desktop {
     std::function<void(const QString& method, const QStringList& uris,
                        std::function<void(bool answered)> done)>
         callFileManager;
-    // Opens a location with the desktop's default application.
-    std::function<void(const QUrl& location)> open;
+    // Opens a location with the desktop's default application; false when none took it.
+    std::function<bool(const QUrl& location)> open;
 };
 
 // The session bus and QDesktopServices.

@@ -79,12 +79,15 @@ struct Desktop {
                                 calls.append({method, uris});
                                 done(answers);
                             },
-                            [this](const QUrl& location) { opened.append(location); }});
+                            [this](const QUrl& location) {
+                                opened.append(location);
+                                return true;
+                            }});
     }
     ~Desktop() {
         Reveal::setDesktop(
             {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(true); },
-             [](const QUrl&) {}});
+             [](const QUrl&) { return true; }});
     }
 };
 

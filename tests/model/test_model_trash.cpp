@@ -2,6 +2,7 @@
 // home, and Show Trash through a recording opener.
 #include "like_fixtures.h"
 #include "platform/file_ops.h"
+#include "platform/reveal.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 
@@ -179,13 +180,14 @@ void TestModelTrash::showTrashOpensTheTrashElseItsFiles() {
     QFETCH(bool, desktopKnowsTheTrash);
     QFETCH(QStringList, opened);
     QStringList asked;
-    GalleryModel::setLocationOpener([&](const QUrl& location) {
-        asked.append(location.toString());
-        return desktopKnowsTheTrash || location.isLocalFile();
-    });
+    Reveal::setDesktop(
+        {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
+         [&](const QUrl& location) {
+             asked.append(location.toString());
+             return desktopKnowsTheTrash || location.isLocalFile();
+         }});
 
     GalleryModel::showTrash();
-    GalleryModel::setLocationOpener([](const QUrl&) { return true; });
 
     QCOMPARE(asked, opened);
 }

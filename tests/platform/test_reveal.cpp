@@ -20,7 +20,10 @@ Recorded reveal(const std::function<void()>& action, bool answers) {
              recorded.uris = uris;
              done(answers);
          },
-         [&](const QUrl& location) { recorded.opened.append(location.toString()); }});
+         [&](const QUrl& location) {
+             recorded.opened.append(location.toString());
+             return true;
+         }});
     action();
     Reveal::setDesktop({});
     return recorded;
