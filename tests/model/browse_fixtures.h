@@ -1,7 +1,8 @@
 #pragma once
 
+#include "dialog_fixtures.h"
+
 #include "core/image_pipeline.h"
-#include "model/dialogs.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "platform/paths.h"
@@ -97,23 +98,6 @@ struct BeepCounter {
         Beep::setSound([this] { ++count; });
     }
     ~BeepCounter() { Beep::setSound({}); }
-};
-
-// Panels answered without widgets: records what was asked and answers with `answer`, or cancels
-// when it is empty.
-class TestDialogs : public Dialogs {
-public:
-    QList<OpenPanel> panels;
-    QStringList answer;
-
-    bool isShowingDialog() const override { return false; }
-    void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) override {
-        panels.append(panel);
-        if (!answer.isEmpty())
-            chosen(answer);
-    }
-    void save(const SavePanel&, std::function<void(const QString&)>) override {}
-    void confirm(const Confirmation&, std::function<void()>) override {}
 };
 
 } // namespace browse

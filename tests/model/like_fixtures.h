@@ -2,7 +2,7 @@
 
 #include "change_fixtures.h"
 #include "core/selection_store.h"
-#include "model/dialogs.h"
+#include "dialog_fixtures.h"
 #include "support/fixtures.h"
 
 #include <QTemporaryDir>
@@ -59,38 +59,6 @@ inline void likeNow(GalleryModel& model, const LikedFolder& opened, const QStrin
     QVERIFY(changefixtures::drained(model));
     QVERIFY(!model.errorMessage());
 }
-
-// The dialogs of a model's window, made with it. Records every panel and alert; answers an open
-// panel with `folder` (cancels when it is empty) and an alert with its confirming button when
-// `confirms`. The last alert's confirmation stays in `confirmLater` for a test that answers later.
-class AnsweringDialogs : public Dialogs {
-public:
-    QList<OpenPanel> panels;
-    QList<Confirmation> alerts;
-    QString folder;
-    bool confirms = true;
-    bool showing = false;
-    std::function<void()> confirmLater;
-
-    explicit AnsweringDialogs(GalleryModel& model) { model.setWindow(&m_window, this); }
-
-    bool isShowingDialog() const override { return showing; }
-    void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) override {
-        panels.append(panel);
-        if (!folder.isEmpty())
-            chosen({folder});
-    }
-    void save(const SavePanel&, std::function<void(const QString&)>) override {}
-    void confirm(const Confirmation& alert, std::function<void()> confirmed) override {
-        alerts.append(alert);
-        confirmLater = confirmed;
-        if (confirms)
-            confirmed();
-    }
-
-private:
-    QObject m_window;
-};
 
 inline QStringList sorted(const QSet<QString>& names) {
     return changefixtures::sorted(QStringList(names.cbegin(), names.cend()));

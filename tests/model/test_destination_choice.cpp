@@ -235,11 +235,11 @@ void TestDestinationChoice::choosingThroughThePanel_data() {
 void TestDestinationChoice::choosingThroughThePanel() {
     QFETCH(bool, sameAsNow);
     GalleryModel model;
-    AnsweringDialogs dialogs(model);
+    RecordingDialogs dialogs(model);
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"a.jpg"});
     const qsizetype recorded = model.undoStack().size();
-    dialogs.folder = sameAsNow ? opened.liked : opened.beside("Picked");
+    dialogs.answer = {sameAsNow ? opened.liked : opened.beside("Picked")};
 
     model.chooseDestination();
 
@@ -253,10 +253,10 @@ void TestDestinationChoice::choosingThroughThePanel() {
     QCOMPARE(panel.startFolder, opened.folder);
     QCOMPARE(model.toast()->message,
              QString("Likes will now go to %1").arg(sameAsNow ? "Liked" : "Picked"));
-    QCOMPARE(model.recentDestinations().first(), dialogs.folder);
+    QCOMPARE(model.recentDestinations().first(), dialogs.answer.first());
     QVERIFY(drained(model));
     QCOMPARE(model.undoStack().size(), recorded + (sameAsNow ? 0 : 1));
-    QCOMPARE(likedOnDisk(opened.folder, dialogs.folder), QStringList({"a.jpg"}));
+    QCOMPARE(likedOnDisk(opened.folder, dialogs.answer.first()), QStringList({"a.jpg"}));
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
 }
 

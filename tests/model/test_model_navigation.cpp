@@ -354,7 +354,7 @@ void TestModelNavigation::chooseFile() {
     QVERIFY(!model.isScanning());
 
     QObject window;
-    browse::TestDialogs dialogs;
+    RecordingDialogs dialogs;
     model.setWindow(&window, &dialogs);
     QVERIFY(browse::openAndWait(model, browsed));
     model.chooseFile();

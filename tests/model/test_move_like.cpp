@@ -42,13 +42,13 @@ private slots:
 
 void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     GalleryModel model;
-    AnsweringDialogs dialogs(model);
+    RecordingDialogs dialogs(model);
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"b.jpg"});
     model.selectCurrent();
     QVERIFY(drained(model));
     const QString moved = opened.beside("Moved");
-    dialogs.folder = moved;
+    dialogs.answer = {moved};
 
     model.relocateLike(opened.item("a.jpg"));
     QVERIFY2(!model.toast(), "the like's message goes when the panel opens");
@@ -75,7 +75,7 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     QCOMPARE(destinationOfLike(model, opened.item("b.jpg")), std::optional<QString>(opened.liked));
 
     const QString again = opened.beside("Again");
-    dialogs.folder = again;
+    dialogs.answer = {again};
     model.relocateLike(opened.item("a.jpg"));
     QVERIFY(drained(model));
     QCOMPARE(copiesIn(moved), QStringList());
@@ -143,11 +143,11 @@ void TestMoveLike::relocatingIsRefused() {
     QFETCH(QString, situation);
     QFETCH(int, panels);
     GalleryModel model;
-    AnsweringDialogs dialogs(model);
+    RecordingDialogs dialogs(model);
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"a.jpg"});
     if (situation == "same")
-        dialogs.folder = opened.liked + "/";
+        dialogs.answer = {opened.liked + "/"};
 
     model.relocateLike(opened.item(situation == "not liked" ? "b.jpg" : "a.jpg"));
 

@@ -1,7 +1,7 @@
 // New empty folders through the model on temporary folders: the name typed in the sidebar and the
 // save panel whose folder becomes the destination of the open folder's likes.
 #include "change_fixtures.h"
-#include "model/dialogs.h"
+#include "dialog_fixtures.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
 
@@ -9,25 +9,6 @@
 
 using namespace changefixtures;
 using fixtures::listNames;
-
-namespace {
-
-// Answers the save panel with a path, later, as the window would.
-class SavePanelAnswers final : public Dialogs {
-public:
-    bool isShowingDialog() const override { return false; }
-    void open(const OpenPanel&, std::function<void(const QStringList&)>) override {}
-    void save(const SavePanel& panel, std::function<void(const QString&)> chosen) override {
-        shown = panel;
-        answer = std::move(chosen);
-    }
-    void confirm(const Confirmation&, std::function<void()>) override {}
-
-    std::optional<SavePanel> shown;
-    std::function<void(const QString&)> answer;
-};
-
-} // namespace
 
 class TestNewFolders : public QObject {
     Q_OBJECT
@@ -109,23 +90,23 @@ void TestNewFolders::madeWithThePanel() {
     auto model = std::make_unique<GalleryModel>();
     OpenedFolder opened(*model, {"a.jpg"});
     QObject window;
-    SavePanelAnswers dialogs;
+    RecordingDialogs dialogs;
     model->setWindow(&window, &dialogs);
 
     model->createFolder();
 
-    QVERIFY(dialogs.shown);
-    QCOMPARE(dialogs.shown->title, QString("New Folder"));
-    QCOMPARE(dialogs.shown->message,
+    QCOMPARE(dialogs.savePanels.size(), 1);
+    QCOMPARE(dialogs.savePanels.first().title, QString("New Folder"));
+    QCOMPARE(dialogs.savePanels.first().message,
              QString("Name the new folder and choose where it goes. Your likes will go there."));
-    QCOMPARE(dialogs.shown->nameLabel, QString("Folder name:"));
-    QCOMPARE(dialogs.shown->name, QString("New Folder"));
-    QCOMPARE(dialogs.shown->prompt, QString("Create"));
-    QCOMPARE(dialogs.shown->startFolder, opened.folder);
+    QCOMPARE(dialogs.savePanels.first().nameLabel, QString("Folder name:"));
+    QCOMPARE(dialogs.savePanels.first().name, QString("New Folder"));
+    QCOMPARE(dialogs.savePanels.first().prompt, QString("Create"));
+    QCOMPARE(dialogs.savePanels.first().startFolder, opened.folder);
     const QString folder = opened.item(answer);
     if (modelGone)
         model.reset();
-    dialogs.answer(folder);
+    dialogs.saveLater(folder);
 
     QVERIFY(fileops::occupied(folder));
     if (modelGone)

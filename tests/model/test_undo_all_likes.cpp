@@ -56,7 +56,7 @@ void TestUndoAllLikes::undoAllKeepsChangedCopiesAndReportsThem() {
     QFETCH(QString, message);
     QFETCH(QStringList, copiesLeft);
     GalleryModel model;
-    AnsweringDialogs dialogs(model);
+    RecordingDialogs dialogs(model);
     const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
     LikedFolder opened(model, names);
     likeNow(model, opened, names);
@@ -182,7 +182,7 @@ void TestUndoAllLikes::nothingHappensUnlessConfirmedForTheFolder() {
     QFETCH(QString, situation);
     QFETCH(int, alerts);
     GalleryModel model;
-    AnsweringDialogs dialogs(model);
+    RecordingDialogs dialogs(model);
     if (situation == "no window")
         model.setWindow(nullptr, &dialogs);
     LikedFolder opened(model, {"a.jpg"});
