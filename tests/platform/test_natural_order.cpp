@@ -51,6 +51,13 @@ void TestNaturalOrder::sortsLikeTheFileManager_data() {
     QTest::newRow("prefix first") << QStringList{"a.jpg", "a"} << QStringList{"a", "a.jpg"};
     QTest::newRow("long numbers") << QStringList{"x123456789012345678901234567890", "x99"}
                                   << QStringList{"x99", "x123456789012345678901234567890"};
+    QTest::newRow("long names told apart after their first characters")
+        << QStringList{"IMG_20240101_120000_b.jpg", "IMG_20240101_120000_01.jpg",
+                       "IMG_20240101_115959.jpg", "IMG_20240101_120000_1.jpg",
+                       "IMG_20240101_120000_a.jpg"}
+        << QStringList{"IMG_20240101_115959.jpg", "IMG_20240101_120000_01.jpg",
+                       "IMG_20240101_120000_1.jpg", "IMG_20240101_120000_a.jpg",
+                       "IMG_20240101_120000_b.jpg"};
     QTest::newRow("accented names through the collator")
         << QStringList{"\u00e9t\u00e92.jpg", "ete10.jpg", "ete1.jpg"}
         << QStringList{"ete1.jpg", "\u00e9t\u00e92.jpg", "ete10.jpg"};
