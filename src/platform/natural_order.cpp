@@ -20,7 +20,7 @@ namespace {
 
 constexpr char16_t firstPrintable = 0x20;
 constexpr char16_t lastPrintable = 0x7e;
-constexpr size_t longestDigitRun = 250;
+constexpr qsizetype longestDigitRun = 250;
 
 QCollator makeCollator() {
     // The C locale compares code points and ignores numeric mode.
@@ -89,19 +89,17 @@ public:
                 ++i;
                 continue;
             }
-            size_t end = i + 1;
-            while (end < n && isDigit(unit(name[end])))
-                ++end;
-            // Leading zeros do not count; a run of zeros is the number 0.
-            size_t first = i;
-            while (first < end - 1 && name[first] == '0')
-                ++first;
-            if (end - first > longestDigitRun)
-                return nullptr;
             *out++ = static_cast<char>(m_rank[u'0']);
-            *out++ = static_cast<char>(end - first);
-            out = std::copy(name.begin() + first, name.begin() + end, out);
-            i = end;
+            char* length = out++;
+            // Leading zeros do not count; a run of zeros is the number 0.
+            while (i + 1 < n && name[i] == '0' && isDigit(unit(name[i + 1])))
+                ++i;
+            const char* digits = out;
+            for (; i < n && isDigit(unit(name[i])); ++i)
+                *out++ = static_cast<char>(name[i]);
+            if (out - digits > longestDigitRun)
+                return nullptr;
+            *length = static_cast<char>(out - digits);
         }
         return out;
     }
@@ -212,25 +210,75 @@ private:
         quint32 position = 0;
     };
 
-    // A sort by comparisons mispredicts a branch at about every other step on names in listing
-    // order; counting sorts on the head bytes, last byte first, have no such branch. They are
-    // stable, so equal heads keep their order. A byte that is the same in every head is skipped.
-    static void sortByHeads(std::vector<Entry>& entries) {
-        std::array<std::array<size_t, 256>, headSize> starts{};
+    using Counts = std::array<quint32, 256>;
+
+    // Which head bytes are not the same in every entry.
+    static std::array<bool, headSize> varyingBytes(std::span<const Entry> entries) {
+        std::array<unsigned char, headSize> differences{};
         for (const Entry& entry : entries) {
             for (size_t byte = 0; byte < headSize; ++byte)
-                ++starts[byte][entry.head[byte]];
+                differences[byte] |= entry.head[byte] ^ entries.front().head[byte];
         }
-        std::vector<Entry> sorted(entries.size());
-        for (size_t byte = headSize; byte-- > 0;) {
-            auto& start = starts[byte];
-            if (std::ranges::find(start, entries.size()) != start.end())
-                continue;
-            std::exclusive_scan(start.begin(), start.end(), start.begin(), size_t{0});
-            for (const Entry& entry : entries)
-                sorted[start[entry.head[byte]]++] = entry;
-            entries.swap(sorted);
+        std::array<bool, headSize> varying{};
+        std::ranges::transform(differences, varying.begin(), [](auto d) { return d != 0; });
+        return varying;
+    }
+
+    static Counts countByte(std::span<const Entry> entries, size_t byte) {
+        Counts counts{};
+        for (const Entry& entry : entries)
+            ++counts[entry.head[byte]];
+        return counts;
+    }
+
+    // A stable counting sort of `from` into `to` by one head byte.
+    static void sortByByte(std::span<const Entry> from, std::span<Entry> to, size_t byte,
+                           Counts starts) {
+        std::exclusive_scan(starts.begin(), starts.end(), starts.begin(), quint32{0});
+        for (const Entry& entry : from)
+            to[starts[entry.head[byte]]++] = entry;
+    }
+
+    // Sorts `run` by its head bytes after `byte`, last byte first, using `spare` of the same size;
+    // a byte that is the same in every head of the run is skipped.
+    static void sortLastByteFirst(std::span<Entry> run, std::span<Entry> spare, size_t byte) {
+        const std::array<bool, headSize> varying = varyingBytes(run);
+        std::span<Entry> in = run;
+        std::span<Entry> out = spare;
+        for (size_t last = headSize; last-- > byte + 1;) {
+            if (varying[last]) {
+                sortByByte(in, out, last, countByte(in, last));
+                std::swap(in, out);
+            }
         }
+        if (in.data() != run.data())
+            std::ranges::copy(in, run.begin());
+    }
+
+    // A sort by comparisons mispredicts a branch at about every other step on names in listing
+    // order; counting sorts on one byte at a time have no such branch, and are stable, so equal
+    // heads keep their order. One split by the first byte that differs comes first, so that each
+    // part skips the bytes that differ only between parts: IMG_1.jpg to IMG_9999.jpg differ in
+    // all their last bytes, but those with four digits only in the digits.
+    static void sortByHeads(std::vector<Entry>& entries) {
+        if (entries.empty())
+            return;
+        const std::array<bool, headSize> varying = varyingBytes(entries);
+        const auto first = std::ranges::find(varying, true);
+        if (first == varying.end())
+            return;
+        const size_t byte = static_cast<size_t>(first - varying.begin());
+        const Counts counts = countByte(entries, byte);
+        std::vector<Entry> spare(entries.size());
+        sortByByte(entries, spare, byte, counts);
+        size_t start = 0;
+        for (const quint32 count : counts) {
+            if (count > 1)
+                sortLastByteFirst(std::span(spare).subspan(start, count),
+                                  std::span(entries).subspan(start, count), byte);
+            start += count;
+        }
+        entries.swap(spare);
     }
 
     // Keys that share their head and go on are told apart by the rest.
