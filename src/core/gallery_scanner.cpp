@@ -90,7 +90,8 @@ bool isRegularFile(int dirFd, const dirent* entry) {
     return S_ISREG(st.st_mode);
 }
 
-// The raw names of a folder's files, one after another in one buffer.
+// The raw names of a folder's files, one after another in one buffer rather than allocated one by
+// one.
 class RawNames {
 public:
     void append(std::string_view name) {
@@ -98,14 +99,16 @@ public:
         m_ends.push_back(m_bytes.size());
     }
 
+    std::string_view operator[](size_t i) const {
+        const size_t start = i == 0 ? 0 : m_ends[i - 1];
+        return {m_bytes.data() + start, m_ends[i] - start};
+    }
+
     std::vector<std::string_view> views() const {
         std::vector<std::string_view> views;
         views.reserve(m_ends.size());
-        size_t start = 0;
-        for (const size_t end : m_ends) {
-            views.emplace_back(m_bytes.data() + start, end - start);
-            start = end;
-        }
+        for (size_t i = 0; i < m_ends.size(); ++i)
+            views.push_back((*this)[i]);
         return views;
     }
 
@@ -166,12 +169,12 @@ Result<GalleryListing> scan(const QString& opening) {
     const Result<RawNames> names = listMedia(folder);
     if (!names)
         return names.error();
-    const std::vector<std::string_view> views = names->views();
+    const std::vector<qsizetype> order = NaturalOrder::order(names->views());
     const QString prefix = paths::appending(folder, QString());
     QStringList images;
-    images.reserve(std::ssize(views));
-    for (const qsizetype i : NaturalOrder::order(views))
-        images.append(pathOf(prefix, views[static_cast<size_t>(i)]));
+    images.reserve(std::ssize(order));
+    for (const qsizetype i : order)
+        images.append(pathOf(prefix, (*names)[static_cast<size_t>(i)]));
     images = FolderOrder::apply(images, folder);
     if (images.isEmpty())
         return Error::gallery(GalleryError::noImages);
