@@ -53,8 +53,8 @@ bool isAudio(const QString& path) {
 
 namespace {
 
-// Up to eight bytes of an extension, lowercased, in one integer: the known ones all fit. Naming
-// a kind by its integer keeps the check of each name free of allocation and hashing.
+// Up to eight bytes of an extension, lowercased, in one integer (the known ones all fit), so that
+// checking a name neither allocates nor hashes.
 std::optional<uint64_t> packedExtension(std::string_view ext) {
     if (ext.empty() || ext.size() > sizeof(uint64_t))
         return std::nullopt;
