@@ -122,10 +122,11 @@ Result<RawNames> listMedia(const QString& folder) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return Error::posix(errno, folder);
+    const int fd = dirfd(dir);
     RawNames names;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name[0] != '.' && hasMediaExtension(name) && isRegularFile(dirfd(dir), entry))
+        if (name[0] != '.' && hasMediaExtension(name) && isRegularFile(fd, entry))
             names.append(name);
     }
     closedir(dir);
