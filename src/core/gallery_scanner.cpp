@@ -5,16 +5,18 @@
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QStringBuilder>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
-#include <unordered_set>
+#include <vector>
 
 namespace GalleryScanner {
 
@@ -51,21 +53,32 @@ bool isAudio(const QString& path) {
 
 namespace {
 
-// The media extensions as lowercase bytes, so that the names of other files are never decoded.
-bool hasMediaExtension(const char* name) {
-    static const std::unordered_set<std::string> known = [] {
-        std::unordered_set<std::string> set;
+// Up to eight bytes of an extension, lowercased, in one integer (the known ones all fit), so that
+// checking a name neither allocates nor hashes.
+std::optional<uint64_t> packedExtension(std::string_view ext) {
+    if (ext.empty() || ext.size() > sizeof(uint64_t))
+        return std::nullopt;
+    uint64_t packed = 0;
+    for (const char ch : ext) {
+        const bool upper = ch >= 'A' && ch <= 'Z';
+        packed = packed << 8 | static_cast<unsigned char>(upper ? ch - 'A' + 'a' : ch);
+    }
+    return packed;
+}
+
+bool hasMediaExtension(std::string_view name) {
+    static const std::vector<uint64_t> known = [] {
+        std::vector<uint64_t> packed;
         for (const QString& ext : extensions() + videoExtensions())
-            set.insert(ext.toStdString());
-        return set;
+            packed.push_back(*packedExtension(ext.toStdString()));
+        std::sort(packed.begin(), packed.end());
+        return packed;
     }();
-    const char* dot = std::strrchr(name, '.');
-    if (!dot || dot == name || dot[1] == '\0')
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
         return false;
-    std::string ext(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return known.contains(ext);
+    const std::optional<uint64_t> ext = packedExtension(name.substr(dot + 1));
+    return ext && std::binary_search(known.begin(), known.end(), *ext);
 }
 
 bool isRegularFile(int dirFd, const dirent* entry) {
@@ -77,28 +90,71 @@ bool isRegularFile(int dirFd, const dirent* entry) {
     return S_ISREG(st.st_mode);
 }
 
-// Most names are ASCII, which decodes the same in every locale encoding, much faster.
-QString decodedName(const char* name) {
-    for (const char* c = name; *c; ++c) {
-        if (static_cast<unsigned char>(*c) >= 0x80)
-            return QFile::decodeName(name);
+// The raw names of a folder's files, one after another in one buffer rather than allocated one by
+// one.
+class RawNames {
+public:
+    void append(std::string_view name) {
+        m_bytes.append(name);
+        m_ends.push_back(m_bytes.size());
     }
-    return QString::fromLatin1(name);
-}
+
+    std::string_view operator[](size_t i) const {
+        const size_t start = i == 0 ? 0 : m_ends[i - 1];
+        return {m_bytes.data() + start, m_ends[i] - start};
+    }
+
+    std::vector<std::string_view> views() const {
+        std::vector<std::string_view> views;
+        views.reserve(m_ends.size());
+        for (size_t i = 0; i < m_ends.size(); ++i)
+            views.push_back((*this)[i]);
+        return views;
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<size_t> m_ends;
+};
 
 // Names of the folder's regular, visible media files, in listing order.
-Result<QStringList> listMedia(const QString& folder) {
+Result<RawNames> listMedia(const QString& folder) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return Error::posix(errno, folder);
-    QStringList names;
+    const int fd = dirfd(dir);
+    RawNames names;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.' && hasMediaExtension(entry->d_name) &&
-            isRegularFile(dirfd(dir), entry))
-            names.append(decodedName(entry->d_name));
+        const std::string_view name = entry->d_name;
+        if (name[0] != '.' && hasMediaExtension(name) && isRegularFile(fd, entry))
+            names.append(name);
     }
     closedir(dir);
     return names;
+}
+
+// Most names are ASCII, which decodes the same in every locale encoding, much faster; the path is
+// built in one allocation.
+QString pathOf(const QString& prefix, std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 0; }))
+        return prefix % QLatin1StringView(name.data(), std::ssize(name));
+    return prefix + QFile::decodeName(QByteArray(name.data(), std::ssize(name)));
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void zeroUpperHalves() {
+    __builtin_ia32_vzeroupper();
+}
+#endif
+
+// Qt's string hash leaves the upper halves of the AVX registers in use (its 256-bit AES path has
+// no vzeroupper), and until they are cleared every SSE instruction pays for it: building the
+// paths ran five times slower after any QHash lookup of a long string, such as the settings do.
+void clearUpperVectorHalves() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx"))
+        zeroUpperHalves();
+#endif
 }
 
 } // namespace
@@ -110,15 +166,16 @@ Result<GalleryListing> scan(const QString& opening) {
         return Error::posix(errno, target);
     const QString folder = S_ISDIR(st.st_mode) ? target : paths::parent(target);
 
-    Result<QStringList> names = listMedia(folder);
+    clearUpperVectorHalves();
+    const Result<RawNames> names = listMedia(folder);
     if (!names)
         return names.error();
-    NaturalOrder::sort(*names);
-    QStringList images;
-    images.reserve(names->size());
+    const std::vector<qsizetype> order = NaturalOrder::order(names->views());
     const QString prefix = paths::appending(folder, QString());
-    for (const QString& name : *names)
-        images.append(prefix + name);
+    QStringList images;
+    images.reserve(std::ssize(order));
+    for (const qsizetype i : order)
+        images.append(pathOf(prefix, (*names)[static_cast<size_t>(i)]));
     images = FolderOrder::apply(images, folder);
     if (images.isEmpty())
         return Error::gallery(GalleryError::noImages);

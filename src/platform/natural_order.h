@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+#include <string_view>
+#include <vector>
+
 // The file manager's name order: case-insensitive, digit runs compared by numeric value, in the
 // collation of the user's locale (English when the locale is C).
 //
@@ -14,5 +18,8 @@ namespace NaturalOrder {
 int compare(const QString& a, const QString& b);
 // Stable: names that compare equal keep their order.
 void sort(QStringList& names);
+// The same order for file names as the file system gives them, in the locale's encoding: the
+// positions of `names`, sorted and stable. Printable ASCII names are never decoded.
+std::vector<qsizetype> order(std::span<const std::string_view> names);
 
 } // namespace NaturalOrder

@@ -28,6 +28,7 @@ private slots:
     void kinds();
     void listingRules();
     void naturalOrderAndOpenedFile();
+    void accentedNamesDecodedInNaturalOrder();
     void savedOrderWins();
     void noImages_data();
     void noImages();
@@ -89,6 +90,15 @@ void TestGalleryScanner::naturalOrderAndOpenedFile() {
     QVERIFY(listing);
     QCOMPARE(names(*listing), QStringList({"IMG_0001.JPG", "img2.jpg", "Img3.jpg", "img10.jpg"}));
     QCOMPARE(listing->initialIndex, 3);
+}
+
+void TestGalleryScanner::accentedNamesDecodedInNaturalOrder() {
+    QTemporaryDir dir;
+    for (const char* name : {"ete10.jpg", "\u00e9t\u00e92.jpg", "ete1.jpg"})
+        writeFile(dir.path() + "/" + name);
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path());
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"ete1.jpg", "\u00e9t\u00e92.jpg", "ete10.jpg"}));
 }
 
 void TestGalleryScanner::savedOrderWins() {

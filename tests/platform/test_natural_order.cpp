@@ -2,6 +2,7 @@
 #include "support/test_home.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -37,6 +38,7 @@ private slots:
     void sortsLikeTheFileManager_data();
     void sortsLikeTheFileManager();
     void agreesWithTheCollator();
+    void sortsManyAsciiNamesLikeTheCollator();
     void equalNamesKeepTheirOrder();
 };
 
@@ -51,6 +53,13 @@ void TestNaturalOrder::sortsLikeTheFileManager_data() {
     QTest::newRow("prefix first") << QStringList{"a.jpg", "a"} << QStringList{"a", "a.jpg"};
     QTest::newRow("long numbers") << QStringList{"x123456789012345678901234567890", "x99"}
                                   << QStringList{"x99", "x123456789012345678901234567890"};
+    QTest::newRow("long names told apart after their first characters")
+        << QStringList{"IMG_20240101_120000_b.jpg", "IMG_20240101_120000_01.jpg",
+                       "IMG_20240101_115959.jpg", "IMG_20240101_120000_1.jpg",
+                       "IMG_20240101_120000_a.jpg"}
+        << QStringList{"IMG_20240101_115959.jpg", "IMG_20240101_120000_01.jpg",
+                       "IMG_20240101_120000_1.jpg", "IMG_20240101_120000_a.jpg",
+                       "IMG_20240101_120000_b.jpg"};
     QTest::newRow("accented names through the collator")
         << QStringList{"\u00e9t\u00e92.jpg", "ete10.jpg", "ete1.jpg"}
         << QStringList{"ete1.jpg", "\u00e9t\u00e92.jpg", "ete10.jpg"};
@@ -78,6 +87,31 @@ void TestNaturalOrder::agreesWithTheCollator() {
     NaturalOrder::sort(names);
     for (qsizetype i = 1; i < names.size(); ++i)
         QVERIFY2(reference.compare(names[i - 1], names[i]) <= 0, qPrintable(names[i]));
+}
+
+void TestNaturalOrder::sortsManyAsciiNamesLikeTheCollator() {
+    // Printable ASCII names are sorted by their byte keys; half share a long start.
+    QCollator reference = referenceCollator();
+    QRandomGenerator random(20261217);
+    static const QString alphabet = QStringLiteral("aAbBzZ0123456789 _-.()[]~!,'+&@");
+    QStringList names;
+    QHash<QString, qsizetype> position;
+    while (names.size() < 3000) {
+        QString name = random.bounded(2) ? QStringLiteral("IMG_20240101_") : QString();
+        const int length = static_cast<int>(random.bounded(1, 12));
+        for (int i = 0; i < length; ++i)
+            name.append(alphabet.at(static_cast<qsizetype>(random.bounded(alphabet.size()))));
+        if (!position.contains(name)) {
+            position.insert(name, names.size());
+            names.append(name);
+        }
+    }
+    NaturalOrder::sort(names);
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const int order = reference.compare(names[i - 1], names[i]);
+        QVERIFY2(order < 0 || (order == 0 && position[names[i - 1]] < position[names[i]]),
+                 qPrintable(QString("\"%1\" before \"%2\"").arg(names[i - 1], names[i])));
+    }
 }
 
 void TestNaturalOrder::equalNamesKeepTheirOrder() {
