@@ -332,7 +332,8 @@ public:
     // readWork serves the scan and record reads of an open, fileWork everything else, so a long
     // copy never delays opening a folder. The body runs on the queue's thread, must not touch the
     // model, and returns Result<T>; the awaiting step resumes on the main thread with it, errors
-    // unchanged. Make the returned awaiter a named local before co_await (see work_queue.h).
+    // unchanged; a step still waiting when the model goes is never resumed. Make the returned
+    // awaiter a named local before co_await (see work_queue.h).
     template <class F> auto fileWork(F&& body) { return m_fileQueue.run(std::forward<F>(body)); }
     template <class F> auto readWork(F&& body) { return m_readQueue.run(std::forward<F>(body)); }
 

@@ -16,6 +16,7 @@ private slots:
     void serialQueueKeepsSubmissionOrder();
     void queuesAreIndependent();
     void errorArrivesUnchanged();
+    void aGoneQueueFinishesItsWorkButResumesNothing();
     void sleepRunsItsTimeOrStopsOnCancel();
 };
 
@@ -80,6 +81,25 @@ void TestAsync::errorArrivesUnchanged() {
     QVERIFY(!status);
     QCOMPARE(status.error(), sent);
     QCOMPARE(status.error().message(), sent.message());
+}
+
+void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
+    auto queue = std::make_unique<WorkQueue>("files");
+    std::atomic<bool> worked{false};
+    bool resumed = false;
+    auto waiting = [&]() -> QCoro::Task<> {
+        auto work = queue->run([&]() -> Status {
+            QThread::msleep(50);
+            worked = true;
+            return success();
+        });
+        co_await work;
+        resumed = true;
+    }();
+    queue.reset();
+    QVERIFY(worked);
+    QTest::qWait(100);
+    QVERIFY(!resumed);
 }
 
 void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
