@@ -663,8 +663,6 @@ private:
     // collect the items until the batch closes.
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
-    // No item: the opened folder has nothing to show.
-    static QHash<QString, QString>& knownDestinations();
 
     QCoro::Task<> runOpen(QString url, HistoryStep history, std::optional<QString> previous,
                           QUuid scanID, TaskHandle handle);

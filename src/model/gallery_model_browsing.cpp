@@ -56,13 +56,8 @@ QString GalleryModel::defaultDestinationName() const {
     return m_folder ? paths::lastComponent(defaultDestination(*m_folder)) : tr("Liked");
 }
 
-QHash<QString, QString>& GalleryModel::knownDestinations() {
-    static QHash<QString, QString> known;
-    return known;
-}
-
 QString GalleryModel::defaultDestination(const QString& folder) {
-    QHash<QString, QString>& known = knownDestinations();
+    static QHash<QString, QString> known;
     if (const auto found = known.constFind(folder); found != known.cend())
         return *found;
     // Only a folder (also behind a link) can take likes: a file of that name would make every
