@@ -8,10 +8,8 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/reveal.h"
-#include "platform/settings.h"
 
 #include <QFileInfo>
-#include <QJsonObject>
 
 int GalleryModel::currentPosition() const {
     if (!m_currentURL)
@@ -67,19 +65,6 @@ QString GalleryModel::defaultDestination(const QString& folder) {
         QFileInfo(named).isDir() ? named : paths::appending(folder, tr("Liked"));
     known.insert(folder, destination);
     return destination;
-}
-
-std::optional<QString> GalleryModel::savedDestination(const QString& folder) {
-    const QJsonObject saved = Settings::shared().json(QStringLiteral("destinations")).toObject();
-    // Anything but a dictionary of texts counts as none saved.
-    for (auto entry = saved.begin(); entry != saved.end(); ++entry) {
-        if (!entry.value().isString())
-            return std::nullopt;
-    }
-    const QString stored = saved.value(folder).toString();
-    if (stored.isEmpty() || !fileops::exists(stored))
-        return std::nullopt;
-    return paths::standardized(stored);
 }
 
 bool GalleryModel::canEdit() const {
