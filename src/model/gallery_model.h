@@ -592,6 +592,8 @@ private:
     using ChangeTask = QCoro::Task<Result<Change>>;
 
     const ListCache& list() const;
+    // The folder, standardized, is the open one.
+    bool isOpenFolder(const QString& folder) const;
 
     // The change queue.
     QCoro::Task<> drainSteps();

@@ -18,6 +18,10 @@ int GalleryModel::currentPosition() const {
     return found == list().index.cend() ? 0 : *found + 1;
 }
 
+bool GalleryModel::isOpenFolder(const QString& folder) const {
+    return m_folder && paths::standardized(*m_folder) == paths::standardized(folder);
+}
+
 bool GalleryModel::isCurrentSelected() const {
     return m_currentURL && m_selectedNames.contains(paths::lastComponent(*m_currentURL));
 }

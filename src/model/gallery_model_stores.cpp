@@ -28,7 +28,7 @@ GalleryModel::selectionStore(const QString& folder, const std::optional<QString>
 std::shared_ptr<SelectionStore> GalleryModel::likeStore(const QString& folder) {
     const QString standardized = paths::standardized(folder);
     std::optional<QString> destination;
-    if (m_folder && paths::standardized(*m_folder) == standardized)
+    if (isOpenFolder(standardized))
         destination = selectionFolder();
     else
         destination = savedDestination(standardized);

@@ -92,7 +92,7 @@ void GalleryModel::arrange(const QStringList& items, const QString& folder,
         refreshFolder(target);
     }
     setTreeChanges(m_treeChanges + 1);
-    if (m_folder && paths::standardized(*m_folder) == target)
+    if (isOpenFolder(target))
         withMotion(Motion::snappy(), [&] { setImages(FolderOrder::apply(m_images, target)); });
 }
 
