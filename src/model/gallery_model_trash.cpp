@@ -1,9 +1,7 @@
 // Move to Trash and Show Trash. The trash and put-back runs themselves are changes like any other.
 #include "model/gallery_model.h"
 
-#include "platform/paths.h"
 #include "platform/reveal.h"
-#include "platform/trash.h"
 
 void GalleryModel::trash(const std::optional<QString>& url) {
     if (m_selection.size() >= 2 && (!url || m_selection.contains(*url))) {
