@@ -102,17 +102,9 @@ public:
     // the current item when it is listed.
     QStringList selectedItems() const;
 
-    // Where the open folder's likes go: the chosen destination, else the folder's default.
-    std::optional<QString> selectionFolder() const;
-    QString destinationName() const;
-    QString defaultDestinationName() const;
-    // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
-    // like). Chosen once per folder for the life of the process.
-    static QString defaultDestination(const QString& folder);
-    // The destination remembered for the folder, while something still exists there.
-    static std::optional<QString> savedDestination(const QString& folder);
+    // --- Commands: enabled states and titles that menus and toolbar show, and the commands that
+    // only read the state.
 
-    // Enabled states and titles of the commands that menus and toolbar offer.
     bool canEdit() const;
     bool canUndoAllSelections() const;
     bool canUndo() const;
@@ -174,6 +166,17 @@ public:
     void forgetRecent(const QString& folder);
     // Keeps only the open folder, when it is listed.
     void clearRecents();
+
+    // Recently opened folders, newest first.
+    const QStringList& recentFolders() const { return m_recentFolders; }
+    void setRecentFolders(QStringList folders) {
+        publish(this, m_recentFolders, std::move(folders));
+    }
+    // The folders behind and ahead of the open one, oldest first; each keeps its newest 20.
+    const QStringList& backHistory() const { return m_backHistory; }
+    void setBackHistory(QStringList folders);
+    const QStringList& forwardHistory() const { return m_forwardHistory; }
+    void setForwardHistory(QStringList folders);
 
     // --- Selection: which items an action applies to.
 
@@ -315,18 +318,7 @@ public:
         m_sidebarSelectedProject = std::move(project);
     }
 
-    // --- Navigation: history, recents and the work queues.
-
-    // Recently opened folders, newest first.
-    const QStringList& recentFolders() const { return m_recentFolders; }
-    void setRecentFolders(QStringList folders) {
-        publish(this, m_recentFolders, std::move(folders));
-    }
-    // The folders behind and ahead of the open one, oldest first; each keeps its newest 20.
-    const QStringList& backHistory() const { return m_backHistory; }
-    void setBackHistory(QStringList folders);
-    const QStringList& forwardHistory() const { return m_forwardHistory; }
-    void setForwardHistory(QStringList folders);
+    // --- Disk work.
 
     // The two serial queues of the model's disk work; only the model's own operations use them.
     // readWork serves the scan and record reads of an open, fileWork everything else, so a long
@@ -337,7 +329,7 @@ public:
     template <class F> auto fileWork(F&& body) { return m_fileQueue.run(std::forward<F>(body)); }
     template <class F> auto readWork(F&& body) { return m_readQueue.run(std::forward<F>(body)); }
 
-    // --- Changes: likes, the history and its bookkeeping.
+    // --- Changes: the history, the busy flags and what the last changes left.
 
     // File names of the folder's items liked in the current destination.
     const QSet<QString>& selectedNames() const { return m_selectedNames; }
@@ -364,16 +356,6 @@ public:
     const std::optional<RenameEvent>& lastRename() const { return m_lastRename; }
     void setLastRename(std::optional<RenameEvent> event) {
         publish(this, m_lastRename, std::move(event));
-    }
-    // Destination folders used lately, newest first.
-    const QStringList& recentDestinations() const { return m_recentDestinations; }
-    void setRecentDestinations(QStringList folders) {
-        publish(this, m_recentDestinations, std::move(folders));
-    }
-    // The destination folder of the opened folder's likes.
-    const std::optional<QString>& destination() const { return m_destination; }
-    void setDestination(std::optional<QString> folder) {
-        publish(this, m_destination, std::move(folder));
     }
 
     // --- The change engine: every undoable change to files runs through one serial queue.
@@ -437,7 +419,28 @@ public:
     // Opens the user's Trash in the file manager, else its files folder.
     static void showTrash();
 
-    // --- Destination choice: where the open folder's likes go, remembered per folder.
+    // --- Destinations: where the open folder's likes go, remembered per folder.
+
+    // Where the open folder's likes go: the chosen destination, else the folder's default.
+    std::optional<QString> selectionFolder() const;
+    QString destinationName() const;
+    QString defaultDestinationName() const;
+    // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
+    // like). Chosen once per folder for the life of the process.
+    static QString defaultDestination(const QString& folder);
+    // The destination remembered for the folder, while something still exists there.
+    static std::optional<QString> savedDestination(const QString& folder);
+
+    // Destination folders used lately, newest first.
+    const QStringList& recentDestinations() const { return m_recentDestinations; }
+    void setRecentDestinations(QStringList folders) {
+        publish(this, m_recentDestinations, std::move(folders));
+    }
+    // The destination folder of the opened folder's likes.
+    const std::optional<QString>& destination() const { return m_destination; }
+    void setDestination(std::optional<QString> folder) {
+        publish(this, m_destination, std::move(folder));
+    }
 
     // Makes the folder (none: the default) the open folder's destination: remembered under
     // "destinations", put first among the recent destinations, published, and its records read
