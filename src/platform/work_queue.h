@@ -89,8 +89,6 @@ public:
         return WorkAwaiter<T>(&m_pool, m_open, std::function<Result<T>()>(std::forward<F>(body)));
     }
 
-    QThreadPool& pool() { return m_pool; }
-
 private:
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(true);
