@@ -58,11 +58,10 @@ QStringList storedExistingFolders(const QString& key) {
 
 GalleryModel::GalleryModel(QObject* parent)
     : QObject(parent), m_showFilmstrip(storedShowFilmstrip()),
-      m_showFilmstripInVideo(storedShowFilmstripInVideo()), m_viewMode(storedViewMode()),
-      m_gridSize(storedGridSize()), m_projects(savedProjects()),
-      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {
-    m_recentFolders = storedExistingFolders(QStringLiteral("recentFolders"));
-}
+      m_showFilmstripInVideo(storedShowFilmstripInVideo()),
+      m_recentFolders(storedExistingFolders(QStringLiteral("recentFolders"))),
+      m_viewMode(storedViewMode()), m_gridSize(storedGridSize()), m_projects(savedProjects()),
+      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {}
 
 GalleryModel::~GalleryModel() {
     // Pending tasks must not write into a model that is gone.
