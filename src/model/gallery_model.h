@@ -27,7 +27,6 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
-#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
