@@ -385,8 +385,7 @@ public:
     // The record store of a folder's likes in a destination, one object per pair for the run.
     std::shared_ptr<SelectionStore> selectionStore(const QString& folder,
                                                    const std::optional<QString>& destination);
-    // The store holding the likes of the folder's files: for the opened folder its current
-    // destination, else the remembered one, else the default.
+    // The store holding the likes of the folder's files, in their likeDestination.
     std::shared_ptr<SelectionStore> likeStore(const QString& folder);
 
     // Undoes the newest history entry, or redoes the newest undone one: a video edit at once,
@@ -596,6 +595,9 @@ private:
     const ListCache& list() const;
     // The folder, standardized, is the open one.
     bool isOpenFolder(const QString& folder) const;
+    // Where the likes of the folder's files go: for the open folder its current destination, else
+    // the remembered one, else the default.
+    QString likeDestination(const QString& folder) const;
 
     // The change queue.
     QCoro::Task<> drainSteps();

@@ -59,15 +59,11 @@ void GalleryModel::rename(const QString& url, const QString& name) {
                std::nullopt);
         return;
     }
-    std::optional<QString> destination =
-        isOpenFolder(folder) ? selectionFolder() : savedDestination(folder);
-    if (!destination)
-        destination = defaultDestination(folder);
     Change change;
     change.kind = Change::Rename{target};
     change.folder = folder;
     change.source = url;
-    change.destination = destination;
+    change.destination = likeDestination(folder);
     perform(change);
 }
 
