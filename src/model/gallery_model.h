@@ -595,6 +595,8 @@ private:
     const ListCache& list() const;
     // The folder, standardized, is the open one.
     bool isOpenFolder(const QString& folder) const;
+    // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
+    bool isBusy() const;
     // Where the likes of the folder's files go: for the open folder its current destination, else
     // the remembered one, else the default.
     QString likeDestination(const QString& folder) const;
