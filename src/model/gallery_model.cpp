@@ -27,7 +27,8 @@ bool storedShowFilmstripInVideo() {
 
 ViewMode storedViewMode() {
     const std::optional<QString> name = Settings::shared().string(QStringLiteral("viewMode"));
-    return name == QLatin1String("grid") ? ViewMode::grid : ViewMode::single;
+    const std::optional<ViewMode> mode = name ? viewModeNamed(*name) : std::nullopt;
+    return mode.value_or(ViewMode::single);
 }
 
 // Taken unchanged, without the clamp that the zoom commands apply. A value that is no finite
