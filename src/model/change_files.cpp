@@ -9,8 +9,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ChangeFiles {
@@ -23,12 +21,6 @@ QByteArray native(const QString& path) {
 
 QString inFolder(const QString& folder, const QString& item) {
     return paths::appending(folder, paths::lastComponent(item));
-}
-
-Status makeFolder(const QString& folder) {
-    if (::mkdir(native(folder).constData(), 0777) != 0)
-        return Error::posix(errno, folder);
-    return success();
 }
 
 // Moves each (from, to) pair back, last first; errors are dropped, the caller reports its own.
@@ -93,7 +85,7 @@ Status removeLike(SelectionStore& store, const QString& name, bool inBatch) {
 Result<bool> moveIn(const QString& folder, const QStringList& items) {
     const bool create = !fileops::exists(folder);
     if (create) {
-        if (Status made = makeFolder(folder); !made)
+        if (Status made = fileops::makeFolder(folder); !made)
             return made.error();
     }
     QList<std::pair<QString, QString>> moved;
@@ -148,7 +140,7 @@ Status takeBackLikes(const QStringList& names, SelectionStore& store) {
 }
 
 Result<QList<CopiedGroup::Copy>> copyIn(const QString& folder, const QStringList& items) {
-    if (Status made = makeFolder(folder); !made)
+    if (Status made = fileops::makeFolder(folder); !made)
         return made.error();
     QStringList copies;
     for (const QString& item : items) {

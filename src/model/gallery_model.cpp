@@ -27,7 +27,8 @@ bool storedShowFilmstripInVideo() {
 
 ViewMode storedViewMode() {
     const std::optional<QString> name = Settings::shared().string(QStringLiteral("viewMode"));
-    return name == QLatin1String("grid") ? ViewMode::grid : ViewMode::single;
+    const std::optional<ViewMode> mode = name ? viewModeNamed(*name) : std::nullopt;
+    return mode.value_or(ViewMode::single);
 }
 
 // Taken unchanged, without the clamp that the zoom commands apply. A value that is no finite
@@ -58,11 +59,10 @@ QStringList storedExistingFolders(const QString& key) {
 
 GalleryModel::GalleryModel(QObject* parent)
     : QObject(parent), m_showFilmstrip(storedShowFilmstrip()),
-      m_showFilmstripInVideo(storedShowFilmstripInVideo()), m_viewMode(storedViewMode()),
-      m_gridSize(storedGridSize()), m_projects(savedProjects()),
-      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {
-    m_recentFolders = storedExistingFolders(QStringLiteral("recentFolders"));
-}
+      m_showFilmstripInVideo(storedShowFilmstripInVideo()),
+      m_recentFolders(storedExistingFolders(QStringLiteral("recentFolders"))),
+      m_viewMode(storedViewMode()), m_gridSize(storedGridSize()), m_projects(savedProjects()),
+      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {}
 
 GalleryModel::~GalleryModel() {
     // Pending tasks must not write into a model that is gone.

@@ -27,7 +27,6 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
-#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
@@ -102,17 +101,9 @@ public:
     // the current item when it is listed.
     QStringList selectedItems() const;
 
-    // Where the open folder's likes go: the chosen destination, else the folder's default.
-    std::optional<QString> selectionFolder() const;
-    QString destinationName() const;
-    QString defaultDestinationName() const;
-    // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
-    // like). Chosen once per folder for the life of the process.
-    static QString defaultDestination(const QString& folder);
-    // The destination remembered for the folder, while something still exists there.
-    static std::optional<QString> savedDestination(const QString& folder);
+    // --- Commands: enabled states and titles that menus and toolbar show, and the commands that
+    // only read the state.
 
-    // Enabled states and titles of the commands that menus and toolbar offer.
     bool canEdit() const;
     bool canUndoAllSelections() const;
     bool canUndo() const;
@@ -174,6 +165,17 @@ public:
     void forgetRecent(const QString& folder);
     // Keeps only the open folder, when it is listed.
     void clearRecents();
+
+    // Recently opened folders, newest first.
+    const QStringList& recentFolders() const { return m_recentFolders; }
+    void setRecentFolders(QStringList folders) {
+        publish(this, m_recentFolders, std::move(folders));
+    }
+    // The folders behind and ahead of the open one, oldest first; each keeps its newest 20.
+    const QStringList& backHistory() const { return m_backHistory; }
+    void setBackHistory(QStringList folders);
+    const QStringList& forwardHistory() const { return m_forwardHistory; }
+    void setForwardHistory(QStringList folders);
 
     // --- Selection: which items an action applies to.
 
@@ -315,28 +317,18 @@ public:
         m_sidebarSelectedProject = std::move(project);
     }
 
-    // --- Navigation: history, recents and the work queues.
-
-    // Recently opened folders, newest first.
-    const QStringList& recentFolders() const { return m_recentFolders; }
-    void setRecentFolders(QStringList folders) {
-        publish(this, m_recentFolders, std::move(folders));
-    }
-    // The folders behind and ahead of the open one, oldest first; each keeps its newest 20.
-    const QStringList& backHistory() const { return m_backHistory; }
-    void setBackHistory(QStringList folders);
-    const QStringList& forwardHistory() const { return m_forwardHistory; }
-    void setForwardHistory(QStringList folders);
+    // --- Disk work.
 
     // The two serial queues of the model's disk work; only the model's own operations use them.
     // readWork serves the scan and record reads of an open, fileWork everything else, so a long
     // copy never delays opening a folder. The body runs on the queue's thread, must not touch the
     // model, and returns Result<T>; the awaiting step resumes on the main thread with it, errors
-    // unchanged. Make the returned awaiter a named local before co_await (see work_queue.h).
+    // unchanged; a step still waiting when the model goes is never resumed. Make the returned
+    // awaiter a named local before co_await (see work_queue.h).
     template <class F> auto fileWork(F&& body) { return m_fileQueue.run(std::forward<F>(body)); }
     template <class F> auto readWork(F&& body) { return m_readQueue.run(std::forward<F>(body)); }
 
-    // --- Changes: likes, the history and its bookkeeping.
+    // --- Changes: the history, the busy flags and what the last changes left.
 
     // File names of the folder's items liked in the current destination.
     const QSet<QString>& selectedNames() const { return m_selectedNames; }
@@ -363,16 +355,6 @@ public:
     const std::optional<RenameEvent>& lastRename() const { return m_lastRename; }
     void setLastRename(std::optional<RenameEvent> event) {
         publish(this, m_lastRename, std::move(event));
-    }
-    // Destination folders used lately, newest first.
-    const QStringList& recentDestinations() const { return m_recentDestinations; }
-    void setRecentDestinations(QStringList folders) {
-        publish(this, m_recentDestinations, std::move(folders));
-    }
-    // The destination folder of the opened folder's likes.
-    const std::optional<QString>& destination() const { return m_destination; }
-    void setDestination(std::optional<QString> folder) {
-        publish(this, m_destination, std::move(folder));
     }
 
     // --- The change engine: every undoable change to files runs through one serial queue.
@@ -403,8 +385,7 @@ public:
     // The record store of a folder's likes in a destination, one object per pair for the run.
     std::shared_ptr<SelectionStore> selectionStore(const QString& folder,
                                                    const std::optional<QString>& destination);
-    // The store holding the likes of the folder's files: for the opened folder its current
-    // destination, else the remembered one, else the default.
+    // The store holding the likes of the folder's files, in their likeDestination.
     std::shared_ptr<SelectionStore> likeStore(const QString& folder);
 
     // Undoes the newest history entry, or redoes the newest undone one: a video edit at once,
@@ -436,7 +417,28 @@ public:
     // Opens the user's Trash in the file manager, else its files folder.
     static void showTrash();
 
-    // --- Destination choice: where the open folder's likes go, remembered per folder.
+    // --- Destinations: where the open folder's likes go, remembered per folder.
+
+    // Where the open folder's likes go: the chosen destination, else the folder's default.
+    std::optional<QString> selectionFolder() const;
+    QString destinationName() const;
+    QString defaultDestinationName() const;
+    // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
+    // like). Chosen once per folder for the life of the process.
+    static QString defaultDestination(const QString& folder);
+    // The destination remembered for the folder, while something still exists there.
+    static std::optional<QString> savedDestination(const QString& folder);
+
+    // Destination folders used lately, newest first.
+    const QStringList& recentDestinations() const { return m_recentDestinations; }
+    void setRecentDestinations(QStringList folders) {
+        publish(this, m_recentDestinations, std::move(folders));
+    }
+    // The destination folder of the opened folder's likes.
+    const std::optional<QString>& destination() const { return m_destination; }
+    void setDestination(std::optional<QString> folder) {
+        publish(this, m_destination, std::move(folder));
+    }
 
     // Makes the folder (none: the default) the open folder's destination: remembered under
     // "destinations", put first among the recent destinations, published, and its records read
@@ -591,6 +593,13 @@ private:
     using ChangeTask = QCoro::Task<Result<Change>>;
 
     const ListCache& list() const;
+    // The folder, standardized, is the open one.
+    bool isOpenFolder(const QString& folder) const;
+    // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
+    bool isBusy() const;
+    // Where the likes of the folder's files go: for the open folder its current destination, else
+    // the remembered one, else the default.
+    QString likeDestination(const QString& folder) const;
 
     // The change queue.
     QCoro::Task<> drainSteps();
@@ -662,8 +671,6 @@ private:
     // collect the items until the batch closes.
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
-    // No item: the opened folder has nothing to show.
-    static QHash<QString, QString>& knownDestinations();
 
     QCoro::Task<> runOpen(QString url, HistoryStep history, std::optional<QString> previous,
                           QUuid scanID, TaskHandle handle);

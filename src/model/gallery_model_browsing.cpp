@@ -8,16 +8,18 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/reveal.h"
-#include "platform/settings.h"
 
 #include <QFileInfo>
-#include <QJsonObject>
 
 int GalleryModel::currentPosition() const {
     if (!m_currentURL)
         return 0;
     const auto found = list().index.constFind(*m_currentURL);
     return found == list().index.cend() ? 0 : *found + 1;
+}
+
+bool GalleryModel::isOpenFolder(const QString& folder) const {
+    return m_folder && paths::standardized(*m_folder) == paths::standardized(folder);
 }
 
 bool GalleryModel::isCurrentSelected() const {
@@ -56,13 +58,8 @@ QString GalleryModel::defaultDestinationName() const {
     return m_folder ? paths::lastComponent(defaultDestination(*m_folder)) : tr("Liked");
 }
 
-QHash<QString, QString>& GalleryModel::knownDestinations() {
-    static QHash<QString, QString> known;
-    return known;
-}
-
 QString GalleryModel::defaultDestination(const QString& folder) {
-    QHash<QString, QString>& known = knownDestinations();
+    static QHash<QString, QString> known;
     if (const auto found = known.constFind(folder); found != known.cend())
         return *found;
     // Only a folder (also behind a link) can take likes: a file of that name would make every
@@ -72,19 +69,6 @@ QString GalleryModel::defaultDestination(const QString& folder) {
         QFileInfo(named).isDir() ? named : paths::appending(folder, tr("Liked"));
     known.insert(folder, destination);
     return destination;
-}
-
-std::optional<QString> GalleryModel::savedDestination(const QString& folder) {
-    const QJsonObject saved = Settings::shared().json(QStringLiteral("destinations")).toObject();
-    // Anything but a dictionary of texts counts as none saved.
-    for (auto entry = saved.begin(); entry != saved.end(); ++entry) {
-        if (!entry.value().isString())
-            return std::nullopt;
-    }
-    const QString stored = saved.value(folder).toString();
-    if (stored.isEmpty() || !fileops::exists(stored))
-        return std::nullopt;
-    return paths::standardized(stored);
 }
 
 bool GalleryModel::canEdit() const {

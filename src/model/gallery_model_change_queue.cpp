@@ -9,6 +9,10 @@ constexpr auto savingDelay = 150ms;
 
 } // namespace
 
+bool GalleryModel::isBusy() const {
+    return m_isSaving || m_pendingSteps > 0 || m_isScanning;
+}
+
 void GalleryModel::enqueue(StepBody body) {
     ++m_pendingSteps;
     if (m_pendingSteps == 1 && !m_isSaving)

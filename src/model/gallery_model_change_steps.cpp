@@ -33,10 +33,6 @@ QStringList placesIn(const QString& folder, const QStringList& items) {
     return places;
 }
 
-bool isOpenFolder(const std::optional<QString>& opened, const QString& folder) {
-    return opened && paths::standardized(*opened) == paths::standardized(folder);
-}
-
 QSet<QString> asSet(const QStringList& urls) {
     return QSet<QString>(urls.cbegin(), urls.cend());
 }
@@ -142,7 +138,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
         co_return created.error();
     const QStringList places = placesIn(group.folder, group.items);
     removeFromList(asSet(itemsOf(group.items, m_folder)));
-    if (isOpenFolder(m_folder, group.folder))
+    if (isOpenFolder(group.folder))
         insertIntoList(places);
     for (qsizetype i = 0; i < group.items.size(); ++i)
         remapReferences(group.items[i], places[i]);
@@ -154,7 +150,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
             ChangeFiles::carryLikes(group.items, former, *target, group.folder));
     });
     const Result<QStringList> likesMade = co_await carrying;
-    if (isOpenFolder(m_folder, group.folder))
+    if (isOpenFolder(group.folder))
         reloadDestinationContents();
     refreshFolder(run.change.folder);
     refreshTree(group.folder, group.items);
@@ -185,7 +181,7 @@ GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
     if (!moved)
         co_return moved.error();
     const QStringList places = placesIn(group.folder, group.items);
-    const bool wasOpen = isOpenFolder(m_folder, group.folder);
+    const bool wasOpen = isOpenFolder(group.folder);
     if (wasOpen)
         removeFromList(asSet(places));
     insertIntoList(itemsOf(group.items, m_folder));
@@ -245,7 +241,7 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
     const std::optional<QString> remembered = savedDestination(group.folder);
     if (remembered && paths::standardized(*remembered) == paths::standardized(made.destination))
         rememberDestination(std::nullopt, group.folder);
-    if (isOpenFolder(m_folder, group.folder))
+    if (isOpenFolder(group.folder))
         open(run.change.folder, HistoryStep::travel);
     auto removing = fileWork([made, folder = group.folder] {
         return ChangeFiles::removeUnchangedCopies(made.copies, folder);

@@ -35,7 +35,7 @@ void GalleryModel::groupSelection() {
 
 void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& items) {
     const QString trimmed = ItemNames::trimmed(name);
-    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder || items.isEmpty())
+    if (isBusy() || !m_folder || items.isEmpty())
         return;
     if (!ItemNames::usable(trimmed)) {
         setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));

@@ -6,6 +6,7 @@
 #include "core/motion.h"
 #include "core/selection_store.h"
 #include "model/dialogs.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -52,6 +53,13 @@ void GalleryModel::switchDestination(const std::optional<QString>& folder) {
     }
     setDestination(chosen);
     reloadDestinationContents();
+}
+
+std::optional<QString> GalleryModel::savedDestination(const QString& folder) {
+    const QString stored = storedDestinations().value(folder).toString();
+    if (stored.isEmpty() || !fileops::exists(stored))
+        return std::nullopt;
+    return paths::standardized(stored);
 }
 
 void GalleryModel::rememberDestination(const std::optional<QString>& destination,

@@ -68,7 +68,7 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
     }
     // Nothing browsed is left: the filter goes and the folder starts over.
     setOnlySelected(false);
-    show(QString(m_images.first()));
+    show(m_images.constFirst());
 }
 
 void GalleryModel::insertIntoList(const QStringList& urls) {

@@ -3,24 +3,10 @@
 
 #include "model/dialogs.h"
 #include "model/item_names.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QPointer>
-
-#include <cerrno>
-#include <sys/stat.h>
-
-namespace {
-
-// Without parents: a folder appears only where the user pointed.
-Status makeFolder(const QString& folder) {
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
-        return Error::posix(errno, folder);
-    return success();
-}
-
-} // namespace
 
 // The folder is made even when the model is gone by the time the panel closes; only the message
 // and the destination need the model.
@@ -37,7 +23,7 @@ void GalleryModel::createFolder() {
     panel.startFolder = m_folder.value_or(QString());
     asking->save(panel, [model = QPointer<GalleryModel>(this)](const QString& chosen) {
         const QString folder = paths::standardized(chosen);
-        const Status made = makeFolder(folder);
+        const Status made = fileops::makeFolder(folder);
         if (!model)
             return;
         if (!made) {
@@ -57,7 +43,7 @@ std::optional<QString> GalleryModel::createFolder(const QString& name, const QSt
         return std::nullopt;
     }
     const QString folder = paths::appending(parent, trimmed);
-    if (Status made = makeFolder(folder); !made) {
+    if (Status made = fileops::makeFolder(folder); !made) {
         setErrorMessage(made.error().message());
         return std::nullopt;
     }

@@ -32,11 +32,11 @@ void GalleryModel::showProject(bool show) {
 
 // Until the listing is published the current item, its photo, the listing and the selection
 // stay as they were. After every wait the task ends without a write once a newer open took
-// over (or the model is going away), so only the latest open publishes anything.
+// over, so only the latest open publishes anything. Once the model is gone it never resumes: its
+// read queue went with it.
 QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
                                     std::optional<QString> previous, QUuid scanID,
                                     TaskHandle handle) {
-    // The handle first: once the model is gone its cancel is all that may be read.
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
     auto scanning = readWork([url] { return GalleryScanner::scan(url); });
     const Result<GalleryListing> listing = co_await scanning;

@@ -20,10 +20,6 @@ bool listsExactly(const QString& folder, const QString& name) {
     return QDir(folder).entryList(all).contains(name);
 }
 
-bool sameFolder(const std::optional<QString>& opened, const QString& folder) {
-    return opened && paths::standardized(*opened) == paths::standardized(folder);
-}
-
 } // namespace
 
 void GalleryModel::requestRename(const QString& url, bool inSidebar,
@@ -63,15 +59,11 @@ void GalleryModel::rename(const QString& url, const QString& name) {
                std::nullopt);
         return;
     }
-    std::optional<QString> destination =
-        sameFolder(m_folder, folder) ? selectionFolder() : savedDestination(folder);
-    if (!destination)
-        destination = defaultDestination(folder);
     Change change;
     change.kind = Change::Rename{target};
     change.folder = folder;
     change.source = url;
-    change.destination = destination;
+    change.destination = likeDestination(folder);
     perform(change);
 }
 
@@ -98,7 +90,7 @@ void GalleryModel::renamed(const QString& from, const QString& to) {
         selection.insert(to);
         setSelection(std::move(selection));
     }
-    if (sameFolder(m_folder, folder) && m_selectedNames.contains(oldName)) {
+    if (isOpenFolder(folder) && m_selectedNames.contains(oldName)) {
         QSet<QString> names = m_selectedNames;
         names.remove(oldName);
         names.insert(newName);

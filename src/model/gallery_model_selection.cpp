@@ -32,7 +32,7 @@ void GalleryModel::click(const QString& url, Qt::KeyboardModifiers modifiers) {
                     std::find_if(visible.cbegin(), visible.cend(),
                                  [this](auto& item) { return m_selection.contains(item); });
                 if (next != visible.cend())
-                    show(QString(*next), true);
+                    show(*next, true);
             }
         } else {
             setSelection(m_selection + QSet<QString>{url});
@@ -103,10 +103,9 @@ void GalleryModel::setViewMode(ViewMode mode) {
     if (mode == m_viewMode)
         return;
     withMotion(Motion::snappy(), [&] { storeViewMode(mode); });
-    // Showing makes a video's controller only in single view. A copy, since showing writes the
-    // current item.
-    if (const std::optional<QString> current = m_currentURL)
-        show(*current, true);
+    // Showing makes a video's controller only in single view.
+    if (m_currentURL)
+        show(*m_currentURL, true);
 }
 
 void GalleryModel::storeViewMode(ViewMode mode) {

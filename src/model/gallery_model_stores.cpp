@@ -25,16 +25,16 @@ GalleryModel::selectionStore(const QString& folder, const std::optional<QString>
     return candidate;
 }
 
+QString GalleryModel::likeDestination(const QString& folder) const {
+    const QString standardized = paths::standardized(folder);
+    const std::optional<QString> destination =
+        isOpenFolder(standardized) ? selectionFolder() : savedDestination(standardized);
+    return destination ? *destination : defaultDestination(standardized);
+}
+
 std::shared_ptr<SelectionStore> GalleryModel::likeStore(const QString& folder) {
     const QString standardized = paths::standardized(folder);
-    std::optional<QString> destination;
-    if (m_folder && paths::standardized(*m_folder) == standardized)
-        destination = selectionFolder();
-    else
-        destination = savedDestination(standardized);
-    if (!destination)
-        destination = defaultDestination(standardized);
-    return selectionStore(standardized, destination);
+    return selectionStore(standardized, likeDestination(standardized));
 }
 
 // Every store is flushed, also after one fails; the first failure is the one reported.

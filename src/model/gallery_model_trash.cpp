@@ -1,9 +1,7 @@
 // Move to Trash and Show Trash. The trash and put-back runs themselves are changes like any other.
 #include "model/gallery_model.h"
 
-#include "platform/paths.h"
 #include "platform/reveal.h"
-#include "platform/trash.h"
 
 void GalleryModel::trash(const std::optional<QString>& url) {
     if (m_selection.size() >= 2 && (!url || m_selection.contains(*url))) {
@@ -14,7 +12,7 @@ void GalleryModel::trash(const std::optional<QString>& url) {
         batch(parts, tr("Move %1 Items to Trash").arg(items.size()));
         return;
     }
-    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder)
+    if (isBusy() || !m_folder)
         return;
     const std::optional<QString> target = url ? url : m_currentURL;
     if (!target || !m_imageSet.contains(*target))

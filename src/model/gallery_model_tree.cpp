@@ -58,7 +58,7 @@ void GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     const QStringList accepted = movable(items, paths::standardized(target));
     if (accepted.isEmpty())
         return;
-    if (m_isSaving || m_pendingSteps > 0 || m_isScanning || !m_folder)
+    if (isBusy() || !m_folder)
         return;
     if (!onTargetVolume(accepted, target)) {
         notify(tr("Files can only be moved within the same disk. Use File Manager to copy them to "
@@ -92,7 +92,7 @@ void GalleryModel::arrange(const QStringList& items, const QString& folder,
         refreshFolder(target);
     }
     setTreeChanges(m_treeChanges + 1);
-    if (m_folder && paths::standardized(*m_folder) == target)
+    if (isOpenFolder(target))
         withMotion(Motion::snappy(), [&] { setImages(FolderOrder::apply(m_images, target)); });
 }
 

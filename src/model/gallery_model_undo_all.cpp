@@ -121,8 +121,7 @@ void GalleryModel::reconcileSelections(const QList<SelectionRecord>& records, co
     redoStack.removeIf(undone);
     setRedoStack(std::move(redoStack));
     const std::optional<QString> current = selectionFolder();
-    if (!m_folder || !sameFolder(*m_folder, folder) || !current ||
-        !sameFolder(*current, destination))
+    if (!isOpenFolder(folder) || !current || !sameFolder(*current, destination))
         return;
     QSet<QString> names;
     for (const SelectionRecord& record : records)

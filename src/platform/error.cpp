@@ -12,13 +12,13 @@ QString galleryErrorMessage(GalleryError error) {
         return QCoreApplication::translate("GalleryError",
                                            "There are no photos or videos to open in this folder.");
     case GalleryError::invalidSelectionFolder:
-        return QCoreApplication::translate("GalleryError",
-                                           "The destination must be an ordinary folder. Choose "
-                                           "another folder, or check this location in Finder.");
+        return QCoreApplication::translate(
+            "GalleryError", "The destination must be an ordinary folder. Choose "
+                            "another folder, or check this location in File Manager.");
     case GalleryError::invalidManifest:
         return QCoreApplication::translate(
             "GalleryError", "Morvane couldn\u2019t read its record of your likes. Your photos are "
-                            "safe; check the destination folder in Finder.");
+                            "safe; check the destination folder in File Manager.");
     case GalleryError::changedCopy:
         return QCoreApplication::translate("GalleryError",
                                            "This copy has changed since Morvane made it, so it was "

@@ -126,6 +126,12 @@ void syncFolder(const QString& folder) {
 
 } // namespace
 
+Status makeFolder(const QString& path) {
+    if (::mkdir(native(path).constData(), 0777) != 0)
+        return Error::posix(errno, path);
+    return success();
+}
+
 bool exists(const QString& path) {
     struct stat info;
     return ::stat(native(path).constData(), &info) == 0;

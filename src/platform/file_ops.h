@@ -14,6 +14,9 @@ bool exists(const QString& path);
 // Any entry occupies the path, a dangling symbolic link included (lstat succeeds).
 bool occupied(const QString& path);
 
+// Makes one new folder in an existing parent; an entry already at the path is an error.
+Status makeFolder(const QString& path);
+
 // Copies a regular file to a new file at target, which must not exist (not even as a dangling
 // link). Clones the extents where the file system can, else copies in the kernel, else reads and
 // writes; keeps the permission bits and the modification time. A failed copy leaves no target.

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -19,27 +20,32 @@
 //
 // co_await queue.run(body): runs body on the queue's thread and resumes the awaiting coroutine on
 // its own thread with body's Result. The work always runs to its end, also when the awaiting
-// task no longer cares.
+// task no longer cares. Once the queue is gone the awaiting coroutine stays suspended for good
+// (its frame is never freed): the queue belongs to the object whose state the coroutine would
+// touch next, and that object is gone too.
 template <class T> class WorkAwaiter {
 public:
-    WorkAwaiter(QThreadPool* pool, std::function<Result<T>()> body)
-        : m_pool(pool), m_body(std::move(body)),
+    WorkAwaiter(QThreadPool* pool, std::shared_ptr<const std::atomic<bool>> open,
+                std::function<Result<T>()> body)
+        : m_pool(pool), m_open(std::move(open)), m_body(std::move(body)),
           m_result(std::make_shared<std::optional<Result<T>>>()) {}
 
     bool await_ready() const { return false; }
 
     void await_suspend(std::coroutine_handle<> awaiting) {
         auto* context = new QObject; // on the awaiting thread
-        m_pool->start([body = std::move(m_body), result = m_result, context, awaiting] {
-            *result = runCatching(body);
-            QMetaObject::invokeMethod(
-                context,
-                [context, awaiting] {
-                    context->deleteLater();
-                    awaiting.resume();
-                },
-                Qt::QueuedConnection);
-        });
+        m_pool->start(
+            [body = std::move(m_body), result = m_result, open = m_open, context, awaiting] {
+                *result = runCatching(body);
+                QMetaObject::invokeMethod(
+                    context,
+                    [context, open, awaiting] {
+                        context->deleteLater();
+                        if (open->load())
+                            awaiting.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 
     Result<T> await_resume() { return std::move(**m_result); }
@@ -57,6 +63,7 @@ private:
     }
 
     QThreadPool* m_pool;
+    std::shared_ptr<const std::atomic<bool>> m_open;
     std::function<Result<T>()> m_body;
     std::shared_ptr<std::optional<Result<T>>> m_result;
 };
@@ -69,18 +76,20 @@ public:
         m_pool.setObjectName(name);
         m_pool.setExpiryTimeout(-1);
     }
-    ~WorkQueue() { m_pool.waitForDone(); }
+    ~WorkQueue() {
+        m_open->store(false);
+        m_pool.waitForDone();
+    }
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
     template <class F> auto run(F&& body) {
         using R = std::invoke_result_t<F>;
         using T = std::remove_cvref_t<decltype(std::declval<R>().value())>;
-        return WorkAwaiter<T>(&m_pool, std::function<Result<T>()>(std::forward<F>(body)));
+        return WorkAwaiter<T>(&m_pool, m_open, std::function<Result<T>()>(std::forward<F>(body)));
     }
-
-    QThreadPool& pool() { return m_pool; }
 
 private:
     QThreadPool m_pool;
+    std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(true);
 };

@@ -23,6 +23,7 @@ class TestChangeEngine : public QObject {
 private slots:
     void init() { QDir(Trash::homeTrash()).removeRecursively(); }
     void finishedChangesAreRecordedInQueueOrder();
+    void aChangeRunningWhenTheModelGoesTouchesNothing();
     void aFailedChangeIsNotRecordedAndShowsItsError();
     void aProducerGivingNothingEndsTheStepQuietly();
     void trashKeepsThePlaceAndUndoPutsTheItemBack();
@@ -58,6 +59,21 @@ void TestChangeEngine::finishedChangesAreRecordedInQueueOrder() {
     QCOMPARE(listNames(root.path()), QStringList({"c.jpg"}));
     QCOMPARE(ids(model.undoStack()), QList<QUuid>({first.id, second.id}));
     QVERIFY(!model.errorMessage());
+}
+
+// The file work finishes; nothing of the run may come back to the model after it went.
+void TestChangeEngine::aChangeRunningWhenTheModelGoesTouchesNothing() {
+    QTemporaryDir root;
+    writeFile(root.filePath("a.jpg"));
+    {
+        GalleryModel model;
+        model.perform(rename(root.filePath("a.jpg"), root.filePath("b.jpg")));
+        // The step starts and hands the rename to the file queue.
+        QCoreApplication::processEvents();
+        QCOMPARE(model.pendingSteps(), 1);
+    }
+    QTest::qWait(100);
+    QCOMPARE(listNames(root.path()), QStringList({"b.jpg"}));
 }
 
 void TestChangeEngine::aFailedChangeIsNotRecordedAndShowsItsError() {

@@ -16,6 +16,7 @@ private slots:
     void serialQueueKeepsSubmissionOrder();
     void queuesAreIndependent();
     void errorArrivesUnchanged();
+    void aGoneQueueFinishesItsWorkButResumesNothing();
     void sleepRunsItsTimeOrStopsOnCancel();
 };
 
@@ -46,22 +47,24 @@ void TestAsync::queuesAreIndependent() {
     std::atomic<bool> readSawFileRunning{false};
     std::atomic<bool> fileRunning{false};
     auto slowFile = [&]() -> QCoro::Task<Status> {
-        co_return co_await files.run([&]() -> Status {
+        auto work = files.run([&]() -> Status {
             fileRunning = true;
             for (int i = 0; i < 100 && !readDone; ++i)
                 QThread::msleep(10);
             fileRunning = false;
             return success();
         });
+        co_return co_await work;
     };
     auto read = [&]() -> QCoro::Task<Status> {
-        co_return co_await reads.run([&]() -> Status {
+        auto work = reads.run([&]() -> Status {
             while (!fileRunning)
                 QThread::msleep(1);
             readSawFileRunning = true;
             readDone = true;
             return success();
         });
+        co_return co_await work;
     };
     auto a = slowFile();
     auto b = read();
@@ -74,7 +77,8 @@ void TestAsync::errorArrivesUnchanged() {
     WorkQueue queue("files");
     const Error sent = Error::posix(ENOSPC, "/x/photo.jpg");
     auto task = [&]() -> QCoro::Task<Status> {
-        co_return co_await queue.run([&]() -> Status { return sent; });
+        auto work = queue.run([&]() -> Status { return sent; });
+        co_return co_await work;
     };
     const Status status = QCoro::waitFor(task());
     QVERIFY(!status);
@@ -82,17 +86,41 @@ void TestAsync::errorArrivesUnchanged() {
     QCOMPARE(status.error().message(), sent.message());
 }
 
+void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
+    auto queue = std::make_unique<WorkQueue>("files");
+    std::atomic<bool> worked{false};
+    bool resumed = false;
+    auto waiting = [&]() -> QCoro::Task<> {
+        auto work = queue->run([&]() -> Status {
+            QThread::msleep(50);
+            worked = true;
+            return success();
+        });
+        co_await work;
+        resumed = true;
+    }();
+    queue.reset();
+    QVERIFY(worked);
+    QTest::qWait(100);
+    QVERIFY(!resumed);
+}
+
 void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(QCoro::waitFor([]() -> QCoro::Task<bool> { co_return co_await sleepFor(50ms); }()));
+    QVERIFY(QCoro::waitFor([]() -> QCoro::Task<bool> {
+        auto sleep = sleepFor(50ms);
+        co_return co_await sleep;
+    }()));
     QVERIFY(clock.elapsed() >= 45);
 
     TaskHandle handle;
     clock.restart();
     QTimer::singleShot(20, [handle]() mutable { handle.cancel(); });
-    const bool slept = QCoro::waitFor(
-        [handle]() -> QCoro::Task<bool> { co_return co_await sleepFor(5s, handle); }());
+    const bool slept = QCoro::waitFor([handle]() -> QCoro::Task<bool> {
+        auto sleep = sleepFor(5s, handle);
+        co_return co_await sleep;
+    }());
     QVERIFY(!slept);
     QVERIFY(handle.isCancelled());
     QVERIFY(clock.elapsed() < 2000);
