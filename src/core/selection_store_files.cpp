@@ -55,6 +55,18 @@ Result<QByteArray> readRecordFile(const QString& path) {
     return bytes;
 }
 
+// Every record of a record file, or a damaged record file when one of them can't be read.
+template <class Record, class Decode, class Readable>
+Result<QList<Record>> readRecords(const QString& path, Decode decode, Readable readable) {
+    const Result<QByteArray> bytes = readRecordFile(path);
+    if (!bytes)
+        return bytes.error();
+    const std::optional<QList<Record>> records = decode(*bytes);
+    if (!records || !std::all_of(records->begin(), records->end(), readable))
+        return invalidManifest();
+    return *records;
+}
+
 // Characters as the user sees them, so a digest with combining marks counts like the eye does.
 qsizetype graphemeCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -98,14 +110,8 @@ Result<QList<SelectionRecord>>
 SelectionStore::readLikesFile(const std::optional<Fingerprint>& current) const {
     if (!current)
         return QList<SelectionRecord>();
-    const Result<QByteArray> bytes = readRecordFile(likesPath());
-    if (!bytes)
-        return bytes.error();
-    const auto records = RecordJson::decodeLikes(*bytes);
-    if (!records ||
-        !std::all_of(records->begin(), records->end(), [](const auto& r) { return readable(r); }))
-        return invalidManifest();
-    return *records;
+    return readRecords<SelectionRecord>(likesPath(), RecordJson::decodeLikes,
+                                        [](const SelectionRecord& r) { return readable(r); });
 }
 
 Result<QList<SelectionRecord>> SelectionStore::allRecords() {
@@ -166,14 +172,8 @@ Result<QList<ClipRecord>> SelectionStore::allClips() {
         return valid.error();
     if (!fileops::exists(clipsPath()))
         return QList<ClipRecord>();
-    const Result<QByteArray> bytes = readRecordFile(clipsPath());
-    if (!bytes)
-        return bytes.error();
-    const auto clips = RecordJson::decodeClips(*bytes);
-    if (!clips ||
-        !std::all_of(clips->begin(), clips->end(), [](const auto& c) { return readable(c); }))
-        return invalidManifest();
-    return *clips;
+    return readRecords<ClipRecord>(clipsPath(), RecordJson::decodeClips,
+                                   [](const ClipRecord& c) { return readable(c); });
 }
 
 Status SelectionStore::writeClips(const QList<ClipRecord>& clips) {
