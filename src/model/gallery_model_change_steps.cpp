@@ -58,7 +58,7 @@ GalleryModel::ChangeTask GalleryModel::likeItem(ChangeRun run) {
     if (m_pendingLikes) {
         m_pendingLikes->append({run.change.source, run.change.folder, true});
     } else {
-        if (m_folder == run.change.folder && !m_selectedNames.contains(name))
+        if (isOpenFolder(run.change.folder) && !m_selectedNames.contains(name))
             setSelectedNames(m_selectedNames + QSet<QString>{name});
         setLikePulse(m_likePulse + 1);
         Haptics::commit();
@@ -88,7 +88,7 @@ GalleryModel::ChangeTask GalleryModel::unlikeItem(ChangeRun run) {
         co_return removed.error();
     if (m_pendingLikes)
         m_pendingLikes->append({run.change.source, run.change.folder, false});
-    else if (m_folder == run.change.folder)
+    else if (isOpenFolder(run.change.folder))
         dropLike(run.change.source);
     if (!run.quiet)
         notify(tr("Removed from %1").arg(DisplayNames::name(run.store->destinationFolder())),
@@ -103,7 +103,7 @@ GalleryModel::ChangeTask GalleryModel::trashItem(ChangeRun run) {
     if (!place)
         co_return place.error();
     // The folder opened now decides, not the one open when the change was queued.
-    if (m_folder == run.change.folder)
+    if (isOpenFolder(run.change.folder))
         removeFromList({source});
     setTrashedCount(m_trashedCount + 1);
     if (!run.quiet)
@@ -121,7 +121,7 @@ GalleryModel::ChangeTask GalleryModel::putBack(ChangeRun run) {
     const Status back = co_await work;
     if (!back)
         co_return back.error();
-    if (m_folder == run.change.folder)
+    if (isOpenFolder(run.change.folder))
         insertIntoList({source});
     setTrashedCount(std::max(0, m_trashedCount - 1));
     if (!run.quiet)

@@ -81,7 +81,7 @@ QCoro::Task<> GalleryModel::moveLikeStep(QString folder, QString item, QString f
         }
     }
     // Another folder opened meanwhile keeps its own destination.
-    if (m_folder == folder)
+    if (isOpenFolder(folder))
         switchDestination(target);
     notify(paths::lastComponent(item) + QStringLiteral(" → ") + DisplayNames::name(target),
            QStringLiteral("folder"), false, std::nullopt);

@@ -56,7 +56,7 @@ QCoro::Task<Status> GalleryModel::flushDeferredStores() {
 
 // Only marks of the opened folder count; the pulse and the haptic come once for the whole batch.
 void GalleryModel::applyLikes(const QList<PendingLike>& likes) {
-    const auto opened = [this](const PendingLike& like) { return m_folder == like.folder; };
+    const auto opened = [this](const PendingLike& like) { return isOpenFolder(like.folder); };
     for (const PendingLike& like : likes) {
         if (!opened(like))
             continue;

@@ -51,7 +51,7 @@ void GalleryModel::requestUndoAllSelections() {
     alert.destructive = true;
     const QPointer<GalleryModel> model(this);
     shown->confirm(alert, [model, folder] {
-        if (model && model->m_folder == folder && !model->m_isScanning)
+        if (model && model->isOpenFolder(folder) && !model->m_isScanning)
             model->undoAllSelections();
     });
 }
@@ -87,7 +87,7 @@ QCoro::Task<> GalleryModel::undoAllStep(QString folder, QString destination) {
         co_return;
     }
     reconcileSelections(undone->remaining, folder, destination);
-    if (m_folder == folder) {
+    if (isOpenFolder(folder)) {
         const bool anything = !undone->removed.isEmpty() || !undone->failures.isEmpty();
         notify(anything ? tr("%1 likes undone").arg(undone->removed.size())
                         : tr("No likes left to undo"),
