@@ -4,6 +4,7 @@
 #include "core/photo_decoder.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <libheif/heif.h>
 
@@ -26,36 +27,45 @@ struct OptionsFree {
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
-QImage copied(const heif_image* image, bool alpha) {
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+void releaseImage(void* image) {
+    heif_image_release(static_cast<heif_image*>(image));
+}
+
+// The decoded pixels in place, without a copy: the QImage releases libheif's image when it goes.
+// libheif writes an opaque fourth byte when the file has no alpha.
+QImage wrapped(Image image, bool alpha) {
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0)
         return {};
-    const QImage view(plane, width, height, stride,
-                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    // The conversion copies the pixels out of libheif's buffer.
-    return ImageGeometry::forDrawing(view);
+    return QImage(plane, width, height, stride,
+                  alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888, releaseImage,
+                  image.release());
 }
 
 QImage decoded(const heif_image_handle* handle, int maxPixels) {
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image* raw = nullptr;
-    const heif_error error = heif_decode_image(
-        handle, &raw, heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-    const Image image(raw);
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, options.get());
+    Image image(raw);
     if (error.code != heif_error_Ok || !image)
         return {};
-    return ImageGeometry::fitted(copied(image.get(), alpha), maxPixels);
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    // Scaled first, so that only the smaller image is converted for drawing, in place.
+    QImage shown = wrapped(std::move(image), alpha);
+    shown = ImageGeometry::fitted(shown, maxPixels);
+    return ImageGeometry::forDrawing(std::move(shown));
 }
 
 } // namespace
 
 HeifPhotoSource::HeifPhotoSource(const QString& path) : m_context(heif_context_alloc()) {
+    // Phone photos are grids of tiles, which libheif decodes in parallel.
+    heif_context_set_max_decoding_threads(m_context, QThread::idealThreadCount());
     if (heif_context_read_from_file(m_context, QFile::encodeName(path).constData(), nullptr).code !=
         heif_error_Ok)
         return;
@@ -82,7 +92,7 @@ QSize HeifPhotoSource::statedSize() const {
     return {width > 0 ? width : -1, height > 0 ? height : -1};
 }
 
-QImage HeifPhotoSource::embeddedThumbnail(int maxPixels) {
+QImage HeifPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit) {
     const int count = heif_image_handle_get_number_of_thumbnails(m_primary);
     if (count <= 0)
         return {};
@@ -105,6 +115,6 @@ QImage HeifPhotoSource::embeddedThumbnail(int maxPixels) {
     return largest ? decoded(largest.get(), maxPixels) : QImage();
 }
 
-QImage HeifPhotoSource::decodeFull(int maxPixels) {
+QImage HeifPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
     return decoded(m_primary, maxPixels);
 }

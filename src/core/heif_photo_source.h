@@ -16,8 +16,8 @@ public:
 
     bool isOpen() const { return m_primary != nullptr; }
     QSize statedSize() const override;
-    QImage embeddedThumbnail(int maxPixels) override;
-    QImage decodeFull(int maxPixels) override;
+    QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) override;
+    QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) override;
 
 private:
     heif_context* m_context = nullptr;

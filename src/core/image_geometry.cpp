@@ -55,10 +55,12 @@ QImage oriented(const QImage& image, int exifOrientation) {
     }
 }
 
-QImage forDrawing(const QImage& image) {
+QImage forDrawing(QImage image) {
     const QImage::Format format =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
+    if (image.format() != format)
+        image.convertTo(format);
+    return image;
 }
 
 } // namespace ImageGeometry

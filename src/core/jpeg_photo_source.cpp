@@ -14,11 +14,11 @@ JpegPhotoSource::JpegPhotoSource(const QString& path) {
         m_exif = ExifInfo::read(m_bytes);
 }
 
-QImage JpegPhotoSource::embeddedThumbnail(int maxPixels) {
+QImage JpegPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit) {
     return exifThumbnail(m_exif, maxPixels);
 }
 
-QImage JpegPhotoSource::decodeFull(int maxPixels) {
-    const QImage image = m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels));
+QImage JpegPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit fit) {
+    const QImage image = m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels), fit);
     return ImageGeometry::oriented(image, m_exif.orientation);
 }

@@ -15,8 +15,8 @@ public:
     // A readable header in a colour space only Qt's reader converts (CMYK).
     bool needsQt() const { return m_reader && m_reader->headerRead() && !m_reader->canRead(); }
     QSize statedSize() const override { return m_reader->size(); }
-    QImage embeddedThumbnail(int maxPixels) override;
-    QImage decodeFull(int maxPixels) override;
+    QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) override;
+    QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) override;
 
 private:
     QByteArray m_bytes;

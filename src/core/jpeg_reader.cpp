@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <csetjmp>
 #include <cstdio>
 // jpeglib.h needs stdio's FILE declared first.
@@ -13,10 +15,6 @@ namespace {
 
 // The scale is k/8; libjpeg-turbo has fast paths for these.
 constexpr int scaleSteps[] = {1, 2, 4, 8};
-
-// A scaled decode may land this much below the target and is then brought up to it: the
-// difference cannot be seen, and the half-size decode costs far less than the next step.
-constexpr double enoughDetail = 0.9;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -74,11 +72,15 @@ QSize JpegReader::size() const {
 
 namespace {
 
-int scaleFor(QSize source, QSize target) {
-    const int longer = std::max(source.width(), source.height());
-    const int wanted = std::max(target.width(), target.height());
+int longerSide(QSize size) {
+    return std::max(size.width(), size.height());
+}
+
+// The smallest step that reaches the target, or close enough to it for a close fit.
+int scaleFor(QSize source, QSize target, ImageGeometry::Fit fit) {
+    const double reach = fit == ImageGeometry::Fit::close ? ImageGeometry::closeEnough : 1.0;
     for (int step : scaleSteps) {
-        if (longer * step >= wanted * enoughDetail * 8)
+        if (longerSide(source) * step >= longerSide(target) * reach * 8)
             return step;
     }
     return 8;
@@ -108,16 +110,17 @@ bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, uchar* bits, q
 
 } // namespace
 
-QImage JpegReader::read(QSize target) {
+QImage JpegReader::read(QSize target, ImageGeometry::Fit fit) {
     if (!canRead() || target.isEmpty())
         return {};
-    if (!start(d->info, d->errors, scaleFor(size(), target)))
+    if (!start(d->info, d->errors, scaleFor(size(), target, fit)))
         return {};
     QImage image(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height),
                  QImage::Format_RGB32);
     if (image.isNull() || !readRows(d->info, d->errors, image.bits(), image.bytesPerLine()))
         return {};
-    if (image.size() == target)
+    // A step below the target was taken only when it is close enough.
+    if (image.size() == target || longerSide(image.size()) < longerSide(target))
         return image;
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/image_geometry.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -22,8 +24,10 @@ public:
     bool canRead() const;
     // The pixel size the header states, before orientation.
     QSize size() const;
-    // The image at exactly `target` (no larger than size()); a null image on failure. Once only.
-    QImage read(QSize target);
+    // The image at `target` (no larger than size()), or at the decoder's own scaled size when the
+    // fit is close and that size is close enough; never enlarged. A null image on failure. Once
+    // only.
+    QImage read(QSize target, ImageGeometry::Fit fit = ImageGeometry::Fit::exact);
 
 private:
     struct State;

@@ -56,7 +56,7 @@ QSize JxlPhotoSource::statedSize() const {
     return {static_cast<int>(d->info.xsize), static_cast<int>(d->info.ysize)};
 }
 
-QImage JxlPhotoSource::decodeFull(int maxPixels) {
+QImage JxlPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
     QSize upright = statedSize();
     if (d->info.orientation >= JXL_ORIENT_TRANSPOSE)
         upright.transpose();

@@ -14,8 +14,8 @@ public:
 
     bool isOpen() const;
     QSize statedSize() const override;
-    QImage embeddedThumbnail(int) override { return {}; }
-    QImage decodeFull(int maxPixels) override;
+    QImage embeddedThumbnail(int, ImageGeometry::Fit) override { return {}; }
+    QImage decodeFull(int maxPixels, ImageGeometry::Fit) override;
 
 private:
     struct State;

@@ -3,6 +3,7 @@
 #include "core/photo_source.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace PhotoDecoder {
 
@@ -18,24 +19,47 @@ bool largeEnough(const QImage& preview, QSize stated, int maxPixels) {
     return std::max(preview.width(), preview.height()) >= target;
 }
 
+// The file's source when it can be shown at all.
+std::unique_ptr<PhotoSource> opened(const QString& path, int maxPixels) {
+    if (maxPixels <= 0)
+        return nullptr;
+    std::unique_ptr<PhotoSource> source = PhotoSource::open(path);
+    if (!source || exceedsPixelLimit(source->statedSize()))
+        return nullptr;
+    return source;
+}
+
+DecodedPhoto photoOf(const QImage& image, QSize stated) {
+    return DecodedPhoto{image, stated.width() > 0 ? stated.width() : image.width(),
+                        stated.height() > 0 ? stated.height() : image.height(), std::nullopt};
+}
+
 } // namespace
 
-std::optional<DecodedPhoto> decode(const QString& path, int maxPixels) {
-    if (maxPixels <= 0)
-        return std::nullopt;
-    const std::unique_ptr<PhotoSource> source = PhotoSource::open(path);
+std::optional<DecodedPhoto> decode(const QString& path, int maxPixels, ImageGeometry::Fit fit) {
+    const std::unique_ptr<PhotoSource> source = opened(path, maxPixels);
     if (!source)
         return std::nullopt;
     const QSize stated = source->statedSize();
-    if (exceedsPixelLimit(stated))
-        return std::nullopt;
-    QImage image = source->embeddedThumbnail(maxPixels);
+    QImage image = source->embeddedThumbnail(maxPixels, fit);
     if (image.isNull() || !largeEnough(image, stated, maxPixels))
-        image = source->decodeFull(maxPixels);
+        image = source->decodeFull(maxPixels, fit);
     if (image.isNull())
         return std::nullopt;
-    return DecodedPhoto{image, stated.width() > 0 ? stated.width() : image.width(),
-                        stated.height() > 0 ? stated.height() : image.height(), std::nullopt};
+    return photoOf(image, stated);
+}
+
+std::optional<Preview> preview(const QString& path, int maxPixels) {
+    if (PhotoSource::decodesSmallQuickly(path))
+        return std::nullopt;
+    const std::unique_ptr<PhotoSource> source = opened(path, maxPixels);
+    if (!source)
+        return std::nullopt;
+    const QSize stated = source->statedSize();
+    const QImage image = source->embeddedThumbnail(maxPixels, ImageGeometry::Fit::exact);
+    if (image.isNull())
+        return std::nullopt;
+    return Preview{photoOf(image, stated), largeEnough(image, stated, maxPixels)};
 }
 
 } // namespace PhotoDecoder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/decoded_photo.h"
+#include "core/image_geometry.h"
 
 #include <QSize>
 #include <QString>
@@ -22,6 +23,18 @@ inline bool exceedsPixelLimit(QSize stated) {
 
 // The photo with its longer side at most maxPixels (never enlarged), taken from the preview
 // embedded in the file when that is large enough; none when the file cannot be shown.
-std::optional<DecodedPhoto> decode(const QString& path, int maxPixels);
+std::optional<DecodedPhoto> decode(const QString& path, int maxPixels,
+                                   ImageGeometry::Fit fit = ImageGeometry::Fit::exact);
+
+// The preview embedded in a file, as a quick first answer while the full image decodes.
+struct Preview {
+    DecodedPhoto photo;
+    // The preview passes for the decode of the full image at that size: decode would return it.
+    bool enough = false;
+};
+
+// The file's embedded preview fitted to maxPixels and upright; none when there is none, when the
+// file cannot be shown, or when the file decodes small about as fast as its preview.
+std::optional<Preview> preview(const QString& path, int maxPixels);
 
 } // namespace PhotoDecoder

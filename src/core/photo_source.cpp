@@ -63,13 +63,18 @@ std::unique_ptr<PhotoSource> PhotoSource::open(const QString& path) {
     return opened(std::make_unique<QtPhotoSource>(path));
 }
 
-QImage PhotoSource::decodeBytes(const QByteArray& bytes, int maxPixels) {
+bool PhotoSource::decodesSmallQuickly(const QString& path) {
+    return rawExtensions().contains(paths::extensionLower(path)) ||
+           (isRegularFile(path) && JpegReader::isJpeg(head(path)));
+}
+
+QImage PhotoSource::decodeBytes(const QByteArray& bytes, int maxPixels, ImageGeometry::Fit fit) {
     // A preview is held to the same limit as the image it stands for.
     if (JpegReader::isJpeg(bytes)) {
         JpegReader reader(bytes);
         if (PhotoDecoder::exceedsPixelLimit(reader.size()))
             return {};
-        return reader.read(ImageGeometry::fitted(reader.size(), maxPixels));
+        return reader.read(ImageGeometry::fitted(reader.size(), maxPixels), fit);
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -86,5 +91,6 @@ QImage PhotoSource::decodeBytes(const QByteArray& bytes, int maxPixels) {
 QImage PhotoSource::exifThumbnail(const ExifInfo& exif, int maxPixels) {
     if (exif.thumbnail.isEmpty())
         return {};
-    return ImageGeometry::oriented(decodeBytes(exif.thumbnail, maxPixels), exif.orientation);
+    return ImageGeometry::oriented(
+        decodeBytes(exif.thumbnail, maxPixels, ImageGeometry::Fit::exact), exif.orientation);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/exif_info.h"
+#include "core/image_geometry.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -18,17 +19,20 @@ public:
     // The source for a regular file, chosen by its content (RAW by its extension); none when
     // the path is not a regular file or cannot be opened.
     static std::unique_ptr<PhotoSource> open(const QString& path);
+    // True when the file decodes small about as fast as its embedded preview: a JPEG, scaled while
+    // it decodes, or a RAW, whose full decode is that preview.
+    static bool decodesSmallQuickly(const QString& path);
 
     // The pixel size the file states, before orientation; a side is -1 when not stated.
     virtual QSize statedSize() const = 0;
     // The preview stored in the file; a null image when there is none.
-    virtual QImage embeddedThumbnail(int maxPixels) = 0;
+    virtual QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) = 0;
     // The image from the file's full data; a null image on failure.
-    virtual QImage decodeFull(int maxPixels) = 0;
+    virtual QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) = 0;
 
 protected:
     // An encoded preview (JPEG, or any format Qt reads) decoded to fit, not yet oriented.
-    static QImage decodeBytes(const QByteArray& bytes, int maxPixels);
+    static QImage decodeBytes(const QByteArray& bytes, int maxPixels, ImageGeometry::Fit fit);
     // The EXIF thumbnail decoded to fit and turned upright; null when there is none.
     static QImage exifThumbnail(const ExifInfo& exif, int maxPixels);
 };

@@ -23,11 +23,11 @@ QtPhotoSource::QtPhotoSource(const QString& path) : m_reader(path) {
     m_exif = ExifInfo::read(path);
 }
 
-QImage QtPhotoSource::embeddedThumbnail(int maxPixels) {
+QImage QtPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit) {
     return exifThumbnail(m_exif, maxPixels);
 }
 
-QImage QtPhotoSource::decodeFull(int maxPixels) {
+QImage QtPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
     if (m_size.isValid())
         m_reader.setScaledSize(ImageGeometry::fitted(m_size, maxPixels));
     const QImage image = ImageGeometry::fitted(m_reader.read(), maxPixels);

@@ -13,8 +13,8 @@ public:
 
     bool isOpen() const { return m_reader.canRead(); }
     QSize statedSize() const override { return m_size; }
-    QImage embeddedThumbnail(int maxPixels) override;
-    QImage decodeFull(int maxPixels) override;
+    QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) override;
+    QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) override;
 
 private:
     QImageReader m_reader;

@@ -36,16 +36,16 @@ QSize RawPhotoSource::statedSize() const {
     return {sizes.width > 0 ? sizes.width : -1, sizes.height > 0 ? sizes.height : -1};
 }
 
-QImage RawPhotoSource::embeddedThumbnail(int maxPixels) {
-    return preview(maxPixels);
+QImage RawPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) {
+    return preview(maxPixels, fit);
 }
 
-QImage RawPhotoSource::decodeFull(int maxPixels) {
-    const QImage image = preview(maxPixels);
+QImage RawPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit fit) {
+    const QImage image = preview(maxPixels, fit);
     return image.isNull() ? developed(maxPixels) : image;
 }
 
-QImage RawPhotoSource::preview(int maxPixels) {
+QImage RawPhotoSource::preview(int maxPixels, ImageGeometry::Fit fit) {
     if (m_previewRead)
         return m_preview;
     m_previewRead = true;
@@ -54,7 +54,8 @@ QImage RawPhotoSource::preview(int maxPixels) {
     const libraw_thumbnail_t& thumbnail = m_raw->imgdata.thumbnail;
     QImage image;
     if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG) {
-        image = decodeBytes(QByteArray::fromRawData(thumbnail.thumb, thumbnail.tlength), maxPixels);
+        image = decodeBytes(QByteArray::fromRawData(thumbnail.thumb, thumbnail.tlength), maxPixels,
+                            fit);
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP && thumbnail.tcolors == 3 &&
                thumbnail.tlength >= 3u * thumbnail.twidth * thumbnail.theight) {
         image = ImageGeometry::fitted(rgbImage(reinterpret_cast<const uchar*>(thumbnail.thumb),

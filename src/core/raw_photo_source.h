@@ -13,11 +13,11 @@ public:
 
     bool isOpen() const { return m_open; }
     QSize statedSize() const override;
-    QImage embeddedThumbnail(int maxPixels) override;
-    QImage decodeFull(int maxPixels) override;
+    QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) override;
+    QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) override;
 
 private:
-    QImage preview(int maxPixels);
+    QImage preview(int maxPixels, ImageGeometry::Fit fit);
     QImage developed(int maxPixels);
 
     std::unique_ptr<LibRaw> m_raw;

@@ -1,5 +1,6 @@
 #include "core/photo_decoder.h"
 #include "support/fixtures.h"
+#include "support/heif_grid.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
@@ -10,6 +11,9 @@
 
 using fixtures::HeifCodec;
 using fixtures::paintedImage;
+using ImageGeometry::Fit;
+
+Q_DECLARE_METATYPE(Fit)
 
 namespace {
 
@@ -79,6 +83,9 @@ private slots:
     void pixelLimitIsCheckedBeforeDecoding();
     void formatsDecodeToFitWithoutEnlarging_data();
     void formatsDecodeToFitWithoutEnlarging();
+    void sizesBetweenScaleStepsAreNeverEnlarged_data();
+    void sizesBetweenScaleStepsAreNeverEnlarged();
+    void tiledHeicDecodesWithItsPreviewFirst();
     void embeddedPreviewOnlyWhenLargeEnough_data();
     void embeddedPreviewOnlyWhenLargeEnough();
     void orientationIsApplied_data();
@@ -168,6 +175,79 @@ void TestPhotoDecoder::formatsDecodeToFitWithoutEnlarging() {
     // A developed RAW has colours of its own; every other file shows what was painted.
     if (format != "dng")
         QVERIFY(near(photo->image.pixel(10, 10), QColor(Qt::darkCyan)));
+}
+
+void TestPhotoDecoder::sizesBetweenScaleStepsAreNeverEnlarged_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("maxPixels");
+    QTest::addColumn<Fit>("fit");
+    QTest::addColumn<QSize>("size");
+    // A 1600 x 1200 source: libjpeg's steps give 200, 400, 800 and 1600 pixels.
+    QTest::newRow("jpeg keeps a close step") << "jpg" << 850 << Fit::close << QSize(800, 600);
+    QTest::newRow("jpeg exact from the next step") << "jpg" << 850 << Fit::exact << QSize(850, 638);
+    QTest::newRow("jpeg scales a larger step down")
+        << "jpg" << 780 << Fit::close << QSize(780, 585);
+    QTest::newRow("jpeg below the close range") << "jpg" << 900 << Fit::close << QSize(900, 675);
+    QTest::newRow("jpeg thumbnail exact") << "jpg" << 520 << Fit::exact << QSize(520, 390);
+    QTest::newRow("raw preview keeps a close step")
+        << "preview.dng" << 850 << Fit::close << QSize(800, 600);
+    for (const char* format : {"png", "webp", "tif", "heic", "avif", "jxl", "dng"})
+        QTest::addRow("%s has no steps", format) << format << 850 << Fit::close << QSize(850, 638);
+}
+
+// What a decoder gives is never scaled up: a close fit keeps a step below the size asked for.
+void TestPhotoDecoder::sizesBetweenScaleStepsAreNeverEnlarged() {
+    QFETCH(QString, format);
+    QFETCH(int, maxPixels);
+    QFETCH(Fit, fit);
+    QFETCH(QSize, size);
+    const QString path = m_dir.filePath("steps." + format);
+    if (!QFile::exists(path)) {
+        const QImage image = paintedImage(1600, 1200, Qt::darkCyan);
+        if (format == "heic" || format == "avif")
+            fixtures::writeHeif(path, image, format == "heic" ? HeifCodec::hevc : HeifCodec::av1);
+        else if (format == "jxl")
+            fixtures::writeJxl(path, image);
+        else if (format == "dng" || format == "preview.dng")
+            fixtures::writeDng(path, image.size(), format == "dng" ? QImage() : image);
+        else
+            QVERIFY(image.save(path));
+    }
+    const auto photo = PhotoDecoder::decode(path, maxPixels, fit);
+    QVERIFY(photo);
+    QCOMPARE(photo->image.size(), size);
+    QCOMPARE(QSize(photo->width, photo->height), QSize(1600, 1200));
+    if (format != "dng")
+        QVERIFY(near(photo->image.pixel(size.width() - 1, size.height() - 1), Qt::darkCyan));
+}
+
+void TestPhotoDecoder::tiledHeicDecodesWithItsPreviewFirst() {
+    const QString path = m_dir.filePath("tiled.heic");
+    // Tiles of 256 leave a partial last row and column.
+    fixtures::writeTiledHeic(path, paintedImage(1000, 700, mainColor, true), 256,
+                             paintedImage(160, 112, previewColor));
+    const auto preview = PhotoDecoder::preview(path, 520);
+    QVERIFY(preview);
+    QVERIFY(!preview->enough);
+    QCOMPARE(preview->photo.image.size(), QSize(160, 112));
+    QVERIFY(near(preview->photo.image.pixel(80, 56), previewColor));
+    QCOMPARE(QSize(preview->photo.width, preview->photo.height), QSize(1000, 700));
+    for (const int maxPixels : {520, 3200}) {
+        const auto photo = PhotoDecoder::decode(path, maxPixels);
+        QVERIFY(photo);
+        const QImage& image = photo->image;
+        QCOMPARE(image.size(), maxPixels == 520 ? QSize(520, 364) : QSize(1000, 700));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QVERIFY(near(quarter(image, "tl"), Qt::red));
+        QVERIFY(near(quarter(image, "tr"), Qt::green));
+        QVERIFY(near(quarter(image, "br"), mainColor));
+        QVERIFY(near(image.pixel(image.width() - 2, image.height() - 2), mainColor));
+    }
+    // A JPEG decodes small about as fast as its preview: it offers none.
+    const QString jpeg = m_dir.filePath("with-thumbnail.jpg");
+    QVERIFY(paintedImage(1000, 700).save(jpeg));
+    fixtures::writeExif(jpeg, 1, fixtures::jpegBytes(paintedImage(160, 112), 80));
+    QVERIFY(!PhotoDecoder::preview(jpeg, 520));
 }
 
 void TestPhotoDecoder::embeddedPreviewOnlyWhenLargeEnough_data() {
