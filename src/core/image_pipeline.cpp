@@ -6,23 +6,30 @@
 #include <QMutexLocker>
 #include <QObject>
 
-#include <atomic>
+#include <algorithm>
 #include <coroutine>
 #include <map>
+#include <utility>
 
 // One caller waiting for an image. It is resumed exactly once, on its own thread: with the
 // image, or with none when it was cancelled.
 struct ImagePipeline::Request {
     TaskHandle handle;
+    Provisional provisional;
     quint64 id = 0;
-    QString key; // set under the lock once the request joins a job
+    QString key; // set under the pipeline's lock once the request joins a job
     QObject* context = nullptr;
     std::coroutine_handle<> waiting;
-    std::atomic<bool> finished{false};
+    // Guards `finished`: the context goes soon after the resume is posted, so nothing is posted
+    // to it once the request finished.
+    QMutex lock;
+    bool finished = false;
+    bool provided = false;
     std::optional<DecodedPhoto> result;
 
     static void finish(const std::shared_ptr<Request>& request, std::optional<DecodedPhoto> photo) {
-        if (request->finished.exchange(true))
+        QMutexLocker locker(&request->lock);
+        if (std::exchange(request->finished, true))
             return;
         request->result = std::move(photo);
         QMetaObject::invokeMethod(
@@ -31,6 +38,16 @@ struct ImagePipeline::Request {
                 request->context->deleteLater();
                 request->waiting.resume();
             },
+            Qt::QueuedConnection);
+    }
+
+    // Queued before any resume, so it is delivered first.
+    static void provide(const std::shared_ptr<Request>& request, const DecodedPhoto& photo) {
+        QMutexLocker locker(&request->lock);
+        if (!request->provisional || request->finished || std::exchange(request->provided, true))
+            return;
+        QMetaObject::invokeMethod(
+            request->context, [request, photo] { request->provisional(photo); },
             Qt::QueuedConnection);
     }
 };
@@ -42,16 +59,22 @@ struct ImagePipeline::Job {
     Size size;
     bool video;
     std::map<quint64, std::shared_ptr<Request>> waiters;
+    // Set for a photo thumbnail until a worker takes its preview; the decode waits meanwhile.
+    bool previewPending = false;
+    bool previewing = false;
+    std::optional<DecodedPhoto> provisional = std::nullopt;
     bool started = false;
     bool cancelled = false;
 };
 
 class ImagePipeline::LoadAwaiter {
 public:
-    LoadAwaiter(ImagePipeline* pipeline, QString path, Size size, TaskHandle handle)
+    LoadAwaiter(ImagePipeline* pipeline, QString path, Size size, TaskHandle handle,
+                Provisional provisional)
         : m_pipeline(pipeline), m_path(std::move(path)), m_size(size),
           m_request(std::make_shared<Request>()) {
         m_request->handle = std::move(handle);
+        m_request->provisional = std::move(provisional);
     }
 
     bool await_ready() const { return m_request->handle.isCancelled(); }
@@ -79,9 +102,26 @@ private:
     std::shared_ptr<Request> m_request;
 };
 
-ImagePipeline::ImagePipeline(Decode photoDecode, Decode videoDecode)
-    : m_photoDecode(photoDecode ? std::move(photoDecode) : Decode(PhotoDecoder::decode)),
-      m_videoDecode(std::move(videoDecode)) {
+namespace {
+
+// Thumbnails are exact at their size. A display image keeps the decoder's own scaled size when
+// that is close enough: the canvas scales it as it paints.
+std::optional<DecodedPhoto> decodeForScreen(const QString& path, int maxPixels) {
+    return PhotoDecoder::decode(path, maxPixels,
+                                maxPixels == ImagePipeline::displayPixels
+                                    ? ImageGeometry::Fit::close
+                                    : ImageGeometry::Fit::exact);
+}
+
+} // namespace
+
+ImagePipeline::ImagePipeline(Decode photoDecode, Decode videoDecode, Preview photoPreview)
+    : m_photoDecode(std::move(photoDecode)), m_videoDecode(std::move(videoDecode)),
+      m_photoPreview(std::move(photoPreview)) {
+    if (!m_photoDecode) {
+        m_photoDecode = decodeForScreen;
+        m_photoPreview = PhotoDecoder::preview;
+    }
     // One thread, so that requests join the waiting lists in the order they were made.
     m_requests.setMaxThreadCount(1);
     m_thumbnailWorkers.setMaxThreadCount(2);
@@ -119,12 +159,12 @@ QString ImagePipeline::key(const QString& path, bool thumbnail) {
     return keyOf(path, m_versions.version(path), sizeOf(path, thumbnail));
 }
 
-QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::load(QString path, bool thumbnail,
-                                                             TaskHandle handle) {
+QCoro::Task<std::optional<DecodedPhoto>>
+ImagePipeline::load(QString path, bool thumbnail, TaskHandle handle, Provisional provisional) {
     if (GalleryScanner::isVideo(path) && !thumbnail)
         co_return std::nullopt;
     const Size size = sizeOf(path, thumbnail);
-    LoadAwaiter request(this, std::move(path), size, std::move(handle));
+    LoadAwaiter request(this, std::move(path), size, std::move(handle), std::move(provisional));
     co_return co_await request;
 }
 
@@ -161,10 +201,18 @@ void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString
     std::shared_ptr<Job>& job = m_jobs[key];
     if (job && !job->cancelled) {
         job->waiters.emplace(request->id, request);
+        if (job->provisional)
+            Request::provide(request, *job->provisional);
         return;
     }
+    const bool video = GalleryScanner::isVideo(path);
     job = std::make_shared<Job>(
-        Job{key, path, size, GalleryScanner::isVideo(path), {{request->id, request}}});
+        Job{.key = key,
+            .path = path,
+            .size = size,
+            .video = video,
+            .waiters = {{request->id, request}},
+            .previewPending = size == Size::thumbnail && !video && m_photoPreview});
     waitingFor(size).push_back(job);
     locker.unlock();
     workersFor(size).start([this, size] { work(size); });
@@ -182,20 +230,64 @@ void ImagePipeline::cancel(const Request& request) {
     }
 }
 
+// The newest request first: the one the user is looking at now. Every preview comes before any
+// decode, as each is quick and gives its cell something to draw at once. A job whose preview
+// runs stays queued for its decode; the preview starts another turn of work when it ends.
 void ImagePipeline::work(Size size) {
     QMutexLocker locker(&m_lock);
     std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
-    while (!waiting.empty()) {
-        // The newest request first: the one the user is looking at now.
-        const std::shared_ptr<Job> job = std::move(waiting.back());
-        waiting.pop_back();
-        if (!job->cancelled && !job->waiters.empty()) {
-            job->started = true;
-            locker.unlock();
-            run(job);
-            return;
+    std::erase_if(waiting, [](const std::shared_ptr<Job>& job) {
+        return job->cancelled || job->waiters.empty();
+    });
+    const auto newest = [&waiting](auto wanted) {
+        return std::find_if(waiting.rbegin(), waiting.rend(), wanted);
+    };
+    if (const auto found = newest([](const auto& job) { return job->previewPending; });
+        found != waiting.rend()) {
+        const std::shared_ptr<Job> job = *found;
+        job->previewPending = false;
+        job->previewing = true;
+        locker.unlock();
+        preview(job);
+        return;
+    }
+    if (const auto found = newest([](const auto& job) { return !job->previewing; });
+        found != waiting.rend()) {
+        const std::shared_ptr<Job> job = *found;
+        waiting.erase(std::next(found).base());
+        job->started = true;
+        locker.unlock();
+        run(job);
+    }
+}
+
+// A preview large enough is the thumbnail itself; a smaller one is handed out until the decode.
+void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
+    Preview preview;
+    {
+        QMutexLocker locker(&m_lock);
+        preview = m_photoPreview;
+    }
+    std::optional<PhotoDecoder::Preview> found;
+    try {
+        found = preview(job->path, thumbnailPixels);
+    } catch (...) {
+        // A preview that cannot be read leaves the decode to answer.
+    }
+    if (found && found->enough) {
+        complete(job, found->photo);
+        return;
+    }
+    {
+        QMutexLocker locker(&m_lock);
+        job->previewing = false;
+        if (found) {
+            job->provisional = found->photo;
+            for (const auto& [id, request] : job->waiters)
+                Request::provide(request, found->photo);
         }
     }
+    workersFor(job->size).start([this, size = job->size] { work(size); });
 }
 
 void ImagePipeline::run(const std::shared_ptr<Job>& job) {
@@ -212,11 +304,17 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     } catch (...) {
         // A decoder that throws counts as a file that cannot be shown; its waiters still resume.
     }
+    complete(job, photo);
+}
+
+void ImagePipeline::complete(const std::shared_ptr<Job>& job,
+                             const std::optional<DecodedPhoto>& photo) {
     if (photo)
         cacheFor(job->size).insert(job->key, *photo);
     std::map<quint64, std::shared_ptr<Request>> waiters;
     {
         QMutexLocker locker(&m_lock);
+        std::erase(waitingFor(job->size), job);
         if (const auto found = m_jobs.find(job->key); found != m_jobs.end() && *found == job)
             m_jobs.erase(found);
         waiters.swap(job->waiters);

@@ -3,6 +3,7 @@
 #include "core/decoded_photo.h"
 #include "core/file_versions.h"
 #include "core/photo_cache.h"
+#include "core/photo_decoder.h"
 #include "platform/task_handle.h"
 
 #include <QCoroTask>
@@ -19,7 +20,9 @@
 // The one loader and cache of decoded images for the process: thumbnails (520 pixels) and
 // display images (3200 pixels) of photos, and a thumbnail of each video. Images are cached by
 // path, file version and size; requests for one image share one decode; decodes run newest
-// first on two workers for each size; a cancelled caller stops waiting at once.
+// first on two workers for each size; a cancelled caller stops waiting at once. A photo thumbnail
+// that needs its full image decoded is preceded by the preview embedded in the file, handed out
+// as a provisional image and never cached.
 class ImagePipeline {
 public:
     static constexpr int thumbnailPixels = 520;
@@ -29,10 +32,17 @@ public:
 
     // Decodes one file to a longest side; none when the file cannot be shown.
     using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels)>;
+    // The preview embedded in a photo file, as PhotoDecoder::preview gives it.
+    using Preview =
+        std::function<std::optional<PhotoDecoder::Preview>(const QString& path, int maxPixels)>;
+    // Receives an image to draw until the one asked for arrives.
+    using Provisional = std::function<void(const DecodedPhoto& photo)>;
 
-    // Photos decode with PhotoDecoder. Video decoding lives in the media library above this
-    // one, which hands its thumbnail decode to the shared pipeline at start.
-    explicit ImagePipeline(Decode photoDecode = {}, Decode videoDecode = {});
+    // Photos decode with PhotoDecoder, previews included; a photo decode given without a preview
+    // gives no provisional images. Video decoding lives in the media library above this one,
+    // which hands its thumbnail decode to the shared pipeline at start.
+    explicit ImagePipeline(Decode photoDecode = {}, Decode videoDecode = {},
+                           Preview photoPreview = {});
     ~ImagePipeline();
     ImagePipeline(const ImagePipeline&) = delete;
     ImagePipeline& operator=(const ImagePipeline&) = delete;
@@ -42,9 +52,12 @@ public:
 
     // The photo's thumbnail or display image, or a video's thumbnail (a video has no display
     // image). None when the file cannot be decoded or the handle is cancelled, which ends the
-    // wait at once. Resumes on the awaiting thread.
+    // wait at once. Resumes on the awaiting thread. A thumbnail decoded from the full image may
+    // first be handed to `provisional` as the file's smaller embedded preview: on the awaiting
+    // thread, at most once, before the load resumes.
     QCoro::Task<std::optional<DecodedPhoto>> load(QString path, bool thumbnail = false,
-                                                  TaskHandle handle = {});
+                                                  TaskHandle handle = {},
+                                                  Provisional provisional = {});
     // From memory only; never decodes.
     std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
     // After a rename: the images cached for the old path are found under the new one.
@@ -67,7 +80,7 @@ private:
     QThreadPool& workersFor(Size size) {
         return size == Size::thumbnail ? m_thumbnailWorkers : m_displayWorkers;
     }
-    // Queued jobs not yet taken by a worker, oldest first.
+    // Queued jobs whose decode no worker has taken, oldest first.
     std::vector<std::shared_ptr<Job>>& waitingFor(Size size) {
         return size == Size::thumbnail ? m_waitingThumbnails : m_waitingDisplay;
     }
@@ -75,11 +88,14 @@ private:
     void serve(const std::shared_ptr<Request>& request, const QString& path, Size size);
     void cancel(const Request& request);
     void work(Size size);
+    void preview(const std::shared_ptr<Job>& job);
     void run(const std::shared_ptr<Job>& job);
+    void complete(const std::shared_ptr<Job>& job, const std::optional<DecodedPhoto>& photo);
 
     QMutex m_lock;
     Decode m_photoDecode;
     Decode m_videoDecode;
+    Preview m_photoPreview;
     QHash<QString, std::shared_ptr<Job>> m_jobs;
     std::vector<std::shared_ptr<Job>> m_waitingThumbnails;
     std::vector<std::shared_ptr<Job>> m_waitingDisplay;

@@ -2,6 +2,8 @@
 #include "core/photo_decoder.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
+#include "support/heif_grid.h"
+#include "support/media_fixtures.h"
 #include "support/test_home.h"
 
 #include <QMutex>
@@ -58,21 +60,35 @@ private:
     QStringList m_started;
 };
 
-// A load left running while the test goes on; its result lands here when it ends.
+// A load left running while the test goes on; its result lands here when it ends, after the
+// provisional images it was handed.
 struct Pending {
     std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result =
         std::make_shared<std::optional<std::optional<DecodedPhoto>>>();
+    std::shared_ptr<std::vector<DecodedPhoto>> provisional =
+        std::make_shared<std::vector<DecodedPhoto>>();
 
     Pending(ImagePipeline& pipeline, const QString& path, bool thumbnail, TaskHandle handle = {}) {
         [](ImagePipeline& pipeline, QString path, bool thumbnail, TaskHandle handle,
-           std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result) -> QCoro::Task<> {
-            auto load = pipeline.load(path, thumbnail, handle);
+           std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result,
+           std::shared_ptr<std::vector<DecodedPhoto>> provisional) -> QCoro::Task<> {
+            auto load = pipeline.load(path, thumbnail, handle, [=](const DecodedPhoto& photo) {
+                QVERIFY(!result->has_value());
+                provisional->push_back(photo);
+            });
             *result = co_await load;
-        }(pipeline, path, thumbnail, std::move(handle), result);
+        }(pipeline, path, thumbnail, std::move(handle), result, provisional);
     }
     bool done() const { return result->has_value(); }
     const std::optional<DecodedPhoto>& photo() const { return **result; }
 };
+
+bool near(const QImage& image, QColor expected) {
+    const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+    return std::abs(middle.red() - expected.red()) < 48 &&
+           std::abs(middle.green() - expected.green()) < 48 &&
+           std::abs(middle.blue() - expected.blue()) < 48;
+}
 
 std::optional<DecodedPhoto> loaded(ImagePipeline& pipeline, const QString& path, bool thumbnail) {
     return QCoro::waitFor(pipeline.load(path, thumbnail));
@@ -98,6 +114,8 @@ private slots:
     void failureIsNotCached();
     void changedFileIsReadAgainAfterASecond();
     void renameCarriesTheCachedImages();
+    void embeddedPreviewIsShownUntilTheThumbnail();
+    void largeEnoughPreviewIsTheThumbnail();
 
 private:
     QString photo(const QString& name, QColor color = Qt::darkGreen);
@@ -305,6 +323,58 @@ void TestImagePipeline::renameCarriesTheCachedImages() {
     // Nothing is known of a path never loaded.
     pipeline.carry(m_dir->filePath("unknown.jpg"), m_dir->filePath("elsewhere.jpg"));
     QVERIFY(!pipeline.cached(m_dir->filePath("elsewhere.jpg"), true));
+}
+
+void TestImagePipeline::embeddedPreviewIsShownUntilTheThumbnail() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    const QString path = m_dir->filePath("phone.heic");
+    fixtures::writeTiledHeic(path, fixtures::paintedImage(1024, 768, Qt::gray), 256,
+                             fixtures::paintedImage(160, 120, Qt::blue));
+    gate.hold({"phone.heic"});
+    const Pending first(pipeline, path, true);
+    QTRY_COMPARE(first.provisional->size(), size_t(1));
+    const DecodedPhoto& preview = first.provisional->front();
+    QCOMPARE(preview.image.size(), QSize(160, 120));
+    QVERIFY(near(preview.image, Qt::blue));
+    QCOMPARE(QSize(preview.width, preview.height), QSize(1024, 768));
+    QTRY_VERIFY(gate.started().contains("phone.heic"));
+    QVERIFY(!first.done());
+    QVERIFY(!pipeline.cached(path, true));
+
+    // A request that joins the decode is handed the preview at once.
+    const Pending joining(pipeline, path, true);
+    QTRY_COMPARE(joining.provisional->size(), size_t(1));
+
+    gate.releaseAll();
+    QTRY_VERIFY(first.done() && joining.done());
+    QCOMPARE(first.photo()->image.size(), QSize(520, 390));
+    QVERIFY(near(first.photo()->image, Qt::gray));
+    QCOMPARE(pipeline.cached(path, true)->image.cacheKey(), first.photo()->image.cacheKey());
+    QCOMPARE(first.provisional->size(), size_t(1));
+    QCOMPARE(gate.started().count("phone.heic"), 1);
+
+    // A display image has no provisional one.
+    const Pending display(pipeline, path, false);
+    QTRY_VERIFY(display.done());
+    QVERIFY(display.provisional->empty());
+}
+
+void TestImagePipeline::largeEnoughPreviewIsTheThumbnail() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const QString path = m_dir->filePath("preview.heic");
+    fixtures::writeHeif(path, fixtures::paintedImage(1024, 768, Qt::gray),
+                        fixtures::HeifCodec::hevc, 1, fixtures::paintedImage(1024, 768, Qt::blue),
+                        480);
+    const Pending load(pipeline, path, true);
+    QTRY_VERIFY(load.done());
+    QCOMPARE(load.photo()->image.size(), QSize(480, 360));
+    QVERIFY(near(load.photo()->image, Qt::blue));
+    QVERIFY(load.provisional->empty());
+    QCOMPARE(pipeline.cached(path, true)->image.cacheKey(), load.photo()->image.cacheKey());
+    QVERIFY(gate.started().isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestImagePipeline)
