@@ -1,5 +1,7 @@
 #include "core/jpeg_reader.h"
 
+#include "core/image_buffers.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -115,8 +117,9 @@ QImage JpegReader::read(QSize target, ImageGeometry::Fit fit) {
         return {};
     if (!start(d->info, d->errors, scaleFor(size(), target, fit)))
         return {};
-    QImage image(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height),
-                 QImage::Format_RGB32);
+    QImage image = ImageBuffers::image(
+        QSize(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height)),
+        QImage::Format_RGB32);
     if (image.isNull() || !readRows(d->info, d->errors, image.bits(), image.bytesPerLine()))
         return {};
     // A step below the target was taken only when it is close enough.

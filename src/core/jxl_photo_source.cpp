@@ -1,5 +1,6 @@
 #include "core/jxl_photo_source.h"
 
+#include "core/image_buffers.h"
 #include "core/image_geometry.h"
 
 #include <QFile>
@@ -61,7 +62,8 @@ QImage JxlPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
     if (d->info.orientation >= JXL_ORIENT_TRANSPOSE)
         upright.transpose();
     // libjxl fills the fourth byte with opaque when the image has no alpha.
-    QImage image(upright, d->info.alpha_bits ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    QImage image = ImageBuffers::image(upright, d->info.alpha_bits ? QImage::Format_RGBA8888
+                                                                   : QImage::Format_RGBX8888);
     if (image.isNull())
         return {};
     for (;;) {
@@ -73,7 +75,8 @@ QImage JxlPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
                 return {};
             break;
         case JXL_DEC_FULL_IMAGE:
-            return ImageGeometry::fitted(ImageGeometry::forDrawing(image), maxPixels);
+            // Scaled first, so that only the smaller image is converted for drawing.
+            return ImageGeometry::forDrawing(ImageGeometry::fitted(image, maxPixels));
         default:
             return {};
         }
