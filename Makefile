@@ -25,4 +25,6 @@ test: test-build
 
 bench: app-build
 	cmake --build build/app -j $(JOBS)
-	@for b in build/app/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in build/app/bench/bench_*; do \
+		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; \
+	done

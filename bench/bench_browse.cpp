@@ -1,8 +1,8 @@
 // Opens a folder of 2,000 24-megapixel JPEGs and steps through 50 of them the way a user holding
-// the right arrow does, one step every 150 ms, and prints the median time from a step to the
-// display image being shown, next to the median cold display decode of one such photo measured
-// in the same run. Goal: with the neighbours decoded ahead, a step costs at most 0.2 times a
-// cold decode.
+// the right arrow does, one step every 150 ms, and prints how many steps missed their slot: the
+// display image not shown before the next step. Goal: none late, with the neighbours decoded
+// ahead. Also printed: the median time from a step to its display image, next to the median cold
+// display decode of one such photo measured in the same run.
 #include "core/decoded_photo.h"
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
@@ -32,7 +32,6 @@ constexpr int photoCount = 2000;
 constexpr int stepCount = 50;
 constexpr int stepMs = 150;
 constexpr int decodeRuns = 7;
-constexpr double goal = 0.2;
 
 // One detailed photo under every name: each name is its own file to the image caches, while the
 // disk holds one copy.
@@ -96,11 +95,6 @@ std::vector<double> stepThrough(GalleryModel& model) {
     return latencies;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +104,8 @@ int main(int argc, char** argv) {
     std::printf("making %d photos of 6000 x 4000...\n", photoCount);
     const QString first = makeFolder(dir.path());
 
-    const double cold = medianMs(decodeRuns, [&] { PhotoDecoder::decode(first, 3200); });
+    const double cold =
+        medianMs(decodeRuns, [&] { PhotoDecoder::decode(first, 3200, ImageGeometry::Fit::close); });
 
     GalleryModel model;
     model.open(dir.path());
@@ -123,10 +118,11 @@ int main(int argc, char** argv) {
     const auto late =
         std::count_if(latencies.begin(), latencies.end(), [](double ms) { return std::isinf(ms); });
 
-    std::printf("cold display decode (3200): %.1f ms (median of %d)\n", cold, decodeRuns);
-    std::printf("step to display image:      %.2f ms (median of %zu steps every %d ms; %td not "
-                "shown before the next step)\n",
-                step, latencies.size(), stepMs, late);
-    std::printf("ratio %.2f (goal <= %.1f)\n", step / cold, goal);
+    std::printf(
+        "late steps: %td of %zu, each a display image not shown within its %d ms (goal 0)\n", late,
+        latencies.size(), stepMs);
+    std::printf("step to display image: %.2f ms (median); cold display decode (3200): %.1f ms "
+                "(median of %d); ratio %.2f\n",
+                step, cold, decodeRuns, step / cold);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Lists a generated folder of 10,000 photos and 1,000 other files and prints the median scan time
-// next to a bare directory listing of the same folder (goal: at most 1.5 times the listing).
+// next to a bare directory listing of the same folder (goal: at most 1.5 times the listing). The
+// two alternate, so that a change in the machine's load falls on both; the ratio is the median of
+// the ratios of each pair.
 #include "core/gallery_scanner.h"
 #include "median.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <vector>
 
 namespace {
 
@@ -36,12 +39,19 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     populate(dir.path());
-    const double listing = medianMs(runs, [&] { bareListing(dir.path()); });
     qsizetype found = 0;
-    const double scan =
-        medianMs(runs, [&] { found = GalleryScanner::scan(dir.path())->images.size(); });
-    std::printf(
-        "scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f (goal <= 1.5)\n",
-        static_cast<long long>(found), scan, listing, scan / listing);
+    std::vector<double> listings;
+    std::vector<double> scans;
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        listings.push_back(elapsedMs([&] { bareListing(dir.path()); }));
+        scans.push_back(
+            elapsedMs([&] { found = GalleryScanner::scan(dir.path())->images.size(); }));
+        ratios.push_back(scans.back() / listings.back());
+    }
+    std::printf("scan of %lld items: median %.2f ms; bare listing %.2f ms; ratio %.2f of %d "
+                "alternated runs (goal <= 1.5)\n",
+                static_cast<long long>(found), median(scans), median(listings), median(ratios),
+                runs);
     return 0;
 }

@@ -5,15 +5,23 @@
 #include <algorithm>
 #include <vector>
 
+// The wall time of one call of f, in milliseconds.
+template <class F> double elapsedMs(F&& f) {
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The median wall time of `runs` calls of f, in milliseconds.
 template <class F> double medianMs(int runs, F&& f) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[static_cast<size_t>(runs / 2)];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(elapsedMs(f));
+    return median(times);
 }
