@@ -36,7 +36,7 @@ void developRaw(const QString& path) {
 }
 
 // The primary image on libheif's own thread into RGB, converted for drawing and scaled.
-void decodeHeifOnOneThread(const QString& path) {
+QImage decodeHeifOnOneThread(const QString& path) {
     heif_context* context = heif_context_alloc();
     heif_context_set_max_decoding_threads(context, 0);
     heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr);
@@ -49,11 +49,12 @@ void decodeHeifOnOneThread(const QString& path) {
     const QImage view(plane, heif_image_get_width(image, heif_channel_interleaved),
                       heif_image_get_height(image, heif_channel_interleaved), stride,
                       QImage::Format_RGB888);
-    view.convertToFormat(QImage::Format_RGB32)
-        .scaled(520, 390, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage thumbnail = view.convertToFormat(QImage::Format_RGB32)
+                                 .scaled(520, 390, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     heif_image_release(image);
     heif_image_handle_release(handle);
     heif_context_free(context);
+    return thumbnail;
 }
 
 void line(const char* what, double ms, double baseline, double goal) {
