@@ -35,11 +35,16 @@ SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
 }
 
 bool SingleInstance::claim() {
-    if (!m_lock.tryLock(0))
-        return false;
+    if (!m_lock.tryLock(0)) {
+        // Only another instance's lock stops a launch; without a usable runtime folder this one
+        // runs on its own.
+        return m_lock.error() != QLockFile::LockFailedError;
+    }
     // Holding the lock, any socket left at the path is a crashed instance's.
     QLocalServer::removeServer(m_socketPath);
-    return m_server.listen(m_socketPath);
+    if (!m_server.listen(m_socketPath))
+        qWarning("Later launches can't reach this one: %s", qPrintable(m_server.errorString()));
+    return true;
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {

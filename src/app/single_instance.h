@@ -15,7 +15,8 @@ public:
     explicit SingleInstance(const QString& socketPath = defaultSocketPath(),
                             QObject* parent = nullptr);
 
-    // Makes this process the one instance and listens; false when another one holds the claim.
+    // Makes this process the one instance and listens; false only when another one holds the
+    // claim.
     bool claim();
     // Hands the path (empty for none) to the running instance and waits for its answer, for a
     // launch that ends right after; false when no instance answered in time.

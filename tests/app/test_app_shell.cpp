@@ -18,12 +18,21 @@ namespace {
 // The one dialog open now, once it is up.
 template <class Dialog> Dialog* openDialog() {
     Dialog* found = nullptr;
-    QTest::qWaitFor([&] {
+    const bool up = QTest::qWaitFor([&] {
         found = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         return found && found->isVisible();
     });
-    return found;
+    return up ? found : nullptr;
 }
+
+// A shown main window and its dialogs.
+struct WindowWithDialogs {
+    GalleryModel model;
+    MainWindow window{model};
+    WindowDialogs dialogs{&window};
+
+    WindowWithDialogs() { window.show(); }
+};
 
 } // namespace
 
@@ -160,11 +169,9 @@ void TestAppShell::confirmAnswersOnlyTheConfirmingButton_data() {
 void TestAppShell::confirmAnswersOnlyTheConfirmingButton() {
     QFETCH(QString, how);
     QFETCH(int, answers);
-    GalleryModel model;
-    MainWindow window(model);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    WindowDialogs dialogs(&window);
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
     int confirmed = 0;
     dialogs.confirm({"Undo all likes?", "Details", "Cancel", "Undo All", true},
                     [&] { ++confirmed; });
@@ -191,11 +198,9 @@ void TestAppShell::confirmAnswersOnlyTheConfirmingButton() {
 }
 
 void TestAppShell::openPanelAnswersOnlyAChoice() {
-    GalleryModel model;
-    MainWindow window(model);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    WindowDialogs dialogs(&window);
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
     QTemporaryDir folder;
     const QStringList photos = shell::makePhotos(folder.path(), 2);
     QList<QStringList> answers;
@@ -220,11 +225,9 @@ void TestAppShell::openPanelAnswersOnlyAChoice() {
 }
 
 void TestAppShell::secondDialogIsApplicationModal() {
-    GalleryModel model;
-    MainWindow window(model);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    WindowDialogs dialogs(&window);
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
     dialogs.confirm({"First", {}, "Cancel", "OK", false}, [] {});
     QMessageBox* first = openDialog<QMessageBox>();
     QVERIFY(first);

@@ -30,6 +30,7 @@ private slots:
     void oldLockOfARunningInstanceStaysHeld();
     void leftoverSocketIsReplaced();
     void nobodyAnswersWithoutAnInstance();
+    void unusableRuntimeFolderRunsAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -90,6 +91,11 @@ void TestSingleInstance::leftoverSocketIsReplaced() {
 
 void TestSingleInstance::nobodyAnswersWithoutAnInstance() {
     QVERIFY(!SingleInstance(m_socket).forward(QStringLiteral("/x")));
+}
+
+void TestSingleInstance::unusableRuntimeFolderRunsAlone() {
+    SingleInstance alone(m_dir.filePath(QStringLiteral("missing/app.morvane.Morvane")));
+    QVERIFY(alone.claim());
 }
 
 MORVANE_TEST_MAIN(TestSingleInstance)
