@@ -6,10 +6,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 using fixtures::HeifCodec;
 using fixtures::paintedImage;
+using fixtures::peakMemoryKiB;
 
 namespace {
 
@@ -61,12 +60,6 @@ QByteArray claimingSize(const QString& format, QSize claimed) {
         putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)), 4);
     }
     return bytes;
-}
-
-long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
