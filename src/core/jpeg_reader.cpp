@@ -35,9 +35,15 @@ struct ErrorManager {
 
 void quiet(j_common_ptr) {}
 
+struct ProgressManager {
+    jpeg_progress_mgr base;
+    std::stop_token stop;
+};
+
 // libjpeg calls this between rows and scans; the failure jumps out of the decode.
 void watchProgress(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans)
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans ||
+        reinterpret_cast<ProgressManager*>(info->progress)->stop.stop_requested())
         failDecode(info);
 }
 
@@ -46,7 +52,7 @@ void watchProgress(j_common_ptr info) {
 struct JpegReader::State {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    jpeg_progress_mgr progress{};
+    ProgressManager progress{};
     bool headerRead = false;
 };
 
@@ -58,8 +64,8 @@ JpegReader::JpegReader(const QByteArray& bytes) : d(std::make_unique<State>()) {
         return;
     jpeg_create_decompress(&d->info);
     d->info.mem->max_memory_to_use = memoryCap;
-    d->progress.progress_monitor = watchProgress;
-    d->info.progress = &d->progress;
+    d->progress.base.progress_monitor = watchProgress;
+    d->info.progress = &d->progress.base;
     jpeg_mem_src(&d->info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     d->headerRead = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK;
@@ -124,9 +130,10 @@ bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, uchar* bits, q
 
 } // namespace
 
-QImage JpegReader::read(QSize target) {
+QImage JpegReader::read(QSize target, std::stop_token stop) {
     if (!canRead() || target.isEmpty())
         return {};
+    d->progress.stop = std::move(stop);
     if (!start(d->info, d->errors, scaleFor(size(), target)))
         return {};
     QImage image(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height),

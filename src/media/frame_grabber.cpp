@@ -212,7 +212,8 @@ QImage FrameGrabber::State::picture(const AVFrame& frame, QSize box) const {
     return image.transformed(display);
 }
 
-std::optional<DecodedPhoto> FrameGrabber::thumbnail(const QString& path, int maxPixels) {
+std::optional<DecodedPhoto> FrameGrabber::thumbnail(const QString& path, int maxPixels,
+                                                    std::stop_token) {
     Result<FrameGrabber> grabber = open(path);
     if (!grabber)
         return std::nullopt;

@@ -1,10 +1,13 @@
 #include "core/photo_decoder.h"
+#include "core/photo_source.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using fixtures::HeifCodec;
@@ -169,6 +172,8 @@ private slots:
     void orientationIsApplied();
     void damagedFilesGiveNone_data();
     void damagedFilesGiveNone();
+    void stoppedDecodeGivesNothing_data();
+    void stoppedDecodeGivesNothing();
 
 private:
     QString fixture(const QString& format);
@@ -453,6 +458,34 @@ void TestPhotoDecoder::damagedFilesGiveNone() {
     fixtures::makeEntry(path, bytes);
     for (int maxPixels : {520, 3200})
         QVERIFY(!PhotoDecoder::decode(path, maxPixels));
+}
+
+void TestPhotoDecoder::stoppedDecodeGivesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("jpeg") << "noise.jpg";
+    // Larger than the reader's buffer, so that the decode needs the file after the stop.
+    QTest::newRow("png") << "noise.png";
+    QTest::newRow("jpeg xl") << "noise.jxl";
+}
+
+void TestPhotoDecoder::stoppedDecodeGivesNothing() {
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QImage noise(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        QRandomGenerator(y).fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    if (name.endsWith(".jxl"))
+        fixtures::writeJxl(path, noise);
+    else
+        QVERIFY(noise.save(path));
+    QVERIFY(QFileInfo(path).size() > 64 * 1024);
+    const std::unique_ptr<PhotoSource> stopped = PhotoSource::open(path);
+    QVERIFY(stopped);
+    std::stop_source stop;
+    stopped->stopWhen(stop.get_token());
+    stop.request_stop();
+    QVERIFY(stopped->decodeFull(320).isNull());
+    QCOMPARE(PhotoSource::open(path)->decodeFull(320).size(), QSize(320, 240));
 }
 
 MORVANE_TEST_MAIN(TestPhotoDecoder)
