@@ -60,7 +60,8 @@ void limitToStated(heif_context* context, const heif_image_handle* handle) {
         context, longer > 0 ? std::min(longer + codingBlock + 1, sideLimit) : sideLimit);
 }
 
-// The rotation and crop are applied; a decoded picture larger than that is not what was stated.
+// The handle's size has the file's rotation and crop applied, as the decoded picture has; a pixel
+// more allows for the rounding of the crop. Anything larger is not the picture the file states.
 bool asStated(const heif_image* image, const heif_image_handle* handle) {
     return heif_image_get_width(image, heif_channel_interleaved) <=
                heif_image_handle_get_width(handle) + 1 &&
