@@ -44,6 +44,7 @@ struct ImagePipeline::Job {
     std::map<quint64, std::shared_ptr<Request>> waiters;
     bool started = false;
     bool cancelled = false;
+    std::stop_source stop{};
 };
 
 class ImagePipeline::LoadAwaiter {
@@ -176,10 +177,14 @@ void ImagePipeline::cancel(const Request& request) {
     if (found == m_jobs.end())
         return;
     const std::shared_ptr<Job> job = *found;
-    if (job->waiters.erase(request.id) && job->waiters.empty() && !job->started) {
-        job->cancelled = true;
-        m_jobs.erase(found);
-    }
+    if (!job->waiters.erase(request.id) || !job->waiters.empty())
+        return;
+    // A display image may still be wanted in a moment; a thumbnail of a cell scrolled away is not.
+    if (job->started && job->size != Size::thumbnail)
+        return;
+    job->cancelled = true;
+    job->stop.request_stop();
+    m_jobs.erase(found);
 }
 
 void ImagePipeline::work(Size size) {
@@ -208,7 +213,8 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     try {
         if (decode)
             photo =
-                decode(job->path, job->size == Size::thumbnail ? thumbnailPixels : displayPixels);
+                decode(job->path, job->size == Size::thumbnail ? thumbnailPixels : displayPixels,
+                       job->stop.get_token());
     } catch (...) {
         // A decoder that throws counts as a file that cannot be shown; its waiters still resume.
     }

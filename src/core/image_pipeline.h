@@ -14,12 +14,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // The one loader and cache of decoded images for the process: thumbnails (520 pixels) and
 // display images (3200 pixels) of photos, and a thumbnail of each video. Images are cached by
 // path, file version and size; requests for one image share one decode; decodes run newest
-// first on two workers for each size; a cancelled caller stops waiting at once.
+// first on two workers for each size; a cancelled caller stops waiting at once, and a thumbnail
+// decode that no caller waits for any more is asked to stop.
 class ImagePipeline {
 public:
     static constexpr int thumbnailPixels = 520;
@@ -27,8 +29,9 @@ public:
     static constexpr qsizetype thumbnailCacheBytes = 335544320;
     static constexpr qsizetype displayCacheCount = 6;
 
-    // Decodes one file to a longest side; none when the file cannot be shown.
-    using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels)>;
+    // Decodes one file to a longest side; none when the file cannot be shown or it stopped.
+    using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels,
+                                                             std::stop_token stop)>;
 
     // Photos decode with PhotoDecoder. Video decoding lives in the media library above this
     // one, which hands its thumbnail decode to the shared pipeline at start.

@@ -19,6 +19,6 @@ QImage JpegPhotoSource::embeddedThumbnail(int maxPixels) {
 }
 
 QImage JpegPhotoSource::decodeFull(int maxPixels) {
-    const QImage image = m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels));
+    const QImage image = m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels), m_stop);
     return ImageGeometry::oriented(image, m_exif.orientation);
 }

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <memory>
+#include <stop_token>
 
 // A JPEG in memory, decoded with libjpeg's DCT scaling so that a small image never pays for the
 // full-size decode. The bytes must outlive the reader.
@@ -22,8 +23,9 @@ public:
     bool canRead() const;
     // The pixel size the header states, before orientation.
     QSize size() const;
-    // The image at exactly `target` (no larger than size()); a null image on failure. Once only.
-    QImage read(QSize target);
+    // The image at exactly `target` (no larger than size()); a null image on failure or once the
+    // stop is requested. Once only.
+    QImage read(QSize target, std::stop_token stop = {});
 
 private:
     struct State;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 // Decodes a photo file straight to the size it is shown at, upright. Keeps no state; safe on any
 // thread.
@@ -21,7 +22,9 @@ inline bool exceedsPixelLimit(QSize stated) {
 }
 
 // The photo with its longer side at most maxPixels (never enlarged), taken from the preview
-// embedded in the file when that is large enough; none when the file cannot be shown.
-std::optional<DecodedPhoto> decode(const QString& path, int maxPixels);
+// embedded in the file when that is large enough; none when the file cannot be shown. A full
+// decode of a very large image waits for its share of the process's DecodeBudget, so never call
+// this on the main thread; it gives up, with none, once the stop is requested.
+std::optional<DecodedPhoto> decode(const QString& path, int maxPixels, std::stop_token stop = {});
 
 } // namespace PhotoDecoder

@@ -30,12 +30,32 @@ const QStringList halves{
     "color=red:s=160x120:r=30:d=1[l];color=blue:s=160x120:r=30:d=1[r];[l][r]hstack,format=yuv420p",
     "-c:v", "libx264"};
 
+// The video with its track's display matrix (a b c d, 16.16 fixed point, as the file stores
+// them) written over the one the muxer wrote.
+QByteArray withTrackMatrix(const QByteArray& video, const QList<qint32>& abcd) {
+    QByteArray patched = video;
+    const qsizetype header = patched.indexOf("tkhd");
+    // Version 0: the matrix follows the type, the version and flags, three times, a duration,
+    // reserved bytes, the layer, group and volume fields.
+    const qsizetype matrix = header + 44;
+    if (header < 0 || patched[header + 4] != 0)
+        qFatal("no version 0 track header");
+    const qint32 entries[9] = {abcd[0], abcd[1], 0, abcd[2], abcd[3], 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            patched[matrix + 4 * i + byte] = static_cast<char>(entries[i] >> (24 - 8 * byte));
+    return patched;
+}
+
 } // namespace
 
 class TestFrameGrabber : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First, while the process's peak memory is still low.
+    void displayMatrixIsATurnOrMirrorOnly_data();
+    void displayMatrixIsATurnOrMirrorOnly();
     void thumbnailIsTakenNearTheStart_data();
     void thumbnailIsTakenNearTheStart();
     void rotationIsApplied_data();
@@ -58,7 +78,46 @@ void TestFrameGrabber::initTestCase() {
         fixtures::writeWithFfmpeg(path(QString("turned-%1.mov").arg(rotation)),
                                   {"-i", path("halves.mov"), "-c", "copy", "-metadata:s:v:0",
                                    "rotate=" + QString::number(rotation)});
+    fixtures::writeWithFfmpeg(path("small.mp4"), {"-f", "lavfi", "-i", "color=red:s=64x48:d=1",
+                                                  "-c:v", "libx264", "-pix_fmt", "yuv420p"});
     fixtures::writeWithFfmpeg(path("song.m4a"), {"-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac"});
+}
+
+void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QList<qint32>>("matrix");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("red");
+    QTest::addColumn<QPoint>("blue");
+    const qint32 one = 1 << 16;
+    // Its determinant is 1, yet it would stretch the 64 x 48 picture to four million rows.
+    QTest::newRow("shear shown as stored") << "small.mp4" << QList<qint32>{1, one, 0, 1}
+                                           << QSize(64, 48) << QPoint(32, 24) << QPoint();
+    QTest::newRow("slight shear shown as stored")
+        << "halves.mov" << QList<qint32>{one, one, 0, one} << QSize(320, 120) << QPoint(40, 60)
+        << QPoint(280, 60);
+    QTest::newRow("mirror") << "halves.mov" << QList<qint32>{-one, 0, 0, one} << QSize(320, 120)
+                            << QPoint(280, 60) << QPoint(40, 60);
+    QTest::newRow("transpose") << "halves.mov" << QList<qint32>{0, one, one, 0} << QSize(120, 320)
+                               << QPoint(60, 40) << QPoint(60, 280);
+}
+
+void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly() {
+    QFETCH(QString, source);
+    QFETCH(QList<qint32>, matrix);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, red);
+    QFETCH(QPoint, blue);
+    const QString video = path(QString("matrix-%1-%2").arg(QTest::currentDataTag(), source));
+    fixtures::writeFile(video, withTrackMatrix(fixtures::readFile(path(source)), matrix));
+    const long peakBefore = fixtures::peakMemoryKiB();
+    const auto thumbnail = FrameGrabber::thumbnail(video, 520);
+    QVERIFY(fixtures::peakMemoryKiB() - peakBefore < 100 * 1024);
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->image.size(), size);
+    QVERIFY(near(thumbnail->image.pixel(red), Qt::red));
+    if (!blue.isNull())
+        QVERIFY(near(thumbnail->image.pixel(blue), Qt::blue));
 }
 
 void TestFrameGrabber::thumbnailIsTakenNearTheStart_data() {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -89,6 +89,12 @@ int asUnprivilegedUser(const std::function<int()>& check) {
 QStringList listNames(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {

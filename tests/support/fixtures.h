@@ -26,6 +26,8 @@ QByteArray readFile(const QString& path);
 int asUnprivilegedUser(const std::function<int()>& check);
 // Names in a folder, sorted, hidden ones included.
 QStringList listNames(const QString& folder);
+// The most memory the process has held so far (its peak resident size).
+long peakMemoryKiB();
 
 // While it lives, writes past the given file size fail with EFBIG, also for the superuser: a
 // real way to make a copy or a write fail halfway.
