@@ -6,27 +6,21 @@
 #include "media/frame_grabber.h"
 #include "platform/beep.h"
 #include "platform/icon_theme.h"
-#include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QtConcurrent>
 
-#include <optional>
-
 namespace {
 
-// The first argument that is not an option, as the bytes the shell passed: a name that is not
-// text would otherwise be decoded into the name of another file.
-std::optional<QByteArray> firstPathArgument(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            return QByteArray(argv[i]);
+QString firstPathArgument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            return arguments[i];
     }
-    return std::nullopt;
+    return {};
 }
 
 void openInWindow(MainWindow& window, const QString& path) {
@@ -58,14 +52,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow window;
     window.show();
-    if (const std::optional<QByteArray> argument = firstPathArgument(argc, argv)) {
-        if (const std::optional<QString> path = paths::fromNative(*argument))
-            openInWindow(window, *path);
-        else
-            QMessageBox::warning(&window, QObject::tr("Couldn\u2019t Open"),
-                                 QObject::tr("The name of \u201c%1\u201d can\u2019t be read, so "
-                                             "it can\u2019t be opened.")
-                                     .arg(QFile::decodeName(*argument)));
-    }
+    if (const QString path = firstPathArgument(QApplication::arguments()); !path.isEmpty())
+        openInWindow(window, path);
     return QApplication::exec();
 }
