@@ -688,6 +688,8 @@ private:
     std::shared_ptr<VideoController> makeVideo(const QString& url);
     // The empty state of a folder with nothing to show.
     void showEmptyFolder();
+    // Once per open: how many of the folder's items the listing left out for their names.
+    void tellUnreadableNames(int count);
     QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
     static QList<EditProject> savedProjects();
 
