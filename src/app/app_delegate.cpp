@@ -9,6 +9,7 @@
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "platform/icon_theme.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/window/main_window.h"
 #include "ui/window/window_dialogs.h"
@@ -16,13 +17,16 @@
 #include <QApplication>
 #include <QFileInfo>
 
-std::optional<QString> AppDelegate::launchPath(const QStringList& arguments) {
+std::optional<QString> AppDelegate::launchPath(const QList<QByteArray>& arguments) {
     if (arguments.size() < 2)
         return std::nullopt;
-    const QString& first = arguments.at(1);
-    if (first.isEmpty() || first.startsWith(QLatin1Char('-')))
+    const QByteArray& first = arguments.at(1);
+    if (first.isEmpty() || first.startsWith('-'))
         return std::nullopt;
-    return QFileInfo(first).absoluteFilePath();
+    const std::optional<QString> path = paths::fromNative(first);
+    if (!path)
+        return std::nullopt;
+    return QFileInfo(*path).absoluteFilePath();
 }
 
 AppDelegate::AppDelegate() {

@@ -19,8 +19,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // The path the command line asks to open: the first argument, unless it begins with "-";
-    // relative to the current folder. Later arguments are never looked at.
-    static std::optional<QString> launchPath(const QStringList& arguments);
+    // relative to the current folder. Later arguments are never looked at. The arguments are the
+    // command line's own bytes: a name that has no faithful text opens nothing.
+    static std::optional<QString> launchPath(const QList<QByteArray>& arguments);
 
     // Migrates the former settings, then makes the model, which reads them.
     AppDelegate();

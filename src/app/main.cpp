@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("app.morvane.Morvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.morvane.Morvane.svg")));
 
-    const std::optional<QString> path = AppDelegate::launchPath(QApplication::arguments());
+    const std::optional<QString> path = AppDelegate::launchPath({argv, argv + argc});
     SingleInstance instance;
     if (!instance.claim()) {
         if (instance.forward(path.value_or(QString())))

@@ -1,7 +1,8 @@
 #include "app/single_instance.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -60,7 +61,9 @@ void SingleInstance::serve(QLocalSocket* socket) {
         line.chop(1);
         socket->write(answer);
         socket->disconnectFromServer();
-        emit handed(QFile::decodeName(line));
+        const QByteArray bytes = QByteArray::fromPercentEncoding(line);
+        if (const std::optional<QString> path = paths::fromNative(bytes))
+            emit handed(*path);
     });
 }
 
@@ -73,7 +76,8 @@ bool SingleInstance::forward(const QString& path) const {
     }
     if (socket.state() != QLocalSocket::ConnectedState)
         return false;
-    socket.write(QFile::encodeName(path) + '\n');
+    // Percent-encoded, so a name holding a line break arrives whole.
+    socket.write(paths::native(path).toPercentEncoding() + '\n');
     if (!socket.waitForBytesWritten(answerWaitMs))
         return false;
     while (!socket.canReadLine()) {

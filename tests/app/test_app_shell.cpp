@@ -59,24 +59,30 @@ void TestAppShell::init() {
 }
 
 void TestAppShell::launchPath_data() {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<std::optional<QString>>("expected");
     const QString cwd = QDir::currentPath();
-    QTest::newRow("none") << QStringList{"morvane"} << std::optional<QString>();
-    QTest::newRow("folder") << QStringList{"morvane", "/photos/trip"}
+    using Args = QList<QByteArray>;
+    QTest::newRow("none") << Args{"morvane"} << std::optional<QString>();
+    QTest::newRow("folder") << Args{"morvane", "/photos/trip"}
                             << std::optional<QString>("/photos/trip");
-    QTest::newRow("relative") << QStringList{"morvane", "trip/a.jpg"}
+    QTest::newRow("relative") << Args{"morvane", "trip/a.jpg"}
                               << std::optional<QString>(cwd + "/trip/a.jpg");
-    QTest::newRow("hyphen") << QStringList{"morvane", "-foo"} << std::optional<QString>();
+    QTest::newRow("hyphen") << Args{"morvane", "-foo"} << std::optional<QString>();
     QTest::newRow("hyphen first, path second")
-        << QStringList{"morvane", "-foo", "/photos"} << std::optional<QString>();
+        << Args{"morvane", "-foo", "/photos"} << std::optional<QString>();
     QTest::newRow("second path ignored")
-        << QStringList{"morvane", "/a", "/b"} << std::optional<QString>("/a");
-    QTest::newRow("empty") << QStringList{"morvane", ""} << std::optional<QString>();
+        << Args{"morvane", "/a", "/b"} << std::optional<QString>("/a");
+    QTest::newRow("empty") << Args{"morvane", ""} << std::optional<QString>();
+    QTest::newRow("non-latin") << Args{"morvane", "/fotoğraflar/çiçek.jpg"}
+                               << std::optional<QString>(QStringLiteral("/fotoğraflar/çiçek.jpg"));
+    // Read back as text, these bytes would name another file.
+    QTest::newRow("not UTF-8") << Args{"morvane", "/photos/\xff\xfe.jpg"}
+                               << std::optional<QString>();
 }
 
 void TestAppShell::launchPath() {
-    QFETCH(QStringList, arguments);
+    QFETCH(QList<QByteArray>, arguments);
     QFETCH(std::optional<QString>, expected);
     QCOMPARE(AppDelegate::launchPath(arguments), expected);
 }

@@ -46,6 +46,7 @@ void TestSingleInstance::laterLaunchHandsItsPathOver_data() {
     QTest::newRow("a folder") << QStringLiteral("/photos/Trip 2024");
     QTest::newRow("only the window") << QString();
     QTest::newRow("non-latin name") << QStringLiteral("/fotoğraflar/çiçek.jpg");
+    QTest::newRow("line break in a name") << QStringLiteral("/photos/a\n/b.jpg");
 }
 
 void TestSingleInstance::laterLaunchHandsItsPathOver() {
