@@ -34,10 +34,6 @@ void sortByName(QStringList& urls) {
 } // namespace
 
 void GalleryModel::removeFromList(const QSet<QString>& urls) {
-    if (m_pendingList) {
-        m_pendingList->removed.append(QStringList(urls.cbegin(), urls.cend()));
-        return;
-    }
     const QSet<QString> removed = urls & m_imageSet;
     if (removed.isEmpty())
         return;
@@ -72,10 +68,6 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
 }
 
 void GalleryModel::insertIntoList(const QStringList& urls) {
-    if (m_pendingList) {
-        m_pendingList->added.append(urls);
-        return;
-    }
     QStringList combined = m_images;
     QSet<QString> listed = m_imageSet;
     for (const QString& url : urls) {
