@@ -3,6 +3,7 @@
 #include "core/canvas_transform.h"
 #include "core/clip_record.h"
 #include "core/selection_record.h"
+#include "model/browsing_list.h"
 #include "model/change.h"
 #include "model/edit_project.h"
 #include "model/edit_state.h"
@@ -90,6 +91,8 @@ public:
 
     // The browsing list: all items, or the liked ones while onlySelected is on.
     const QStringList& visibleImages() const { return list().visible; }
+    // The same with the items and likes it follows from, for views that show it row by row.
+    const BrowsingList& browsingList() const { return list(); }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
     // 1 + the current item's position in the browsing list; 0 without one or while it is hidden.
@@ -557,12 +560,6 @@ signals:
     void folderOrderChanged(const QString& folder);
 
 private:
-    // The browsing list, cached until images, selectedNames or onlySelected change.
-    struct ListCache {
-        QStringList visible;
-        QHash<QString, int> index;
-        int liked = 0;
-    };
     // Like marks collected while a batch runs.
     struct PendingLike {
         QString url;
@@ -592,7 +589,8 @@ private:
     };
     using ChangeTask = QCoro::Task<Result<Change>>;
 
-    const ListCache& list() const;
+    // The browsing list, cached until images, selectedNames or onlySelected change.
+    const BrowsingList& list() const;
     // The folder, standardized, is the open one.
     bool isOpenFolder(const QString& folder) const;
     // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
@@ -695,7 +693,7 @@ private:
     std::optional<QString> m_folder;
     QStringList m_images;
     QSet<QString> m_imageSet;
-    mutable std::optional<ListCache> m_listCache;
+    mutable std::optional<BrowsingList> m_listCache;
     std::optional<QString> m_currentURL;
     QSet<QString> m_selectedNames;
     std::shared_ptr<const DecodedPhoto> m_photo;
