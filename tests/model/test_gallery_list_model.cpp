@@ -60,6 +60,23 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
+// A model over a folder of the named files with the bridge over it, checked by Qt's model tester
+// throughout, and a recording of what the bridge sends.
+struct Bridge {
+    GalleryModel model;
+    OpenedFolder opened;
+    GalleryListModel list{model};
+    QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    Recording recording{list};
+
+    explicit Bridge(const QStringList& names) : opened(model, names) {}
+    // The bridge has followed what the test set up, and the recording starts afresh.
+    void start() {
+        settle();
+        recording.lines.clear();
+    }
+};
+
 } // namespace
 
 class TestGalleryListModel : public QObject {
@@ -77,21 +94,19 @@ private slots:
 };
 
 void TestGalleryListModel::rowsShowTheBrowsingList() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.mov", "c.jpg"});
-    model.show(opened.item("c.jpg"));
-    model.setSelectedNames({"b.mov"});
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Bridge bridge({"a.jpg", "b.mov", "c.jpg"});
+    bridge.model.show(bridge.opened.item("c.jpg"));
+    bridge.model.setSelectedNames({"b.mov"});
+    bridge.start();
 
-    QCOMPARE(rows(list), model.visibleImages());
-    const QModelIndex b = list.index(1);
+    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
+    const QModelIndex b = bridge.list.index(1);
     QCOMPARE(b.data().toString(), "b.mov");
     QCOMPARE(b.data(GalleryListModel::isVideoRole).toBool(), true);
     QCOMPARE(b.data(GalleryListModel::likedRole).toBool(), true);
     QCOMPARE(b.data(GalleryListModel::currentRole).toBool(), false);
     QCOMPARE(b.data(GalleryListModel::selectedRole).toBool(), false);
-    const QModelIndex c = list.index(2);
+    const QModelIndex c = bridge.list.index(2);
     QCOMPARE(c.data(GalleryListModel::isVideoRole).toBool(), false);
     QCOMPARE(c.data(GalleryListModel::likedRole).toBool(), false);
     QCOMPARE(c.data(GalleryListModel::currentRole).toBool(), true);
@@ -99,119 +114,103 @@ void TestGalleryListModel::rowsShowTheBrowsingList() {
 }
 
 void TestGalleryListModel::aBurstIsOneRefresh() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    const OpenedFolder& opened = bridge.opened;
+    bridge.start();
 
-    model.setImages(opened.items({"b.jpg", "d.jpg"}));
-    model.setImages(opened.items({"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
-    model.setSelection(QSet<QString>{opened.item("c.jpg")});
-    QCOMPARE(recording.lines, QStringList());
-    QCOMPARE(rows(list), opened.items({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    bridge.model.setImages(opened.items({"b.jpg", "d.jpg"}));
+    bridge.model.setImages(opened.items({"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    bridge.model.setSelection(QSet<QString>{opened.item("c.jpg")});
+    QCOMPARE(bridge.recording.lines, QStringList());
+    QCOMPARE(rows(bridge.list), opened.items({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 
     settle();
     // Only the state after the burst counts: b went, e came, and c is selected.
-    QCOMPARE(recording.lines, QStringList({"remove 1-1", "insert 3-3", "data 1 selected"}));
-    QCOMPARE(rows(list), model.visibleImages());
+    QCOMPARE(bridge.recording.lines, QStringList({"remove 1-1", "insert 3-3", "data 1 selected"}));
+    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
 }
 
 void TestGalleryListModel::aLikeRedrawsItsRow() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
-    model.show(opened.item("b.jpg"));
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg", "c.jpg"});
+    bridge.model.show(bridge.opened.item("b.jpg"));
+    bridge.start();
 
-    model.toggleLike();
-    QVERIFY(drained(model));
+    bridge.model.toggleLike();
+    QVERIFY(drained(bridge.model));
     settle();
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
-    QCOMPARE(recording.lines, QStringList({"data 1 liked"}));
-    QVERIFY(list.index(1).data(GalleryListModel::likedRole).toBool());
+    QVERIFY(!bridge.model.errorMessage());
+    QCOMPARE(likedOnDisk(bridge.opened.folder, bridge.opened.liked), QStringList({"b.jpg"}));
+    QCOMPARE(bridge.recording.lines, QStringList({"data 1 liked"}));
+    QVERIFY(bridge.list.index(1).data(GalleryListModel::likedRole).toBool());
 }
 
 void TestGalleryListModel::theNextPhotoRedrawsTwoRows() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    model.show(opened.item("b.jpg"));
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    bridge.model.show(bridge.opened.item("b.jpg"));
+    bridge.start();
 
-    model.navigate(1);
+    bridge.model.navigate(1);
     settle();
-    QCOMPARE(recording.lines, QStringList({"data 1 current selected", "data 2 current selected"}));
-    QVERIFY(list.index(2).data(GalleryListModel::currentRole).toBool());
-    QVERIFY(!list.index(1).data(GalleryListModel::currentRole).toBool());
+    QCOMPARE(bridge.recording.lines,
+             QStringList({"data 1 current selected", "data 2 current selected"}));
+    QVERIFY(bridge.list.index(2).data(GalleryListModel::currentRole).toBool());
+    QVERIFY(!bridge.list.index(1).data(GalleryListModel::currentRole).toBool());
 }
 
 void TestGalleryListModel::trashingThreeItemsRemovesThreeRows() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
-    model.show(opened.item("b.jpg"));
-    model.setSelection(
+    Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    const OpenedFolder& opened = bridge.opened;
+    bridge.model.show(opened.item("b.jpg"));
+    bridge.model.setSelection(
         QSet<QString>{opened.item("a.jpg"), opened.item("b.jpg"), opened.item("d.jpg")});
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    bridge.start();
 
-    model.trash();
-    QVERIFY(drained(model));
+    bridge.model.trash();
+    QVERIFY(drained(bridge.model));
     settle();
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.trashedCount(), 3);
+    QVERIFY(!bridge.model.errorMessage());
+    QCOMPARE(bridge.model.trashedCount(), 3);
     // The current item went, so c after it becomes current and selected.
-    QCOMPARE(recording.lines, QStringList({"remove 3-3", "remove 0-1", "data 0 current selected"}));
-    QCOMPARE(rows(list), opened.items({"c.jpg", "e.jpg"}));
+    QCOMPARE(bridge.recording.lines,
+             QStringList({"remove 3-3", "remove 0-1", "data 0 current selected"}));
+    QCOMPARE(rows(bridge.list), opened.items({"c.jpg", "e.jpg"}));
 }
 
 void TestGalleryListModel::theFilterRemovesAndInsertsRows() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    model.show(opened.item("b.jpg"));
-    model.setSelectedNames({"b.jpg", "c.jpg"});
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    bridge.model.show(bridge.opened.item("b.jpg"));
+    bridge.model.setSelectedNames({"b.jpg", "c.jpg"});
+    bridge.start();
 
-    model.setFilter(true);
+    bridge.model.setFilter(true);
     settle();
-    QCOMPARE(rows(list), opened.items({"b.jpg", "c.jpg"}));
-    model.setFilter(false);
+    QCOMPARE(rows(bridge.list), bridge.opened.items({"b.jpg", "c.jpg"}));
+    bridge.model.setFilter(false);
     settle();
-    QCOMPARE(recording.lines,
+    QCOMPARE(bridge.recording.lines,
              QStringList({"remove 3-3", "remove 0-0", "insert 0-0", "insert 3-3"}));
-    QCOMPARE(rows(list), model.visibleImages());
+    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
 }
 
 void TestGalleryListModel::anotherFolderResets() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg"});
-    OpenedFolder other(model, {"c.jpg"});
-    GalleryListModel list(model);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg"});
+    OpenedFolder other(bridge.model, {"c.jpg"});
+    bridge.start();
 
-    model.setFolder(opened.folder);
-    model.setImages(opened.items({"a.jpg", "b.jpg"}));
+    bridge.model.setFolder(bridge.opened.folder);
+    bridge.model.setImages(bridge.opened.items({"a.jpg", "b.jpg"}));
     settle();
-    QCOMPARE(recording.lines, QStringList({"reset"}));
-    QCOMPARE(rows(list), model.visibleImages());
+    QCOMPARE(bridge.recording.lines, QStringList({"reset"}));
+    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
 }
 
 void TestGalleryListModel::anArrivingThumbnailRedrawsItsRow() {
-    GalleryModel model;
-    OpenedFolder opened(model, {"a.jpg", "b.jpg"});
-    GalleryListModel list(model);
-    Recording recording(list);
+    Bridge bridge({"a.jpg", "b.jpg"});
+    bridge.start();
 
-    list.thumbnailArrived(opened.item("b.jpg"));
-    list.thumbnailArrived(opened.folder + "/elsewhere.jpg");
-    QCOMPARE(recording.lines, QStringList({"data 1 thumbnail"}));
+    bridge.list.thumbnailArrived(bridge.opened.item("b.jpg"));
+    bridge.list.thumbnailArrived(bridge.opened.folder + "/elsewhere.jpg");
+    QCOMPARE(bridge.recording.lines, QStringList({"data 1 thumbnail"}));
 }
 
 MORVANE_TEST_MAIN(TestGalleryListModel)
