@@ -37,9 +37,4 @@ struct BrowsingList {
     // The items with those of urls that are not listed yet, the whole in the order of names
     // (stable); an item given twice is added once.
     QStringList withInserted(const QStringList& urls) const;
-
-    bool operator==(const BrowsingList& other) const {
-        return items == other.items && likedNames == other.likedNames &&
-               onlyLiked == other.onlyLiked;
-    }
 };

@@ -16,8 +16,6 @@ struct ListRows {
 struct RowRange {
     int first = 0;
     int last = 0;
-
-    bool operator==(const RowRange&) const = default;
 };
 
 // How a view turns one list of rows into another without a reset, unless reset is set.
@@ -29,8 +27,6 @@ struct RowChanges {
     // Rows of the list after, first range first: inserted in this order once the removals are
     // done, the rows end as the list after.
     QList<RowRange> inserted;
-
-    bool isEmpty() const { return !reset && removed.isEmpty() && inserted.isEmpty(); }
 };
 
 // The fewest removals and insertions that make after from before; items that changed places are
