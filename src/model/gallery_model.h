@@ -3,6 +3,7 @@
 #include "core/canvas_transform.h"
 #include "core/clip_record.h"
 #include "core/selection_record.h"
+#include "model/browsing_list.h"
 #include "model/change.h"
 #include "model/change_effects.h"
 #include "model/change_engine.h"
@@ -91,6 +92,8 @@ public:
 
     // The browsing list: all items, or the liked ones while onlySelected is on.
     const QStringList& visibleImages() const { return list().visible; }
+    // The same with the items and likes it follows from, for views that show it row by row.
+    const BrowsingList& browsingList() const { return list(); }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
     // 1 + the current item's position in the browsing list; 0 without one or while it is hidden.
@@ -555,12 +558,6 @@ signals:
     void folderOrderChanged(const QString& folder);
 
 private:
-    // The browsing list, cached until images, selectedNames or onlySelected change.
-    struct ListCache {
-        QStringList visible;
-        QHash<QString, int> index;
-        int liked = 0;
-    };
     // The model's side of the change engine: what the engine asks and what its runs report.
     class EngineEffects;
     // The last arrow-key press on a video, for telling a double press.
@@ -569,7 +566,8 @@ private:
         std::chrono::steady_clock::time_point time;
     };
 
-    const ListCache& list() const;
+    // The browsing list, cached until images, selectedNames or onlySelected change.
+    const BrowsingList& list() const;
     // The folder, standardized, is the open one.
     bool isOpenFolder(const QString& folder) const;
     // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
@@ -647,7 +645,7 @@ private:
     std::optional<QString> m_folder;
     QStringList m_images;
     QSet<QString> m_imageSet;
-    mutable std::optional<ListCache> m_listCache;
+    mutable std::optional<BrowsingList> m_listCache;
     std::optional<QString> m_currentURL;
     QSet<QString> m_selectedNames;
     std::shared_ptr<const DecodedPhoto> m_photo;
