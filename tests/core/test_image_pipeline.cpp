@@ -3,6 +3,7 @@
 #include "core/photo_decoder.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 
 #include <QMutex>
@@ -316,6 +317,7 @@ void TestImagePipeline::failureIsNotCached() {
 }
 
 void TestImagePipeline::changedFileIsReadAgainAfterASecond() {
+    testing::ManualClock clock;
     Gate gate;
     ImagePipeline pipeline(gate.decode());
     const QString path = photo("edited.jpg", Qt::green);
@@ -327,7 +329,7 @@ void TestImagePipeline::changedFileIsReadAgainAfterASecond() {
     QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
 
     // The first request a second later still gets the old image while the date is read again.
-    QTest::qWait(1100);
+    clock.advance(1s);
     QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
     QTRY_VERIFY(loaded(pipeline, path, true)->image.cacheKey() != before->image.cacheKey());
     const QColor now = loaded(pipeline, path, true)->image.pixelColor(10, 10);

@@ -15,21 +15,6 @@ bool near(QRgb pixel, QColor expected) {
            std::abs(qBlue(pixel) - expected.blue()) < tolerance;
 }
 
-// Red until 0.5 s, green until 0.9 s, blue after: the colour tells which frame was taken.
-QStringList timeline(double seconds) {
-    const QString part = "color=%1:s=640x360:r=30:d=%2[%3];";
-    const QString graph = part.arg("red").arg(0.5).arg("a") + part.arg("lime").arg(0.4).arg("b") +
-                          part.arg("blue").arg(std::max(seconds - 0.9, 0.1)).arg("c") +
-                          "[a][b][c]concat=n=3:v=1:a=0,format=yuv420p";
-    return {"-filter_complex", graph, "-t", QString::number(seconds), "-c:v", "libx264"};
-}
-
-// A red left half and a blue right half.
-const QStringList halves{
-    "-filter_complex",
-    "color=red:s=160x120:r=30:d=1[l];color=blue:s=160x120:r=30:d=1[r];[l][r]hstack,format=yuv420p",
-    "-c:v", "libx264"};
-
 // The video with its track's display matrix (a b c d, 16.16 fixed point, as the file stores
 // them) written over the one the muxer wrote.
 QByteArray withTrackMatrix(const QByteArray& video, const QList<qint32>& abcd) {
@@ -65,22 +50,11 @@ private slots:
     void pipelineServesVideoThumbnails();
 
 private:
-    QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
 
 void TestFrameGrabber::initTestCase() {
-    for (double seconds : {4.0, 2.0, 0.6})
-        fixtures::writeWithFfmpeg(path(QString("timeline-%1.mp4").arg(seconds)), timeline(seconds));
-    fixtures::writeWithFfmpeg(path("halves.mov"), halves);
-    // The rotation tag is written when the stream is copied, as cameras store it.
-    for (int rotation : {0, 90, 180, 270})
-        fixtures::writeWithFfmpeg(path(QString("turned-%1.mov").arg(rotation)),
-                                  {"-i", path("halves.mov"), "-c", "copy", "-metadata:s:v:0",
-                                   "rotate=" + QString::number(rotation)});
-    fixtures::writeWithFfmpeg(path("small.mp4"), {"-f", "lavfi", "-i", "color=red:s=64x48:d=1",
-                                                  "-c:v", "libx264", "-pix_fmt", "yuv420p"});
-    fixtures::writeWithFfmpeg(path("song.m4a"), {"-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac"});
+    fixtures::writeFile(m_dir.filePath("notes.mp4"), "plain text");
 }
 
 void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly_data() {
@@ -108,8 +82,10 @@ void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly() {
     QFETCH(QSize, size);
     QFETCH(QPoint, red);
     QFETCH(QPoint, blue);
-    const QString video = path(QString("matrix-%1-%2").arg(QTest::currentDataTag(), source));
-    fixtures::writeFile(video, withTrackMatrix(fixtures::readFile(path(source)), matrix));
+    const QString video =
+        m_dir.filePath(QString("matrix-%1-%2").arg(QTest::currentDataTag(), source));
+    fixtures::writeFile(video,
+                        withTrackMatrix(fixtures::readFile(fixtures::sharedMedia(source)), matrix));
     const long peakBefore = fixtures::peakMemoryKiB();
     const auto thumbnail = FrameGrabber::thumbnail(video, 520);
     QVERIFY(fixtures::peakMemoryKiB() - peakBefore < 100 * 1024);
@@ -123,7 +99,8 @@ void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly() {
 void TestFrameGrabber::thumbnailIsTakenNearTheStart_data() {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QColor>("color");
-    // At one second, or at a third of a video shorter than three seconds.
+    // At one second, or at a third of a video shorter than three seconds; the videos are red
+    // until 0.5 s, green until 0.9 s and blue after.
     QTest::newRow("4 s: at 1 s") << 4.0 << QColor(Qt::blue);
     QTest::newRow("2 s: at 400/600 s") << 2.0 << QColor(Qt::green);
     QTest::newRow("0.6 s: at 0.2 s") << 0.6 << QColor(Qt::red);
@@ -132,8 +109,8 @@ void TestFrameGrabber::thumbnailIsTakenNearTheStart_data() {
 void TestFrameGrabber::thumbnailIsTakenNearTheStart() {
     QFETCH(double, seconds);
     QFETCH(QColor, color);
-    const auto thumbnail =
-        FrameGrabber::thumbnail(path(QString("timeline-%1.mp4").arg(seconds)), 520);
+    const auto thumbnail = FrameGrabber::thumbnail(
+        fixtures::sharedMedia(QString("timeline-%1.mp4").arg(seconds)), 520);
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->image.size(), QSize(520, 293));
     QCOMPARE(QSize(thumbnail->width, thumbnail->height), QSize(520, 293));
@@ -147,7 +124,8 @@ void TestFrameGrabber::rotationIsApplied_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("red");
     QTest::addColumn<QPoint>("blue");
-    // The 320 x 120 picture fits the box and is not enlarged.
+    // A red left half and a blue right half; the 320 x 120 picture fits the box and is not
+    // enlarged.
     QTest::newRow("none") << 0 << QSize(320, 120) << QPoint(40, 60) << QPoint(280, 60);
     QTest::newRow("quarter") << 90 << QSize(120, 320) << QPoint(60, 280) << QPoint(60, 40);
     QTest::newRow("half") << 180 << QSize(320, 120) << QPoint(280, 60) << QPoint(40, 60);
@@ -160,7 +138,7 @@ void TestFrameGrabber::rotationIsApplied() {
     QFETCH(QPoint, red);
     QFETCH(QPoint, blue);
     const auto thumbnail =
-        FrameGrabber::thumbnail(path(QString("turned-%1.mov").arg(rotation)), 520);
+        FrameGrabber::thumbnail(fixtures::sharedMedia(QString("turned-%1.mov").arg(rotation)), 520);
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->image.size(), size);
     QVERIFY(near(thumbnail->image.pixel(red), Qt::red));
@@ -168,23 +146,21 @@ void TestFrameGrabber::rotationIsApplied() {
 }
 
 void TestFrameGrabber::noThumbnailWithoutAVideo_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("sound only") << "song.m4a";
-    QTest::newRow("not media") << "notes.mp4";
-    QTest::newRow("missing") << "missing.mp4";
+    QTest::addColumn<QString>("path");
+    QTest::newRow("sound only") << fixtures::sharedMedia("song.m4a");
+    QTest::newRow("not media") << m_dir.filePath("notes.mp4");
+    QTest::newRow("missing") << m_dir.filePath("missing.mp4");
 }
 
 void TestFrameGrabber::noThumbnailWithoutAVideo() {
-    QFETCH(QString, name);
-    if (name == "notes.mp4")
-        fixtures::writeFile(path(name), "plain text");
-    QVERIFY(!FrameGrabber::thumbnail(path(name), 520));
+    QFETCH(QString, path);
+    QVERIFY(!FrameGrabber::thumbnail(path, 520));
 }
 
 void TestFrameGrabber::pipelineServesVideoThumbnails() {
     ImagePipeline pipeline;
     pipeline.setVideoDecode(FrameGrabber::thumbnail);
-    const QString video = path("timeline-4.mp4");
+    const QString video = fixtures::sharedMedia("timeline-4.mp4");
     QVERIFY(!QCoro::waitFor(pipeline.load(video, false)));
     const auto thumbnail = QCoro::waitFor(pipeline.load(video, true));
     QVERIFY(thumbnail && thumbnail->duration);
