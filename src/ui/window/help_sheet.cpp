@@ -1,5 +1,7 @@
 #include "ui/window/help_sheet.h"
 
+#include "ui/window/secondary_text.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,13 +25,6 @@ constexpr double titleScale = 1.4;
 // The table scrolls beyond this height, so the sheet fits on a small screen.
 constexpr int tableHeight = 460;
 
-QLabel* wrapping(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
 QLabel* heading(const QString& text, bool first) {
     auto* label = new QLabel(text);
     QFont font = label->font();
@@ -50,7 +45,7 @@ QWidget* header() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(headerSpacing);
     layout->addWidget(title);
-    layout->addWidget(wrapping(QObject::tr(
+    layout->addWidget(secondaryText(QObject::tr(
         "Open a photo or video with Morvane in File Manager; everything in the same folder "
         "follows in order. What you like and the clips you cut are copied to the folder shown "
         "in the sidebar under Library; originals stay where they are.")));
@@ -109,7 +104,7 @@ HelpSheet::HelpSheet(const QList<ShortcutRow>& rows, QWidget* parent) : QDialog(
     layout->setSpacing(sheetSpacing);
     layout->addWidget(header());
     layout->addWidget(table);
-    layout->addWidget(wrapping(
+    layout->addWidget(secondaryText(
         tr("To always open photos in Morvane, right-click a photo in File Manager, choose Open "
            "With › Other Application, pick Morvane and set it as the default.")));
     layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "core/preference.h"
 #include "platform/settings.h"
+#include "ui/window/secondary_text.h"
 #include "ui/window/viewer_background.h"
 
 #include <QCheckBox>
@@ -19,13 +20,6 @@ constexpr int windowWidth = 460;
 // The application's own Reduce Motion; the animation presets read it on every use.
 const QString reduceMotionKey = QStringLiteral("reduceMotion");
 constexpr int defaultSeekSeconds = 10;
-
-QLabel* note(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
 
 // Selects the entry holding the value; none when no entry does.
 void select(QComboBox* picker, const QVariant& value) {
@@ -66,7 +60,8 @@ QWidget* SettingsWindow::generalTab() {
     auto* form = new QFormLayout(tab);
     form->addRow(tr("Background"), background);
     form->addRow(QString(), reduceMotion);
-    form->addRow(note(tr("Photos you like and clips you cut are copied to the destination folder "
+    form->addRow(
+        secondaryText(tr("Photos you like and clips you cut are copied to the destination folder "
                          "chosen in the toolbar — by default a folder inside the one you opened. "
                          "Originals are never moved or changed.")));
     return tab;
@@ -95,7 +90,7 @@ QWidget* SettingsWindow::videoTab() {
     quality->addItem(tr("Frame-accurate"), true);
     const bool precise = Settings::shared().boolean(Preference::preciseClips).value_or(false);
     select(quality, precise);
-    m_clipsFooter = note(QString());
+    m_clipsFooter = secondaryText(QString());
     m_clipsFooter->setObjectName(QStringLiteral("clipsFooter"));
     showClipsFooter(precise);
     connect(quality, &QComboBox::activated, this, [this, quality] {
