@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 
 using shell::Launched;
 
@@ -115,6 +116,7 @@ private slots:
     void noTwoEnabledActionsShareAShortcut();
     void textFieldTakesTheEditCommands();
     void helpListsEveryShortcut();
+    void aboutShowsTheCredits();
     void settingsAreWrittenAndFollowed();
     void openingSettingsWritesNothing();
 };
@@ -227,6 +229,12 @@ void TestMenuBar::goAndOpenRecent() {
     clear->trigger();
     QCOMPARE(model.recentFolders(), QStringList{paths::parent(inner)});
     QTRY_COMPARE(recents->actions().size(), 3);
+
+    // The mouse's own buttons over the window step the same way.
+    QTest::mouseClick(app->window().viewerPane(), Qt::ForwardButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(folder));
+    QTest::mouseClick(app->window().viewerPane(), Qt::BackButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(paths::parent(inner)));
 }
 
 void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
@@ -287,6 +295,21 @@ void TestMenuBar::helpListsEveryShortcut() {
     QTest::keyClick(help.sheet(), Qt::Key_Return);
     QTRY_VERIFY(!app->model().showingHelp());
     QTRY_VERIFY(!help.sheet());
+}
+
+void TestMenuBar::aboutShowsTheCredits() {
+    auto app = shell::launch(1);
+    QVERIFY(app);
+    QVERIFY(choose(*app, "about"));
+    QMessageBox* box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        box = app->window().findChild<QMessageBox*>();
+        return box && box->isVisible();
+    }));
+    QVERIFY(box->informativeText().contains(
+        "Go through your photos and keep the ones you like.<br>Local and offline."));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    box->accept();
 }
 
 void TestMenuBar::settingsAreWrittenAndFollowed() {
