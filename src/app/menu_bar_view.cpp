@@ -55,14 +55,14 @@ void MenuBar::applyView(const MenuState& state) {
 }
 
 void MenuBar::refreshWindowItems() {
-    set("sidebar", m_window.sidebarPane()->isVisible() ? tr("Hide Sidebar") : tr("Show Sidebar"),
+    set("sidebar", m_window.sidebarPane()->isHidden() ? tr("Show Sidebar") : tr("Hide Sidebar"),
         true);
     set("fullScreen", m_window.isFullScreen() ? tr("Leave Full Screen") : tr("Enter Full Screen"),
         true);
 }
 
 void MenuBar::toggleSidebar() {
-    m_window.sidebarPane()->setVisible(!m_window.sidebarPane()->isVisible());
+    m_window.sidebarPane()->setHidden(!m_window.sidebarPane()->isHidden());
     refreshWindowItems();
 }
 

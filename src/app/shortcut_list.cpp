@@ -19,13 +19,6 @@ QString keyText(const QKeySequence& keys) {
     return keys.toString(QKeySequence::NativeText);
 }
 
-// One row: its keys in order, each a literal text, a key sequence or the shortcuts of a menu
-// action; alternatives are separated by two spaces.
-struct Entry {
-    QString description;
-    QStringList texts;
-};
-
 class Builder {
 public:
     explicit Builder(const MenuBar& menus) : m_menus(menus) {}
@@ -34,7 +27,8 @@ public:
         m_rows.append({title, QString()});
         return *this;
     }
-    // Parts: "a:name" for an action's shortcuts, anything else as it stands.
+    // The keys of a row in order, alternatives separated by two spaces: "a:name" stands for the
+    // shortcuts of the menu action of that name, anything else for itself.
     Builder& row(const QStringList& parts, const QString& description) {
         QStringList keys;
         for (const QString& part : parts)

@@ -200,6 +200,15 @@ void TestMenuBar::viewAndFilterItems() {
     QTRY_COMPARE(action(*app, "filter")->text(), QStringLiteral("Show All"));
     QVERIFY(choose(*app, "filter"));
     QVERIFY(!model.onlySelected());
+
+    // The window's own items read the window.
+    QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Hide Sidebar"));
+    QVERIFY(choose(*app, "sidebar"));
+    QVERIFY(app->window().sidebarPane()->isHidden());
+    QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Show Sidebar"));
+    QVERIFY(choose(*app, "fullScreen"));
+    QVERIFY(app->window().isFullScreen());
+    QCOMPARE(action(*app, "fullScreen")->text(), QStringLiteral("Leave Full Screen"));
 }
 
 void TestMenuBar::goAndOpenRecent() {
