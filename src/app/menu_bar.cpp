@@ -86,8 +86,11 @@ void MenuBar::showAbout() {
 }
 
 void MenuBar::showSettings() {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow(&m_window);
+        m_settings->adjustSize();
+        m_settings->move(m_window.geometry().center() - m_settings->rect().center());
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

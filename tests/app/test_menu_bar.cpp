@@ -158,6 +158,11 @@ void TestMenuBar::likeAndTrashRunOnDisk() {
     QTRY_COMPARE(action(*app, "trash")->text(), QStringLiteral("Move 3 Items to Trash"));
     QTRY_COMPARE(action(*app, "newFolderWithSelection")->text(),
                  QStringLiteral("New Folder with Selection (3 Items)…"));
+    QVERIFY(action(*app, "newFolderWithSelection")->isEnabled());
+    app->model().setSaving(true);
+    QTRY_VERIFY(!action(*app, "newFolderWithSelection")->isEnabled());
+    QVERIFY(!action(*app, "trash")->isEnabled());
+    app->model().setSaving(false);
     QVERIFY(choose(*app, "trash"));
     QVERIFY(QTest::qWaitFor([&] { return trashed().size() == 3; }, 10000));
     for (const QString& photo : three)
