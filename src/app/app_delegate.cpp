@@ -1,7 +1,10 @@
 #include "app/app_delegate.h"
 
 #include "app/event_monitors.h"
+#include "app/help_presenter.h"
 #include "app/legacy_defaults.h"
+#include "app/menu_bar.h"
+#include "app/menu_state_store.h"
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
@@ -12,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/window/main_window.h"
+#include "ui/window/viewer_background.h"
 #include "ui/window/window_dialogs.h"
 
 #include <QApplication>
@@ -50,6 +54,10 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_model->setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
     qApp->installEventFilter(m_monitors);
+    m_menuState = new MenuStateStore(*m_model, this);
+    m_menus = new MenuBar(*m_model, *m_menuState, *m_window, this);
+    m_help = new HelpPresenter(*m_model, *m_menus, m_window.get(), this);
+    ViewerBackgrounds::follow(m_window->viewerPane());
     m_window->bringToFront();
     if (path)
         m_model->open(*path, HistoryStep::newStep);

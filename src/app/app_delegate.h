@@ -9,12 +9,15 @@
 
 class EventMonitors;
 class GalleryModel;
+class HelpPresenter;
 class MainWindow;
+class MenuBar;
+class MenuStateStore;
 class WindowDialogs;
 
 // The one place that builds the application: the settings migration, the model, the main window
-// with its dialogs and event monitors, and the services the lower layers are handed. Everything
-// it makes lives for the process.
+// with its dialogs, event monitors, menus and help, and the services the lower layers are handed.
+// Everything it makes lives for the process.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +37,15 @@ public:
 
     GalleryModel& model() { return *m_model; }
     MainWindow& window() { return *m_window; }
+    MenuBar& menus() { return *m_menus; }
+    HelpPresenter& help() { return *m_help; }
 
 private:
     std::unique_ptr<GalleryModel> m_model;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowDialogs> m_dialogs;
     EventMonitors* m_monitors = nullptr;
+    MenuStateStore* m_menuState = nullptr;
+    MenuBar* m_menus = nullptr;
+    HelpPresenter* m_help = nullptr;
 };

@@ -1,18 +1,14 @@
 #include "app/event_monitors.h"
 
+#include "app/text_commands.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "ui/window/main_window.h"
 
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWheelEvent>
 
 using KeyTable::KeyAction;
@@ -23,16 +19,6 @@ namespace {
 constexpr double pointsPerLine = 12;
 // One line of a wheel in QWheelEvent's angle units.
 constexpr double angleUnitsPerLine = 120;
-
-bool isTextField(const QWidget* widget) {
-    if (!widget)
-        return false;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget);
-}
 
 } // namespace
 
@@ -83,7 +69,7 @@ KeyTable::KeyState EventMonitors::keyState() const {
     KeyTable::KeyState s;
     s.dialogShown = QApplication::activeModalWidget() != nullptr;
     s.showingHelp = model.showingHelp();
-    s.textFieldFocused = isTextField(focus);
+    s.textFieldFocused = TextCommands::isTextField(focus);
     s.grid = model.viewMode() == ViewMode::grid;
     s.sidebarFocused = model.sidebarFocused();
     s.sidebarListFocused = inSidebarList(focus);
@@ -176,6 +162,11 @@ void EventMonitors::performVideo(KeyAction action) {
 }
 
 void EventMonitors::handleClick(const QMouseEvent& event) {
+    // The mouse's own back and forward buttons step through the folder history, like Go's items.
+    if (event.button() == Qt::BackButton && !m_model.backHistory().isEmpty())
+        return m_model.goBack();
+    if (event.button() == Qt::ForwardButton && !m_model.forwardHistory().isEmpty())
+        return m_model.goForward();
     if (event.button() != Qt::LeftButton)
         return;
     // Hit-test the window at the click rather than trust the receiver: an ignored click travels

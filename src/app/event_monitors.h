@@ -13,9 +13,10 @@ class QMouseEvent;
 class QWheelEvent;
 class VideoController;
 
-// The application-wide filter that sees every left click, scroll and key of the main window
-// before the widget under it: clicks tell whether the sidebar's list has the user's attention,
-// scrolling pans a zoomed photo, and the key table takes its plain keys. For those keys it also
+// The application-wide filter that sees every click, scroll and key of the main window before
+// the widget under it: left clicks tell whether the sidebar's list has the user's attention, the
+// mouse's back and forward buttons step through the folder history, scrolling pans a zoomed
+// photo, and the key table takes its plain keys. For those keys it also
 // answers ShortcutOverride, so that no menu shortcut on the same key fires first.
 class EventMonitors : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // The real application under an X server, driven by synthesized key presses: what a person
@@ -55,6 +56,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void keysLikeAndNavigate();
+    void menuShortcutMovesToTrash();
     void secondLaunchHandsItsFolderOver();
 
 private:
@@ -128,6 +130,19 @@ void TestE2ELike::keysLikeAndNavigate() {
         QCOMPARE(fixtures::readFile(copy), fixtures::readFile(original));
         QCOMPARE(digest(copy).value(), record.digest);
     }
+}
+
+// Delete is the Photo menu's Move to Trash: the file leaves its folder for the Trash, whole.
+void TestE2ELike::menuShortcutMovesToTrash() {
+    const QString photo = m_photos.at(1);
+    const QByteArray bytes = fixtures::readFile(photo);
+    const QString inTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Trash/files/") + paths::lastComponent(photo);
+    // The last like left c current; Left steps back to b.
+    xdotool({"key", "Left"});
+    QVERIFY(pressUntil("Delete", inTrash));
+    QVERIFY(!QFileInfo::exists(photo));
+    QCOMPARE(fixtures::readFile(inTrash), bytes);
 }
 
 void TestE2ELike::secondLaunchHandsItsFolderOver() {
