@@ -31,7 +31,7 @@ double FileVersions::version(const QString& path) {
         return version;
     }
     const double version = found->version;
-    if (Clock::now() - found->checked >= recheckAfter && !m_checking.contains(path)) {
+    if (Clock::current().now() - found->checked >= recheckAfter && !m_checking.contains(path)) {
         m_checking.insert(path);
         m_rereads.start([this, path] {
             const double fresh = read(path);
@@ -51,7 +51,7 @@ std::optional<double> FileVersions::known(const QString& path) {
 
 void FileVersions::store(const QString& path, double version) {
     QMutexLocker locker(&m_lock);
-    m_versions.insert(path, {version, Clock::now()});
+    m_versions.insert(path, {version, Clock::current().now()});
     m_checking.remove(path);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
 
-#include <chrono>
 #include <optional>
 
 // The last known modification time of each file, which tells the image caches when a file
@@ -30,10 +31,9 @@ public:
     static QString text(double version);
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Entry {
         double version;
-        Clock::time_point checked;
+        Clock::TimePoint checked;
     };
 
     void store(const QString& path, double version);

@@ -1,13 +1,14 @@
 #include "core/folder_order.h"
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
-#include <QThread>
 #include <QThreadPool>
 
 namespace FolderOrder {
@@ -15,7 +16,7 @@ namespace FolderOrder {
 namespace {
 
 const QString settingsKey = QStringLiteral("folderOrder");
-constexpr int saveDelayMs = 500;
+constexpr std::chrono::milliseconds saveDelay{500};
 
 struct State {
     QMutex lock;
@@ -68,6 +69,25 @@ QJsonObject toJson(const QHash<QString, QStringList>& orders) {
     return object;
 }
 
+bool savePending() {
+    State& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.saveScheduled;
+}
+
+// The write itself runs on the save queue, never on the thread of the timer.
+void saveLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        saveQueue().start(save);
+        return;
+    }
+    Clock::current().callAfter(saveDelay, app, [] {
+        if (savePending())
+            saveQueue().start(save);
+    });
+}
+
 } // namespace
 
 std::optional<QStringList> names(const QString& folder) {
@@ -89,12 +109,8 @@ void set(const QStringList& names, const QString& folder) {
         wasPending = s.saveScheduled;
         s.saveScheduled = true;
     }
-    if (!wasPending) {
-        saveQueue().start([] {
-            QThread::msleep(saveDelayMs);
-            save();
-        });
-    }
+    if (!wasPending)
+        saveLater();
 }
 
 QStringList ordered(const QStringList& urls, const QStringList& names) {

@@ -117,26 +117,40 @@ private:
     std::vector<size_t> m_ends;
 };
 
-// Names of the folder's regular, visible media files, in listing order.
-Result<RawNames> listMedia(const QString& folder) {
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
+bool isAscii(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 0; });
+}
+
+struct MediaNames {
+    RawNames names;
+    int unreadable = 0;
+};
+
+// Names of the folder's regular, visible media files, in listing order. A name that is not text
+// is counted and left out: its decoded path would stand for another file.
+Result<MediaNames> listMedia(const QString& folder) {
+    DIR* dir = opendir(paths::native(folder).constData());
     if (!dir)
         return Error::posix(errno, folder);
     const int fd = dirfd(dir);
-    RawNames names;
+    MediaNames media;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name[0] != '.' && hasMediaExtension(name) && isRegularFile(fd, entry))
-            names.append(name);
+        if (name[0] == '.' || !hasMediaExtension(name) || !isRegularFile(fd, entry))
+            continue;
+        if (isAscii(name) || paths::fromNative(name))
+            media.names.append(name);
+        else
+            ++media.unreadable;
     }
     closedir(dir);
-    return names;
+    return media;
 }
 
 // Most names are ASCII, which decodes the same in every locale encoding, much faster; the path is
 // built in one allocation.
 QString pathOf(const QString& prefix, std::string_view name) {
-    if (std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 0; }))
+    if (isAscii(name))
         return prefix % QLatin1StringView(name.data(), std::ssize(name));
     return prefix + QFile::decodeName(QByteArray(name.data(), std::ssize(name)));
 }
@@ -161,26 +175,29 @@ void clearUpperVectorHalves() {
 
 Result<GalleryListing> scan(const QString& opening) {
     const QString target = paths::standardized(paths::resolvingSymlinks(opening));
+    if (!paths::isFaithful(opening) || !paths::isFaithful(target))
+        return Error::noSuchFile(opening);
     struct stat st;
-    if (stat(QFile::encodeName(target).constData(), &st) != 0)
+    if (stat(paths::native(target).constData(), &st) != 0)
         return Error::posix(errno, target);
     const QString folder = S_ISDIR(st.st_mode) ? target : paths::parent(target);
 
     clearUpperVectorHalves();
-    const Result<RawNames> names = listMedia(folder);
-    if (!names)
-        return names.error();
-    const std::vector<qsizetype> order = NaturalOrder::order(names->views());
+    const Result<MediaNames> media = listMedia(folder);
+    if (!media)
+        return media.error();
+    const RawNames& names = media->names;
+    const std::vector<qsizetype> order = NaturalOrder::order(names.views());
     const QString prefix = paths::appending(folder, QString());
     QStringList images;
     images.reserve(std::ssize(order));
     for (const qsizetype i : order)
-        images.append(pathOf(prefix, (*names)[static_cast<size_t>(i)]));
+        images.append(pathOf(prefix, names[static_cast<size_t>(i)]));
     images = FolderOrder::apply(images, folder);
-    if (images.isEmpty())
+    if (images.isEmpty() && media->unreadable == 0)
         return Error::gallery(GalleryError::noImages);
     const int index = static_cast<int>(images.indexOf(target));
-    return GalleryListing{folder, images, std::max(index, 0)};
+    return GalleryListing{folder, images, std::max(index, 0), media->unreadable};
 }
 
 } // namespace GalleryScanner

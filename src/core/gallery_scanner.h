@@ -11,6 +11,8 @@ struct GalleryListing {
     QString folder;
     QStringList images;
     int initialIndex = 0;
+    // Photos and videos left out because their names are not text (see paths::fromNative).
+    int unreadableNames = 0;
 
     bool operator==(const GalleryListing&) const = default;
 };
@@ -27,7 +29,9 @@ bool isMedia(const QString& path);
 bool isVideo(const QString& path);
 bool isAudio(const QString& path);
 
-// Lists the folder of a photo, a video or the folder itself. Safe on any thread.
+// Lists the folder of a photo, a video or the folder itself. Safe on any thread. A folder with
+// nothing to list is GalleryError::noImages, unless names were left out: then the listing is
+// empty, so that the count can still be told.
 Result<GalleryListing> scan(const QString& opening);
 
 } // namespace GalleryScanner

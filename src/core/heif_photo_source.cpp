@@ -8,6 +8,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,14 +47,43 @@ QImage wrapped(Image image, bool alpha) {
                   image.release());
 }
 
-QImage decoded(const heif_image_handle* handle, int maxPixels) {
+// libheif limits each side, not the area: a square at this side is the largest image within the
+// pixel limit.
+const int sideLimit = static_cast<int>(std::ceil(std::sqrt(PhotoDecoder::pixelLimit)));
+
+// Codecs pad a coded picture to whole coding blocks, of up to 64 pixels, beyond its stated size.
+constexpr int codingBlock = 64;
+
+// libheif allocates what the coded stream or a grid's canvas asks for, which may be far larger
+// than the size the item states: no side of what it makes may be longer than the item's longer
+// stated side and its padding.
+void limitToStated(heif_context* context, const heif_image_handle* handle) {
+    const int longer = std::max(heif_image_handle_get_ispe_width(handle),
+                                heif_image_handle_get_ispe_height(handle));
+    // libheif refuses a side at or over the limit. An item that states no size is held to the
+    // pixel limit alone.
+    heif_context_set_maximum_image_size_limit(
+        context, longer > 0 ? std::min(longer + codingBlock + 1, sideLimit) : sideLimit);
+}
+
+// The handle's size has the file's rotation and crop applied, as the decoded picture has; a pixel
+// more allows for the rounding of the crop. Anything larger is not the picture the file states.
+bool asStated(const heif_image* image, const heif_image_handle* handle) {
+    return heif_image_get_width(image, heif_channel_interleaved) <=
+               heif_image_handle_get_width(handle) + 1 &&
+           heif_image_get_height(image, heif_channel_interleaved) <=
+               heif_image_handle_get_height(handle) + 1;
+}
+
+QImage decoded(heif_context* context, const heif_image_handle* handle, int maxPixels) {
+    limitToStated(context, handle);
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
                                                heif_chroma_interleaved_RGBA, options.get());
     Image image(raw);
-    if (error.code != heif_error_Ok || !image)
+    if (error.code != heif_error_Ok || !image || !asStated(image.get(), handle))
         return {};
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     // Scaled first, so that only the smaller image is converted for drawing, in place.
@@ -64,6 +95,7 @@ QImage decoded(const heif_image_handle* handle, int maxPixels) {
 } // namespace
 
 HeifPhotoSource::HeifPhotoSource(const QString& path) : m_context(heif_context_alloc()) {
+    heif_context_set_maximum_image_size_limit(m_context, sideLimit);
     // Phone photos are grids of tiles, which libheif decodes in parallel.
     heif_context_set_max_decoding_threads(m_context, QThread::idealThreadCount());
     if (heif_context_read_from_file(m_context, QFile::encodeName(path).constData(), nullptr).code !=
@@ -112,9 +144,9 @@ QImage HeifPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit) {
                             heif_image_handle_get_width(largest.get()))
             largest = std::move(thumbnail);
     }
-    return largest ? decoded(largest.get(), maxPixels) : QImage();
+    return largest ? decoded(m_context, largest.get(), maxPixels) : QImage();
 }
 
 QImage HeifPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit) {
-    return decoded(m_primary, maxPixels);
+    return decoded(m_context, m_primary, maxPixels);
 }

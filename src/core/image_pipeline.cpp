@@ -65,6 +65,7 @@ struct ImagePipeline::Job {
     std::optional<DecodedPhoto> provisional = std::nullopt;
     bool started = false;
     bool cancelled = false;
+    std::stop_source stop{};
 };
 
 class ImagePipeline::LoadAwaiter {
@@ -106,11 +107,13 @@ namespace {
 
 // Thumbnails are exact at their size. A display image keeps the decoder's own scaled size when
 // that is close enough: the canvas scales it as it paints.
-std::optional<DecodedPhoto> decodeForScreen(const QString& path, int maxPixels) {
+std::optional<DecodedPhoto> decodeForScreen(const QString& path, int maxPixels,
+                                            std::stop_token stop) {
     return PhotoDecoder::decode(path, maxPixels,
                                 maxPixels == ImagePipeline::displayPixels
                                     ? ImageGeometry::Fit::close
-                                    : ImageGeometry::Fit::exact);
+                                    : ImageGeometry::Fit::exact,
+                                std::move(stop));
 }
 
 } // namespace
@@ -224,10 +227,14 @@ void ImagePipeline::cancel(const Request& request) {
     if (found == m_jobs.end())
         return;
     const std::shared_ptr<Job> job = *found;
-    if (job->waiters.erase(request.id) && job->waiters.empty() && !job->started) {
-        job->cancelled = true;
-        m_jobs.erase(found);
-    }
+    if (!job->waiters.erase(request.id) || !job->waiters.empty())
+        return;
+    // A display image may still be wanted in a moment; a thumbnail of a cell scrolled away is not.
+    if (job->started && job->size != Size::thumbnail)
+        return;
+    job->cancelled = true;
+    job->stop.request_stop();
+    m_jobs.erase(found);
 }
 
 // The newest request first: the one the user is looking at now. Every preview comes before any
@@ -300,7 +307,8 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     try {
         if (decode)
             photo =
-                decode(job->path, job->size == Size::thumbnail ? thumbnailPixels : displayPixels);
+                decode(job->path, job->size == Size::thumbnail ? thumbnailPixels : displayPixels,
+                       job->stop.get_token());
     } catch (...) {
         // A decoder that throws counts as a file that cannot be shown; its waiters still resume.
     }

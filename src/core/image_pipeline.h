@@ -15,14 +15,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // The one loader and cache of decoded images for the process: thumbnails (520 pixels) and
 // display images (3200 pixels) of photos, and a thumbnail of each video. Images are cached by
 // path, file version and size; requests for one image share one decode; decodes run newest
-// first on two workers for each size; a cancelled caller stops waiting at once. A photo thumbnail
-// that needs its full image decoded is preceded by the preview embedded in the file, handed out
-// as a provisional image and never cached.
+// first on two workers for each size; a cancelled caller stops waiting at once, and a thumbnail
+// decode that no caller waits for any more is asked to stop. A photo thumbnail that needs its
+// full image decoded is preceded by the preview embedded in the file, handed out as a provisional
+// image and never cached.
 class ImagePipeline {
 public:
     static constexpr int thumbnailPixels = 520;
@@ -30,8 +32,9 @@ public:
     static constexpr qsizetype thumbnailCacheBytes = 335544320;
     static constexpr qsizetype displayCacheCount = 6;
 
-    // Decodes one file to a longest side; none when the file cannot be shown.
-    using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels)>;
+    // Decodes one file to a longest side; none when the file cannot be shown or it stopped.
+    using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels,
+                                                             std::stop_token stop)>;
     // The preview embedded in a photo file, as PhotoDecoder::preview gives it.
     using Preview =
         std::function<std::optional<PhotoDecoder::Preview>(const QString& path, int maxPixels)>;

@@ -19,6 +19,7 @@ QImage JpegPhotoSource::embeddedThumbnail(int maxPixels, ImageGeometry::Fit) {
 }
 
 QImage JpegPhotoSource::decodeFull(int maxPixels, ImageGeometry::Fit fit) {
-    const QImage image = m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels), fit);
+    const QImage image =
+        m_reader->read(ImageGeometry::fitted(m_reader->size(), maxPixels), fit, m_stop);
     return ImageGeometry::oriented(image, m_exif.orientation);
 }

@@ -18,6 +18,12 @@ namespace {
 // The scale is k/8; libjpeg-turbo has fast paths for these.
 constexpr int scaleSteps[] = {1, 2, 4, 8};
 
+// A progressive file keeps the coefficients of the whole image whatever the scale: a few hundred
+// bytes can claim gigabytes. libjpeg fails cleanly when it needs more than this.
+constexpr long memoryCap = 1L << 30;
+// Real progressive files have about ten scans; each scan costs a pass over the whole image.
+constexpr int maxScans = 500;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -29,11 +35,24 @@ struct ErrorManager {
 
 void quiet(j_common_ptr) {}
 
+struct ProgressManager {
+    jpeg_progress_mgr base;
+    std::stop_token stop;
+};
+
+// libjpeg calls this between rows and scans; the failure jumps out of the decode.
+void watchProgress(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans ||
+        reinterpret_cast<ProgressManager*>(info->progress)->stop.stop_requested())
+        failDecode(info);
+}
+
 } // namespace
 
 struct JpegReader::State {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
+    ProgressManager progress{};
     bool headerRead = false;
 };
 
@@ -44,6 +63,9 @@ JpegReader::JpegReader(const QByteArray& bytes) : d(std::make_unique<State>()) {
     if (setjmp(d->errors.jump))
         return;
     jpeg_create_decompress(&d->info);
+    d->info.mem->max_memory_to_use = memoryCap;
+    d->progress.base.progress_monitor = watchProgress;
+    d->info.progress = &d->progress.base;
     jpeg_mem_src(&d->info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     d->headerRead = jpeg_read_header(&d->info, TRUE) == JPEG_HEADER_OK;
@@ -112,9 +134,10 @@ bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, uchar* bits, q
 
 } // namespace
 
-QImage JpegReader::read(QSize target, ImageGeometry::Fit fit) {
+QImage JpegReader::read(QSize target, ImageGeometry::Fit fit, std::stop_token stop) {
     if (!canRead() || target.isEmpty())
         return {};
+    d->progress.stop = std::move(stop);
     if (!start(d->info, d->errors, scaleFor(size(), target, fit)))
         return {};
     QImage image = ImageBuffers::image(

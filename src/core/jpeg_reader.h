@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <memory>
+#include <stop_token>
 
 // A JPEG in memory, decoded with libjpeg's DCT scaling so that a small image never pays for the
 // full-size decode. The bytes must outlive the reader.
@@ -25,9 +26,10 @@ public:
     // The pixel size the header states, before orientation.
     QSize size() const;
     // The image at `target` (no larger than size()), or at the decoder's own scaled size when the
-    // fit is close and that size is close enough; never enlarged. A null image on failure. Once
-    // only.
-    QImage read(QSize target, ImageGeometry::Fit fit = ImageGeometry::Fit::exact);
+    // fit is close and that size is close enough; never enlarged. A null image on failure or once
+    // the stop is requested. Once only.
+    QImage read(QSize target, ImageGeometry::Fit fit = ImageGeometry::Fit::exact,
+                std::stop_token stop = {});
 
 private:
     struct State;

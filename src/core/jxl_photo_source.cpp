@@ -15,6 +15,7 @@ struct JxlPhotoSource::State {
         JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
     JxlBasicInfo info{};
     bool haveInfo = false;
+    const std::stop_token* stop = nullptr;
 };
 
 namespace {
@@ -24,6 +25,16 @@ constexpr JxlPixelFormat rgba{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
 } // namespace
 
 JxlPhotoSource::JxlPhotoSource(const QString& path) : d(std::make_unique<State>()) {
+    d->stop = &m_stop;
+    // The thread pool takes no more work once the decode is stopped, and the decoder then fails.
+    const JxlParallelRunner stoppable = [](void* opaque, void* jxl, JxlParallelRunInit init,
+                                           JxlParallelRunFunction run, uint32_t start,
+                                           uint32_t end) -> JxlParallelRetCode {
+        const auto* state = static_cast<const State*>(opaque);
+        if (state->stop->stop_requested())
+            return -1;
+        return JxlThreadParallelRunner(state->runner.get(), jxl, init, run, start, end);
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -31,8 +42,7 @@ JxlPhotoSource::JxlPhotoSource(const QString& path) : d(std::make_unique<State>(
     JxlDecoder* decoder = d->decoder.get();
     if (JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
-        JxlDecoderSetParallelRunner(decoder, JxlThreadParallelRunner, d->runner.get()) !=
-            JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(decoder, stoppable, d.get()) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder, reinterpret_cast<const uint8_t*>(d->bytes.constData()),
                            static_cast<size_t>(d->bytes.size())) != JXL_DEC_SUCCESS)
         return;

@@ -1,5 +1,6 @@
 #include "core/photo_decoder.h"
 
+#include "core/decode_budget.h"
 #include "core/photo_source.h"
 
 #include <algorithm>
@@ -29,6 +30,20 @@ std::unique_ptr<PhotoSource> opened(const QString& path, int maxPixels) {
     return source;
 }
 
+// The full decode, within the budget when the image is large; only then is a stop worth the work
+// it throws away.
+QImage decodeFull(PhotoSource& source, QSize stated, int maxPixels, ImageGeometry::Fit fit,
+                  const std::stop_token& stop) {
+    const qint64 pixels =
+        stated.width() > 0 && stated.height() > 0 ? qint64(stated.width()) * stated.height() : 0;
+    const std::optional<DecodeBudget::Share> share = DecodeBudget::shared().take(pixels, stop);
+    if (!share)
+        return {};
+    if (pixels > DecodeBudget::largePixels)
+        source.stopWhen(stop);
+    return source.decodeFull(maxPixels, fit);
+}
+
 DecodedPhoto photoOf(const QImage& image, QSize stated) {
     return DecodedPhoto{image, stated.width() > 0 ? stated.width() : image.width(),
                         stated.height() > 0 ? stated.height() : image.height(), std::nullopt};
@@ -36,14 +51,15 @@ DecodedPhoto photoOf(const QImage& image, QSize stated) {
 
 } // namespace
 
-std::optional<DecodedPhoto> decode(const QString& path, int maxPixels, ImageGeometry::Fit fit) {
+std::optional<DecodedPhoto> decode(const QString& path, int maxPixels, ImageGeometry::Fit fit,
+                                   std::stop_token stop) {
     const std::unique_ptr<PhotoSource> source = opened(path, maxPixels);
     if (!source)
         return std::nullopt;
     const QSize stated = source->statedSize();
     QImage image = source->embeddedThumbnail(maxPixels, fit);
     if (image.isNull() || !largeEnough(image, stated, maxPixels))
-        image = source->decodeFull(maxPixels, fit);
+        image = decodeFull(*source, stated, maxPixels, fit, stop);
     if (image.isNull())
         return std::nullopt;
     return photoOf(image, stated);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 // Decodes a photo file straight to the size it is shown at, upright. Keeps no state; safe on any
 // thread.
@@ -22,9 +23,12 @@ inline bool exceedsPixelLimit(QSize stated) {
 }
 
 // The photo with its longer side at most maxPixels (never enlarged), taken from the preview
-// embedded in the file when that is large enough; none when the file cannot be shown.
+// embedded in the file when that is large enough; none when the file cannot be shown. A full
+// decode of a very large image waits for its share of the process's DecodeBudget, so never call
+// this on the main thread; it gives up, with none, once the stop is requested.
 std::optional<DecodedPhoto> decode(const QString& path, int maxPixels,
-                                   ImageGeometry::Fit fit = ImageGeometry::Fit::exact);
+                                   ImageGeometry::Fit fit = ImageGeometry::Fit::exact,
+                                   std::stop_token stop = {});
 
 // The preview embedded in a file, as a quick first answer while the full image decodes.
 struct Preview {

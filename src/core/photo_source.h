@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 // One photo file as the decoder sees it, read by the library that knows its format. Every image
 // a source gives is upright and fits the size asked for.
@@ -29,8 +30,13 @@ public:
     virtual QImage embeddedThumbnail(int maxPixels, ImageGeometry::Fit fit) = 0;
     // The image from the file's full data; a null image on failure.
     virtual QImage decodeFull(int maxPixels, ImageGeometry::Fit fit) = 0;
+    // From now on a decode gives up, with a null image, once the stop is requested. Honoured by
+    // the sources whose libraries can be interrupted: JPEG, JPEG XL and the formats Qt reads.
+    void stopWhen(std::stop_token stop) { m_stop = std::move(stop); }
 
 protected:
+    std::stop_token m_stop;
+
     // An encoded preview (JPEG, or any format Qt reads) decoded to fit, not yet oriented.
     static QImage decodeBytes(const QByteArray& bytes, int maxPixels, ImageGeometry::Fit fit);
     // The EXIF thumbnail decoded to fit and turned upright; null when there is none.

@@ -10,9 +10,27 @@ namespace {
 constexpr int allocationLimitMiB =
     static_cast<int>(PhotoDecoder::pixelLimit * 4 / (1024 * 1024) + 1);
 
+// A file that stops giving bytes once the decode is stopped: every plugin gives up on a read
+// that fails, part way through the image.
+class StoppingFile : public QFile {
+public:
+    StoppingFile(const QString& path, const std::stop_token& stop) : QFile(path), m_stop(stop) {}
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        return m_stop.stop_requested() ? -1 : QFile::readData(data, size);
+    }
+
+private:
+    const std::stop_token& m_stop;
+};
+
 } // namespace
 
-QtPhotoSource::QtPhotoSource(const QString& path) : m_reader(path) {
+QtPhotoSource::QtPhotoSource(const QString& path)
+    : m_file(std::make_unique<StoppingFile>(path, m_stop)) {
+    // Still a QFile, so the reader also knows the format by the file's extension.
+    m_reader.setDevice(m_file.get());
     m_reader.setAutoTransform(false);
     m_reader.setAllocationLimit(allocationLimitMiB);
     if (!m_reader.canRead())

@@ -3,10 +3,8 @@
 
 #include "platform/file_ops.h"
 #include "platform/paths.h"
+#include "platform/temporaries.h"
 #include "platform/trash.h"
-
-#include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +26,7 @@ QString numberedCopyName(const QString& name, int number) {
 
 bool isRegularFile(const QString& path) {
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(paths::native(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -48,6 +46,8 @@ SelectionStore::TrashOperation SelectionStore::defaultTrash() {
         return success();
     };
 }
+
+const QString SelectionStore::copyPrefix = QStringLiteral(".morvane-copy-");
 
 QString SelectionStore::defaultFolderName() {
     return QStringLiteral("Beğenilenler");
@@ -187,13 +187,12 @@ Result<SelectionStore::Placed> SelectionStore::placeCopy(const QString& source,
 Status SelectionStore::copyVerified(const QString& source, const QString& target,
                                     const QString& sourceDigest,
                                     const std::optional<Fingerprint>& before) {
-    const QString temporary = inDestination(QStringLiteral(".morvane-copy-") +
-                                            QUuid::createUuid().toString(QUuid::Id128));
+    const QString temporary = inDestination(Temporaries::name(copyPrefix));
     if (Status copied = fileops::copyNoReplace(source, temporary); !copied)
-        return copied;
+        return aboutDestination(copied.error(), temporary);
     if (Status moved = fileops::moveNoReplace(temporary, target); !moved) {
-        ::unlink(QFile::encodeName(temporary).constData());
-        return moved;
+        ::unlink(paths::native(temporary).constData());
+        return aboutDestination(moved.error(), temporary);
     }
     if (before && fingerprint(source) == before)
         return success();
@@ -204,6 +203,13 @@ Status SelectionStore::copyVerified(const QString& source, const QString& target
         return success();
     (void)m_trash(target);
     return Error::gallery(GalleryError::sourceChanged);
+}
+
+// The person never saw the hidden temporary: a failure there is told as one of the destination.
+Error SelectionStore::aboutDestination(const Error& error, const QString& temporary) const {
+    if (error.path() != temporary)
+        return error;
+    return Error::posix(error.code(), m_destinationFolder);
 }
 
 Status SelectionStore::undo(const SelectionRecord& record) {
@@ -247,7 +253,7 @@ Status SelectionStore::trashOwnedCopy(const SelectionRecord& record) {
         return success();
     const QString copy = inDestination(record.savedName);
     struct stat info;
-    if (::lstat(QFile::encodeName(copy).constData(), &info) != 0)
+    if (::lstat(paths::native(copy).constData(), &info) != 0)
         return Error::posix(errno, copy);
     if (!S_ISREG(info.st_mode))
         return changedCopy();

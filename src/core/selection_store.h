@@ -46,6 +46,8 @@ public:
     static QString defaultFolderName();
     static const QString likesFileName;
     static const QString clipsFileName;
+    // How the hidden names of copies in the making begin (see Temporaries).
+    static const QString copyPrefix;
     // Any entry, a dangling symbolic link included, occupies a name.
     static bool occupied(const QString& path);
     static std::optional<Fingerprint> fingerprint(const QString& path) {
@@ -99,6 +101,7 @@ private:
     // What the readers accept: safe names, a 64-character digest, a clip that ends after it starts.
     static bool readable(const SelectionRecord& record);
     static bool readable(const ClipRecord& clip);
+    static Error invalidClips();
 
     QString inDestination(const QString& name) const;
     QString likesPath() const { return inDestination(likesFileName); }
@@ -135,6 +138,7 @@ private:
                              const std::optional<Fingerprint>& before);
     Status copyVerified(const QString& source, const QString& target, const QString& sourceDigest,
                         const std::optional<Fingerprint>& before);
+    Error aboutDestination(const Error& error, const QString& temporary) const;
 
     Result<QList<SelectionRecord>> adoptLikes(const QSet<QString>& names, const QString& other);
     Result<QList<ClipRecord>> adoptClips(const QSet<QString>& names, const QString& other);

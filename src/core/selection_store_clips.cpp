@@ -4,8 +4,6 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -27,7 +25,7 @@ Result<QString> SelectionStore::clipDestination(const QString& video, const QStr
 // unreadable and block every later clip operation on the destination.
 Status SelectionStore::recordClip(ClipRecord clip) {
     if (!readable(clip))
-        return Error::gallery(GalleryError::invalidManifest);
+        return invalidClips();
     if (!clip.sourceFolder)
         clip.sourceFolder = m_sourceFolder;
     Result<QList<ClipRecord>> own = clips();
@@ -56,7 +54,7 @@ Status SelectionStore::trashClip(const QString& name, const QString& digest) {
     if (!fileops::exists(path))
         return success();
     struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(paths::native(path).constData(), &info) != 0)
         return Error::posix(errno, path);
     if (!S_ISREG(info.st_mode))
         return Error::gallery(GalleryError::changedCopy);

@@ -3,9 +3,13 @@
 #include "core/record_json.h"
 #include "core/selection_store.h"
 #include "platform/file_ops.h"
+#include "platform/paths.h"
+#include "platform/temporaries.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -28,7 +32,7 @@ Error invalidManifest() {
 
 Status checkPlainFolder(const QString& folder) {
     struct stat info;
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+    if (::lstat(paths::native(folder).constData(), &info) != 0)
         return Error::posix(errno, folder);
     if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
         return Error::gallery(GalleryError::invalidSelectionFolder);
@@ -37,34 +41,70 @@ Status checkPlainFolder(const QString& folder) {
 
 // The whole file, opened without following a link; a link, anything but a regular file, a file
 // over the cap or a failed read is a damaged record file.
-Result<QByteArray> readRecordFile(const QString& path) {
+std::optional<QByteArray> readRecordFile(const QString& path) {
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::open(paths::native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return invalidManifest();
+        return std::nullopt;
     QFile file;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxRecordFileSize ||
         !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return invalidManifest();
+        return std::nullopt;
     }
     QByteArray bytes = file.read(info.st_size + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > maxRecordFileSize)
-        return invalidManifest();
+        return std::nullopt;
     return bytes;
 }
 
-// Every record of a record file, or a damaged record file when one of them can't be read.
+// Every record of a record file, or the file's own damage error when one of them can't be read.
 template <class Record, class Decode, class Readable>
-Result<QList<Record>> readRecords(const QString& path, Decode decode, Readable readable) {
-    const Result<QByteArray> bytes = readRecordFile(path);
+Result<QList<Record>> readRecords(const QString& path, Decode decode, Readable readable,
+                                  const Error& damaged) {
+    const std::optional<QByteArray> bytes = readRecordFile(path);
     if (!bytes)
-        return bytes.error();
+        return damaged;
     const std::optional<QList<Record>> records = decode(*bytes);
     if (!records || !std::all_of(records->begin(), records->end(), readable))
-        return invalidManifest();
+        return damaged;
     return *records;
+}
+
+// A missing destination reads as empty, and is made when asked; one that exists must be a plain
+// folder.
+Status checkOrMakeFolder(const QString& folder, bool create) {
+    if (fileops::exists(folder))
+        return checkPlainFolder(folder);
+    if (!create)
+        return success();
+    if (::mkdir(paths::native(folder).constData(), 0777) == 0)
+        return success();
+    // Made meanwhile, or a dangling link holds the name.
+    if (errno == EEXIST)
+        return checkPlainFolder(folder);
+    return Error::posix(errno, folder);
+}
+
+// Temporaries that a killed writer left go the first time this process uses a destination; the
+// leftovers of a writer that dies later wait for the next process.
+void removeLeftoversOnce(const QString& destination) {
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    {
+        const QMutexLocker lock(&mutex);
+        if (cleaned.contains(destination))
+            return;
+    }
+    const bool listed = Temporaries::removeLeftovers(
+        destination,
+        {SelectionStore::copyPrefix, fileops::temporaryPrefix(SelectionStore::likesFileName),
+         fileops::temporaryPrefix(SelectionStore::clipsFileName)});
+    if (listed) {
+        const QMutexLocker lock(&mutex);
+        cleaned.insert(destination);
+    }
 }
 
 // Characters as the user sees them, so a digest with combining marks counts like the eye does.
@@ -76,42 +116,58 @@ qsizetype graphemeCount(const QString& text) {
     return count;
 }
 
+// Text that a write saves as it was read; a lone surrogate has no UTF-8 form, so the next write
+// would change it and the record would name another folder.
+bool savable(const std::optional<QString>& text) {
+    return !text || QStringView(*text).isValidUtf16();
+}
+
+bool savableDigest(const QString& digest) {
+    return graphemeCount(digest) == digestLength && savable(digest);
+}
+
 } // namespace
+
+// A damaged clips file is the same failure as a damaged likes file, told in its own words.
+Error SelectionStore::invalidClips() {
+    return Error::gallery(GalleryError::invalidManifest,
+                          QCoreApplication::translate(
+                              "Error", "Morvane couldn\u2019t read its record of your clips. Your "
+                                       "videos are safe; check the destination folder in File "
+                                       "Manager."));
+}
 
 bool SelectionStore::readable(const SelectionRecord& record) {
     return safeName(record.sourceName) && safeName(record.savedName) &&
-           graphemeCount(record.digest) == digestLength;
+           savable(record.sourceFolder) && savableDigest(record.digest);
 }
 
 bool SelectionStore::readable(const ClipRecord& clip) {
-    return safeName(clip.sourceName) && safeName(clip.fileName) &&
-           graphemeCount(clip.digest) == digestLength && clip.end > clip.start;
+    return safeName(clip.sourceName) && safeName(clip.fileName) && savable(clip.sourceFolder) &&
+           savableDigest(clip.digest) && clip.end > clip.start;
 }
 
+// A lone surrogate has no UTF-8 form: the next write would save another name in its place.
 bool SelectionStore::safeName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0')) &&
+           QStringView(name).isValidUtf16();
 }
 
 Status SelectionStore::validateFolder(bool create) {
-    if (fileops::exists(m_destinationFolder))
-        return checkPlainFolder(m_destinationFolder);
-    if (!create)
-        return success();
-    if (::mkdir(QFile::encodeName(m_destinationFolder).constData(), 0777) == 0)
-        return success();
-    // Made meanwhile, or a dangling link holds the name.
-    if (errno == EEXIST)
-        return checkPlainFolder(m_destinationFolder);
-    return Error::posix(errno, m_destinationFolder);
+    const Status valid = checkOrMakeFolder(m_destinationFolder, create);
+    if (valid)
+        removeLeftoversOnce(m_destinationFolder);
+    return valid;
 }
 
 Result<QList<SelectionRecord>>
 SelectionStore::readLikesFile(const std::optional<Fingerprint>& current) const {
     if (!current)
         return QList<SelectionRecord>();
-    return readRecords<SelectionRecord>(likesPath(), RecordJson::decodeLikes,
-                                        [](const SelectionRecord& r) { return readable(r); });
+    return readRecords<SelectionRecord>(
+        likesPath(), RecordJson::decodeLikes, [](const SelectionRecord& r) { return readable(r); },
+        invalidManifest());
 }
 
 Result<QList<SelectionRecord>> SelectionStore::allRecords() {
@@ -172,8 +228,9 @@ Result<QList<ClipRecord>> SelectionStore::allClips() {
         return valid.error();
     if (!fileops::exists(clipsPath()))
         return QList<ClipRecord>();
-    return readRecords<ClipRecord>(clipsPath(), RecordJson::decodeClips,
-                                   [](const ClipRecord& c) { return readable(c); });
+    return readRecords<ClipRecord>(
+        clipsPath(), RecordJson::decodeClips, [](const ClipRecord& c) { return readable(c); },
+        invalidClips());
 }
 
 Status SelectionStore::writeClips(const QList<ClipRecord>& clips) {

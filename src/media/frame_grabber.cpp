@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,8 +33,18 @@ struct ScalerFree {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-// The stream's display matrix as a turn or mirror of the picture; identity when the matrix is
-// absent or not a multiple of a quarter turn.
+// One entry of a display matrix divided by the picture's scale, when it is 0, 1 or -1.
+std::optional<int> unitEntry(int32_t value, double scale) {
+    const double unit = value / scale;
+    const double nearest = std::round(unit);
+    if (std::abs(nearest) > 1 || std::abs(unit - nearest) > 1.0 / 1024)
+        return std::nullopt;
+    return static_cast<int>(nearest);
+}
+
+// The stream's display matrix when it is one of the eight quarter turns and mirrors; identity
+// when it is absent or anything else. A shear or a stretch would make the picture as large as the
+// file asks, whatever the box.
 QTransform displayTransform(const AVStream* stream) {
     const auto* matrix = reinterpret_cast<const int32_t*>(
         av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
@@ -42,20 +53,29 @@ QTransform displayTransform(const AVStream* stream) {
     const double scale = std::hypot(matrix[0], matrix[3]);
     if (scale <= 0)
         return {};
-    const auto unit = [scale](int32_t value) {
-        return static_cast<double>(std::lround(value / scale));
-    };
-    const QTransform transform(unit(matrix[0]), unit(matrix[1]), unit(matrix[3]), unit(matrix[4]),
-                               0, 0);
-    return std::abs(transform.determinant()) == 1 ? transform : QTransform();
+    const std::optional<int> a = unitEntry(matrix[0], scale);
+    const std::optional<int> b = unitEntry(matrix[1], scale);
+    const std::optional<int> c = unitEntry(matrix[3], scale);
+    const std::optional<int> d = unitEntry(matrix[4], scale);
+    if (!a || !b || !c || !d)
+        return {};
+    const bool keepsAxes = *a != 0 && *d != 0 && *b == 0 && *c == 0;
+    const bool swapsAxes = *a == 0 && *d == 0 && *b != 0 && *c != 0;
+    if (!keepsAxes && !swapsAxes)
+        return {};
+    return QTransform(*a, *b, *c, *d, 0, 0);
 }
 
 bool turnsQuarter(const QTransform& transform) {
     return transform.m11() == 0;
 }
 
+bool fitsIn(QSize size, QSize box) {
+    return size.width() <= box.width() && size.height() <= box.height();
+}
+
 QSize fittedInBox(QSize size, QSize box) {
-    if (size.width() <= box.width() && size.height() <= box.height())
+    if (fitsIn(size, box))
         return size;
     const double scale = std::min(static_cast<double>(box.width()) / size.width(),
                                   static_cast<double>(box.height()) / size.height());
@@ -184,10 +204,16 @@ QImage FrameGrabber::State::picture(const AVFrame& frame, QSize box) const {
     uint8_t* target[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, target, stride);
-    return display.isIdentity() ? image : image.transformed(display);
+    if (display.isIdentity())
+        return image;
+    // Checked before the turned copy is made, so no matrix can make it larger than asked.
+    if (!fitsIn(display.mapRect(image.rect()).size(), box))
+        return {};
+    return image.transformed(display);
 }
 
-std::optional<DecodedPhoto> FrameGrabber::thumbnail(const QString& path, int maxPixels) {
+std::optional<DecodedPhoto> FrameGrabber::thumbnail(const QString& path, int maxPixels,
+                                                    std::stop_token) {
     Result<FrameGrabber> grabber = open(path);
     if (!grabber)
         return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 // Takes still frames out of one video, upright (the stream's display matrix applied) and scaled
 // to fit a box. The one place frames are grabbed: video thumbnails, frame strips, storyboards
@@ -29,8 +30,9 @@ public:
 
     // The thumbnail of a video: the frame at a third of its length but at most one second in,
     // fitted into a square of maxPixels, with the video's duration. None when the video has no
-    // readable length or frame.
-    static std::optional<DecodedPhoto> thumbnail(const QString& path, int maxPixels);
+    // readable length or frame. A frame is never large enough to be worth stopping.
+    static std::optional<DecodedPhoto> thumbnail(const QString& path, int maxPixels,
+                                                 std::stop_token = {});
 
 private:
     struct State;

@@ -3,7 +3,10 @@
 #include "core/canvas_transform.h"
 #include "core/clip_record.h"
 #include "core/selection_record.h"
+#include "model/browsing_list.h"
 #include "model/change.h"
+#include "model/change_effects.h"
+#include "model/change_engine.h"
 #include "model/edit_project.h"
 #include "model/edit_state.h"
 #include "model/history_step.h"
@@ -22,7 +25,6 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
-#include <QQueue>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
@@ -90,6 +92,8 @@ public:
 
     // The browsing list: all items, or the liked ones while onlySelected is on.
     const QStringList& visibleImages() const { return list().visible; }
+    // The same with the items and likes it follows from, for views that show it row by row.
+    const BrowsingList& browsingList() const { return list(); }
     // How many items of the whole listing are liked, whatever the filter.
     int selectedCount() const { return list().liked; }
     // 1 + the current item's position in the browsing list; 0 without one or while it is hidden.
@@ -359,19 +363,16 @@ public:
 
     // --- The change engine: every undoable change to files runs through one serial queue.
 
-    // A step of the change queue: runs on the main thread and reports its own failures. The
-    // function object lives until the step's task has ended.
-    using StepBody = std::function<QCoro::Task<>()>;
-    // Gives the change a queued run works on, read when the step's turn comes; none ends the step.
-    using ChangeProducer = std::function<std::optional<Change>()>;
-    // Receives the change the producer gave and the change the run finished with.
-    using ChangeCompletion = std::function<void(const Change& taken, const Change& finished)>;
+    // The engine's step bodies, change producers and completions (change_engine.h).
+    using StepBody = ChangeEngine::StepBody;
+    using ChangeProducer = ChangeEngine::ChangeProducer;
+    using ChangeCompletion = ChangeEngine::ChangeCompletion;
 
     // Appends a step and returns at once. Steps run one at a time in the order appended, each to
     // its end before the next begins; isSaving rises once work has been pending for 0.15 s.
     void enqueue(StepBody body);
     // Steps appended and not finished, the running one included.
-    int pendingSteps() const { return m_pendingSteps; }
+    int pendingSteps() const { return m_engine.pendingSteps(); }
     // Queues the change; when it succeeds the redo stack is emptied, the finished change goes
     // onto the undo stack and then is called. When it fails, onFailure runs before the alert.
     void perform(Change change, std::function<void()> onFailure = {},
@@ -557,42 +558,16 @@ signals:
     void folderOrderChanged(const QString& folder);
 
 private:
-    // The browsing list, cached until images, selectedNames or onlySelected change.
-    struct ListCache {
-        QStringList visible;
-        QHash<QString, int> index;
-        int liked = 0;
-    };
-    // Like marks collected while a batch runs.
-    struct PendingLike {
-        QString url;
-        QString folder;
-        bool liked = false;
-    };
-    // List changes collected while a batch runs.
-    struct PendingList {
-        QStringList removed;
-        QStringList added;
-    };
+    // The model's side of the change engine: what the engine asks and what its runs report.
+    class EngineEffects;
     // The last arrow-key press on a video, for telling a double press.
     struct ArrowPress {
         bool forward = false;
         std::chrono::steady_clock::time_point time;
     };
 
-    // One run of a change that is not a batch, with what the executor looked up for it.
-    struct ChangeRun {
-        Change change;
-        bool forward = true;
-        bool quiet = false;
-        // The like store of the change's folder and destination.
-        std::shared_ptr<SelectionStore> store;
-        // A batch was running when the run started.
-        bool inBatch = false;
-    };
-    using ChangeTask = QCoro::Task<Result<Change>>;
-
-    const ListCache& list() const;
+    // The browsing list, cached until images, selectedNames or onlySelected change.
+    const BrowsingList& list() const;
     // The folder, standardized, is the open one.
     bool isOpenFolder(const QString& folder) const;
     // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
@@ -601,20 +576,8 @@ private:
     // the remembered one, else the default.
     QString likeDestination(const QString& folder) const;
 
-    // The change queue.
-    QCoro::Task<> drainSteps();
-    static QCoro::Task<> raiseSavingLater(QPointer<GalleryModel> model);
-    QCoro::Task<> runStep(ChangeProducer producer, bool forward, std::function<void()> onFailure,
-                          ChangeCompletion completion);
-
-    // Carries out a change forwards (do, redo) or backwards (undo) and gives the change the
-    // history keeps; quiet keeps the run's own status messages back.
-    ChangeTask execute(Change change, bool forward, bool quiet);
-    ChangeTask runBatch(Change change, bool forward);
-    QCoro::Task<> rollBack(std::vector<Change> done, bool forward);
-    void closeBatch();
-    ChangeTask dispatch(ChangeRun run);
-    QCoro::Task<Status> flushDeferredStores();
+    // The model as the engine sees it; made once, before the engine.
+    static std::unique_ptr<ChangeEffects> engineEffects(GalleryModel& model);
     // One undoable batch of one change per (kind, item) of the open folder into its destination;
     // refused while busy, without a folder or without parts.
     void batch(const QList<std::pair<Change::Kind, QString>>& parts, const QString& label);
@@ -628,24 +591,10 @@ private:
     void reconcileSelections(const QList<SelectionRecord>& records, const QString& folder,
                              const QString& destination);
     QCoro::Task<> moveLikeStep(QString folder, QString item, QString from, QString to);
-    void applyLikes(const QList<PendingLike>& likes);
+    // The like marks of a finished like or unlike, or of a closed batch.
+    void markLike(const ChangeEffects::LikeMark& mark);
+    void applyLikes(const QList<ChangeEffects::LikeMark>& likes);
     void dropLike(const QString& url);
-
-    // The runs of each kind and direction.
-    ChangeTask likeItem(ChangeRun run);
-    ChangeTask unlikeItem(ChangeRun run);
-    ChangeTask trashItem(ChangeRun run);
-    ChangeTask putBack(ChangeRun run);
-    ChangeTask moveGroupIn(ChangeRun run);
-    ChangeTask moveGroupBack(ChangeRun run);
-    ChangeTask copyGroupIn(ChangeRun run);
-    ChangeTask removeCopyGroup(ChangeRun run);
-    ChangeTask renameItem(ChangeRun run);
-    ChangeTask applyClips(ChangeRun run);
-    ChangeTask writeVideo(ChangeRun run);
-    ChangeTask removeVideo(ChangeRun run);
-    ChangeTask setCutStart(ChangeRun run);
-    ChangeTask applySequence(ChangeRun run);
     // Keeps a video's edit state; the video gets it back the next time it is shown.
     void applyEdit(const EditState& state, const QString& url);
 
@@ -667,8 +616,7 @@ private:
 
     void storeViewMode(ViewMode mode);
     bool zoomsTimeline() const;
-    // The browsing list after files left or joined the opened folder; inside a batch they only
-    // collect the items until the batch closes.
+    // The browsing list after files left or joined the opened folder.
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
 
@@ -688,6 +636,8 @@ private:
     std::shared_ptr<VideoController> makeVideo(const QString& url);
     // The empty state of a folder with nothing to show.
     void showEmptyFolder();
+    // Once per open: how many of the folder's items the listing left out for their names.
+    void tellUnreadableNames(int count);
     QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
     static QList<EditProject> savedProjects();
 
@@ -695,7 +645,7 @@ private:
     std::optional<QString> m_folder;
     QStringList m_images;
     QSet<QString> m_imageSet;
-    mutable std::optional<ListCache> m_listCache;
+    mutable std::optional<BrowsingList> m_listCache;
     std::optional<QString> m_currentURL;
     QSet<QString> m_selectedNames;
     std::shared_ptr<const DecodedPhoto> m_photo;
@@ -760,14 +710,10 @@ private:
     bool m_isEditingVideo = false;
     float m_playbackSpeed = 1;
     std::optional<ArrowPress> m_lastArrow;
-    int m_pendingSteps = 0;
-    QQueue<StepBody> m_steps;
-    bool m_drainingSteps = false;
-    std::optional<PendingList> m_pendingList;
-    std::optional<QList<PendingLike>> m_pendingLikes;
-    QHash<QString, std::shared_ptr<SelectionStore>> m_selectionStores;
-    QList<std::shared_ptr<SelectionStore>> m_deferredStores;
     QStringList m_recentDestinations;
     std::optional<QString> m_destination;
     VideoSupport m_videoSupport;
+    // Last, so the engine goes first and after it the queue its runs wait on.
+    std::unique_ptr<ChangeEffects> m_engineEffects = engineEffects(*this);
+    ChangeEngine m_engine{*m_engineEffects, m_fileQueue};
 };

@@ -3,52 +3,16 @@
 #include "model/gallery_model.h"
 
 #include "core/folder_order.h"
-#include "platform/natural_order.h"
-#include "platform/paths.h"
-
-#include <algorithm>
-
-namespace {
-
-// The first item after position that stays, else the nearest one before it.
-std::optional<QString> nextStaying(const QStringList& items, int position,
-                                   const QSet<QString>& removed) {
-    for (int i = position + 1; i < items.size(); ++i) {
-        if (!removed.contains(items[i]))
-            return items[i];
-    }
-    for (int i = position - 1; i >= 0; --i) {
-        if (!removed.contains(items[i]))
-            return items[i];
-    }
-    return std::nullopt;
-}
-
-// Stable, in the folder scan's order of names.
-void sortByName(QStringList& urls) {
-    std::stable_sort(urls.begin(), urls.end(), [](const QString& a, const QString& b) {
-        return NaturalOrder::compare(paths::lastComponent(a), paths::lastComponent(b)) < 0;
-    });
-}
-
-} // namespace
 
 void GalleryModel::removeFromList(const QSet<QString>& urls) {
-    if (m_pendingList) {
-        m_pendingList->removed.append(QStringList(urls.cbegin(), urls.cend()));
-        return;
-    }
     const QSet<QString> removed = urls & m_imageSet;
     if (removed.isEmpty())
         return;
+    const bool currentRemoved = m_currentURL && removed.contains(*m_currentURL);
     // The next item comes from the list as the user browsed it, so with the liked-only filter on
     // it is the next liked item.
-    const QStringList browsed = list().visible;
-    const bool currentRemoved = m_currentURL && removed.contains(*m_currentURL);
-    const std::optional<int> oldPosition =
-        m_currentURL && list().index.contains(*m_currentURL)
-            ? std::optional<int>(list().index.value(*m_currentURL))
-            : std::nullopt;
+    const std::optional<QString> next =
+        currentRemoved ? list().nextStaying(*m_currentURL, removed) : std::nullopt;
 
     QStringList kept = m_images;
     kept.removeIf([&removed](const QString& url) { return removed.contains(url); });
@@ -56,11 +20,9 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
     setSelection(m_selection - removed);
     if (!currentRemoved)
         return;
-    if (oldPosition) {
-        if (const std::optional<QString> next = nextStaying(browsed, *oldPosition, removed)) {
-            show(*next);
-            return;
-        }
+    if (next) {
+        show(*next);
+        return;
     }
     if (m_images.isEmpty()) {
         showEmptyFolder();
@@ -72,22 +34,9 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
 }
 
 void GalleryModel::insertIntoList(const QStringList& urls) {
-    if (m_pendingList) {
-        m_pendingList->added.append(urls);
-        return;
-    }
-    QStringList combined = m_images;
-    QSet<QString> listed = m_imageSet;
-    for (const QString& url : urls) {
-        // An item given twice is listed once.
-        if (!listed.contains(url)) {
-            combined.append(url);
-            listed.insert(url);
-        }
-    }
+    QStringList combined = list().withInserted(urls);
     if (combined.size() == m_images.size())
         return;
-    sortByName(combined);
     if (m_folder)
         combined = FolderOrder::apply(combined, *m_folder);
     setImages(std::move(combined));

@@ -44,7 +44,7 @@ void GalleryModel::setForwardHistory(QStringList folders) {
 void GalleryModel::navigate(int offset) {
     if (m_isScanning || !m_currentURL)
         return;
-    const ListCache& browsing = list();
+    const BrowsingList& browsing = list();
     const auto found = browsing.index.constFind(*m_currentURL);
     if (found != browsing.index.cend()) {
         const qsizetype target = qsizetype(*found) + offset;

@@ -9,6 +9,19 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// Names that are not text were left out of the listing; they can't be shown or acted on safely,
+// so the person is told how many there were.
+QString unreadableNamesMessage(int count) {
+    if (count == 1)
+        return GalleryModel::tr("1 item was left out because its name can\u2019t be read");
+    return GalleryModel::tr("%1 items were left out because their names can\u2019t be read")
+        .arg(count);
+}
+
+} // namespace
+
 void GalleryModel::open(const QString& url, HistoryStep history) {
     showProject(false);
     // A cancelled task runs on to its next wait and stops there.
@@ -56,6 +69,12 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
             show(*m_currentURL);
         co_return;
     }
+    if (listing->images.isEmpty()) {
+        enter(listing->folder, previous, history);
+        showEmptyFolder();
+        tellUnreadableNames(listing->unreadableNames);
+        co_return;
+    }
 
     const QString folder = listing->folder;
     std::optional<QString> destination = savedDestination(folder);
@@ -91,6 +110,13 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     setSelectedClipID(std::nullopt);
     setScanning(false);
     show(listing->images.at(listing->initialIndex));
+    tellUnreadableNames(listing->unreadableNames);
+}
+
+void GalleryModel::tellUnreadableNames(int count) {
+    if (count > 0)
+        notify(unreadableNamesMessage(count), QStringLiteral("exclamationmark.triangle"), false,
+               std::nullopt);
 }
 
 void GalleryModel::enter(const QString& folder, const std::optional<QString>& previous,

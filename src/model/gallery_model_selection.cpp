@@ -43,7 +43,7 @@ void GalleryModel::click(const QString& url, Qt::KeyboardModifiers modifiers) {
     }
     if (modifiers & Qt::ShiftModifier) {
         const std::optional<QString> anchor = m_selectionAnchor ? m_selectionAnchor : m_currentURL;
-        const ListCache& browsed = list();
+        const BrowsingList& browsed = list();
         if (anchor && browsed.index.contains(*anchor) && browsed.index.contains(url)) {
             const int from = browsed.index.value(*anchor), to = browsed.index.value(url);
             const int low = std::min(from, to), high = std::max(from, to);

@@ -82,7 +82,7 @@ QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const Decoded
 }
 
 QStringList GalleryModel::prefetchTargets(const QString& url) const {
-    const ListCache& browsing = list();
+    const BrowsingList& browsing = list();
     const auto found = browsing.index.constFind(url);
     if (found == browsing.index.cend())
         return {};

@@ -1,4 +1,4 @@
-// Undo and redo of the change history, and the titles that name them.
+// Undo and redo of the change history, the titles that name them, and the video edits they apply.
 #include "model/gallery_model.h"
 
 #include "model/overloaded.h"
@@ -19,7 +19,7 @@ QString localized(const QString& name) {
 } // namespace
 
 bool GalleryModel::canUndo() const {
-    return !m_isScanning && (!m_undoStack.isEmpty() || m_isSaving || m_pendingSteps > 0);
+    return !m_isScanning && (!m_undoStack.isEmpty() || m_isSaving || pendingSteps() > 0);
 }
 
 bool GalleryModel::canRedo() const {
@@ -128,4 +128,9 @@ void GalleryModel::reveal(const QString& url) {
     }
     setOnlySelected(false);
     show(url);
+}
+
+// The video gets its edit back the next time it is shown.
+void GalleryModel::applyEdit(const EditState& state, const QString& url) {
+    m_sequences.insert(url, state);
 }

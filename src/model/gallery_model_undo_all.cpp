@@ -104,7 +104,7 @@ QCoro::Task<> GalleryModel::undoAllStep(QString folder, QString destination) {
 
 // Steps queued behind keep the busy state; the queue lowers it once they have run.
 void GalleryModel::finishUndoAll() {
-    if (m_pendingSteps <= 1)
+    if (pendingSteps() <= 1)
         setSaving(false);
     setUndoingAll(false);
 }

@@ -3,7 +3,6 @@
 #include "platform/paths.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <openssl/evp.h>
 
@@ -73,7 +72,7 @@ Result<QString> hashDescriptor(int fd, const QString& path) {
 
 std::optional<Fingerprint> fingerprint(const QString& path) {
     struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(paths::native(path).constData(), &info) != 0)
         return std::nullopt;
     return Fingerprint{static_cast<qint64>(info.st_dev),
                        static_cast<qint64>(info.st_ino),
@@ -86,7 +85,7 @@ std::optional<Fingerprint> fingerprint(const QString& path) {
 
 Result<QString> digest(const QString& path) {
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::open(paths::native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return openFailure(errno, path);
     FileDescriptor guard{fd};

@@ -40,7 +40,11 @@ QString quotedName(const QString& path) {
 } // namespace
 
 Error Error::gallery(GalleryError error) {
-    Error e(Kind::gallery, galleryErrorMessage(error));
+    return gallery(error, galleryErrorMessage(error));
+}
+
+Error Error::gallery(GalleryError error, const QString& message) {
+    Error e(Kind::gallery, message);
     e.m_gallery = error;
     return e;
 }

@@ -22,6 +22,8 @@ public:
     enum class Kind { gallery, fileExists, noSuchFile, noPermission, posix, media, other };
 
     static Error gallery(GalleryError error);
+    // The same case in other words, where the case's own message would name the wrong thing.
+    static Error gallery(GalleryError error, const QString& message);
     // Picks the kind from errno (ENOENT, EEXIST, EACCES/EPERM) and words the message with the path.
     static Error posix(int errnum, const QString& path);
     static Error fileExists(const QString& path);

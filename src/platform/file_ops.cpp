@@ -1,9 +1,7 @@
 #include "platform/file_ops.h"
 
 #include "platform/paths.h"
-
-#include <QFile>
-#include <QUuid>
+#include "platform/temporaries.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,11 +16,9 @@ namespace fileops {
 
 namespace {
 
-constexpr size_t bufferSize = 1 << 20;
+using paths::native;
 
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
-}
+constexpr size_t bufferSize = 1 << 20;
 
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -108,11 +104,8 @@ Error moveError(int errnum, const QString& from, const QString& to) {
 }
 
 QString temporarySibling(const QString& path) {
-    const QString name = paths::lastComponent(path);
-    const QString hidden = name.startsWith(QLatin1Char('.')) ? name : QLatin1Char('.') + name;
     return paths::appending(paths::parent(path),
-                            hidden + QStringLiteral(".tmp-") +
-                                QUuid::createUuid().toString(QUuid::Id128).left(12));
+                            Temporaries::name(temporaryPrefix(paths::lastComponent(path))));
 }
 
 void syncFolder(const QString& folder) {
@@ -125,6 +118,11 @@ void syncFolder(const QString& folder) {
 }
 
 } // namespace
+
+QString temporaryPrefix(const QString& name) {
+    const QString hidden = name.startsWith(QLatin1Char('.')) ? name : QLatin1Char('.') + name;
+    return hidden + QStringLiteral(".tmp-");
+}
 
 Status makeFolder(const QString& path) {
     if (::mkdir(native(path).constData(), 0777) != 0)

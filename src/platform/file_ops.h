@@ -33,5 +33,8 @@ Status moveByLink(const QString& from, const QString& to);
 // part: a hidden temporary file in the same folder is written and synced, renamed over the target
 // and the folder is synced. Refuses when the target is a symbolic link.
 Status writeAtomically(const QString& path, const QByteArray& bytes);
+// How the names of writeAtomically's temporaries for a file of that name begin; the rest names
+// their owner (see Temporaries).
+QString temporaryPrefix(const QString& name);
 
 } // namespace fileops

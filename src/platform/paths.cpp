@@ -2,8 +2,10 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 namespace paths {
 
@@ -64,6 +66,33 @@ std::pair<QString, QString> splitExtension(const QString& name) {
     if (dot <= 0 || dot == name.size() - 1)
         return {name, QString()};
     return {name.left(dot), name.mid(dot + 1)};
+}
+
+// A NUL would end the name early in every system call, so the call would act on a shorter path.
+std::optional<QString> fromNative(QByteArrayView bytes) {
+    QString text = QFile::decodeName(bytes.toByteArray());
+    if (bytes.contains('\0') || QFile::encodeName(text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
+QByteArray native(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    if (bytes.contains('\0') || QFile::decodeName(bytes) != path)
+        return {};
+    return bytes;
+}
+
+bool isFaithful(const QString& path) {
+    return !native(path).isEmpty() || path.isEmpty();
+}
+
+std::optional<QString> fromFileUrl(const QUrl& url) {
+    const QString host = url.host();
+    if (!url.isLocalFile() || (!host.isEmpty() && host != QLatin1String("localhost")))
+        return std::nullopt;
+    const QString escaped = url.path(QUrl::FullyEncoded);
+    return fromNative(QByteArray::fromPercentEncoding(escaped.toLatin1()));
 }
 
 } // namespace paths

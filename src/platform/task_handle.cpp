@@ -1,6 +1,6 @@
 #include "platform/task_handle.h"
 
-#include <QTimer>
+#include "platform/clock.h"
 
 void TaskHandle::cancel() {
     if (!m_state->flag.exchange(true))
@@ -19,8 +19,7 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> awaiting) {
         context->deleteLater();
         awaiting.resume();
     };
-    // A coarse timer may fire up to 5 % early; timed messages must stay their full time.
-    QTimer::singleShot(m_duration, Qt::PreciseTimer, context, finish);
+    Clock::current().callAfter(m_duration, context, finish);
     QObject::connect(m_handle.state(), &TaskCancelState::cancelled, context, finish,
                      Qt::QueuedConnection);
 }

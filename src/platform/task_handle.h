@@ -33,8 +33,8 @@ private:
     std::shared_ptr<TaskCancelState> m_state;
 };
 
-// co_await sleepFor(d, handle): waits d on the event loop, cut short by a cancel of the handle.
-// Gives true when the whole time passed, false when cancelled.
+// co_await sleepFor(d, handle): waits d of the current Clock on the event loop, cut short by a
+// cancel of the handle. Gives true when the whole time passed, false when cancelled.
 class SleepAwaiter {
 public:
     SleepAwaiter(std::chrono::milliseconds duration, TaskHandle handle)

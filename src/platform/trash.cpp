@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -19,16 +18,14 @@ namespace Trash {
 
 namespace {
 
+using paths::native;
+
 constexpr int maxNameAttempts = 100000;
 
 struct Place {
     QString folder; // the trash folder, holding "files" and "info"
     QString topDir; // empty for the home trash, whose info paths are absolute
 };
-
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 std::optional<struct stat> lstatOf(const QString& path) {
     struct stat info;

@@ -1,11 +1,13 @@
 #include "core/folder_order.h"
 #include "platform/settings.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+using namespace std::chrono_literals;
 
 // The orders are process-wide, so these tests run in declaration order on one store.
 class TestFolderOrder : public QObject {
@@ -18,6 +20,9 @@ private slots:
     void keysAreStandardizedPaths();
     void burstOfChangesIsOneDelayedWrite();
     void quitWritesPendingOrderAtOnce();
+
+private:
+    testing::ManualClock m_clock;
 };
 
 void TestFolderOrder::initTestCase() {
@@ -59,14 +64,15 @@ void TestFolderOrder::keysAreStandardizedPaths() {
 
 void TestFolderOrder::burstOfChangesIsOneDelayedWrite() {
     QSignalSpy writes(&Settings::shared(), &Settings::changed);
-    QElapsedTimer clock;
-    clock.start();
     FolderOrder::set({"1.jpg"}, "/burst/one");
-    QTest::qWait(200);
+    m_clock.advance(200ms);
     FolderOrder::set({"2.jpg"}, "/burst/two");
-    QTRY_COMPARE_WITH_TIMEOUT(writes.size(), 1, 3000);
-    QVERIFY2(clock.elapsed() >= 450, "written before the delay");
-    QTest::qWait(700);
+    m_clock.advance(299ms);
+    QCOMPARE(writes.size(), 0);
+    // The write itself runs on another thread once the delay is over.
+    m_clock.advance(1ms);
+    QTRY_COMPARE(writes.size(), 1);
+    m_clock.advance(700ms);
     QCOMPARE(writes.size(), 1);
     const QJsonObject stored = Settings::shared().json("folderOrder").toObject();
     QCOMPARE(stored.value("/burst/one").toArray(), QJsonArray{"1.jpg"});
@@ -82,7 +88,7 @@ void TestFolderOrder::quitWritesPendingOrderAtOnce() {
     QCOMPARE(reader.json("folderOrder").toObject().value("/quit").toArray(), QJsonArray{"z.jpg"});
     // The delayed save that follows finds nothing pending.
     QSignalSpy writes(&Settings::shared(), &Settings::changed);
-    QTest::qWait(700);
+    m_clock.advance(700ms);
     QCOMPARE(writes.size(), 0);
 }
 

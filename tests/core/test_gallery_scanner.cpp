@@ -1,6 +1,9 @@
 #include "core/folder_order.h"
 #include "core/gallery_scanner.h"
+#include "core/selection_store.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
@@ -36,6 +39,9 @@ private slots:
     void linkToPhotoOpensTheRealFolder();
     void missingPathIsTheFileSystemError();
     void unreadableFolderIsTheListingError();
+    void namesThatAreNotTextAreLeftOut();
+    void folderOfUnreadableNamesCountsThem();
+    void openingWithoutFaithfulBytesIsRefused();
 };
 
 void TestGalleryScanner::kinds_data() {
@@ -172,6 +178,56 @@ void TestGalleryScanner::unreadableFolderIsTheListingError() {
     });
     chmod(QFile::encodeName(locked).constData(), 0700);
     QCOMPARE(kind, static_cast<int>(Error::Kind::noPermission));
+}
+
+// "\xff\xfe.jpg" decodes to the very text of the file really named "\ufffd\ufffd.jpg": only the
+// second is listed, and a like and a trash of it act on it alone.
+void TestGalleryScanner::namesThatAreNotTextAreLeftOut() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/photos";
+    fixtures::writeFileNamed(folder, "\xff\xfe.jpg", "the name that is not text");
+    fixtures::writeFileNamed(folder, "\xef\xbf\xbd\xef\xbf\xbd.jpg", "the real name");
+    writeFile(folder + "/a.jpg");
+    const Result<GalleryListing> listing = GalleryScanner::scan(folder);
+    QVERIFY(listing);
+    QCOMPARE(names(*listing), QStringList({"a.jpg", "\ufffd\ufffd.jpg"}));
+    QCOMPARE(listing->unreadableNames, 1);
+
+    const QString listed = listing->images.at(1);
+    const auto liked = SelectionStore(folder, dir.path() + "/Liked").select(listed);
+    QVERIFY(liked);
+    QCOMPARE(fixtures::readFile(liked->destination), QByteArray("the real name"));
+    const Result<QString> trashed = Trash::moveToTrash(listed);
+    QVERIFY(trashed);
+    QCOMPARE(fixtures::readFile(*trashed), QByteArray("the real name"));
+    QCOMPARE(fixtures::readFileNamed(folder, "\xff\xfe.jpg"),
+             QByteArray("the name that is not text"));
+    QVERIFY(!fileops::occupied(listed));
+}
+
+// The count is still told when nothing else is left to list.
+void TestGalleryScanner::folderOfUnreadableNamesCountsThem() {
+    QTemporaryDir dir;
+    fixtures::writeFileNamed(dir.path(), "\xff.jpg", "x");
+    fixtures::writeFileNamed(dir.path(), "caf\xe9.mov", "x");
+    fixtures::writeFileNamed(dir.path(), "\xff.txt", "not media");
+    fixtures::writeFileNamed(dir.path(), ".\xff.jpg", "hidden");
+    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path());
+    QVERIFY(listing);
+    QVERIFY(listing->images.isEmpty());
+    QCOMPARE(listing->unreadableNames, 2);
+}
+
+// A path whose text has no bytes of its own (a lone surrogate would be written as U+FFFD) opens
+// nothing rather than the file really named with U+FFFD.
+void TestGalleryScanner::openingWithoutFaithfulBytesIsRefused() {
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/\ufffd.jpg");
+    writeFile(dir.path() + "/b.jpg");
+    const Result<GalleryListing> listing =
+        GalleryScanner::scan(dir.path() + "/" + QChar(0xd800) + ".jpg");
+    QVERIFY(!listing);
+    QCOMPARE(listing.error().kind(), Error::Kind::noSuchFile);
 }
 
 MORVANE_TEST_MAIN(TestGalleryScanner)

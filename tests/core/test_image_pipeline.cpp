@@ -1,8 +1,10 @@
+#include "core/decode_budget.h"
 #include "core/image_pipeline.h"
 #include "core/photo_decoder.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
 #include "support/heif_grid.h"
+#include "support/manual_clock.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
@@ -10,6 +12,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWaitCondition>
+
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +26,7 @@ namespace {
 class Gate {
 public:
     ImagePipeline::Decode decode() {
-        return [this](const QString& path, int maxPixels) {
+        return [this](const QString& path, int maxPixels, std::stop_token stop) {
             const QString name = paths::lastComponent(path);
             {
                 QMutexLocker locker(&m_lock);
@@ -30,7 +34,7 @@ public:
                 while (m_held.contains(name))
                     m_changed.wait(&m_lock);
             }
-            return PhotoDecoder::decode(path, maxPixels);
+            return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
         };
     }
     void hold(const QStringList& names) {
@@ -94,6 +98,49 @@ std::optional<DecodedPhoto> loaded(ImagePipeline& pipeline, const QString& path,
     return QCoro::waitFor(pipeline.load(path, thumbnail));
 }
 
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, 0);
+    for (int byte = 0; byte < 4; ++byte)
+        bytes[byte] = static_cast<char>(value >> (24 - 8 * byte));
+    return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = type + data;
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+    return bigEndian(static_cast<quint32>(data.size())) + body +
+           bigEndian(static_cast<quint32>(crc));
+}
+
+// A black greyscale PNG compressed row by row: at 20000 x 20000 it holds 400 MB of pixels in
+// a file of 400 KB, and no library decodes it scaled.
+QByteArray blackPng(int side) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray compressed;
+    QByteArray row(1 + side, 0); // filter type 0, then the pixels
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    for (int y = 0; y < side; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    // 8 bits per sample, colour type 0: grey.
+    const QByteArray header = bigEndian(static_cast<quint32>(side)) +
+                              bigEndian(static_cast<quint32>(side)) +
+                              QByteArray("\x08\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) +
+           pngChunk("IDAT", compressed) + pngChunk("IEND", {});
+}
+
 void setModified(const QString& path, timespec when) {
     const timespec times[2] = {when, when};
     QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
@@ -116,6 +163,7 @@ private slots:
     void renameCarriesTheCachedImages();
     void embeddedPreviewIsShownUntilTheThumbnail();
     void largeEnoughPreviewIsTheThumbnail();
+    void largeThumbnailsTakeTurnsAndStopWhenCancelled();
 
 private:
     QString photo(const QString& name, QColor color = Qt::darkGreen);
@@ -287,6 +335,7 @@ void TestImagePipeline::failureIsNotCached() {
 }
 
 void TestImagePipeline::changedFileIsReadAgainAfterASecond() {
+    testing::ManualClock clock;
     Gate gate;
     ImagePipeline pipeline(gate.decode());
     const QString path = photo("edited.jpg", Qt::green);
@@ -298,7 +347,7 @@ void TestImagePipeline::changedFileIsReadAgainAfterASecond() {
     QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
 
     // The first request a second later still gets the old image while the date is read again.
-    QTest::qWait(1100);
+    clock.advance(1s);
     QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), before->image.cacheKey());
     QTRY_VERIFY(loaded(pipeline, path, true)->image.cacheKey() != before->image.cacheKey());
     const QColor now = loaded(pipeline, path, true)->image.pixelColor(10, 10);
@@ -375,6 +424,37 @@ void TestImagePipeline::largeEnoughPreviewIsTheThumbnail() {
     QVERIFY(load.provisional->empty());
     QCOMPARE(pipeline.cached(path, true)->image.cacheKey(), load.photo()->image.cacheKey());
     QVERIFY(gate.started().isEmpty());
+}
+
+void TestImagePipeline::largeThumbnailsTakeTurnsAndStopWhenCancelled() {
+    ImagePipeline pipeline;
+    const QByteArray png = blackPng(20000);
+    const QString firstPath = m_dir->filePath("first.png");
+    const QString secondPath = m_dir->filePath("second.png");
+    fixtures::writeFile(firstPath, png);
+    fixtures::writeFile(secondPath, png);
+    const auto use = [] { return DecodeBudget::shared().use(); };
+    const auto until = [](const auto& condition) { return QTest::qWaitFor(condition, 20000); };
+    TaskHandle first;
+    TaskHandle second;
+
+    // The second is asked for while the first decodes, and waits its turn on its worker.
+    const Pending firstLoad(pipeline, firstPath, true, first);
+    QVERIFY(until([&] { return use().running == 1; }));
+    const Pending secondLoad(pipeline, secondPath, true, second);
+    QVERIFY(until([&] { return use().waiting == 1; }));
+    QCOMPARE(use().running, 1);
+
+    // Its cell scrolled away, the first stops part way and the second's turn comes.
+    first.cancel();
+    QVERIFY(until([&] { return use().running == 1 && use().waiting == 0; }));
+    second.cancel();
+    QVERIFY(until([&] { return use().running == 0; }));
+    QVERIFY(firstLoad.done() && !firstLoad.photo());
+    QVERIFY(secondLoad.done() && !secondLoad.photo());
+    // A decode that had run to its end would have left its thumbnail in the cache.
+    QVERIFY(!pipeline.cached(firstPath, true) && !pipeline.cached(secondPath, true));
+    QCOMPARE(use().mostRunning, 1);
 }
 
 MORVANE_TEST_MAIN(TestImagePipeline)

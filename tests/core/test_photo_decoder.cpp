@@ -1,16 +1,19 @@
 #include "core/photo_decoder.h"
+#include "core/photo_source.h"
 #include "support/fixtures.h"
 #include "support/heif_grid.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 using fixtures::HeifCodec;
 using fixtures::paintedImage;
+using fixtures::peakMemoryKiB;
 using ImageGeometry::Fit;
 
 Q_DECLARE_METATYPE(Fit)
@@ -49,6 +52,15 @@ void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int size) {
         bytes[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xff);
 }
 
+// Writes another size into a JPEG's frame header, baseline or progressive.
+void stateJpegSize(QByteArray& jpeg, QSize size) {
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC2");
+    putBigEndian(jpeg, frame + 5, static_cast<quint32>(size.height()), 2);
+    putBigEndian(jpeg, frame + 7, static_cast<quint32>(size.width()), 2);
+}
+
 // A small real image whose header claims another size: the decoder must judge it by the header.
 QByteArray claimingSize(const QString& format, QSize claimed) {
     QByteArray bytes;
@@ -56,9 +68,7 @@ QByteArray claimingSize(const QString& format, QSize claimed) {
     buffer.open(QIODevice::WriteOnly);
     paintedImage(16, 16).save(&buffer, qPrintable(format));
     if (format == "JPEG") {
-        const qsizetype frame = bytes.indexOf("\xFF\xC0");
-        putBigEndian(bytes, frame + 5, static_cast<quint32>(claimed.height()), 2);
-        putBigEndian(bytes, frame + 7, static_cast<quint32>(claimed.width()), 2);
+        stateJpegSize(bytes, claimed);
     } else {
         putBigEndian(bytes, 16, static_cast<quint32>(claimed.width()), 4);
         putBigEndian(bytes, 20, static_cast<quint32>(claimed.height()), 4);
@@ -67,10 +77,85 @@ QByteArray claimingSize(const QString& format, QSize claimed) {
     return bytes;
 }
 
-long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("cannot write a progressive JPEG");
+    return bytes;
+}
+
+// The JPEG with its first scan repeated: each copy is one more pass over the whole image.
+QByteArray withRepeatedScan(const QByteArray& jpeg, int copies) {
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    const auto byte = [&jpeg](qsizetype at) { return static_cast<quint8>(jpeg[at]); };
+    qsizetype end = scan + 2 + (byte(scan + 2) << 8 | byte(scan + 3));
+    // The coded data runs to the next marker; 0xFF 0x00 is a coded 0xFF, 0xD0..0xD7 restarts.
+    while (byte(end) != 0xFF || byte(end + 1) == 0 || (byte(end + 1) & 0xF8) == 0xD0)
+        ++end;
+    return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(copies) + jpeg.mid(end);
+}
+
+QByteArray bigEndian(quint32 value, int size) {
+    QByteArray bytes(size, 0);
+    putBigEndian(bytes, 0, value, size);
+    return bytes;
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    return bigEndian(static_cast<quint32>(8 + payload.size()), 4) + type + payload;
+}
+
+QByteArray fullBox(const char* type, quint32 flags, const QByteArray& payload) {
+    return box(type, bigEndian(flags, 4) + payload);
+}
+
+// The whole box of this type found in the file, header included.
+QByteArray boxIn(const QByteArray& file, const char* type) {
+    const qsizetype at = file.indexOf(type) - 4;
+    return file.mid(at, static_cast<qsizetype>(file.mid(at, 4).toHex().toUInt(nullptr, 16)));
+}
+
+// A HEIC whose primary item is a grid of one tile: the grid states 16 x 12 but asks for a canvas
+// of `canvas`. The tile is a real 16 x 12 HEVC picture.
+QByteArray lyingGrid(const QString& scratch, QSize canvas) {
+    fixtures::writeHeif(scratch, paintedImage(16, 12, Qt::darkCyan), HeifCodec::hevc);
+    const QByteArray real = fixtures::readFile(scratch);
+    const QByteArray tile = boxIn(real, "mdat").mid(8);
+    const QByteArray grid = bigEndian(0, 4) + bigEndian(static_cast<quint32>(canvas.width()), 2) +
+                            bigEndian(static_cast<quint32>(canvas.height()), 2);
+    const QByteArray ispe = fullBox("ispe", 0, bigEndian(16, 4) + bigEndian(12, 4));
+    const auto item = [](quint32 id, const char* type, quint32 flags) {
+        return fullBox("infe", 2u << 24 | flags,
+                       bigEndian(id, 2) + bigEndian(0, 2) + type + QByteArray(1, 0));
+    };
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + bigEndian(0, 4) + "mif1heic");
+    // Item 1 is the grid, item 2 its hidden tile; both are located in the mdat that follows.
+    const auto meta = [&](quint32 dataStart) {
+        const auto extent = [](quint32 id, quint32 offset, qsizetype length) {
+            return bigEndian(id, 2) + bigEndian(0, 2) + bigEndian(1, 2) + bigEndian(offset, 4) +
+                   bigEndian(static_cast<quint32>(length), 4);
+        };
+        return fullBox(
+            "meta", 0,
+            fullBox("hdlr", 0, bigEndian(0, 4) + "pict" + QByteArray(13, 0)) +
+                fullBox("pitm", 0, bigEndian(1, 2)) +
+                fullBox("iloc", 0,
+                        QByteArray("\x44\x00", 2) + bigEndian(2, 2) + extent(1, dataStart, 8) +
+                            extent(2, dataStart + 8, tile.size())) +
+                fullBox("iinf", 0, bigEndian(2, 2) + item(1, "grid", 0) + item(2, "hvc1", 1)) +
+                fullBox("iref", 0,
+                        box("dimg", bigEndian(1, 2) + bigEndian(1, 2) + bigEndian(2, 2))) +
+                box("iprp", box("ipco", boxIn(real, "hvcC") + ispe + ispe) +
+                                fullBox("ipma", 0,
+                                        bigEndian(2, 4) + bigEndian(1, 2) + "\x01\x03" +
+                                            bigEndian(2, 2) + "\x02\x81\x02")));
+    };
+    const qsizetype dataStart = ftyp.size() + meta(0).size() + 8;
+    return ftyp + meta(static_cast<quint32>(dataStart)) + box("mdat", grid + tile);
 }
 
 } // namespace
@@ -81,6 +166,8 @@ private slots:
     // First, while the process's peak memory is still low.
     void pixelLimitIsCheckedBeforeDecoding_data();
     void pixelLimitIsCheckedBeforeDecoding();
+    void decodeBombsAreRefused_data();
+    void decodeBombsAreRefused();
     void formatsDecodeToFitWithoutEnlarging_data();
     void formatsDecodeToFitWithoutEnlarging();
     void sizesBetweenScaleStepsAreNeverEnlarged_data();
@@ -92,6 +179,8 @@ private slots:
     void orientationIsApplied();
     void damagedFilesGiveNone_data();
     void damagedFilesGiveNone();
+    void stoppedDecodeGivesNothing_data();
+    void stoppedDecodeGivesNothing();
 
 private:
     QString fixture(const QString& format);
@@ -135,6 +224,51 @@ void TestPhotoDecoder::pixelLimitIsCheckedBeforeDecoding() {
         QCOMPARE(photo->width, claimed.width());
         QCOMPARE(photo->height, claimed.height());
     }
+}
+
+void TestPhotoDecoder::decodeBombsAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("exifThumbnail");
+    QTest::addColumn<bool>("decodes");
+    QByteArray huge = progressiveJpeg(paintedImage(16, 16));
+    // Within the pixel limit, yet its coefficients alone would take 1.7 GB.
+    stateJpegSize(huge, QSize(24000, 24000));
+    const QByteArray progressive = progressiveJpeg(paintedImage(256, 192));
+    QTest::newRow("progressive jpeg claiming 24000 x 24000")
+        << "huge.jpg" << huge << QByteArray() << false;
+    QTest::newRow("progressive jpeg of 2000 scans")
+        << "scans.jpg" << withRepeatedScan(progressive, 2000) << QByteArray() << false;
+    QTest::newRow("progressive jpeg as written")
+        << "progressive.jpg" << progressive << QByteArray() << true;
+    const QString scratch = m_dir.filePath("tile.heic");
+    // Within the pixel limit, yet eleven thousand times its stated size: 4.2 GB to decode.
+    QTest::newRow("heic grid far larger than stated")
+        << "grid.heic" << lyingGrid(scratch, QSize(18761, 18761)) << QByteArray() << false;
+    QTest::newRow("heic grid a little larger than stated")
+        << "taller.heic" << lyingGrid(scratch, QSize(16, 16)) << QByteArray() << false;
+    QTest::newRow("heic grid as stated")
+        << "fair.heic" << lyingGrid(scratch, QSize(16, 12)) << QByteArray() << true;
+    // The photo shows; only its thumbnail is refused.
+    QTest::newRow("exif thumbnail claiming 24000 x 24000")
+        << "thumbnail.jpg" << fixtures::jpegBytes(paintedImage(256, 192)) << huge << true;
+}
+
+void TestPhotoDecoder::decodeBombsAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, exifThumbnail);
+    QFETCH(bool, decodes);
+    const QString path = m_dir.filePath("bomb-" + name);
+    fixtures::writeFile(path, bytes);
+    if (!exifThumbnail.isEmpty())
+        fixtures::writeExif(path, 1, exifThumbnail);
+    const long peakBefore = peakMemoryKiB();
+    const auto photo = PhotoDecoder::decode(path, 520);
+    QVERIFY(peakMemoryKiB() - peakBefore < 100 * 1024);
+    QCOMPARE(photo.has_value(), decodes);
+    if (decodes)
+        QCOMPARE(photo->image.size(), name.endsWith(".heic") ? QSize(16, 12) : QSize(256, 192));
 }
 
 QString TestPhotoDecoder::fixture(const QString& format) {
@@ -404,6 +538,34 @@ void TestPhotoDecoder::damagedFilesGiveNone() {
     fixtures::makeEntry(path, bytes);
     for (int maxPixels : {520, 3200})
         QVERIFY(!PhotoDecoder::decode(path, maxPixels));
+}
+
+void TestPhotoDecoder::stoppedDecodeGivesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("jpeg") << "noise.jpg";
+    // Larger than the reader's buffer, so that the decode needs the file after the stop.
+    QTest::newRow("png") << "noise.png";
+    QTest::newRow("jpeg xl") << "noise.jxl";
+}
+
+void TestPhotoDecoder::stoppedDecodeGivesNothing() {
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QImage noise(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        QRandomGenerator(y).fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    if (name.endsWith(".jxl"))
+        fixtures::writeJxl(path, noise);
+    else
+        QVERIFY(noise.save(path));
+    QVERIFY(QFileInfo(path).size() > 64 * 1024);
+    const std::unique_ptr<PhotoSource> stopped = PhotoSource::open(path);
+    QVERIFY(stopped);
+    std::stop_source stop;
+    stopped->stopWhen(stop.get_token());
+    stop.request_stop();
+    QVERIFY(stopped->decodeFull(320, Fit::exact).isNull());
+    QCOMPARE(PhotoSource::open(path)->decodeFull(320, Fit::exact).size(), QSize(320, 240));
 }
 
 MORVANE_TEST_MAIN(TestPhotoDecoder)

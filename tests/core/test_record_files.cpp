@@ -1,6 +1,7 @@
 // The record files under a store: the destination check, the readers' rejection rules, the
 // likes cache with its fingerprint rule, deferred writes and failed writes.
 #include "core/selection_store.h"
+#include "platform/file_ops.h"
 #include "store_fixtures.h"
 #include "support/test_home.h"
 
@@ -41,6 +42,9 @@ private slots:
     void heldRecordsMergeWithRecordsWrittenMeanwhile();
     void failedWriteKeepsOrForgetsTheCache_data();
     void failedWriteKeepsOrForgetsTheCache();
+    void textAWriteWouldChangeIsRefused_data();
+    void textAWriteWouldChangeIsRefused();
+    void eachFileNamesItsOwnDamage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -335,6 +339,74 @@ void TestRecordFiles::failedWriteKeepsOrForgetsTheCache() {
     QCOMPARE(sourceNames(*store.allRecords()), QStringList{keepOnFailure ? "new.jpg" : "old.jpg"});
     QVERIFY(store.flush());
     QCOMPARE(sourceNames(likesOnDisk(m_dest)), QStringList{keepOnFailure ? "new.jpg" : "old.jpg"});
+}
+
+// A lone surrogate has no UTF-8 form: the next write would save "?" or U+FFFD in its place and
+// the record would name another file or folder. The file is refused and left as it is.
+void TestRecordFiles::textAWriteWouldChangeIsRefused_data() {
+    QTest::addColumn<QString>("file"); // "likes" or "clips"
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray digest(64, 'a');
+    const auto likes = [&](const QByteArray& source, const QByteArray& saved,
+                           const QByteArray& folder, const QByteArray& digestText) {
+        return R"([{"digest":")" + digestText + R"(","ownsCopy":true,"savedName":")" + saved +
+               R"(","sourceFolder":")" + folder + R"(","sourceName":")" + source + R"("}])";
+    };
+    const QByteArray folder = QFile::encodeName(path("photos"));
+    QTest::newRow("source name") << "likes" << likes(R"(a\ud800.jpg)", "a.jpg", folder, digest);
+    QTest::newRow("saved name") << "likes" << likes("a.jpg", R"(\udc00.jpg)", folder, digest);
+    QTest::newRow("source folder")
+        << "likes" << likes("a.jpg", "a.jpg", folder + R"(\ud800)", digest);
+    QTest::newRow("digest") << "likes"
+                            << likes("a.jpg", "a.jpg", folder, R"(\ud800)" + digest.left(63));
+    QTest::newRow("clip file name")
+        << "clips"
+        << R"([{"digest":")" + digest +
+               R"(","end":2,"fileName":"c\ud800.mov","sourceName":"v.mov","start":1}])";
+}
+
+void TestRecordFiles::textAWriteWouldChangeIsRefused() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    const QString recordFile = file == "likes" ? likesFile(m_dest) : clipsFile(m_dest);
+    fixtures::writeFile(recordFile, content);
+    fixtures::writeFile(path("photos/a.jpg"), "a");
+    fixtures::writeFile(path("photos/v.mov"), "v");
+    SelectionStore store(path("photos"), m_dest);
+    if (file == "likes") {
+        QVERIFY(!store.records());
+        QVERIFY(!store.select(path("photos/a.jpg")));
+    } else {
+        QVERIFY(!store.clips());
+        QVERIFY(!store.renameSource("v.mov", "w.mov"));
+    }
+    QCOMPARE(fixtures::readFile(recordFile), content);
+
+    // Nor does the store write such a name itself.
+    const QString clip = m_dest + "/c.mov";
+    fixtures::writeFile(clip, "clip");
+    QFile::remove(clipsFile(m_dest));
+    const ClipRecord record{
+        "v.mov",     1, 2, QString("c") + QChar(0xd800) + ".mov", *SelectionStore::digest(clip),
+        std::nullopt};
+    QVERIFY(!store.recordClip(record));
+    QVERIFY(!fileops::occupied(clipsFile(m_dest)));
+}
+
+// The likes file's words for a damaged clips file would send the person to the wrong record.
+void TestRecordFiles::eachFileNamesItsOwnDamage() {
+    fixtures::writeFile(likesFile(m_dest), "damaged");
+    fixtures::writeFile(clipsFile(m_dest), "damaged");
+    SelectionStore store(path("photos"), m_dest);
+    const Result<QList<SelectionRecord>> likes = store.allRecords();
+    const Result<QList<ClipRecord>> clips = store.allClips();
+    QVERIFY(!likes && !clips);
+    QVERIFY(likes.error().is(GalleryError::invalidManifest));
+    QVERIFY(clips.error().is(GalleryError::invalidManifest));
+    QCOMPARE(likes.error().message(), galleryErrorMessage(GalleryError::invalidManifest));
+    QCOMPARE(clips.error().message(),
+             QString("Morvane couldn\u2019t read its record of your clips. Your videos are safe; "
+                     "check the destination folder in File Manager."));
 }
 
 MORVANE_TEST_MAIN(TestRecordFiles)

@@ -121,6 +121,7 @@ private slots:
     void recordsOfVanishedFoldersGoToTheParent();
     void renameFollowsInBothFiles();
     void adoptTakesOverOnce();
+    void readOnlyDestinationIsNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -527,6 +528,30 @@ void TestSelectionStore::adoptTakesOverOnce() {
     QCOMPARE(*storeB.adopt({"x.mov"}, a), SelectionStore::Adopted());
     QCOMPARE(*storeA.adopt({"x.mov"}, a), SelectionStore::Adopted());
     QCOMPARE(SelectionStore::fingerprint(likesFile(dest)), likes);
+}
+
+// The person knows the destination, not the hidden name the copy was being made under.
+void TestSelectionStore::readOnlyDestinationIsNamed() {
+    fixtures::writeFile(photo("IMG_1.jpg"), "photo");
+    fixtures::makeFolder(m_dest);
+    ::chmod(QFile::encodeName(m_dir->path()).constData(), 0711);
+    ::chmod(QFile::encodeName(m_dest).constData(), 0555);
+    const QString expected = "\u201cLiked\u201d couldn\u2019t be used: Permission denied.";
+    const int outcome = fixtures::asUnprivilegedUser([&] {
+        const auto liked = SelectionStore(m_folder, m_dest).select(photo("IMG_1.jpg"));
+        if (liked)
+            return 1;
+        if (liked.error().kind() != Error::Kind::noPermission)
+            return 2;
+        if (liked.error().message() != expected) {
+            qWarning("%s", qPrintable(liked.error().message()));
+            return 3;
+        }
+        return 0;
+    });
+    ::chmod(QFile::encodeName(m_dest).constData(), 0755);
+    QCOMPARE(outcome, 0);
+    QCOMPARE(fixtures::listNames(m_dest), QStringList());
 }
 
 MORVANE_TEST_MAIN(TestSelectionStore)

@@ -15,20 +15,22 @@ bool near(QRgb pixel, QColor expected) {
            std::abs(qBlue(pixel) - expected.blue()) < tolerance;
 }
 
-// Red until 0.5 s, green until 0.9 s, blue after: the colour tells which frame was taken.
-QStringList timeline(double seconds) {
-    const QString part = "color=%1:s=640x360:r=30:d=%2[%3];";
-    const QString graph = part.arg("red").arg(0.5).arg("a") + part.arg("lime").arg(0.4).arg("b") +
-                          part.arg("blue").arg(std::max(seconds - 0.9, 0.1)).arg("c") +
-                          "[a][b][c]concat=n=3:v=1:a=0,format=yuv420p";
-    return {"-filter_complex", graph, "-t", QString::number(seconds), "-c:v", "libx264"};
+// The video with its track's display matrix (a b c d, 16.16 fixed point, as the file stores
+// them) written over the one the muxer wrote.
+QByteArray withTrackMatrix(const QByteArray& video, const QList<qint32>& abcd) {
+    QByteArray patched = video;
+    const qsizetype header = patched.indexOf("tkhd");
+    // Version 0: the matrix follows the type, the version and flags, three times, a duration,
+    // reserved bytes, the layer, group and volume fields.
+    const qsizetype matrix = header + 44;
+    if (header < 0 || patched[header + 4] != 0)
+        qFatal("no version 0 track header");
+    const qint32 entries[9] = {abcd[0], abcd[1], 0, abcd[2], abcd[3], 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            patched[matrix + 4 * i + byte] = static_cast<char>(entries[i] >> (24 - 8 * byte));
+    return patched;
 }
-
-// A red left half and a blue right half.
-const QStringList halves{
-    "-filter_complex",
-    "color=red:s=160x120:r=30:d=1[l];color=blue:s=160x120:r=30:d=1[r];[l][r]hstack,format=yuv420p",
-    "-c:v", "libx264"};
 
 } // namespace
 
@@ -36,6 +38,9 @@ class TestFrameGrabber : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First, while the process's peak memory is still low.
+    void displayMatrixIsATurnOrMirrorOnly_data();
+    void displayMatrixIsATurnOrMirrorOnly();
     void thumbnailIsTakenNearTheStart_data();
     void thumbnailIsTakenNearTheStart();
     void rotationIsApplied_data();
@@ -45,26 +50,57 @@ private slots:
     void pipelineServesVideoThumbnails();
 
 private:
-    QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
 
 void TestFrameGrabber::initTestCase() {
-    for (double seconds : {4.0, 2.0, 0.6})
-        fixtures::writeWithFfmpeg(path(QString("timeline-%1.mp4").arg(seconds)), timeline(seconds));
-    fixtures::writeWithFfmpeg(path("halves.mov"), halves);
-    // The rotation tag is written when the stream is copied, as cameras store it.
-    for (int rotation : {0, 90, 180, 270})
-        fixtures::writeWithFfmpeg(path(QString("turned-%1.mov").arg(rotation)),
-                                  {"-i", path("halves.mov"), "-c", "copy", "-metadata:s:v:0",
-                                   "rotate=" + QString::number(rotation)});
-    fixtures::writeWithFfmpeg(path("song.m4a"), {"-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac"});
+    fixtures::writeFile(m_dir.filePath("notes.mp4"), "plain text");
+}
+
+void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QList<qint32>>("matrix");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("red");
+    QTest::addColumn<QPoint>("blue");
+    const qint32 one = 1 << 16;
+    // Its determinant is 1, yet it would stretch the 64 x 48 picture to four million rows.
+    QTest::newRow("shear shown as stored") << "small.mp4" << QList<qint32>{1, one, 0, 1}
+                                           << QSize(64, 48) << QPoint(32, 24) << QPoint();
+    QTest::newRow("slight shear shown as stored")
+        << "halves.mov" << QList<qint32>{one, one, 0, one} << QSize(320, 120) << QPoint(40, 60)
+        << QPoint(280, 60);
+    QTest::newRow("mirror") << "halves.mov" << QList<qint32>{-one, 0, 0, one} << QSize(320, 120)
+                            << QPoint(280, 60) << QPoint(40, 60);
+    QTest::newRow("transpose") << "halves.mov" << QList<qint32>{0, one, one, 0} << QSize(120, 320)
+                               << QPoint(60, 40) << QPoint(60, 280);
+}
+
+void TestFrameGrabber::displayMatrixIsATurnOrMirrorOnly() {
+    QFETCH(QString, source);
+    QFETCH(QList<qint32>, matrix);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, red);
+    QFETCH(QPoint, blue);
+    const QString video =
+        m_dir.filePath(QString("matrix-%1-%2").arg(QTest::currentDataTag(), source));
+    fixtures::writeFile(video,
+                        withTrackMatrix(fixtures::readFile(fixtures::sharedMedia(source)), matrix));
+    const long peakBefore = fixtures::peakMemoryKiB();
+    const auto thumbnail = FrameGrabber::thumbnail(video, 520);
+    QVERIFY(fixtures::peakMemoryKiB() - peakBefore < 100 * 1024);
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->image.size(), size);
+    QVERIFY(near(thumbnail->image.pixel(red), Qt::red));
+    if (!blue.isNull())
+        QVERIFY(near(thumbnail->image.pixel(blue), Qt::blue));
 }
 
 void TestFrameGrabber::thumbnailIsTakenNearTheStart_data() {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QColor>("color");
-    // At one second, or at a third of a video shorter than three seconds.
+    // At one second, or at a third of a video shorter than three seconds; the videos are red
+    // until 0.5 s, green until 0.9 s and blue after.
     QTest::newRow("4 s: at 1 s") << 4.0 << QColor(Qt::blue);
     QTest::newRow("2 s: at 400/600 s") << 2.0 << QColor(Qt::green);
     QTest::newRow("0.6 s: at 0.2 s") << 0.6 << QColor(Qt::red);
@@ -73,8 +109,8 @@ void TestFrameGrabber::thumbnailIsTakenNearTheStart_data() {
 void TestFrameGrabber::thumbnailIsTakenNearTheStart() {
     QFETCH(double, seconds);
     QFETCH(QColor, color);
-    const auto thumbnail =
-        FrameGrabber::thumbnail(path(QString("timeline-%1.mp4").arg(seconds)), 520);
+    const auto thumbnail = FrameGrabber::thumbnail(
+        fixtures::sharedMedia(QString("timeline-%1.mp4").arg(seconds)), 520);
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->image.size(), QSize(520, 293));
     QCOMPARE(QSize(thumbnail->width, thumbnail->height), QSize(520, 293));
@@ -88,7 +124,8 @@ void TestFrameGrabber::rotationIsApplied_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("red");
     QTest::addColumn<QPoint>("blue");
-    // The 320 x 120 picture fits the box and is not enlarged.
+    // A red left half and a blue right half; the 320 x 120 picture fits the box and is not
+    // enlarged.
     QTest::newRow("none") << 0 << QSize(320, 120) << QPoint(40, 60) << QPoint(280, 60);
     QTest::newRow("quarter") << 90 << QSize(120, 320) << QPoint(60, 280) << QPoint(60, 40);
     QTest::newRow("half") << 180 << QSize(320, 120) << QPoint(280, 60) << QPoint(40, 60);
@@ -101,7 +138,7 @@ void TestFrameGrabber::rotationIsApplied() {
     QFETCH(QPoint, red);
     QFETCH(QPoint, blue);
     const auto thumbnail =
-        FrameGrabber::thumbnail(path(QString("turned-%1.mov").arg(rotation)), 520);
+        FrameGrabber::thumbnail(fixtures::sharedMedia(QString("turned-%1.mov").arg(rotation)), 520);
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->image.size(), size);
     QVERIFY(near(thumbnail->image.pixel(red), Qt::red));
@@ -109,23 +146,21 @@ void TestFrameGrabber::rotationIsApplied() {
 }
 
 void TestFrameGrabber::noThumbnailWithoutAVideo_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("sound only") << "song.m4a";
-    QTest::newRow("not media") << "notes.mp4";
-    QTest::newRow("missing") << "missing.mp4";
+    QTest::addColumn<QString>("path");
+    QTest::newRow("sound only") << fixtures::sharedMedia("song.m4a");
+    QTest::newRow("not media") << m_dir.filePath("notes.mp4");
+    QTest::newRow("missing") << m_dir.filePath("missing.mp4");
 }
 
 void TestFrameGrabber::noThumbnailWithoutAVideo() {
-    QFETCH(QString, name);
-    if (name == "notes.mp4")
-        fixtures::writeFile(path(name), "plain text");
-    QVERIFY(!FrameGrabber::thumbnail(path(name), 520));
+    QFETCH(QString, path);
+    QVERIFY(!FrameGrabber::thumbnail(path, 520));
 }
 
 void TestFrameGrabber::pipelineServesVideoThumbnails() {
     ImagePipeline pipeline;
     pipeline.setVideoDecode(FrameGrabber::thumbnail);
-    const QString video = path("timeline-4.mp4");
+    const QString video = fixtures::sharedMedia("timeline-4.mp4");
     QVERIFY(!QCoro::waitFor(pipeline.load(video, false)));
     const auto thumbnail = QCoro::waitFor(pipeline.load(video, true));
     QVERIFY(thumbnail && thumbnail->duration);

@@ -1,8 +1,7 @@
 // The serial change queue: order, one step at a time, the pending count and the delayed busy flag.
 #include "change_fixtures.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
-
-#include <QElapsedTimer>
 
 using namespace std::chrono_literals;
 using changefixtures::drained;
@@ -54,6 +53,7 @@ void TestChangeQueue::aStepAppendedAfterDrainingRunsToo() {
 }
 
 void TestChangeQueue::quickWorkNeverShowsSaving() {
+    testing::ManualClock clock;
     GalleryModel model;
     bool sawSaving = false;
     connect(
@@ -62,25 +62,32 @@ void TestChangeQueue::quickWorkNeverShowsSaving() {
     model.enqueue([]() -> QCoro::Task<> { co_return; });
     QVERIFY(drained(model));
     // Past the moment the delayed check wakes.
-    QTest::qWait(300);
+    clock.advance(150ms);
+    QCoreApplication::processEvents();
     QVERIFY(!sawSaving);
     QVERIFY(!model.isSaving());
 }
 
 void TestChangeQueue::savingRisesAfterTheDelayAndFallsWhenDone() {
+    testing::ManualClock clock;
     GalleryModel model;
+    bool stepStarted = false;
     bool stepDone = false;
-    QElapsedTimer clock;
-    clock.start();
     model.enqueue([&]() -> QCoro::Task<> {
+        stepStarted = true;
         auto wait = sleepFor(600ms);
         co_await wait;
         stepDone = true;
     });
-    QVERIFY(QTest::qWaitFor([&] { return model.isSaving(); }, 5000));
-    QVERIFY2(clock.elapsed() >= 145, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(stepStarted);
+    clock.advance(149ms);
+    QVERIFY(!model.isSaving());
+    clock.advance(1ms);
+    QVERIFY(model.isSaving());
     QVERIFY(!stepDone);
+    clock.advance(450ms);
     QVERIFY(drained(model));
+    QVERIFY(stepDone);
     QVERIFY(!model.isSaving());
 }
 

@@ -200,15 +200,16 @@ void TestListUpkeep::aBatchOnlyCollects() {
     model.setFolder(m_dir.path());
     model.setImages(urls({0, 1, 2}));
     model.show(url(1));
-    model.m_pendingList.emplace();
+    ChangeEngine& engine = model.m_engine;
+    engine.m_pendingList.emplace();
     QSignalSpy notices(&model, &GalleryModel::willChange);
-    model.removeFromList({url(1)});
-    model.insertIntoList(urls({4, 3}));
-    model.removeFromList({url(12)});
+    engine.removeFromList({url(1)});
+    engine.insertIntoList(urls({4, 3}));
+    engine.removeFromList({url(12)});
     QCOMPARE(notices.size(), 0);
     QCOMPARE(model.images(), urls({0, 1, 2}));
-    QCOMPARE(model.m_pendingList->removed, urls({1, 12}));
-    QCOMPARE(model.m_pendingList->added, urls({4, 3}));
+    QCOMPARE(engine.m_pendingList->removed, urls({1, 12}));
+    QCOMPARE(engine.m_pendingList->added, urls({4, 3}));
 }
 
 MORVANE_TEST_MAIN(TestListUpkeep)

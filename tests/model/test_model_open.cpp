@@ -29,6 +29,8 @@ private slots:
     void laterOpenWins();
     void supersededOpenRaisesNoAlert();
     void reopeningKeepsTheHistory();
+    void unreadableNamesAreToldOncePerOpen_data();
+    void unreadableNamesAreToldOncePerOpen();
 
 private:
     // A folder of three photos, a.jpg, b.jpg and c.jpg.
@@ -297,6 +299,48 @@ void TestModelOpen::reopeningKeepsTheHistory() {
     QVERIFY(model.backHistory().isEmpty());
     QCOMPARE(model.forwardHistory(), QStringList{b});
     QCOMPARE(model.recentFolders(), QStringList({a, b}));
+}
+
+void TestModelOpen::unreadableNamesAreToldOncePerOpen_data() {
+    QTest::addColumn<QByteArrayList>("unreadable");
+    QTest::addColumn<QStringList>("readable");
+    QTest::addColumn<QString>("message"); // empty: nothing is told
+    QTest::newRow("among photos") << QByteArrayList{"\xff\xfe.jpg"}
+                                  << QStringList{"a.jpg", "\ufffd\ufffd.jpg"}
+                                  << "1 item was left out because its name can\u2019t be read";
+    QTest::newRow("nothing else") << QByteArrayList{"\xff.jpg", "\xfe.mov"} << QStringList()
+                                  << "2 items were left out because their names can\u2019t be read";
+    QTest::newRow("every name readable") << QByteArrayList() << QStringList{"a.jpg"} << QString();
+}
+
+void TestModelOpen::unreadableNamesAreToldOncePerOpen() {
+    QFETCH(QByteArrayList, unreadable);
+    QFETCH(QStringList, readable);
+    QFETCH(QString, message);
+    const QString folder = m_dir.filePath(QString("names ") + QTest::currentDataTag());
+    fixtures::makeFolder(folder);
+    const QStringList listed = browse::makeItems(folder, readable);
+    for (const QByteArray& name : unreadable)
+        fixtures::writeFileNamed(folder, name, "x");
+    GalleryModel model;
+    // Every value the toast held: each change reads the one before it.
+    QSet<QUuid> told;
+    const auto collect = [&] {
+        if (model.toast() && model.toast()->message == message)
+            told.insert(model.toast()->id);
+    };
+    connect(&model, &GalleryModel::willChange, this, collect);
+
+    for (int open = 1; open <= 2; ++open) {
+        QVERIFY(browse::openAndWait(model, folder));
+        QVERIFY(browse::photoShown(model));
+        collect();
+        QCOMPARE(model.folder(), folder);
+        QCOMPARE(model.images(), listed);
+        QCOMPARE(told.size(), message.isEmpty() ? 0 : open);
+    }
+    if (!message.isEmpty())
+        QCOMPARE(model.toast()->systemImage, QString("exclamationmark.triangle"));
 }
 
 MORVANE_TEST_MAIN(TestModelOpen)

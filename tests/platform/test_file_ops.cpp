@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/trash.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
@@ -43,6 +44,8 @@ private slots:
     void atomicWriteReplacesWhole();
     void atomicWriteRefusesLinks();
     void failedAtomicWriteKeepsOldFile();
+    void pathsWithoutBytesReachNoFile_data();
+    void pathsWithoutBytesReachNoFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -232,6 +235,47 @@ void TestFileOps::failedAtomicWriteKeepsOldFile() {
     QCOMPARE(fixtures::readFile(path(".records.json")), QByteArray("old"));
     QCOMPARE(fixtures::listNames(m_dir->path()), QStringList{".records.json"});
     QVERIFY(!fileops::writeAtomically(path("missing/.records.json"), "new"));
+}
+
+// A lone surrogate would be encoded as U+FFFD: every primitive must refuse the path instead of
+// acting on the file that really has U+FFFD in its name.
+void TestFileOps::pathsWithoutBytesReachNoFile_data() {
+    QTest::addColumn<QString>("operation");
+    for (const char* operation : {"copy from", "copy to", "move from", "move to", "link from",
+                                  "write", "make folder", "exists", "trash"})
+        QTest::newRow(operation) << QString(operation);
+}
+
+void TestFileOps::pathsWithoutBytesReachNoFile() {
+    QFETCH(QString, operation);
+    const QString real = path("\ufffd.jpg");
+    const QString lone = path(QString(QChar(0xd800)) + ".jpg");
+    fixtures::writeFile(real, "the real file");
+    fixtures::writeFile(path("other.jpg"), "other");
+    const QStringList before = fixtures::listNames(m_dir->path());
+    bool refused = false;
+    if (operation == "copy from")
+        refused = !fileops::copyNoReplace(lone, path("copy.jpg"));
+    else if (operation == "copy to")
+        refused = !fileops::copyNoReplace(path("other.jpg"), lone);
+    else if (operation == "move from")
+        refused = !fileops::moveNoReplace(lone, path("moved.jpg"));
+    else if (operation == "move to")
+        refused = !fileops::moveNoReplace(path("other.jpg"), lone);
+    else if (operation == "link from")
+        refused = !fileops::moveByLink(lone, path("moved.jpg"));
+    else if (operation == "write")
+        refused = !fileops::writeAtomically(lone, "over it");
+    else if (operation == "make folder")
+        refused = !fileops::makeFolder(path(QString(QChar(0xdc00))));
+    else if (operation == "trash")
+        refused = !Trash::moveToTrash(lone);
+    else
+        refused = !fileops::exists(lone) && !fileops::occupied(lone);
+    QVERIFY(refused);
+    QCOMPARE(fixtures::listNames(m_dir->path()), before);
+    QCOMPARE(fixtures::readFile(real), QByteArray("the real file"));
+    QCOMPARE(fixtures::readFile(path("other.jpg")), QByteArray("other"));
 }
 
 MORVANE_TEST_MAIN(TestFileOps)

@@ -3,6 +3,7 @@
 #include "support/test_home.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -11,6 +12,12 @@ private slots:
     void standardized();
     void components();
     void resolvingSymlinks();
+    void namesFromTheSystem_data();
+    void namesFromTheSystem();
+    void pathsGivenToTheSystem_data();
+    void pathsGivenToTheSystem();
+    void fileUrls_data();
+    void fileUrls();
 };
 
 void TestPaths::standardized_data() {
@@ -60,6 +67,66 @@ void TestPaths::resolvingSymlinks() {
     // Components that do not exist are kept after the resolved part.
     QCOMPARE(paths::resolvingSymlinks(dir.path() + "/link/missing/x.jpg"),
              canonicalReal + "/missing/x.jpg");
+}
+
+// Bytes whose text would stand for another name have no text at all.
+void TestPaths::namesFromTheSystem_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // empty: refused
+    QTest::newRow("ASCII") << QByteArray("IMG_1.jpg") << "IMG_1.jpg";
+    QTest::newRow("UTF-8") << QByteArray("G\xc3\xb6l.jpg") << "G\u00f6l.jpg";
+    QTest::newRow("real replacement characters")
+        << QByteArray("\xef\xbf\xbd\xef\xbf\xbd.jpg") << "\ufffd\ufffd.jpg";
+    QTest::newRow("Latin-1 bytes") << QByteArray("\xff\xfe.jpg") << "";
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80.jpg") << "";
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf.jpg") << "";
+    QTest::newRow("cut short") << QByteArray("a\xc3") << "";
+    QTest::newRow("NUL inside") << QByteArray("a.jpg\0b", 7) << "";
+}
+
+void TestPaths::namesFromTheSystem() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const std::optional<QString> decoded = paths::fromNative(bytes);
+    QCOMPARE(decoded.value_or(QString()), text);
+    QCOMPARE(decoded.has_value(), !text.isEmpty());
+}
+
+void TestPaths::pathsGivenToTheSystem_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes"); // empty: refused
+    QTest::newRow("plain") << "/a/b.jpg" << QByteArray("/a/b.jpg");
+    QTest::newRow("replacement character") << "/a/\ufffd.jpg" << QByteArray("/a/\xef\xbf\xbd.jpg");
+    QTest::newRow("lone high surrogate") << QString("/a/") + QChar(0xd800) + ".jpg" << QByteArray();
+    QTest::newRow("lone low surrogate") << QString("/a/") + QChar(0xdc00) << QByteArray();
+    QTest::newRow("NUL inside") << QString("/a/b.jpg") + QChar(0) + "c" << QByteArray();
+}
+
+void TestPaths::pathsGivenToTheSystem() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(paths::native(path), bytes);
+    QCOMPARE(paths::isFaithful(path), !bytes.isEmpty());
+}
+
+// Dropped and forwarded locations are read from their escaped bytes, not from Qt's decoded text.
+void TestPaths::fileUrls_data() {
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QString>("path"); // empty: refused
+    QTest::newRow("escapes") << QByteArray("file:///tmp/%C3%A9%25%20x.jpg") << "/tmp/\u00e9% x.jpg";
+    QTest::newRow("real replacement character")
+        << QByteArray("file:///tmp/%EF%BF%BD.jpg") << "/tmp/\ufffd.jpg";
+    QTest::newRow("localhost") << QByteArray("file://localhost/tmp/a.jpg") << "/tmp/a.jpg";
+    QTest::newRow("bytes that are not text") << QByteArray("file:///tmp/%FF%FE.jpg") << "";
+    QTest::newRow("escaped NUL") << QByteArray("file:///tmp/a.jpg%00b") << "";
+    QTest::newRow("another host") << QByteArray("file://server/tmp/a.jpg") << "";
+    QTest::newRow("not a file") << QByteArray("https://example.org/a.jpg") << "";
+}
+
+void TestPaths::fileUrls() {
+    QFETCH(QByteArray, url);
+    QFETCH(QString, path);
+    QCOMPARE(paths::fromFileUrl(QUrl::fromEncoded(url)).value_or(QString()), path);
 }
 
 MORVANE_TEST_MAIN(TestPaths)

@@ -8,9 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -69,6 +70,26 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+void writeFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes) {
+    makeFolder(folder);
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        fail(folder);
+}
+
+QByteArray readFileNamed(const QString& folder, const QByteArray& name) {
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return file.readAll();
+}
+
 int asUnprivilegedUser(const std::function<int()>& check) {
     if (geteuid() != 0)
         return check();
@@ -89,6 +110,12 @@ int asUnprivilegedUser(const std::function<int()>& check) {
 QStringList listNames(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {

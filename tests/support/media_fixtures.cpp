@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jxl/encode_cxx.h>
@@ -326,15 +327,31 @@ void writeDng(const QString& path, QSize rawSize, const QImage& preview, int ori
         writeFile(path, tiffFile({previewIfd(preview, orientation), rawIfd(rawSize, false, 1)}));
 }
 
-void writeWithFfmpeg(const QString& path, const QStringList& arguments) {
-    makeFolder(QFileInfo(path).absolutePath());
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-v", "error", "-y"} + arguments + QStringList{path});
-    check(ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-              ffmpeg.exitCode() == 0,
-          path);
+void writeWithFfmpeg(const QList<FfmpegOutput>& outputs) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const FfmpegOutput& output : outputs) {
+        makeFolder(QFileInfo(output.path).absolutePath());
+        auto& ffmpeg = running.emplace_back(std::make_unique<QProcess>());
+        ffmpeg->setProcessChannelMode(QProcess::ForwardedChannels);
+        ffmpeg->start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} +
+                                                    output.arguments + QStringList{output.path});
+    }
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        QProcess& ffmpeg = *running[static_cast<size_t>(i)];
+        check(ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+                  ffmpeg.exitCode() == 0,
+              outputs[i].path);
+    }
+}
+
+QString sharedMediaFolder() {
+    return QStringLiteral(MORVANE_SHARED_MEDIA);
+}
+
+QString sharedMedia(const QString& name) {
+    const QString path = sharedMediaFolder() + QLatin1Char('/') + name;
+    check(QFileInfo(path).isFile(), path + " is missing: ctest makes it first (make_shared_media)");
+    return path;
 }
 
 } // namespace fixtures

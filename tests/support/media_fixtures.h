@@ -31,7 +31,17 @@ void writeJxl(const QString& path, const QImage& image);
 void writeDng(const QString& path, QSize rawSize, const QImage& preview = {}, int orientation = 1);
 
 // A small file made by the ffmpeg program with these arguments before the output path.
-void writeWithFfmpeg(const QString& path, const QStringList& arguments);
+struct FfmpegOutput {
+    QString path;
+    QStringList arguments;
+};
+// Runs the ffmpeg program for all of the files at once.
+void writeWithFfmpeg(const QList<FfmpegOutput>& outputs);
+
+// Where the videos and sounds that several tests read are made once per test run.
+QString sharedMediaFolder();
+// The path of one of them; fails the process when it was not made.
+QString sharedMedia(const QString& name);
 
 // The JPEG bytes of the image at the given quality.
 QByteArray jpegBytes(const QImage& image, int quality = 90);

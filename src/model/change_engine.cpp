@@ -1,24 +1,17 @@
-// Recording changes and the executor: the batch with its roll-back and the dispatch by kind.
-#include "model/gallery_model.h"
+// The executor: the batch with its roll-back, the dispatch by kind, and the record stores.
+#include "model/change_engine.h"
 
 #include "core/selection_store.h"
 #include "model/overloaded.h"
+#include "platform/paths.h"
 
 #include <algorithm>
+#include <utility>
 
-void GalleryModel::perform(Change change, std::function<void()> onFailure,
-                           std::function<void()> then) {
-    run([change] { return std::optional<Change>(change); }, true, std::move(onFailure),
-        [this, then = std::move(then)](const Change&, const Change& finished) {
-            // The redo stack goes only when a new change succeeds, not when it is queued.
-            setRedoStack({});
-            setUndoStack(m_undoStack + QList<Change>{finished});
-            if (then)
-                then();
-        });
-}
+ChangeEngine::ChangeEngine(ChangeEffects& effects, WorkQueue& files)
+    : m_effects(effects), m_files(files) {}
 
-void GalleryModel::run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
+void ChangeEngine::run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
                        ChangeCompletion completion) {
     enqueue([this, producer = std::move(producer), forward, onFailure = std::move(onFailure),
              completion = std::move(completion)] {
@@ -26,7 +19,7 @@ void GalleryModel::run(ChangeProducer producer, bool forward, std::function<void
     });
 }
 
-QCoro::Task<> GalleryModel::runStep(ChangeProducer producer, bool forward,
+QCoro::Task<> ChangeEngine::runStep(ChangeProducer producer, bool forward,
                                     std::function<void()> onFailure, ChangeCompletion completion) {
     // Read only now, so the change sees what every earlier step left.
     const std::optional<Change> change = producer();
@@ -40,11 +33,10 @@ QCoro::Task<> GalleryModel::runStep(ChangeProducer producer, bool forward,
     }
     if (onFailure)
         onFailure();
-    setToast(std::nullopt);
-    setErrorMessage(finished.error().message());
+    m_effects.alert(finished.error().message());
 }
 
-GalleryModel::ChangeTask GalleryModel::execute(Change change, bool forward, bool quiet) {
+ChangeEngine::ChangeTask ChangeEngine::execute(Change change, bool forward, bool quiet) {
     if (std::holds_alternative<Change::Batch>(change.kind)) {
         auto running = runBatch(std::move(change), forward);
         co_return co_await running;
@@ -60,12 +52,12 @@ GalleryModel::ChangeTask GalleryModel::execute(Change change, bool forward, bool
 // Parts run quietly whatever the batch was asked; the batch's own message always shows. Only the
 // outermost batch of a nesting flushes the record stores and applies the collected list changes
 // and like marks, once, at its end.
-GalleryModel::ChangeTask GalleryModel::runBatch(Change change, bool forward) {
+ChangeEngine::ChangeTask ChangeEngine::runBatch(Change change, bool forward) {
     const Change::Batch batch = std::get<Change::Batch>(change.kind);
     const bool outermost = !m_pendingList.has_value();
     if (outermost) {
         m_pendingList = PendingList{};
-        m_pendingLikes = QList<PendingLike>{};
+        m_pendingLikes = QList<ChangeEffects::LikeMark>{};
     }
     std::vector<Change> parts = batch.parts;
     if (!forward)
@@ -98,10 +90,10 @@ GalleryModel::ChangeTask GalleryModel::runBatch(Change change, bool forward) {
         co_return *failure;
     }
     if (forward)
-        notify(batch.label, QStringLiteral("checkmark.circle"), false, std::nullopt);
+        m_effects.report(batch.label, QStringLiteral("checkmark.circle"), std::nullopt);
     else
-        notify(tr("Undid %1").arg(batch.label), QStringLiteral("arrow.uturn.backward"), false,
-               std::nullopt);
+        m_effects.report(tr("Undid %1").arg(batch.label), QStringLiteral("arrow.uturn.backward"),
+                         std::nullopt);
     if (outermost)
         closeBatch();
     if (!forward)
@@ -113,24 +105,25 @@ GalleryModel::ChangeTask GalleryModel::runBatch(Change change, bool forward) {
 }
 
 // Last done first; a part that cannot be run back does not stop the others.
-QCoro::Task<> GalleryModel::rollBack(std::vector<Change> done, bool forward) {
+QCoro::Task<> ChangeEngine::rollBack(std::vector<Change> done, bool forward) {
     for (auto part = done.rbegin(); part != done.rend(); ++part) {
         auto running = execute(*part, forward, true);
         (void)co_await running;
     }
 }
 
-void GalleryModel::closeBatch() {
+void ChangeEngine::closeBatch() {
     const PendingList collected = m_pendingList.value_or(PendingList{});
     m_pendingList.reset();
-    removeFromList(QSet<QString>(collected.removed.cbegin(), collected.removed.cend()));
-    insertIntoList(collected.added);
-    const QList<PendingLike> likes = m_pendingLikes.value_or(QList<PendingLike>{});
+    m_effects.removeFromList(QSet<QString>(collected.removed.cbegin(), collected.removed.cend()));
+    m_effects.insertIntoList(collected.added);
+    const QList<ChangeEffects::LikeMark> likes =
+        m_pendingLikes.value_or(QList<ChangeEffects::LikeMark>{});
     m_pendingLikes.reset();
-    applyLikes(likes);
+    m_effects.applyLikes(likes);
 }
 
-GalleryModel::ChangeTask GalleryModel::dispatch(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::dispatch(ChangeRun run) {
     const bool forward = run.forward;
     return std::visit(
         Overloaded{
@@ -149,4 +142,66 @@ GalleryModel::ChangeTask GalleryModel::dispatch(ChangeRun run) {
             [&](const Change::Batch&) { return runBatch(run.change, forward); },
         },
         run.change.kind);
+}
+
+void ChangeEngine::removeFromList(const QSet<QString>& urls) {
+    if (m_pendingList) {
+        m_pendingList->removed.append(QStringList(urls.cbegin(), urls.cend()));
+        return;
+    }
+    m_effects.removeFromList(urls);
+}
+
+void ChangeEngine::insertIntoList(const QStringList& urls) {
+    if (m_pendingList) {
+        m_pendingList->added.append(urls);
+        return;
+    }
+    m_effects.insertIntoList(urls);
+}
+
+void ChangeEngine::markLike(const ChangeEffects::LikeMark& mark) {
+    if (m_pendingLikes)
+        m_pendingLikes->append(mark);
+    else
+        m_effects.markLike(mark);
+}
+
+// Keyed by the resolved, standardized folders the store itself works on, so two spellings of one
+// pair (a link, a trailing slash, no destination and the default one) share one store: two stores
+// over one record file could each hold deferred records the other's write would not know of.
+std::shared_ptr<SelectionStore>
+ChangeEngine::selectionStore(const QString& folder, const std::optional<QString>& destination) {
+    // A store left to itself picks its own default folder, which need not be the model's.
+    auto candidate = std::make_shared<SelectionStore>(
+        folder, destination.value_or(m_effects.defaultDestination(paths::standardized(folder))));
+    const QString key =
+        candidate->sourceFolder() + QLatin1Char('|') + candidate->destinationFolder();
+    const auto found = m_selectionStores.constFind(key);
+    if (found != m_selectionStores.cend())
+        return *found;
+    m_selectionStores.insert(key, candidate);
+    return candidate;
+}
+
+std::shared_ptr<SelectionStore> ChangeEngine::likeStore(const QString& folder) {
+    const QString standardized = paths::standardized(folder);
+    return selectionStore(standardized, m_effects.likeDestination(standardized));
+}
+
+// Every store is flushed, also after one fails; the first failure is the one reported.
+QCoro::Task<Status> ChangeEngine::flushDeferredStores() {
+    const QList<std::shared_ptr<SelectionStore>> stores = std::exchange(m_deferredStores, {});
+    if (stores.isEmpty())
+        co_return success();
+    auto work = fileWork([stores]() -> Status {
+        Status first = success();
+        for (const std::shared_ptr<SelectionStore>& store : stores) {
+            Status flushed = store->flush();
+            if (!flushed && first)
+                first = std::move(flushed);
+        }
+        return first;
+    });
+    co_return co_await work;
 }

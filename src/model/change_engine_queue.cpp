@@ -1,4 +1,7 @@
-#include "model/gallery_model.h"
+// The serial queue of change steps and the delayed saving flag.
+#include "model/change_engine.h"
+
+#include "platform/task_handle.h"
 
 using namespace std::chrono_literals;
 
@@ -9,13 +12,9 @@ constexpr auto savingDelay = 150ms;
 
 } // namespace
 
-bool GalleryModel::isBusy() const {
-    return m_isSaving || m_pendingSteps > 0 || m_isScanning;
-}
-
-void GalleryModel::enqueue(StepBody body) {
+void ChangeEngine::enqueue(StepBody body) {
     ++m_pendingSteps;
-    if (m_pendingSteps == 1 && !m_isSaving)
+    if (m_pendingSteps == 1 && !m_effects.isSaving())
         raiseSavingLater(this);
     m_steps.enqueue(std::move(body));
     if (m_drainingSteps)
@@ -27,7 +26,7 @@ void GalleryModel::enqueue(StepBody body) {
         this, [this] { drainSteps(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> GalleryModel::drainSteps() {
+QCoro::Task<> ChangeEngine::drainSteps() {
     while (!m_steps.isEmpty()) {
         const StepBody body = m_steps.dequeue();
         try {
@@ -37,17 +36,17 @@ QCoro::Task<> GalleryModel::drainSteps() {
             // A body reports its own failures; one that throws must not stop the steps behind it.
         }
         --m_pendingSteps;
-        if (m_pendingSteps == 0 && m_isSaving)
-            setSaving(false);
+        if (m_pendingSteps == 0 && m_effects.isSaving())
+            m_effects.setSaving(false);
     }
     m_drainingSteps = false;
 }
 
 // Not cancelled when the queue drains: it looks at the counters only when it wakes, so a check
 // left from an earlier busy period may raise the flag for the one running then.
-QCoro::Task<> GalleryModel::raiseSavingLater(QPointer<GalleryModel> model) {
+QCoro::Task<> ChangeEngine::raiseSavingLater(QPointer<ChangeEngine> engine) {
     auto wait = sleepFor(savingDelay);
     co_await wait;
-    if (model && model->m_pendingSteps > 0 && !model->m_isSaving)
-        model->setSaving(true);
+    if (engine && engine->m_pendingSteps > 0 && !engine->m_effects.isSaving())
+        engine->m_effects.setSaving(true);
 }

@@ -1,15 +1,13 @@
-// The runs of the changes to files and like records: the file work goes to the file queue, the
-// model's own state changes here on the main thread between the jobs.
-#include "model/gallery_model.h"
+// The runs of the changes to files and like records: the file work goes to the file queue, and
+// what a run changes besides files is reported to the model between the jobs.
+#include "model/change_engine.h"
 
 #include "core/display_names.h"
-#include "core/haptics.h"
+#include "core/selection_store.h"
 #include "model/change_files.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -47,7 +45,7 @@ Change refilled(const Change& change, Change::Kind kind) {
 
 } // namespace
 
-GalleryModel::ChangeTask GalleryModel::likeItem(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::likeItem(ChangeRun run) {
     auto work = fileWork([store = run.store, item = run.change.source, inBatch = run.inBatch] {
         return ChangeFiles::like(*store, item, inBatch);
     });
@@ -55,30 +53,23 @@ GalleryModel::ChangeTask GalleryModel::likeItem(ChangeRun run) {
     if (!liked)
         co_return liked.error();
     const QString name = paths::lastComponent(run.change.source);
-    if (m_pendingLikes) {
-        m_pendingLikes->append({run.change.source, run.change.folder, true});
-    } else {
-        if (isOpenFolder(run.change.folder) && !m_selectedNames.contains(name))
-            setSelectedNames(m_selectedNames + QSet<QString>{name});
-        setLikePulse(m_likePulse + 1);
-        Haptics::commit();
-    }
+    markLike({run.change.source, run.change.folder, true});
     if (!run.quiet) {
         const QString place = DisplayNames::name(run.store->destinationFolder());
         if (!liked->isNew)
-            notify(tr("Already in %1").arg(place), QStringLiteral("heart.fill"), false,
-                   std::nullopt);
+            m_effects.report(tr("Already in %1").arg(place), QStringLiteral("heart.fill"),
+                             std::nullopt);
         else if (run.forward)
-            notify(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"), false,
-                   Toast::Action::relocate(run.change.source));
+            m_effects.report(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"),
+                             Toast::Action::relocate(run.change.source));
         else
-            notify(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"), false,
-                   std::nullopt);
+            m_effects.report(name + QStringLiteral(" → ") + place, QStringLiteral("heart.fill"),
+                             std::nullopt);
     }
     co_return run.change;
 }
 
-GalleryModel::ChangeTask GalleryModel::unlikeItem(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::unlikeItem(ChangeRun run) {
     auto work = fileWork(
         [store = run.store, name = paths::lastComponent(run.change.source), inBatch = run.inBatch] {
             return ChangeFiles::removeLike(*store, name, inBatch);
@@ -86,33 +77,31 @@ GalleryModel::ChangeTask GalleryModel::unlikeItem(ChangeRun run) {
     const Status removed = co_await work;
     if (!removed)
         co_return removed.error();
-    if (m_pendingLikes)
-        m_pendingLikes->append({run.change.source, run.change.folder, false});
-    else if (isOpenFolder(run.change.folder))
-        dropLike(run.change.source);
+    markLike({run.change.source, run.change.folder, false});
     if (!run.quiet)
-        notify(tr("Removed from %1").arg(DisplayNames::name(run.store->destinationFolder())),
-               QStringLiteral("heart.slash"), false, std::nullopt);
+        m_effects.report(
+            tr("Removed from %1").arg(DisplayNames::name(run.store->destinationFolder())),
+            QStringLiteral("heart.slash"), std::nullopt);
     co_return run.change;
 }
 
-GalleryModel::ChangeTask GalleryModel::trashItem(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::trashItem(ChangeRun run) {
     const QString source = run.change.source;
     auto work = fileWork([source] { return Trash::moveToTrash(source); });
     const Result<QString> place = co_await work;
     if (!place)
         co_return place.error();
     // The folder opened now decides, not the one open when the change was queued.
-    if (isOpenFolder(run.change.folder))
+    if (m_effects.isOpenFolder(run.change.folder))
         removeFromList({source});
-    setTrashedCount(m_trashedCount + 1);
+    m_effects.countTrashed(1);
     if (!run.quiet)
-        notify(tr("Moved %1 to the Trash").arg(paths::lastComponent(source)),
-               QStringLiteral("trash"), false, Toast::Action::showTrash());
+        m_effects.report(tr("Moved %1 to the Trash").arg(paths::lastComponent(source)),
+                         QStringLiteral("trash"), Toast::Action::showTrash());
     co_return refilled(run.change, Change::Trash{*place});
 }
 
-GalleryModel::ChangeTask GalleryModel::putBack(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::putBack(ChangeRun run) {
     const QString source = run.change.source;
     const std::optional<QString> place = std::get<Change::Trash>(run.change.kind).place;
     if (!place)
@@ -121,27 +110,27 @@ GalleryModel::ChangeTask GalleryModel::putBack(ChangeRun run) {
     const Status back = co_await work;
     if (!back)
         co_return back.error();
-    if (isOpenFolder(run.change.folder))
+    if (m_effects.isOpenFolder(run.change.folder))
         insertIntoList({source});
-    setTrashedCount(std::max(0, m_trashedCount - 1));
+    m_effects.countTrashed(-1);
     if (!run.quiet)
-        notify(tr("Put back %1").arg(paths::lastComponent(source)),
-               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+        m_effects.report(tr("Put back %1").arg(paths::lastComponent(source)),
+                         QStringLiteral("arrow.uturn.backward"), std::nullopt);
     co_return run.change;
 }
 
-GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::moveGroupIn(ChangeRun run) {
     const Change::Group group = std::get<Change::Group>(run.change.kind);
     auto moving = fileWork([group] { return ChangeFiles::moveIn(group.folder, group.items); });
     const Result<bool> created = co_await moving;
     if (!created)
         co_return created.error();
     const QStringList places = placesIn(group.folder, group.items);
-    removeFromList(asSet(itemsOf(group.items, m_folder)));
-    if (isOpenFolder(group.folder))
+    removeFromList(asSet(itemsOf(group.items, m_effects.openedFolder())));
+    if (m_effects.isOpenFolder(group.folder))
         insertIntoList(places);
     for (qsizetype i = 0; i < group.items.size(); ++i)
-        remapReferences(group.items[i], places[i]);
+        m_effects.remapReferences(group.items[i], places[i]);
     QList<std::shared_ptr<SelectionStore>> former;
     for (const QString& item : group.items)
         former.append(likeStore(paths::parent(item)));
@@ -150,20 +139,20 @@ GalleryModel::ChangeTask GalleryModel::moveGroupIn(ChangeRun run) {
             ChangeFiles::carryLikes(group.items, former, *target, group.folder));
     });
     const Result<QStringList> likesMade = co_await carrying;
-    if (isOpenFolder(group.folder))
-        reloadDestinationContents();
-    refreshFolder(run.change.folder);
-    refreshTree(group.folder, group.items);
+    if (m_effects.isOpenFolder(group.folder))
+        m_effects.reloadDestinationContents();
+    m_effects.refreshFolder(run.change.folder);
+    m_effects.refreshTree(group.folder, group.items);
     if (!run.quiet)
-        notify(tr("Moved %1 items to %2")
-                   .arg(group.items.size())
-                   .arg(paths::lastComponent(group.folder)),
-               QStringLiteral("folder.badge.plus"), false, std::nullopt);
+        m_effects.report(tr("Moved %1 items to %2")
+                             .arg(group.items.size())
+                             .arg(paths::lastComponent(group.folder)),
+                         QStringLiteral("folder.badge.plus"), std::nullopt);
     co_return refilled(run.change, Change::Group{group.folder, group.items, *created,
                                                  likesMade.ok() ? *likesMade : QStringList()});
 }
 
-GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::moveGroupBack(ChangeRun run) {
     const Change::Group group = std::get<Change::Group>(run.change.kind);
     // Taking back the likes the move made may fail; the items still go home. Likes the target
     // held before the move stay.
@@ -181,29 +170,30 @@ GalleryModel::ChangeTask GalleryModel::moveGroupBack(ChangeRun run) {
     if (!moved)
         co_return moved.error();
     const QStringList places = placesIn(group.folder, group.items);
-    const bool wasOpen = isOpenFolder(group.folder);
+    const bool wasOpen = m_effects.isOpenFolder(group.folder);
     if (wasOpen)
         removeFromList(asSet(places));
-    insertIntoList(itemsOf(group.items, m_folder));
+    insertIntoList(itemsOf(group.items, m_effects.openedFolder()));
     for (qsizetype i = 0; i < group.items.size(); ++i)
-        remapReferences(places[i], group.items[i]);
+        m_effects.remapReferences(places[i], group.items[i]);
     // The items are back where the move was asked for: browse them there.
     if (wasOpen)
-        open(run.change.folder, HistoryStep::travel);
-    refreshFolder(run.change.folder);
-    refreshTree(group.folder, group.items);
+        m_effects.browse(run.change.folder);
+    m_effects.refreshFolder(run.change.folder);
+    m_effects.refreshTree(group.folder, group.items);
     if (!run.quiet)
-        notify(tr("Put back %1 items").arg(group.items.size()),
-               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+        m_effects.report(tr("Put back %1 items").arg(group.items.size()),
+                         QStringLiteral("arrow.uturn.backward"), std::nullopt);
     co_return run.change;
 }
 
 // The copies bring the like and clip records of the items that come from the change's folder,
 // under the same destination; records that cannot be carried over leave the copies unliked.
-GalleryModel::ChangeTask GalleryModel::copyGroupIn(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::copyGroupIn(ChangeRun run) {
     const Change::CopyGroup group = std::get<Change::CopyGroup>(run.change.kind);
-    const QString destination =
-        run.change.destination ? *run.change.destination : defaultDestination(run.change.folder);
+    const QString destination = run.change.destination
+                                    ? *run.change.destination
+                                    : m_effects.defaultDestination(run.change.folder);
     auto copying = fileWork([group] { return ChangeFiles::copyIn(group.folder, group.items); });
     const Result<QList<CopiedGroup::Copy>> copies = co_await copying;
     if (!copies)
@@ -216,19 +206,19 @@ GalleryModel::ChangeTask GalleryModel::copyGroupIn(ChangeRun run) {
     const Result<SelectionStore::Adopted> adopted = co_await adopting;
     const SelectionStore::Adopted carried = adopted ? *adopted : SelectionStore::Adopted{};
     // Likes made later in the new folder go where its items' likes went.
-    rememberDestination(destination, group.folder);
-    refreshFolder(run.change.folder);
-    refreshTree(group.folder, group.items);
+    m_effects.rememberDestination(destination, group.folder);
+    m_effects.refreshFolder(run.change.folder);
+    m_effects.refreshTree(group.folder, group.items);
     if (!run.quiet)
-        notify(tr("Copied %1 items to %2")
-                   .arg(group.items.size())
-                   .arg(paths::lastComponent(group.folder)),
-               QStringLiteral("folder.badge.plus"), false, std::nullopt);
+        m_effects.report(tr("Copied %1 items to %2")
+                             .arg(group.items.size())
+                             .arg(paths::lastComponent(group.folder)),
+                         QStringLiteral("folder.badge.plus"), std::nullopt);
     const CopiedGroup made{*copies, carried.likes, carried.clips, destination};
     co_return refilled(run.change, Change::CopyGroup{group.folder, group.items, made});
 }
 
-GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::removeCopyGroup(ChangeRun run) {
     const Change::CopyGroup group = std::get<Change::CopyGroup>(run.change.kind);
     if (!group.made)
         co_return run.change;
@@ -238,11 +228,11 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
     });
     (void)co_await forgetting;
     // A destination the user chose for the new folder since stays.
-    const std::optional<QString> remembered = savedDestination(group.folder);
+    const std::optional<QString> remembered = m_effects.savedDestination(group.folder);
     if (remembered && paths::standardized(*remembered) == paths::standardized(made.destination))
-        rememberDestination(std::nullopt, group.folder);
-    if (isOpenFolder(group.folder))
-        open(run.change.folder, HistoryStep::travel);
+        m_effects.rememberDestination(std::nullopt, group.folder);
+    if (m_effects.isOpenFolder(group.folder))
+        m_effects.browse(run.change.folder);
     auto removing = fileWork([made, folder = group.folder] {
         return ChangeFiles::removeUnchangedCopies(made.copies, folder);
     });
@@ -252,17 +242,17 @@ GalleryModel::ChangeTask GalleryModel::removeCopyGroup(ChangeRun run) {
     QStringList copies;
     for (const CopiedGroup::Copy& copy : made.copies)
         copies.append(copy.url);
-    refreshFolder(run.change.folder);
-    refreshTree(group.folder, copies);
+    m_effects.refreshFolder(run.change.folder);
+    m_effects.refreshTree(group.folder, copies);
     const QString folderName = paths::lastComponent(group.folder);
     if (!run.quiet)
-        notify(*kept > 0 ? tr("Kept %1 changed items in %2").arg(*kept).arg(folderName)
-                         : tr("Removed %1").arg(folderName),
-               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+        m_effects.report(*kept > 0 ? tr("Kept %1 changed items in %2").arg(*kept).arg(folderName)
+                                   : tr("Removed %1").arg(folderName),
+                         QStringLiteral("arrow.uturn.backward"), std::nullopt);
     co_return run.change;
 }
 
-GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::renameItem(ChangeRun run) {
     const QString renamedTo = std::get<Change::Rename>(run.change.kind).to;
     const QString from = run.forward ? run.change.source : renamedTo;
     const QString to = run.forward ? renamedTo : run.change.source;
@@ -281,15 +271,15 @@ GalleryModel::ChangeTask GalleryModel::renameItem(ChangeRun run) {
             return ChangeFiles::renameInRecords(folder, destination, fromName, toName);
         });
     (void)co_await records;
-    renamed(from, to);
+    m_effects.renamed(from, to);
     if (!run.quiet)
-        notify(tr("Renamed to \u201c%1\u201d").arg(paths::lastComponent(to)),
-               QStringLiteral("pencil"), false, std::nullopt);
+        m_effects.report(tr("Renamed to \u201c%1\u201d").arg(paths::lastComponent(to)),
+                         QStringLiteral("pencil"), std::nullopt);
     co_return run.change;
 }
 
 // Nothing is removed without a recorded output and digest or once the output is gone.
-GalleryModel::ChangeTask GalleryModel::removeVideo(ChangeRun run) {
+ChangeEngine::ChangeTask ChangeEngine::removeVideo(ChangeRun run) {
     const Change::Render render = std::get<Change::Render>(run.change.kind);
     if (render.output && render.digest && fileops::exists(*render.output)) {
         auto removing = fileWork([output = *render.output, digest = *render.digest] {
@@ -300,7 +290,7 @@ GalleryModel::ChangeTask GalleryModel::removeVideo(ChangeRun run) {
             co_return removed.error();
     }
     if (!run.quiet)
-        notify(tr("Removed the edited video"), QStringLiteral("arrow.uturn.backward"), false,
-               std::nullopt);
+        m_effects.report(tr("Removed the edited video"), QStringLiteral("arrow.uturn.backward"),
+                         std::nullopt);
     co_return run.change;
 }

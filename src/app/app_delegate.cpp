@@ -1,0 +1,70 @@
+#include "app/app_delegate.h"
+
+#include "app/event_monitors.h"
+#include "app/help_presenter.h"
+#include "app/legacy_defaults.h"
+#include "app/menu_bar.h"
+#include "app/menu_state_store.h"
+#include "core/folder_order.h"
+#include "core/image_pipeline.h"
+#include "core/preference.h"
+#include "media/frame_grabber.h"
+#include "model/gallery_model.h"
+#include "platform/beep.h"
+#include "platform/icon_theme.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "ui/window/main_window.h"
+#include "ui/window/viewer_background.h"
+#include "ui/window/window_dialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+std::optional<QString> AppDelegate::launchPath(const QList<QByteArray>& arguments) {
+    if (arguments.size() < 2)
+        return std::nullopt;
+    const QByteArray& first = arguments.at(1);
+    if (first.isEmpty() || first.startsWith('-'))
+        return std::nullopt;
+    const std::optional<QString> path = paths::fromNative(first);
+    if (!path)
+        return std::nullopt;
+    return QFileInfo(*path).absoluteFilePath();
+}
+
+AppDelegate::AppDelegate() {
+    LegacyDefaults::migrate(Settings::shared());
+    m_model = std::make_unique<GalleryModel>();
+    setUpIconTheme();
+    Beep::setSound(&QApplication::beep);
+    ImagePipeline::shared().setVideoDecode(FrameGrabber::thumbnail);
+    // Closing the main window quits; a pending change of a folder's own order is written first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { FolderOrder::save(); });
+}
+
+AppDelegate::~AppDelegate() {
+    m_model->setWindow(nullptr, nullptr);
+}
+
+void AppDelegate::launch(const std::optional<QString>& path) {
+    Preference::registerDefaults(Settings::shared());
+    m_window = std::make_unique<MainWindow>(*m_model);
+    m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
+    m_model->setWindow(m_window.get(), m_dialogs.get());
+    m_monitors = new EventMonitors(*m_model, *m_window, this);
+    qApp->installEventFilter(m_monitors);
+    m_menuState = new MenuStateStore(*m_model, this);
+    m_menus = new MenuBar(*m_model, *m_menuState, *m_window, this);
+    m_help = new HelpPresenter(*m_model, *m_menus, m_window.get(), this);
+    ViewerBackgrounds::follow(m_window->viewerPane());
+    m_window->bringToFront();
+    if (path)
+        m_model->open(*path, HistoryStep::newStep);
+}
+
+void AppDelegate::openHanded(const QString& path) {
+    if (!path.isEmpty())
+        m_model->open(path, HistoryStep::newStep);
+    m_window->bringToFront();
+}

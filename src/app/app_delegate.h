@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class EventMonitors;
+class GalleryModel;
+class HelpPresenter;
+class MainWindow;
+class MenuBar;
+class MenuStateStore;
+class WindowDialogs;
+
+// The one place that builds the application: the settings migration, the model, the main window
+// with its dialogs, event monitors, menus and help, and the services the lower layers are handed.
+// Everything it makes lives for the process.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // The path the command line asks to open: the first argument, unless it begins with "-";
+    // relative to the current folder. Later arguments are never looked at. The arguments are the
+    // command line's own bytes: a name that has no faithful text opens nothing.
+    static std::optional<QString> launchPath(const QList<QByteArray>& arguments);
+
+    // Migrates the former settings, then makes the model, which reads them.
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // Builds and shows the main window, then opens the path.
+    void launch(const std::optional<QString>& path);
+    // A path handed over by a later launch opens as a new step; the window comes to the front.
+    void openHanded(const QString& path);
+
+    GalleryModel& model() { return *m_model; }
+    MainWindow& window() { return *m_window; }
+    MenuBar& menus() { return *m_menus; }
+    HelpPresenter& help() { return *m_help; }
+
+private:
+    std::unique_ptr<GalleryModel> m_model;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<WindowDialogs> m_dialogs;
+    EventMonitors* m_monitors = nullptr;
+    MenuStateStore* m_menuState = nullptr;
+    MenuBar* m_menus = nullptr;
+    HelpPresenter* m_help = nullptr;
+};

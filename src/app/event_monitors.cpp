@@ -1,0 +1,193 @@
+#include "app/event_monitors.h"
+
+#include "app/text_commands.h"
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "platform/beep.h"
+#include "ui/window/main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+using KeyTable::KeyAction;
+
+namespace {
+
+// Wheels report lines; a line moves a zoomed photo this many points.
+constexpr double pointsPerLine = 12;
+// One line of a wheel in QWheelEvent's angle units.
+constexpr double angleUnitsPerLine = 120;
+
+} // namespace
+
+EventMonitors::EventMonitors(GalleryModel& model, MainWindow& window, QObject* parent)
+    : QObject(parent), m_model(model), m_window(window) {}
+
+bool EventMonitors::eventFilter(QObject* watched, QEvent* event) {
+    // Widgets of the main window only: a key reaches the window before its widget.
+    if (!inWindow(watched))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (keyAction(static_cast<QKeyEvent&>(*event)) == KeyAction::passOn)
+            return false;
+        event->accept();
+        return true;
+    }
+    // Only what the window system delivers, not what widgets pass on to each other.
+    if (!event->spontaneous())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return handleKey(static_cast<QKeyEvent&>(*event));
+    case QEvent::MouseButtonPress:
+        handleClick(static_cast<QMouseEvent&>(*event));
+        return false;
+    case QEvent::Wheel:
+        return handleScroll(static_cast<QWheelEvent&>(*event));
+    default:
+        return false;
+    }
+}
+
+bool EventMonitors::inWindow(QObject* watched) const {
+    return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &m_window;
+}
+
+bool EventMonitors::inSidebarList(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(widget))
+            return m_window.sidebarPane()->isAncestorOf(widget);
+    }
+    return false;
+}
+
+KeyTable::KeyState EventMonitors::keyState() const {
+    const GalleryModel& model = m_model;
+    const QWidget* focus = QApplication::focusWidget();
+    KeyTable::KeyState s;
+    s.dialogShown = QApplication::activeModalWidget() != nullptr;
+    s.showingHelp = model.showingHelp();
+    s.textFieldFocused = TextCommands::isTextField(focus);
+    s.grid = model.viewMode() == ViewMode::grid;
+    s.sidebarFocused = model.sidebarFocused();
+    s.sidebarListFocused = inSidebarList(focus);
+    s.sidebarFileSelected = model.sidebarSelectedFile().has_value();
+    s.sidebarProjectSelected = model.sidebarSelectedProject().has_value();
+    s.showingProject = model.projectPage().has_value();
+    s.hasCurrent = model.currentURL().has_value();
+    s.canEdit = model.canEdit();
+    s.multiSelection = model.isMultiSelection();
+    s.clipSelected = model.selectedClipID().has_value();
+    s.fullScreen = m_window.isFullScreen();
+    s.zoomed = model.zoom() > 1;
+    s.onlySelected = model.onlySelected();
+    s.editingVideo = model.isEditingVideo();
+    if (const std::shared_ptr<VideoController>& video = model.video()) {
+        s.video = true;
+        if (m_videoKeys.read)
+            m_videoKeys.read(*video, s);
+    }
+    return s;
+}
+
+KeyAction EventMonitors::keyAction(const QKeyEvent& event) const {
+    return KeyTable::action({event.key(), event.modifiers(), event.isAutoRepeat()}, keyState());
+}
+
+bool EventMonitors::handleKey(QKeyEvent& event) {
+    const KeyAction action = keyAction(event);
+    if (action == KeyAction::passOn)
+        return false;
+    perform(action);
+    event.accept();
+    return true;
+}
+
+void EventMonitors::perform(KeyAction action) {
+    GalleryModel& model = m_model;
+    switch (action) {
+    case KeyAction::passOn:
+    case KeyAction::swallow:
+        return;
+    case KeyAction::showSingle:
+        return model.setViewMode(ViewMode::single);
+    case KeyAction::rowDown:
+        return model.navigate(model.gridColumns());
+    case KeyAction::rowUp:
+        return model.navigate(-model.gridColumns());
+    case KeyAction::renameSidebarFile:
+        return model.requestRename(*model.sidebarSelectedFile(), true, model.sidebarSelectedRow());
+    case KeyAction::renameSidebarProject:
+        return model.renameState().setProject(model.sidebarSelectedProject());
+    case KeyAction::renameCurrent:
+        return model.requestRename(*model.currentURL(), false, std::nullopt);
+    case KeyAction::likeAndAdvance:
+        return model.selectCurrent(true);
+    case KeyAction::deselectClip:
+        return withMotion(Motion::snappy(), [&] { model.setSelectedClipID(std::nullopt); });
+    case KeyAction::clearMultiSelection:
+        return model.clearMultiSelection();
+    case KeyAction::leaveFullScreen:
+        return m_window.leaveFullScreen();
+    case KeyAction::resetZoom:
+        return model.resetZoom();
+    case KeyAction::filterOff:
+        return model.toggleFilter();
+    case KeyAction::zoomIn:
+        return model.zoomIn();
+    case KeyAction::zoomOut:
+        return model.zoomOut();
+    case KeyAction::beep:
+        return Beep::play();
+    case KeyAction::arrowBack:
+    case KeyAction::arrowForward:
+        if (!model.video())
+            return model.navigate(action == KeyAction::arrowForward ? 1 : -1);
+        return performVideo(action);
+    case KeyAction::toggleVideoEditing:
+    case KeyAction::togglePlay:
+    case KeyAction::cancelCut:
+    case KeyAction::deselectSegment:
+    case KeyAction::deselectAudio:
+    case KeyAction::cut:
+        return performVideo(action);
+    }
+}
+
+void EventMonitors::performVideo(KeyAction action) {
+    if (m_videoKeys.perform)
+        m_videoKeys.perform(action);
+}
+
+void EventMonitors::handleClick(const QMouseEvent& event) {
+    // The mouse's own back and forward buttons step through the folder history, like Go's items.
+    if (event.button() == Qt::BackButton && !m_model.backHistory().isEmpty())
+        return m_model.goBack();
+    if (event.button() == Qt::ForwardButton && !m_model.forwardHistory().isEmpty())
+        return m_model.goForward();
+    if (event.button() != Qt::LeftButton)
+        return;
+    // Hit-test the window at the click rather than trust the receiver: an ignored click travels
+    // on to the parents of the widget under it.
+    const QPoint at = m_window.mapFromGlobal(event.globalPosition()).toPoint();
+    m_model.setSidebarFocused(inSidebarList(m_window.childAt(at)));
+}
+
+// The canvas frame is recorded in the main window's own coordinates, top-left origin.
+bool EventMonitors::handleScroll(const QWheelEvent& event) {
+    if (!(m_model.zoom() > 1) || !m_model.photo())
+        return false;
+    const QPointF at = m_window.mapFromGlobal(event.globalPosition());
+    if (!m_model.canvasFrame().contains(at))
+        return false;
+    const QPoint pixels = event.pixelDelta();
+    if (!pixels.isNull()) {
+        m_model.scrollPan(pixels.x(), pixels.y());
+        return true;
+    }
+    const QPointF lines = QPointF(event.angleDelta()) / angleUnitsPerLine;
+    m_model.scrollPan(lines.x() * pointsPerLine, lines.y() * pointsPerLine);
+    return true;
+}

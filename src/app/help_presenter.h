@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/window/help_sheet.h"
+
+#include <QObject>
+#include <QPointer>
+
+class Coalescer;
+class GalleryModel;
+class MenuBar;
+class QWidget;
+
+// Shows the help sheet on the window while the model asks for it; every way of closing the sheet
+// tells the model it is gone.
+class HelpPresenter : public QObject {
+    Q_OBJECT
+public:
+    HelpPresenter(GalleryModel& model, const MenuBar& menus, QWidget* window,
+                  QObject* parent = nullptr);
+
+    HelpSheet* sheet() const { return m_sheet; }
+
+private:
+    void refresh();
+
+    GalleryModel& m_model;
+    const MenuBar& m_menus;
+    QWidget* m_window;
+    QPointer<HelpSheet> m_sheet;
+    Coalescer* m_refresh;
+};

@@ -1,0 +1,137 @@
+#include "app/shortcut_list.h"
+
+#include "app/menu_bar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
+
+namespace ShortcutList {
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ShortcutList", text);
+}
+
+QString keyText(const QKeySequence& keys) {
+    return keys.toString(QKeySequence::NativeText);
+}
+
+class Builder {
+public:
+    explicit Builder(const MenuBar& menus) : m_menus(menus) {}
+
+    Builder& heading(const QString& title) {
+        m_rows.append({title, QString()});
+        return *this;
+    }
+    // The keys of a row in order, alternatives separated by two spaces: "a:name" stands for the
+    // shortcuts of the menu action of that name, anything else for itself.
+    Builder& row(const QStringList& parts, const QString& description) {
+        QStringList keys;
+        for (const QString& part : parts)
+            keys.append(part.startsWith(QLatin1String("a:")) ? actionKeys(part.mid(2)) : part);
+        keys.removeAll(QString());
+        m_rows.append({keys.join(QStringLiteral("  ")), description});
+        return *this;
+    }
+    // Every menu shortcut that no row shows yet, under its action's title.
+    void rest() {
+        QSet<QString> shown;
+        for (const ShortcutRow& row : std::as_const(m_rows)) {
+            const QStringList keys = row.keys.split(QStringLiteral("  "));
+            shown.unite(QSet<QString>(keys.begin(), keys.end()));
+        }
+        bool headed = false;
+        for (QAction* action : m_menus.actions()) {
+            const QStringList keys = keyTexts(action);
+            if (std::all_of(keys.begin(), keys.end(),
+                            [&](const QString& k) { return shown.contains(k); }))
+                continue;
+            if (!headed)
+                heading(tr("Menu Commands"));
+            headed = true;
+            QString title = action->text().remove(QLatin1Char('&'));
+            title.remove(QStringLiteral("…"));
+            m_rows.append({keys.join(QStringLiteral("  ")), title});
+        }
+    }
+    QList<ShortcutRow> rows() const { return m_rows; }
+
+private:
+    static QStringList keyTexts(const QAction* action) {
+        QStringList texts;
+        for (const QKeySequence& keys : action->shortcuts())
+            texts.append(keyText(keys));
+        return texts;
+    }
+    QString actionKeys(const QString& name) const {
+        const QAction* action = m_menus.action(name);
+        return action ? keyTexts(action).join(QStringLiteral("  ")) : QString();
+    }
+
+    const MenuBar& m_menus;
+    QList<ShortcutRow> m_rows;
+};
+
+QString key(int key) {
+    return keyText(QKeySequence(key));
+}
+
+} // namespace
+
+QList<ShortcutRow> rows(const MenuBar& menus) {
+    const QString left = key(Qt::Key_Left);
+    const QString right = key(Qt::Key_Right);
+    const QString space = key(Qt::Key_Space);
+    const QString escape = key(Qt::Key_Escape);
+    const QString enter = key(Qt::Key_Return);
+    const QString undo = key(QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined());
+    Builder table(menus);
+    table.heading(tr("Photos"))
+        .row({left, right}, tr("Previous / next photo"))
+        .row({"a:like"}, tr("Like or unlike"))
+        .row({space}, tr("Like and go to next"));
+    table.heading(tr("In a Video"))
+        .row({space}, tr("Play / pause"))
+        .row({left, right}, tr("Before playing: previous / next item. After: skip back / forward"))
+        .row({left + " " + left + " · " + right + " " + right},
+             tr("Pressed twice quickly: previous / next item"))
+        .row({key(QKeyCombination(Qt::AltModifier, Qt::Key_Left).toCombined()),
+              key(QKeyCombination(Qt::AltModifier, Qt::Key_Right).toCombined())},
+             tr("Always skip back / forward"))
+        .row({tr("Click")}, tr("Play / pause"))
+        .row({QStringLiteral("⟲  ⟳")}, tr("On the video’s sides: skip back / forward"))
+        .row({key(Qt::Key_C)}, tr("Start a cut; press C again to finish and save"))
+        .row({enter, key(QKeyCombination(Qt::ControlModifier, Qt::Key_E).toCombined())},
+             tr("Open or close editing"))
+        .row({key(Qt::Key_Comma), key(Qt::Key_Period)}, tr("Slower / faster"))
+        .row({undo}, tr("Undo the last cut or cut start"))
+        .row({escape}, tr("Cancel an open cut"))
+        .row({key(Qt::Key_M)}, tr("Mute / unmute"));
+    table.heading(tr("Selecting"))
+        .row({tr("Ctrl+click")}, tr("Add to or remove from the selection"))
+        .row({tr("Shift+click")}, tr("Select everything up to here"))
+        .row({"a:selectAll", escape}, tr("Select all / keep only the current item"))
+        .row({"a:viewSingle", "a:viewGrid"}, tr("One item / grid"))
+        .row({key(Qt::Key_Up), key(Qt::Key_Down), enter}, tr("In the grid: move a row / open"));
+    table.heading(tr("General"))
+        .row({"a:filter"}, tr("Only liked / all"))
+        .row({"a:undo", "a:redo"}, tr("Undo / redo"))
+        .row({key(Qt::Key_Plus), key(Qt::Key_Equal), key(Qt::Key_Minus), key(Qt::Key_0), "a:zoomIn",
+              "a:zoomOut", "a:zoomToFit"},
+             tr("Zoom in / out / to fit"))
+        .row({"a:inspector"}, tr("Show info"))
+        .row({"a:open"}, tr("Open a photo or folder"))
+        .row({"a:trash"}, tr("Move to Trash (%1 puts it back)").arg(undo))
+        .row({"a:newFolder"}, tr("New folder for likes"))
+        .row({"a:back", "a:forward"}, tr("Previous / next folder"))
+        .row({"a:enclosingFolder"}, tr("Enclosing folder"))
+        .row({"a:fullScreen"}, tr("Full screen"));
+    table.rest();
+    return table.rows();
+}
+
+} // namespace ShortcutList

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/edit_state.h"
+#include "model/toast.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The change engine's one view of the model whose files it changes: what it asks about the opened
+// folder and where likes go, and what its runs did that the model must show. Main thread only;
+// the engine calls these between the file jobs of a run.
+class ChangeEffects {
+public:
+    // A like or unlike a run made in a folder's records.
+    struct LikeMark {
+        QString url;
+        QString folder;
+        bool liked = false;
+    };
+
+    virtual ~ChangeEffects() = default;
+
+    // --- Asked: the opened folder, the like destinations and the saving flag.
+
+    virtual const std::optional<QString>& openedFolder() const = 0;
+    // The folder, standardized, is the open one.
+    virtual bool isOpenFolder(const QString& folder) const = 0;
+    // Where the likes of the folder's files go now.
+    virtual QString likeDestination(const QString& folder) const = 0;
+    // The destination a folder's likes go to when none was chosen.
+    virtual QString defaultDestination(const QString& folder) const = 0;
+    // The destination remembered for the folder, while something still exists there.
+    virtual std::optional<QString> savedDestination(const QString& folder) const = 0;
+    // Remembers the folder's destination; none forgets it.
+    virtual void rememberDestination(const std::optional<QString>& destination,
+                                     const QString& folder) = 0;
+    virtual bool isSaving() const = 0;
+    virtual void setSaving(bool saving) = 0;
+
+    // --- Reported: what a finished run changed.
+
+    // Files left or joined the opened folder.
+    virtual void removeFromList(const QSet<QString>& urls) = 0;
+    virtual void insertIntoList(const QStringList& urls) = 0;
+    // The mark of one like or unlike run on its own.
+    virtual void markLike(const LikeMark& mark) = 0;
+    // The marks a batch collected, once when it closes.
+    virtual void applyLikes(const QList<LikeMark>& marks) = 0;
+    // A file was renamed, forwards or backwards.
+    virtual void renamed(const QString& from, const QString& to) = 0;
+    // A file was moved; whatever refers to it by location follows it.
+    virtual void remapReferences(const QString& from, const QString& to) = 0;
+    // The folder tree lists these folders again.
+    virtual void refreshFolder(const QString& folder) = 0;
+    virtual void refreshTree(const QString& target, const QStringList& items) = 0;
+    // The open folder's like records are read again behind the queued changes.
+    virtual void reloadDestinationContents() = 0;
+    // Items are back in the folder the change came from: it is browsed again.
+    virtual void browse(const QString& folder) = 0;
+    // A video's edit state, given back the next time it is shown.
+    virtual void applyEdit(const EditState& state, const QString& url) = 0;
+    // Items moved to the Trash (positive) or put back (negative).
+    virtual void countTrashed(int delta) = 0;
+    // A status message of a run that went well.
+    virtual void report(const QString& message, const QString& systemImage,
+                        std::optional<Toast::Action> action) = 0;
+    // The alert of a run that failed; it replaces the status message.
+    virtual void alert(const QString& message) = 0;
+};

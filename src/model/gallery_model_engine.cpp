@@ -1,0 +1,98 @@
+// The model's side of the change engine: the history that performed changes join, the queue's
+// entry points, and the model's answers to what the engine asks and reports.
+#include "model/gallery_model.h"
+
+#include <algorithm>
+
+class GalleryModel::EngineEffects final : public ChangeEffects {
+public:
+    explicit EngineEffects(GalleryModel& model) : m_model(model) {}
+
+    const std::optional<QString>& openedFolder() const override { return m_model.m_folder; }
+    bool isOpenFolder(const QString& folder) const override { return m_model.isOpenFolder(folder); }
+    QString likeDestination(const QString& folder) const override {
+        return m_model.likeDestination(folder);
+    }
+    QString defaultDestination(const QString& folder) const override {
+        return GalleryModel::defaultDestination(folder);
+    }
+    std::optional<QString> savedDestination(const QString& folder) const override {
+        return GalleryModel::savedDestination(folder);
+    }
+    void rememberDestination(const std::optional<QString>& destination,
+                             const QString& folder) override {
+        GalleryModel::rememberDestination(destination, folder);
+    }
+    bool isSaving() const override { return m_model.m_isSaving; }
+    void setSaving(bool saving) override { m_model.setSaving(saving); }
+
+    void removeFromList(const QSet<QString>& urls) override { m_model.removeFromList(urls); }
+    void insertIntoList(const QStringList& urls) override { m_model.insertIntoList(urls); }
+    void markLike(const LikeMark& mark) override { m_model.markLike(mark); }
+    void applyLikes(const QList<LikeMark>& marks) override { m_model.applyLikes(marks); }
+    void renamed(const QString& from, const QString& to) override { m_model.renamed(from, to); }
+    void remapReferences(const QString& from, const QString& to) override {
+        m_model.remapReferences(from, to);
+    }
+    void refreshFolder(const QString& folder) override { m_model.refreshFolder(folder); }
+    void refreshTree(const QString& target, const QStringList& items) override {
+        m_model.refreshTree(target, items);
+    }
+    void reloadDestinationContents() override { m_model.reloadDestinationContents(); }
+    void browse(const QString& folder) override { m_model.open(folder, HistoryStep::travel); }
+    void applyEdit(const EditState& state, const QString& url) override {
+        m_model.applyEdit(state, url);
+    }
+    void countTrashed(int delta) override {
+        m_model.setTrashedCount(std::max(0, m_model.m_trashedCount + delta));
+    }
+    void report(const QString& message, const QString& systemImage,
+                std::optional<Toast::Action> action) override {
+        m_model.notify(message, systemImage, false, std::move(action));
+    }
+    void alert(const QString& message) override {
+        m_model.setToast(std::nullopt);
+        m_model.setErrorMessage(message);
+    }
+
+private:
+    GalleryModel& m_model;
+};
+
+std::unique_ptr<ChangeEffects> GalleryModel::engineEffects(GalleryModel& model) {
+    return std::make_unique<EngineEffects>(model);
+}
+
+bool GalleryModel::isBusy() const {
+    return m_isSaving || pendingSteps() > 0 || m_isScanning;
+}
+
+void GalleryModel::enqueue(StepBody body) {
+    m_engine.enqueue(std::move(body));
+}
+
+void GalleryModel::perform(Change change, std::function<void()> onFailure,
+                           std::function<void()> then) {
+    run([change] { return std::optional<Change>(change); }, true, std::move(onFailure),
+        [this, then = std::move(then)](const Change&, const Change& finished) {
+            // The redo stack goes only when a new change succeeds, not when it is queued.
+            setRedoStack({});
+            setUndoStack(m_undoStack + QList<Change>{finished});
+            if (then)
+                then();
+        });
+}
+
+void GalleryModel::run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
+                       ChangeCompletion completion) {
+    m_engine.run(std::move(producer), forward, std::move(onFailure), std::move(completion));
+}
+
+std::shared_ptr<SelectionStore>
+GalleryModel::selectionStore(const QString& folder, const std::optional<QString>& destination) {
+    return m_engine.selectionStore(folder, destination);
+}
+
+std::shared_ptr<SelectionStore> GalleryModel::likeStore(const QString& folder) {
+    return m_engine.likeStore(folder);
+}

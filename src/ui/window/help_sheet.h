@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+// One row of the shortcut table: keys and what they do, or a section heading (no description).
+struct ShortcutRow {
+    QString keys;
+    QString description;
+
+    bool isHeading() const { return description.isEmpty(); }
+    bool operator==(const ShortcutRow&) const = default;
+};
+
+// The help sheet: how the application works, the table of its shortcuts and a tip on opening
+// photos with it by default. Return or Done closes it.
+class HelpSheet : public QDialog {
+    Q_OBJECT
+public:
+    HelpSheet(const QList<ShortcutRow>& rows, QWidget* parent = nullptr);
+
+    // The table as a two-column grid inset by margin: keys right-aligned against their
+    // descriptions, which wrap; headings span both columns.
+    static QWidget* shortcutGrid(const QList<ShortcutRow>& rows, int margin);
+};

@@ -1,0 +1,120 @@
+#include "ui/window/settings_window.h"
+
+#include "core/preference.h"
+#include "platform/settings.h"
+#include "ui/window/secondary_text.h"
+#include "ui/window/viewer_background.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int windowWidth = 460;
+// The application's own Reduce Motion; the animation presets read it on every use.
+const QString reduceMotionKey = QStringLiteral("reduceMotion");
+constexpr int defaultSeekSeconds = 10;
+
+// Selects the entry holding the value; none when no entry does.
+void select(QComboBox* picker, const QVariant& value) {
+    picker->setCurrentIndex(picker->findData(value));
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(tr("Settings"));
+    setObjectName(QStringLiteral("settings"));
+    auto* tabs = new QTabWidget;
+    tabs->addTab(generalTab(), QIcon::fromTheme(QStringLiteral("preferences-system")),
+                 tr("General"));
+    tabs->addTab(videoTab(), QIcon::fromTheme(QStringLiteral("video-x-generic")), tr("Video"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    setFixedWidth(windowWidth);
+}
+
+QWidget* SettingsWindow::generalTab() {
+    auto* background = new QComboBox;
+    background->setObjectName(ViewerBackgrounds::key);
+    for (ViewerBackground choice : ViewerBackgrounds::all)
+        background->addItem(ViewerBackgrounds::title(choice), ViewerBackgrounds::name(choice));
+    select(background, ViewerBackgrounds::name(ViewerBackgrounds::stored()));
+    connect(background, &QComboBox::activated, this, [background] {
+        Settings::shared().setValue(ViewerBackgrounds::key, background->currentData());
+    });
+
+    auto* reduceMotion = new QCheckBox(tr("Reduce Motion"));
+    reduceMotion->setObjectName(reduceMotionKey);
+    reduceMotion->setChecked(Settings::shared().boolean(reduceMotionKey).value_or(false));
+    connect(reduceMotion, &QCheckBox::clicked, this,
+            [](bool on) { Settings::shared().setValue(reduceMotionKey, on); });
+
+    auto* tab = new QWidget;
+    auto* form = new QFormLayout(tab);
+    form->addRow(tr("Background"), background);
+    form->addRow(QString(), reduceMotion);
+    form->addRow(
+        secondaryText(tr("Photos you like and clips you cut are copied to the destination folder "
+                         "chosen in the toolbar — by default a folder inside the one you opened. "
+                         "Originals are never moved or changed.")));
+    return tab;
+}
+
+QComboBox* SettingsWindow::seekPicker(const QString& key) {
+    auto* picker = new QComboBox;
+    picker->setObjectName(key);
+    for (int seconds : Preference::seekChoices)
+        picker->addItem(tr("%1 seconds").arg(seconds), seconds);
+    select(picker, int(Settings::shared().integer(key).value_or(defaultSeekSeconds)));
+    connect(picker, &QComboBox::activated, this,
+            [picker, key] { Settings::shared().setValue(key, picker->currentData()); });
+    return picker;
+}
+
+QWidget* SettingsWindow::videoTab() {
+    auto* skipping = new QGroupBox(tr("Skipping"));
+    auto* skipForm = new QFormLayout(skipping);
+    skipForm->addRow(tr("With arrow keys"), seekPicker(Preference::arrowSeek));
+    skipForm->addRow(tr("With the skip buttons"), seekPicker(Preference::doubleClickSeek));
+
+    auto* quality = new QComboBox;
+    quality->setObjectName(Preference::preciseClips);
+    quality->addItem(tr("Original (fast)"), false);
+    quality->addItem(tr("Frame-accurate"), true);
+    const bool precise = Settings::shared().boolean(Preference::preciseClips).value_or(false);
+    select(quality, precise);
+    m_clipsFooter = secondaryText(QString());
+    m_clipsFooter->setObjectName(QStringLiteral("clipsFooter"));
+    showClipsFooter(precise);
+    connect(quality, &QComboBox::activated, this, [this, quality] {
+        const bool on = quality->currentData().toBool();
+        Settings::shared().setValue(Preference::preciseClips, on);
+        showClipsFooter(on);
+    });
+    auto* clips = new QGroupBox(tr("Clips"));
+    auto* clipsForm = new QFormLayout(clips);
+    clipsForm->addRow(tr("Clip quality"), quality);
+    clipsForm->addRow(m_clipsFooter);
+
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(skipping);
+    layout->addWidget(clips);
+    layout->addStretch();
+    return tab;
+}
+
+void SettingsWindow::showClipsFooter(bool precise) {
+    m_clipsFooter->setText(precise
+                               ? tr("Clips start exactly on the frame you chose. The video is "
+                                    "re-encoded, so saving takes longer.")
+                               : tr("Clips are saved quickly in the original quality without "
+                                    "re-encoding. The start may land on the nearest keyframe."));
+}

@@ -1,0 +1,253 @@
+#include "shell_fixtures.h"
+
+#include "app/legacy_defaults.h"
+#include "ui/window/window_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+
+using shell::Launched;
+
+namespace {
+
+// The one dialog open now, once it is up.
+template <class Dialog> Dialog* openDialog() {
+    Dialog* found = nullptr;
+    const bool up = QTest::qWaitFor([&] {
+        found = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        return found && found->isVisible();
+    });
+    return up ? found : nullptr;
+}
+
+// A shown main window and its dialogs.
+struct WindowWithDialogs {
+    GalleryModel model;
+    MainWindow window{model};
+    WindowDialogs dialogs{&window};
+
+    WindowWithDialogs() { window.show(); }
+};
+
+} // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void launchPath_data();
+    void launchPath();
+    void launchOpensTheFolder();
+    void migratedValuesReachTheModel();
+    void handedPathOpensAsNewStep();
+    void firstFrameIsCentredDefault();
+    void frameSurvivesRestart();
+    void fullScreenIsMirroredAndEscapeLeavesIt();
+    void confirmAnswersOnlyTheConfirmingButton_data();
+    void confirmAnswersOnlyTheConfirmingButton();
+    void openPanelAnswersOnlyAChoice();
+    void secondDialogIsApplicationModal();
+};
+
+void TestAppShell::init() {
+    shell::clearSettings();
+}
+
+void TestAppShell::launchPath_data() {
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const QString cwd = QDir::currentPath();
+    using Args = QList<QByteArray>;
+    QTest::newRow("none") << Args{"morvane"} << std::optional<QString>();
+    QTest::newRow("folder") << Args{"morvane", "/photos/trip"}
+                            << std::optional<QString>("/photos/trip");
+    QTest::newRow("relative") << Args{"morvane", "trip/a.jpg"}
+                              << std::optional<QString>(cwd + "/trip/a.jpg");
+    QTest::newRow("hyphen") << Args{"morvane", "-foo"} << std::optional<QString>();
+    QTest::newRow("hyphen first, path second")
+        << Args{"morvane", "-foo", "/photos"} << std::optional<QString>();
+    QTest::newRow("second path ignored")
+        << Args{"morvane", "/a", "/b"} << std::optional<QString>("/a");
+    QTest::newRow("empty") << Args{"morvane", ""} << std::optional<QString>();
+    QTest::newRow("non-latin") << Args{"morvane", "/fotoğraflar/çiçek.jpg"}
+                               << std::optional<QString>(QStringLiteral("/fotoğraflar/çiçek.jpg"));
+    // Read back as text, these bytes would name another file.
+    QTest::newRow("not UTF-8") << Args{"morvane", "/photos/\xff\xfe.jpg"}
+                               << std::optional<QString>();
+}
+
+void TestAppShell::launchPath() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(AppDelegate::launchPath(arguments), expected);
+}
+
+void TestAppShell::launchOpensTheFolder() {
+    const std::unique_ptr<Launched> app = shell::launch();
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    QCOMPARE(model.folder(), app->dir.path());
+    QCOMPARE(model.images(), app->photos);
+    QCOMPARE(model.recentFolders(), QStringList{app->dir.path()});
+    QCOMPARE(model.window(), &app->window());
+    QVERIFY(model.dialogs());
+}
+
+// The model reads its remembered state while it is made, so the migration must come first.
+void TestAppShell::migratedValuesReachTheModel() {
+    QTemporaryDir folder;
+    Settings::shared().remove(LegacyDefaults::markerKey);
+    {
+        QSettings former(LegacyDefaults::formerFilePath(), QSettings::IniFormat);
+        former.setValue("recentFolders", QStringLiteral("[\"%1\"]").arg(folder.path()));
+    }
+    AppDelegate delegate;
+    QCOMPARE(delegate.model().recentFolders(), QStringList{folder.path()});
+    QFile::remove(LegacyDefaults::formerFilePath());
+}
+
+void TestAppShell::handedPathOpensAsNewStep() {
+    const std::unique_ptr<Launched> app = shell::launch();
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    QTemporaryDir other;
+    const QStringList photos = shell::makePhotos(other.path(), 2);
+    app->window().showMinimized();
+    app->delegate->openHanded(photos.at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(model.currentURL(), photos.at(1), 10000);
+    QCOMPARE(model.backHistory(), QStringList{app->dir.path()});
+    QVERIFY(!app->window().isMinimized());
+    // Without a path the window only comes forward.
+    app->delegate->openHanded(QString());
+    QCOMPARE(model.currentURL(), photos.at(1));
+}
+
+void TestAppShell::firstFrameIsCentredDefault() {
+    GalleryModel model;
+    MainWindow window(model);
+    QCOMPARE(window.size(), QSize(1200, 820));
+    QCOMPARE(window.minimumSize(), QSize(980, 600));
+    QCOMPARE(window.geometry().center(), window.screen()->availableGeometry().center());
+}
+
+void TestAppShell::frameSurvivesRestart() {
+    GalleryModel model;
+    const QRect frame(40, 30, 1010, 640);
+    {
+        MainWindow window(model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(frame);
+        QTRY_COMPARE(window.geometry(), frame);
+        window.close();
+    }
+    MainWindow again(model);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), frame);
+}
+
+void TestAppShell::fullScreenIsMirroredAndEscapeLeavesIt() {
+    const std::unique_ptr<Launched> app = shell::launch();
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    app->window().showFullScreen();
+    QTRY_VERIFY(model.isFullScreen());
+    QTest::keyClick(&app->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!app->window().isFullScreen());
+    QVERIFY(!model.isFullScreen());
+}
+
+void TestAppShell::confirmAnswersOnlyTheConfirmingButton_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answers");
+    QTest::newRow("confirm") << "confirm" << 1;
+    QTest::newRow("cancel") << "cancel" << 0;
+    QTest::newRow("escape") << "escape" << 0;
+    QTest::newRow("close") << "close" << 0;
+}
+
+void TestAppShell::confirmAnswersOnlyTheConfirmingButton() {
+    QFETCH(QString, how);
+    QFETCH(int, answers);
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
+    int confirmed = 0;
+    dialogs.confirm({"Undo all likes?", "Details", "Cancel", "Undo All", true},
+                    [&] { ++confirmed; });
+    QMessageBox* box = openDialog<QMessageBox>();
+    QVERIFY(box);
+    QVERIFY(dialogs.isShowingDialog());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->text(), QStringLiteral("Undo all likes?"));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    const QPointer<QMessageBox> watched = box;
+    if (how == "confirm" || how == "cancel") {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == (how == "confirm" ? "Undo All" : "Cancel"))
+                button->click();
+        }
+    } else if (how == "escape") {
+        QTest::keyClick(box, Qt::Key_Escape);
+    } else {
+        box->close();
+    }
+    QTRY_VERIFY(!watched);
+    QCOMPARE(confirmed, answers);
+    QVERIFY(!dialogs.isShowingDialog());
+}
+
+void TestAppShell::openPanelAnswersOnlyAChoice() {
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
+    QTemporaryDir folder;
+    const QStringList photos = shell::makePhotos(folder.path(), 2);
+    QList<QStringList> answers;
+    Dialogs::OpenPanel panel;
+    panel.message = "Choose one photo; the rest of its folder opens with it.";
+    panel.startFolder = folder.path();
+
+    dialogs.open(panel, [&](const QStringList& chosen) { answers.append(chosen); });
+    QFileDialog* dialog = openDialog<QFileDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(answers.isEmpty());
+
+    dialogs.open(panel, [&](const QStringList& chosen) { answers.append(chosen); });
+    dialog = openDialog<QFileDialog>();
+    QVERIFY(dialog);
+    dialog->selectFile(photos.at(1));
+    static_cast<QDialog*>(dialog)->accept();
+    QTRY_COMPARE(answers, QList<QStringList>{{photos.at(1)}});
+}
+
+void TestAppShell::secondDialogIsApplicationModal() {
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    WindowDialogs& dialogs = shown.dialogs;
+    dialogs.confirm({"First", {}, "Cancel", "OK", false}, [] {});
+    QMessageBox* first = openDialog<QMessageBox>();
+    QVERIFY(first);
+    Dialogs::OpenPanel panel;
+    panel.chooseFiles = false;
+    panel.chooseFolders = true;
+    dialogs.open(panel, [](const QStringList&) {});
+    QFileDialog* second = openDialog<QFileDialog>();
+    QVERIFY(second);
+    QCOMPARE(second->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(second->fileMode(), QFileDialog::Directory);
+    second->reject();
+    first->reject();
+}
+
+MORVANE_TEST_MAIN(TestAppShell)
+#include "test_app_shell.moc"

@@ -1,0 +1,374 @@
+#include "shell_fixtures.h"
+
+#include "app/help_presenter.h"
+#include "app/key_table.h"
+#include "app/menu_bar.h"
+#include "core/motion.h"
+#include "core/preference.h"
+#include "platform/paths.h"
+#include "platform/trash.h"
+#include "ui/window/viewer_background.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+using shell::Launched;
+
+// The real menu bar of the launched application on the offscreen platform: what each action
+// does to the model and the disk, the titles and enabled states it follows, and the help and
+// settings windows it opens.
+namespace {
+
+QAction* action(Launched& app, const QString& name) {
+    QAction* found = app.delegate->menus().action(name);
+    if (!found)
+        qWarning() << "no action" << name;
+    return found;
+}
+
+// Triggers the action once the menus show it enabled.
+[[nodiscard]] bool choose(Launched& app, const QString& name) {
+    QAction* item = action(app, name);
+    if (!item || !QTest::qWaitFor([&] { return item->isEnabled(); }))
+        return false;
+    item->trigger();
+    return true;
+}
+
+[[nodiscard]] bool settled(GalleryModel& model) {
+    return QTest::qWaitFor([&] { return model.pendingSteps() == 0 && !model.isSaving(); }, 10000);
+}
+
+QString likedCopy(const QString& photo) {
+    return paths::parent(photo) + "/Liked/" + paths::lastComponent(photo);
+}
+
+QStringList trashed() {
+    return QDir(Trash::homeTrash() + "/files").entryList(QDir::Files);
+}
+
+// Shortcuts that two enabled actions hold: Qt fires neither of them.
+QStringList clashes(const MenuBar& menus) {
+    QHash<QKeySequence, QString> owners;
+    QStringList found;
+    for (QAction* item : menus.actions()) {
+        if (!item->isEnabled())
+            continue;
+        for (const QKeySequence& keys : item->shortcuts()) {
+            if (owners.contains(keys))
+                found.append(keys.toString() + ": " + owners.value(keys) + ", " +
+                             item->objectName());
+            owners.insert(keys, item->objectName());
+        }
+    }
+    return found;
+}
+
+// Every key the key table takes in some state, by its shown name.
+QSet<QString> keyTableKeys() {
+    QList<KeyTable::KeyState> states(6);
+    states[1].canEdit = states[1].hasCurrent = true;
+    states[2].grid = true;
+    states[3].video = states[3].canCut = true;
+    states[4].multiSelection = true;
+    states[5].zoomed = true;
+    QSet<QString> keys;
+    for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
+        for (const KeyTable::KeyState& state : states) {
+            if (KeyTable::action({key, Qt::NoModifier}, state) != KeyTable::KeyAction::passOn)
+                keys.insert(QKeySequence(key).toString(QKeySequence::NativeText));
+        }
+    }
+    for (int key :
+         {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        keys.insert(QKeySequence(key).toString(QKeySequence::NativeText));
+    }
+    return keys;
+}
+
+QSet<QString> shownKeys(const QWidget* sheet) {
+    QSet<QString> keys;
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+        const QStringList parts = label->text().split(QStringLiteral("  "));
+        keys.unite(QSet<QString>(parts.begin(), parts.end()));
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestMenuBar : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void startEnablesOnlyWhatNeedsNothing();
+    void likeAndTrashRunOnDisk();
+    void undoAndRedoFollowTheHistory();
+    void viewAndFilterItems();
+    void goAndOpenRecent();
+    void noTwoEnabledActionsShareAShortcut();
+    void textFieldTakesTheEditCommands();
+    void helpListsEveryShortcut();
+    void aboutShowsTheCredits();
+    void settingsAreWrittenAndFollowed();
+    void openingSettingsWritesNothing();
+};
+
+void TestMenuBar::init() {
+    shell::clearSettings();
+}
+
+void TestMenuBar::startEnablesOnlyWhatNeedsNothing() {
+    AppDelegate delegate;
+    delegate.launch(std::nullopt);
+    QCoreApplication::processEvents();
+    MenuBar& menus = delegate.menus();
+    for (const char* name : {"open", "newFolder", "trashFolder", "help", "settings", "quit"})
+        QVERIFY2(menus.action(name)->isEnabled(), name);
+    for (const char* name : {"back", "forward", "enclosingFolder", "rename", "showInFileManager",
+                             "newFolderWithSelection", "chooseDestination", "showDestination",
+                             "like", "trash", "undo", "redo", "filter", "viewGrid"})
+        QVERIFY2(!menus.action(name)->isEnabled(), name);
+    QCOMPARE(menus.action("newFolderWithSelection")->text(),
+             QStringLiteral("New Folder with Selection (0 Items)…"));
+    const QMenu* video = delegate.window().findChild<QMenu*>("videoMenu");
+    QCOMPARE(video->actions().size(), 20);
+    QVERIFY(std::none_of(video->actions().begin(), video->actions().end(),
+                         [](QAction* item) { return item->isEnabled() && !item->isSeparator(); }));
+}
+
+void TestMenuBar::likeAndTrashRunOnDisk() {
+    auto app = shell::launch(4);
+    QVERIFY(app);
+    QTRY_COMPARE(action(*app, "like")->text(), QStringLiteral("Like"));
+    QVERIFY(choose(*app, "like"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(likedCopy(app->photos.at(0))); }));
+    QTRY_COMPARE(action(*app, "like")->text(), QStringLiteral("Unlike"));
+    QVERIFY(settled(app->model()));
+
+    const QStringList three = app->photos.mid(1, 3);
+    app->model().setSelection(QSet<QString>(three.begin(), three.end()), three.first());
+    QTRY_COMPARE(action(*app, "trash")->text(), QStringLiteral("Move 3 Items to Trash"));
+    QTRY_COMPARE(action(*app, "newFolderWithSelection")->text(),
+                 QStringLiteral("New Folder with Selection (3 Items)…"));
+    QVERIFY(action(*app, "newFolderWithSelection")->isEnabled());
+    app->model().setSaving(true);
+    QTRY_VERIFY(!action(*app, "newFolderWithSelection")->isEnabled());
+    QVERIFY(!action(*app, "trash")->isEnabled());
+    app->model().setSaving(false);
+    QVERIFY(choose(*app, "trash"));
+    QVERIFY(QTest::qWaitFor([&] { return trashed().size() == 3; }, 10000));
+    for (const QString& photo : three)
+        QVERIFY(!QFileInfo::exists(photo));
+    QVERIFY(QFileInfo::exists(app->photos.at(0)));
+}
+
+void TestMenuBar::undoAndRedoFollowTheHistory() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    const QString photo = app->photos.at(0);
+    QVERIFY(choose(*app, "trash"));
+    QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(photo); }));
+    QTRY_COMPARE(action(*app, "undo")->text(), QStringLiteral("Undo Move to Trash"));
+    QVERIFY(choose(*app, "undo"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(photo); }));
+    QTRY_COMPARE(action(*app, "redo")->text(), QStringLiteral("Redo Move to Trash"));
+    QVERIFY(!action(*app, "undo")->isEnabled());
+    QVERIFY(choose(*app, "redo"));
+    QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(photo); }));
+    QVERIFY(settled(app->model()));
+}
+
+void TestMenuBar::viewAndFilterItems() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    QVERIFY(choose(*app, "viewGrid"));
+    QCOMPARE(model.viewMode(), ViewMode::grid);
+    QTRY_VERIFY(action(*app, "viewGrid")->isChecked());
+    QVERIFY(!action(*app, "viewSingle")->isChecked());
+
+    QVERIFY(choose(*app, "viewSingle"));
+    QVERIFY(choose(*app, "like"));
+    QVERIFY(settled(model));
+    QTRY_COMPARE(action(*app, "filter")->text(), QStringLiteral("Show Only Liked"));
+    QVERIFY(choose(*app, "filter"));
+    QVERIFY(model.onlySelected());
+    QCOMPARE(model.visibleImages(), QStringList{app->photos.at(0)});
+    QTRY_COMPARE(action(*app, "filter")->text(), QStringLiteral("Show All"));
+    QVERIFY(choose(*app, "filter"));
+    QVERIFY(!model.onlySelected());
+
+    // The window's own items read the window.
+    QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Hide Sidebar"));
+    QVERIFY(choose(*app, "sidebar"));
+    QVERIFY(app->window().sidebarPane()->isHidden());
+    QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Show Sidebar"));
+    QVERIFY(choose(*app, "fullScreen"));
+    QVERIFY(app->window().isFullScreen());
+    QCOMPARE(action(*app, "fullScreen")->text(), QStringLiteral("Leave Full Screen"));
+}
+
+void TestMenuBar::goAndOpenRecent() {
+    auto app = shell::launch(2);
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    const QString folder = app->dir.path();
+    QMenu* recents = app->window().findChild<QMenu*>("openRecent");
+    // Only the open folder is listed: clearing would remove nothing.
+    QTRY_COMPARE(recents->actions().first()->text(), paths::lastComponent(folder));
+    QVERIFY(!recents->findChild<QAction*>("clearRecents")->isEnabled());
+
+    const QString inner = shell::makePhotos(folder + "/inner", 1).first();
+    model.open(paths::parent(inner));
+    QTRY_COMPARE(model.currentURL(), std::optional<QString>(inner));
+    QVERIFY(choose(*app, "enclosingFolder"));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(folder));
+    QVERIFY(choose(*app, "back"));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(paths::parent(inner)));
+    QTRY_VERIFY(action(*app, "forward")->isEnabled());
+
+    // The newer folder first, then the separator and Clear Menu.
+    QTRY_COMPARE(recents->actions().size(), 4);
+    QCOMPARE(recents->actions().first()->text(), QStringLiteral("inner"));
+    QAction* clear = recents->findChild<QAction*>("clearRecents");
+    QVERIFY(clear->isEnabled());
+    clear->trigger();
+    QCOMPARE(model.recentFolders(), QStringList{paths::parent(inner)});
+    QTRY_COMPARE(recents->actions().size(), 3);
+
+    // The mouse's own buttons over the window step the same way.
+    QTest::mouseClick(app->window().viewerPane(), Qt::ForwardButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(folder));
+    QTest::mouseClick(app->window().viewerPane(), Qt::BackButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(model.folder(), std::optional<QString>(paths::parent(inner)));
+}
+
+void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    const MenuBar& menus = app->delegate->menus();
+    QCoreApplication::processEvents();
+    QCOMPARE(clashes(menus), QStringList());
+    app->model().setSelection(QSet<QString>(app->photos.begin(), app->photos.end()),
+                              app->photos.first());
+    app->model().setViewMode(ViewMode::grid);
+    QTRY_VERIFY(action(*app, "trash")->text().contains("3"));
+    QCOMPARE(clashes(menus), QStringList());
+}
+
+// Typing in a field: Undo and Select All act on the text, not on the model's history or items.
+void TestMenuBar::textFieldTakesTheEditCommands() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    QVERIFY(choose(*app, "like"));
+    QVERIFY(settled(model));
+    QTRY_VERIFY(action(*app, "undo")->isEnabled());
+
+    auto* field = new QLineEdit(app->window().viewerPane());
+    field->show();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("new name"));
+    action(*app, "selectAll")->trigger();
+    QCOMPARE(field->selectedText(), QStringLiteral("new name"));
+    QCOMPARE(model.selection().size(), 1);
+    action(*app, "copy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("new name"));
+    action(*app, "undo")->trigger();
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(model.undoStack().size(), 1);
+    QVERIFY(QFileInfo::exists(likedCopy(app->photos.at(0))));
+}
+
+void TestMenuBar::helpListsEveryShortcut() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    QVERIFY(choose(*app, "help"));
+    QVERIFY(app->model().showingHelp());
+    HelpPresenter& help = app->delegate->help();
+    QTRY_VERIFY(help.sheet() && help.sheet()->isVisible());
+    const QSet<QString> shown = shownKeys(help.sheet());
+    for (QAction* item : app->delegate->menus().actions()) {
+        for (const QKeySequence& keys : item->shortcuts()) {
+            const QString text = keys.toString(QKeySequence::NativeText);
+            QVERIFY2(shown.contains(text), qPrintable(item->objectName() + ": " + text));
+        }
+    }
+    for (const QString& key : keyTableKeys())
+        QVERIFY2(shown.contains(key), qPrintable(key));
+
+    QTest::keyClick(help.sheet(), Qt::Key_Return);
+    QTRY_VERIFY(!app->model().showingHelp());
+    QTRY_VERIFY(!help.sheet());
+}
+
+void TestMenuBar::aboutShowsTheCredits() {
+    auto app = shell::launch(1);
+    QVERIFY(app);
+    QVERIFY(choose(*app, "about"));
+    QMessageBox* box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        box = app->window().findChild<QMessageBox*>();
+        return box && box->isVisible();
+    }));
+    QVERIFY(box->informativeText().contains(
+        "Go through your photos and keep the ones you like.<br>Local and offline."));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    box->accept();
+}
+
+void TestMenuBar::settingsAreWrittenAndFollowed() {
+    auto app = shell::launch(1);
+    QVERIFY(app);
+    QVERIFY(choose(*app, "settings"));
+    auto* window = app->window().findChild<QWidget*>("settings");
+    QTRY_VERIFY(window && window->isVisible());
+    auto* background = window->findChild<QComboBox*>(ViewerBackgrounds::key);
+    QCOMPARE(background->currentText(), QStringLiteral("Match Appearance"));
+    QTest::keyClick(background, Qt::Key_Down);
+    QCOMPARE(Settings::shared().string(ViewerBackgrounds::key), std::optional<QString>("black"));
+    QCOMPARE(app->window().viewerPane()->palette().color(QPalette::Window), QColor(Qt::black));
+
+    QVERIFY(!Motion::reduceMotion());
+    // On the box itself: the row is wider than the box and its title.
+    auto* reduceMotion = window->findChild<QCheckBox*>("reduceMotion");
+    QTest::mouseClick(reduceMotion, Qt::LeftButton, {}, QPoint(4, reduceMotion->height() / 2));
+    QVERIFY(Motion::reduceMotion());
+    QCOMPARE(withMotion(Motion::smooth(), [] { return *Motion::current(); }), Motion::reduced());
+
+    auto* quality = window->findChild<QComboBox*>(Preference::preciseClips);
+    auto* footer = window->findChild<QLabel*>("clipsFooter");
+    QVERIFY(footer->text().startsWith("Clips are saved quickly"));
+    QTest::keyClick(quality, Qt::Key_Down);
+    QCOMPARE(Settings::shared().boolean(Preference::preciseClips), std::optional<bool>(true));
+    QVERIFY(footer->text().startsWith("Clips start exactly"));
+}
+
+// A stored value that is not among the choices stays until the user picks one.
+void TestMenuBar::openingSettingsWritesNothing() {
+    Settings::shared().setValue(Preference::arrowSeek, 7);
+    auto app = shell::launch(1);
+    QVERIFY(app);
+    QVERIFY(choose(*app, "settings"));
+    auto* window = app->window().findChild<QWidget*>("settings");
+    QTRY_VERIFY(window && window->isVisible());
+    QCOMPARE(window->findChild<QComboBox*>(Preference::arrowSeek)->currentIndex(), -1);
+    QCOMPARE(window->findChild<QComboBox*>(Preference::doubleClickSeek)->currentText(),
+             QStringLiteral("10 seconds"));
+    window->close();
+    QCOMPARE(Settings::shared().integer(Preference::arrowSeek), std::optional<qint64>(7));
+    QVERIFY(!Settings::shared().storedKeys().contains(Preference::doubleClickSeek));
+    QVERIFY(!Settings::shared().storedKeys().contains(ViewerBackgrounds::key));
+}
+
+MORVANE_TEST_MAIN(TestMenuBar)
+#include "test_menu_bar.moc"

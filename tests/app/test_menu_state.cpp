@@ -1,0 +1,173 @@
+#include "shell_fixtures.h"
+
+#include "app/menu_state.h"
+#include "app/menu_state_store.h"
+
+#include <QSignalSpy>
+
+// The menu state of a model in the situations the menus tell apart, and the store's one
+// publication per burst of changes.
+namespace {
+
+enum class Scene { nothing, first, last, single, twoOneLiked, twoBothLiked, liked, root, saving };
+
+// A model on a folder of photos, opened and settled.
+struct Opened {
+    QTemporaryDir dir;
+    QStringList photos;
+    GalleryModel model;
+
+    explicit Opened(int count) : photos(shell::makePhotos(dir.path(), count)) {
+        model.open(dir.path());
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning() && model.currentURL(); }));
+    }
+    // Likes run as queued changes; the marks are set at once, the files follow.
+    void settle() {
+        QVERIFY(QTest::qWaitFor([&] { return model.pendingSteps() == 0 && !model.isSaving(); }));
+    }
+};
+
+void setUp(Scene scene, Opened& app) {
+    GalleryModel& model = app.model;
+    const QStringList& photos = app.photos;
+    switch (scene) {
+    case Scene::nothing:
+    case Scene::first:
+    case Scene::single:
+        return;
+    case Scene::last:
+        return model.show(photos.last());
+    case Scene::twoOneLiked:
+        model.toggleLike();
+        app.settle();
+        return model.setSelection(QSet<QString>{photos.at(0), photos.at(1)}, photos.at(0));
+    case Scene::twoBothLiked:
+        model.setSelection(QSet<QString>{photos.at(0), photos.at(1)}, photos.at(0));
+        model.toggleLike();
+        return app.settle();
+    case Scene::liked:
+        model.toggleLike();
+        return app.settle();
+    case Scene::root:
+        model.open(QStringLiteral("/"));
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }));
+        return;
+    case Scene::saving:
+        return model.setSaving(true);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestMenuState : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void snapshot_data();
+    void snapshot();
+    void undoTitleNamesTheLastChange();
+    void burstPublishesOnce();
+    void unchangedFactsPublishNothing();
+};
+
+void TestMenuState::init() {
+    shell::clearSettings();
+}
+
+void TestMenuState::snapshot_data() {
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<QString>("likeTitle");
+    QTest::addColumn<int>("selectedItemsCount");
+    // Current item, previous, next, trash, parent folder.
+    QTest::addColumn<QList<bool>>("flags");
+    QTest::newRow("nothing opened")
+        << Scene::nothing << 0 << "Like" << 0 << QList<bool>{false, false, false, false, false};
+    QTest::newRow("first of three")
+        << Scene::first << 3 << "Like" << 1 << QList<bool>{true, false, true, true, true};
+    QTest::newRow("last of three")
+        << Scene::last << 3 << "Like" << 1 << QList<bool>{true, true, false, true, true};
+    QTest::newRow("only item") << Scene::single << 1 << "Like" << 1
+                               << QList<bool>{true, false, false, true, true};
+    QTest::newRow("two selected, one liked") << Scene::twoOneLiked << 3 << "Like 1 Items" << 2
+                                             << QList<bool>{true, false, true, true, true};
+    QTest::newRow("two selected, both liked") << Scene::twoBothLiked << 3 << "Unlike 2 Items" << 2
+                                              << QList<bool>{true, false, true, true, true};
+    QTest::newRow("current liked")
+        << Scene::liked << 3 << "Unlike" << 1 << QList<bool>{true, false, true, true, true};
+    QTest::newRow("root folder") << Scene::root << 1 << "Like" << 0
+                                 << QList<bool>{false, false, false, false, false};
+    QTest::newRow("while saving") << Scene::saving << 3 << "Like" << 1
+                                  << QList<bool>{true, false, true, false, true};
+}
+
+void TestMenuState::snapshot() {
+    QFETCH(Scene, scene);
+    QFETCH(int, photos);
+    QFETCH(QString, likeTitle);
+    QFETCH(int, selectedItemsCount);
+    QFETCH(QList<bool>, flags);
+    std::unique_ptr<Opened> app;
+    GalleryModel idle;
+    if (photos > 0) {
+        app = std::make_unique<Opened>(photos);
+        setUp(scene, *app);
+    }
+    const MenuState state(app ? app->model : idle);
+    QCOMPARE(state.likeTitle, likeTitle);
+    QCOMPARE(state.selectedItemsCount, selectedItemsCount);
+    QCOMPARE((QList<bool>{state.hasCurrent, state.canGoPrevious, state.canGoNext, state.canTrash,
+                          state.hasParent}),
+             flags);
+    QCOMPARE(state.isMultiSelection, selectedItemsCount > 1);
+    if (scene == Scene::root)
+        QVERIFY(state.folder == QStringLiteral("/"));
+    if (scene == Scene::nothing) {
+        QCOMPARE(state.canEdit, false);
+        QCOMPARE(state.hasImages, false);
+        QCOMPARE(state.canUndo, false);
+    }
+}
+
+void TestMenuState::undoTitleNamesTheLastChange() {
+    Opened app(2);
+    app.model.rename(app.photos.first(), QStringLiteral("renamed.jpg"));
+    app.settle();
+    const MenuState state(app.model);
+    QCOMPARE(state.undoTitle, QStringLiteral("Undo Rename"));
+    QVERIFY(state.canUndo);
+    QCOMPARE(state.redoTitle, QStringLiteral("Redo"));
+    QVERIFY(!state.canRedo);
+}
+
+void TestMenuState::burstPublishesOnce() {
+    Opened app(3);
+    MenuStateStore store(app.model);
+    QSignalSpy published(&store, &MenuStateStore::published);
+    for (int i = 0; i < 10; ++i)
+        app.model.setShowingInspector(i % 2 == 1);
+    QVERIFY(!store.state().showingInspector);
+    QTRY_COMPARE(published.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(published.count(), 1);
+    QVERIFY(store.state().showingInspector);
+    QCOMPARE(store.state(), MenuState(app.model));
+}
+
+// Both zoom flags hold at either grid size, so the menus have nothing to change.
+void TestMenuState::unchangedFactsPublishNothing() {
+    Opened app(3);
+    app.model.setViewMode(ViewMode::grid);
+    app.model.setGridSize(160);
+    MenuStateStore store(app.model);
+    QSignalSpy published(&store, &MenuStateStore::published);
+    app.model.setGridSize(200);
+    app.model.setShowingInspector(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(published.count(), 0);
+}
+
+MORVANE_TEST_MAIN(TestMenuState)
+#include "test_menu_state.moc"

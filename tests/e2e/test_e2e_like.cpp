@@ -1,0 +1,164 @@
+#include "core/record_json.h"
+#include "platform/digest.h"
+#include "platform/paths.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// The real application under an X server, driven by synthesized key presses: what a person
+// types ends up on disk.
+namespace {
+
+constexpr int launchTimeoutMs = 30000;
+constexpr int effectTimeoutMs = 10000;
+
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(effectTimeoutMs))
+        process.kill();
+    process.waitForFinished();
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void xdotool(const QStringList& arguments) {
+    run(QStringLiteral("xdotool"), arguments);
+}
+
+QString likedCopy(const QString& photo) {
+    return paths::appending(paths::parent(photo),
+                            QStringLiteral("Liked/") + paths::lastComponent(photo));
+}
+
+QString settingsText() {
+    QFile file(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QProcessEnvironment onTheXServer() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+} // namespace
+
+class TestE2ELike : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void keysLikeAndNavigate();
+    void menuShortcutMovesToTrash();
+    void secondLaunchHandsItsFolderOver();
+
+private:
+    // Presses the key until the file appears: a press that comes before the folder has opened
+    // does nothing, and once the liked item is known the state is too.
+    bool pressUntil(const QString& key, const QString& appears);
+
+    QTemporaryDir m_dir;
+    QStringList m_photos;
+    QProcess m_app;
+    QString m_window;
+};
+
+void TestE2ELike::initTestCase() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        m_photos.append(m_dir.filePath(QStringLiteral("trip/") + name));
+        fixtures::writeImage(m_photos.last(), 64, 48,
+                             QColor::fromHsv(m_photos.size() * 60, 200, 200));
+    }
+    m_app.setProcessEnvironment(onTheXServer());
+    m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_app.start(QStringLiteral(MORVANE_BINARY), {m_dir.filePath(QStringLiteral("trip"))});
+    QVERIFY(m_app.waitForStarted());
+    const QString pid = QString::number(m_app.processId());
+    const auto windowShown = [&] {
+        m_window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+        return !m_window.isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(windowShown, launchTimeoutMs));
+    // The open is through once the folder is among the recent ones.
+    QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(m_dir.filePath("trip")), launchTimeoutMs);
+    xdotool({"windowfocus", "--sync", m_window});
+}
+
+void TestE2ELike::cleanupTestCase() {
+    QCOMPARE(m_app.state(), QProcess::Running);
+    m_app.terminate();
+    QVERIFY(m_app.waitForFinished(effectTimeoutMs));
+}
+
+bool TestE2ELike::pressUntil(const QString& key, const QString& appears) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({"key", key});
+        if (QTest::qWaitFor([&] { return QFileInfo::exists(appears); }, effectTimeoutMs))
+            return true;
+    }
+    return false;
+}
+
+void TestE2ELike::keysLikeAndNavigate() {
+    QVERIFY(pressUntil("space", likedCopy(m_photos.at(0))));
+    // Space moved on to b; Right skips it and Space likes c.
+    xdotool({"key", "Right"});
+    QVERIFY(pressUntil("space", likedCopy(m_photos.at(2))));
+    QVERIFY(!QFileInfo::exists(likedCopy(m_photos.at(1))));
+
+    const QString destination = paths::parent(likedCopy(m_photos.at(0)));
+    const QString recordFile = destination + "/.velto-selections.json";
+    // The record is saved after the copy is in place.
+    std::optional<QList<SelectionRecord>> records;
+    const auto bothRecorded = [&] {
+        records = RecordJson::decodeLikes(fixtures::readFile(recordFile));
+        return records && records->size() == 2;
+    };
+    QVERIFY(QTest::qWaitFor(bothRecorded, effectTimeoutMs));
+    for (const SelectionRecord& record : *records) {
+        const QString original = m_dir.filePath("trip/" + record.sourceName);
+        const QString copy = paths::appending(destination, record.savedName);
+        QVERIFY(m_photos.contains(original) && original != m_photos.at(1));
+        QCOMPARE(fixtures::readFile(copy), fixtures::readFile(original));
+        QCOMPARE(digest(copy).value(), record.digest);
+    }
+}
+
+// Delete is the Photo menu's Move to Trash: the file leaves its folder for the Trash, whole.
+void TestE2ELike::menuShortcutMovesToTrash() {
+    const QString photo = m_photos.at(1);
+    const QByteArray bytes = fixtures::readFile(photo);
+    const QString inTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Trash/files/") + paths::lastComponent(photo);
+    // The last like left c current; Left steps back to b.
+    xdotool({"key", "Left"});
+    QVERIFY(pressUntil("Delete", inTrash));
+    QVERIFY(!QFileInfo::exists(photo));
+    QCOMPARE(fixtures::readFile(inTrash), bytes);
+}
+
+void TestE2ELike::secondLaunchHandsItsFolderOver() {
+    const QString other = m_dir.filePath("home/z.jpg");
+    fixtures::writeImage(other);
+    QProcess second;
+    second.setProcessEnvironment(onTheXServer());
+    second.start(QStringLiteral(MORVANE_BINARY), {paths::parent(other)});
+    QVERIFY(second.waitForFinished(launchTimeoutMs));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(paths::parent(other)), launchTimeoutMs);
+    // The one photo there: pressing again once it is liked only steps past the end.
+    xdotool({"windowfocus", "--sync", m_window});
+    QVERIFY(pressUntil("space", likedCopy(other)));
+}
+
+MORVANE_TEST_MAIN(TestE2ELike)
+#include "test_e2e_like.moc"

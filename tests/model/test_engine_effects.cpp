@@ -1,0 +1,207 @@
+// The change engine on its own, over real files, with a model side that records what the engine
+// reports: when list changes and like marks arrive, and what a failed batch leaves.
+#include "change_fixtures.h"
+#include "model/change_engine.h"
+#include "platform/trash.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace changefixtures;
+using fixtures::listNames;
+using fixtures::writeFile;
+
+namespace {
+
+// The model's side as plain records. Each list removal also notes which of the watched files were
+// still in place when it arrived.
+class RecordingEffects final : public ChangeEffects {
+public:
+    std::optional<QString> opened;
+    QStringList watched;
+    QList<QSet<QString>> removals;
+    QList<QStringList> insertions;
+    QStringList presentAtRemoval;
+    QList<LikeMark> singleMarks;
+    QList<QList<LikeMark>> batchMarks;
+    int trashed = 0;
+    QStringList reports;
+    QStringList alerts;
+    bool saving = false;
+
+    const std::optional<QString>& openedFolder() const override { return opened; }
+    bool isOpenFolder(const QString& folder) const override {
+        return opened && paths::standardized(*opened) == paths::standardized(folder);
+    }
+    QString likeDestination(const QString& folder) const override {
+        return defaultDestination(folder);
+    }
+    QString defaultDestination(const QString& folder) const override { return folder + "/Liked"; }
+    std::optional<QString> savedDestination(const QString&) const override { return {}; }
+    void rememberDestination(const std::optional<QString>&, const QString&) override {}
+    bool isSaving() const override { return saving; }
+    void setSaving(bool on) override { saving = on; }
+
+    void removeFromList(const QSet<QString>& urls) override {
+        removals.append(urls);
+        for (const QString& file : watched) {
+            if (QFile::exists(file))
+                presentAtRemoval.append(file);
+        }
+    }
+    void insertIntoList(const QStringList& urls) override {
+        if (!urls.isEmpty())
+            insertions.append(urls);
+    }
+    void markLike(const LikeMark& mark) override { singleMarks.append(mark); }
+    void applyLikes(const QList<LikeMark>& marks) override { batchMarks.append(marks); }
+    void renamed(const QString&, const QString&) override {}
+    void remapReferences(const QString&, const QString&) override {}
+    void refreshFolder(const QString&) override {}
+    void refreshTree(const QString&, const QStringList&) override {}
+    void reloadDestinationContents() override {}
+    void browse(const QString&) override {}
+    void applyEdit(const EditState&, const QString&) override {}
+    void countTrashed(int delta) override { trashed += delta; }
+    void report(const QString& message, const QString&, std::optional<Toast::Action>) override {
+        reports.append(message);
+    }
+    void alert(const QString& message) override { alerts.append(message); }
+};
+
+// An engine over a folder of small files with its own file queue.
+struct Bench {
+    QTemporaryDir root;
+    QString folder = root.filePath("photos");
+    RecordingEffects effects;
+    WorkQueue files{QStringLiteral("test.files")};
+    ChangeEngine engine{effects, files};
+    std::optional<bool> succeeded;
+
+    explicit Bench(const QStringList& names) {
+        fixtures::makeFolder(folder + "/Liked");
+        for (const QString& name : names)
+            writeFile(item(name), name.toUtf8());
+        effects.opened = folder;
+    }
+    QString item(const QString& name) const { return folder + "/" + name; }
+    Change part(Change::Kind kind, const QString& name) const {
+        return change(std::move(kind), folder, item(name));
+    }
+    // Runs the change forwards and waits for every step to end.
+    [[nodiscard]] bool runs(const Change& run) {
+        engine.run([run] { return std::optional<Change>(run); }, true,
+                   [this] { succeeded = false; },
+                   [this](const Change&, const Change&) { succeeded = true; });
+        return QTest::qWaitFor([this] { return engine.pendingSteps() == 0; }, 10000);
+    }
+};
+
+QStringList namesOf(const QList<ChangeEffects::LikeMark>& marks) {
+    QStringList names;
+    for (const ChangeEffects::LikeMark& mark : marks)
+        names.append(paths::lastComponent(mark.url) + (mark.liked ? "+" : "-"));
+    return names;
+}
+
+} // namespace
+
+class TestEngineEffects : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QDir(Trash::homeTrash()).removeRecursively(); }
+    void listChangesArriveOnceEverythingRan_data();
+    void listChangesArriveOnceEverythingRan();
+    void batchMarksLikesOnceAtItsEnd();
+    void failedBatchPutsBackWhatItTrashed();
+};
+
+void TestEngineEffects::listChangesArriveOnceEverythingRan_data() {
+    QTest::addColumn<QStringList>("trashed");
+    QTest::addColumn<bool>("batched");
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("openElsewhere");
+    QTest::addColumn<int>("removals");
+    QTest::newRow("one item") << QStringList{"a.jpg"} << false << false << false << 1;
+    QTest::newRow("a batch of three")
+        << QStringList{"a.jpg", "b.jpg", "c.jpg"} << true << false << false << 1;
+    QTest::newRow("a batch within a batch")
+        << QStringList{"a.jpg", "b.jpg", "c.jpg"} << true << true << false << 1;
+    QTest::newRow("another folder open") << QStringList{"a.jpg"} << false << false << true << 0;
+}
+
+// A batch's removals come as one, after its last part ran, so a list never shows a state between
+// two of its parts.
+void TestEngineEffects::listChangesArriveOnceEverythingRan() {
+    QFETCH(QStringList, trashed);
+    QFETCH(bool, batched);
+    QFETCH(bool, nested);
+    QFETCH(bool, openElsewhere);
+    QFETCH(int, removals);
+    Bench bench({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    std::vector<Change> parts;
+    for (const QString& name : trashed)
+        parts.push_back(bench.part(Change::Trash{}, name));
+    if (nested)
+        parts = {batch({parts[0], parts[1]}, "Inner", bench.folder), parts[2]};
+    const Change run = batched ? batch(parts, "Trash", bench.folder) : parts.front();
+    if (openElsewhere)
+        bench.effects.opened = bench.root.filePath("elsewhere");
+    for (const QString& name : trashed)
+        bench.effects.watched.append(bench.item(name));
+
+    QVERIFY(bench.runs(run));
+
+    QCOMPARE(bench.succeeded, std::optional<bool>(true));
+    QCOMPARE(bench.effects.removals.size(), removals);
+    QCOMPARE(bench.effects.trashed, trashed.size());
+    if (removals == 0)
+        return;
+    QCOMPARE(bench.effects.removals.first(),
+             QSet<QString>(bench.effects.watched.cbegin(), bench.effects.watched.cend()));
+    QCOMPARE(bench.effects.presentAtRemoval, QStringList());
+    QVERIFY(bench.effects.insertions.isEmpty());
+}
+
+void TestEngineEffects::batchMarksLikesOnceAtItsEnd() {
+    Bench bench({"a.jpg", "b.jpg", "c.jpg"});
+    const Change run =
+        batch({bench.part(Change::Like{}, "a.jpg"), bench.part(Change::Like{}, "b.jpg"),
+               bench.part(Change::Unlike{}, "a.jpg")},
+              "Likes", bench.folder);
+
+    QVERIFY(bench.runs(run));
+
+    QCOMPARE(bench.succeeded, std::optional<bool>(true));
+    QVERIFY(bench.effects.singleMarks.isEmpty());
+    QCOMPARE(bench.effects.batchMarks.size(), 1);
+    QCOMPARE(namesOf(bench.effects.batchMarks.first()),
+             QStringList({"a.jpg+", "b.jpg+", "a.jpg-"}));
+    QCOMPARE(likedOnDisk(bench.folder, bench.folder + "/Liked"), QStringList({"b.jpg"}));
+    QCOMPARE(bench.effects.reports, QStringList({"Likes"}));
+}
+
+// The first part is run back and the list gets its item back; the model hears of the failure once.
+void TestEngineEffects::failedBatchPutsBackWhatItTrashed() {
+    Bench bench({"a.jpg"});
+    const Change run =
+        batch({bench.part(Change::Trash{}, "a.jpg"), bench.part(Change::Trash{}, "gone.jpg")},
+              "Trash", bench.folder);
+
+    QVERIFY(bench.runs(run));
+
+    QCOMPARE(bench.succeeded, std::optional<bool>(false));
+    QCOMPARE(listNames(bench.folder), QStringList({"Liked", "a.jpg"}));
+    QCOMPARE(listNames(Trash::homeTrash() + "/files"), QStringList());
+    QCOMPARE(bench.effects.trashed, 0);
+    QCOMPARE(bench.effects.removals, QList<QSet<QString>>({{bench.item("a.jpg")}}));
+    QCOMPARE(bench.effects.insertions, QList<QStringList>({{bench.item("a.jpg")}}));
+    QCOMPARE(bench.effects.alerts.size(), 1);
+    QVERIFY(bench.effects.alerts.first().contains("gone.jpg"));
+    QVERIFY(bench.effects.reports.isEmpty());
+}
+
+MORVANE_TEST_MAIN(TestEngineEffects)
+#include "test_engine_effects.moc"
