@@ -55,6 +55,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void keysLikeAndNavigate();
+    void titleShowsPositionAndLikes();
     void secondLaunchHandsItsFolderOver();
 
 private:
@@ -128,6 +129,12 @@ void TestE2ELike::keysLikeAndNavigate() {
         QCOMPARE(fixtures::readFile(copy), fixtures::readFile(original));
         QCOMPARE(digest(copy).value(), record.digest);
     }
+}
+
+void TestE2ELike::titleShowsPositionAndLikes() {
+    const QString expected = QStringLiteral("trip — 3 / 3 · 2 liked");
+    QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getwindowname", m_window}), expected,
+                              effectTimeoutMs);
 }
 
 void TestE2ELike::secondLaunchHandsItsFolderOver() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QString>
+
+// The symbol names the interface is described in ("heart.fill") as icons of the desktop's theme,
+// through one table of freedesktop icon names. The fallback theme (see icon_theme.h) holds every
+// name of the table, so no control ever shows a missing-icon square.
+namespace Symbols {
+
+// Symbol name → freedesktop icon name.
+const QHash<QString, QString>& table();
+// The themed icon of the symbol; a null icon for a symbol the table lacks.
+QIcon icon(const QString& symbol);
+
+} // namespace Symbols
