@@ -5,8 +5,9 @@
 #include <QString>
 
 // The symbol names the interface is described in ("heart.fill") as icons of the desktop's theme,
-// through one table of freedesktop icon names. The fallback theme (see icon_theme.h) holds every
-// name of the table, so no control ever shows a missing-icon square.
+// through one table of freedesktop icon names. Where neither the desktop's theme nor the fallback
+// theme (see icon_theme.h) has a name, an icon bundled with the application stands in, so no
+// control ever shows a missing-icon square.
 namespace Symbols {
 
 // Symbol name → freedesktop icon name.

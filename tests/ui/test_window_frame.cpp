@@ -1,5 +1,6 @@
 #include "app/shell_fixtures.h"
 #include "platform/icon_theme.h"
+#include "platform/symbols.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/drop_outline.h"
 #include "ui/window/shortcuts_popover.h"
@@ -177,7 +178,8 @@ void TestWindowFrame::multiSelectionWithLikedCurrent() {
     settle();
     QCOMPARE(like->text(), QStringLiteral("Unlike"));
     QCOMPARE(like->toolTip(), QStringLiteral("Unlike (F)"));
-    QCOMPARE(like->icon().name(), QIcon::fromTheme("emblem-favorite").name());
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(22, 22).toImage(); };
+    QCOMPARE(drawn(like->icon()), drawn(Symbols::icon("heart.fill")));
     QCOMPARE(trash->text(), QStringLiteral("Move 2 Items to Trash"));
     QCOMPARE(app->window().windowTitle(),
              app->dir.path().section('/', -1) + QStringLiteral(" — 1 / 3 · 1 liked"));
