@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -68,8 +69,11 @@ void copy(const QString& path) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+// xdg-email reads a file path, not a URI, after --attach; an absolute path begins with "/", so it
+// can never be taken for an option.
 void email(const QString& path) {
-    desktop().start(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), uriOf(path)});
+    if (QDir::isAbsolutePath(path))
+        desktop().start(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), path});
 }
 
 } // namespace Share

@@ -6,8 +6,9 @@
 #include <functional>
 
 // What Linux offers for sharing one file: opening it with an application of the user's choice,
-// putting it on the clipboard, or attaching it to a new mail. Commands get argument lists and
-// file URIs, never a shell line, so no file name can become an option or a command. Main thread.
+// putting it on the clipboard, or attaching it to a new mail. Commands get argument lists (file
+// URIs, or absolute paths where a program takes no URI), never a shell line, so no file name can
+// become an option or a command. Main thread.
 namespace Share {
 
 // Asks the desktop portal to let the user choose an application; without a portal, opens the
@@ -15,7 +16,7 @@ namespace Share {
 void openWith(const QString& path);
 // The file on the clipboard as text/uri-list.
 void copy(const QString& path);
-// A new mail with the file attached (xdg-email).
+// A new mail with the file attached (xdg-email); nothing for a relative path.
 void email(const QString& path);
 
 // The ways out to the desktop. Tests put their own here, so that nothing opens on the host.

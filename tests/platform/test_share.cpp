@@ -40,6 +40,7 @@ class TestShare : public QObject {
 private slots:
     void filesGoOutAsURIs_data();
     void filesGoOutAsURIs();
+    void relativePathIsNeverHandedOut();
     void portalAnswerMeansNoFallback();
     void copyPutsTheFileOnTheClipboard();
 };
@@ -67,8 +68,15 @@ void TestShare::filesGoOutAsURIs() {
     Share::email(path);
     QCOMPARE(desktop.started.size(), 2);
     QCOMPARE(desktop.started[1].program, QStringLiteral("xdg-email"));
-    QCOMPARE(desktop.started[1].arguments, (QStringList{QStringLiteral("--attach"), uri}));
+    // xdg-email takes a path after --attach, not a URI.
+    QCOMPARE(desktop.started[1].arguments, (QStringList{QStringLiteral("--attach"), path}));
     QCOMPARE(QUrl(uri).toLocalFile(), path);
+}
+
+void TestShare::relativePathIsNeverHandedOut() {
+    Desktop desktop;
+    Share::email(QStringLiteral("-rf.jpg"));
+    QVERIFY(desktop.started.isEmpty());
 }
 
 void TestShare::portalAnswerMeansNoFallback() {
