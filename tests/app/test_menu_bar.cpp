@@ -332,10 +332,10 @@ void TestMenuBar::settingsAreWrittenAndFollowed() {
     QVERIFY(choose(*app, "settings"));
     auto* window = app->window().findChild<QWidget*>("settings");
     QTRY_VERIFY(window && window->isVisible());
-    auto* background = window->findChild<QComboBox*>(ViewerBackgrounds::key);
+    auto* background = window->findChild<QComboBox*>(viewerBackground::key);
     QCOMPARE(background->currentText(), QStringLiteral("Match Appearance"));
     QTest::keyClick(background, Qt::Key_Down);
-    QCOMPARE(Settings::shared().string(ViewerBackgrounds::key), std::optional<QString>("black"));
+    QCOMPARE(Settings::shared().string(viewerBackground::key), std::optional<QString>("black"));
     QCOMPARE(app->window().viewerPane()->palette().color(QPalette::Window), QColor(Qt::black));
 
     QVERIFY(!Motion::reduceMotion());
@@ -367,7 +367,7 @@ void TestMenuBar::openingSettingsWritesNothing() {
     window->close();
     QCOMPARE(Settings::shared().integer(Preference::arrowSeek), std::optional<qint64>(7));
     QVERIFY(!Settings::shared().storedKeys().contains(Preference::doubleClickSeek));
-    QVERIFY(!Settings::shared().storedKeys().contains(ViewerBackgrounds::key));
+    QVERIFY(!Settings::shared().storedKeys().contains(viewerBackground::key));
 }
 
 MORVANE_TEST_MAIN(TestMenuBar)
