@@ -317,8 +317,11 @@ void TestMenuBar::aboutShowsTheCredits() {
     QVERIFY(choose(*app, "about"));
     QMessageBox* box = nullptr;
     QVERIFY(QTest::qWaitFor([&] {
-        box = app->window().findChild<QMessageBox*>();
-        return box && box->isVisible();
+        // The window's own alerts are message boxes too, hidden until the model asks.
+        for (QMessageBox* shown : app->window().findChildren<QMessageBox*>())
+            if (shown->isVisible())
+                box = shown;
+        return box != nullptr;
     }));
     QVERIFY(box->informativeText().contains(
         "Go through your photos and keep the ones you like.<br>Local and offline."));
