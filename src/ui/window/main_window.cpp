@@ -3,10 +3,12 @@
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/viewer/detail_view.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,6 +38,9 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({sidebarWidth, defaultSize.width() - sidebarWidth, inspectorWidth});
     setCentralWidget(m_splitter);
+    auto* viewerLayout = new QVBoxLayout(m_viewer);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewerLayout->addWidget(new DetailView(m_model, m_viewer));
     setMinimumSize(smallestSize);
     placeOnScreen();
     connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
