@@ -2,10 +2,12 @@
 
 #include "model/gallery_model.h"
 #include "platform/settings.h"
+#include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -18,6 +20,9 @@ const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 
 MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
+    auto* viewerLayout = new QVBoxLayout(viewerPane());
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewerLayout->addWidget(new DetailView(m_model, viewerPane()));
     setMinimumSize(smallestSize);
     placeOnScreen();
 }
