@@ -3,10 +3,12 @@
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/inspector/inspector_view.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -38,6 +40,9 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     setCentralWidget(m_splitter);
     setMinimumSize(smallestSize);
     placeOnScreen();
+    auto* inspectorLayout = new QVBoxLayout(m_inspector);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    inspectorLayout->addWidget(new InspectorView(m_model));
     connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
     refresh();
 }
