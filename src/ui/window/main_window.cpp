@@ -2,6 +2,7 @@
 
 #include "model/gallery_model.h"
 #include "platform/settings.h"
+#include "ui/inspector/inspector_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
 
@@ -14,15 +15,21 @@ namespace {
 constexpr QSize defaultSize{1200, 820};
 constexpr QSize smallestSize{980, 600};
 
+// The pane shows content edge to edge.
+void fill(QWidget* pane, QWidget* content) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
 } // namespace
 
 const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 
 MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
-    auto* viewerLayout = new QVBoxLayout(viewerPane());
-    viewerLayout->setContentsMargins(0, 0, 0, 0);
-    viewerLayout->addWidget(new DetailView(m_model, viewerPane()));
+    fill(viewerPane(), new DetailView(m_model));
+    fill(inspectorPane(), new InspectorView(m_model));
     setMinimumSize(smallestSize);
     placeOnScreen();
 }
