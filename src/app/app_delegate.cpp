@@ -57,7 +57,6 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_menuState = new MenuStateStore(*m_model, this);
     m_menus = new MenuBar(*m_model, *m_menuState, *m_window, this);
     m_help = new HelpPresenter(*m_model, *m_menus, m_window.get(), this);
-    ViewerBackgrounds::follow(m_window->viewerPane());
     m_window->bringToFront();
     if (path)
         m_model->open(*path, HistoryStep::newStep);

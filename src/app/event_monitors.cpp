@@ -177,7 +177,8 @@ void EventMonitors::handleClick(const QMouseEvent& event) {
 
 // The canvas frame is recorded in the main window's own coordinates, top-left origin.
 bool EventMonitors::handleScroll(const QWheelEvent& event) {
-    if (!(m_model.zoom() > 1) || !m_model.photo())
+    // Ctrl+wheel zooms the photo canvas.
+    if (!(m_model.zoom() > 1) || !m_model.photo() || (event.modifiers() & Qt::ControlModifier))
         return false;
     const QPointF at = m_window.mapFromGlobal(event.globalPosition());
     if (!m_model.canvasFrame().contains(at))

@@ -1,6 +1,8 @@
 #include "platform/icon_theme.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QStandardPaths>
 
 void setUpIconTheme() {
@@ -12,7 +14,10 @@ void setUpIconTheme() {
             searchPaths.append(icons);
     }
     QIcon::setThemeSearchPaths(searchPaths);
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    // Dark icons would vanish on a dark palette.
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const QString fallback = dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    QIcon::setFallbackThemeName(fallback);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("breeze"));
+        QIcon::setThemeName(fallback);
 }

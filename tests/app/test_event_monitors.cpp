@@ -39,7 +39,8 @@ void scroll(QWidget& window, QPoint at, QPoint pixels, QPoint angles) {
 }
 
 QWidget* fill(QWidget* pane, QWidget* child) {
-    auto* layout = new QVBoxLayout(pane);
+    // The viewer pane already lays out its own content.
+    QLayout* layout = pane->layout() ? pane->layout() : new QVBoxLayout(pane);
     layout->addWidget(child);
     return child;
 }

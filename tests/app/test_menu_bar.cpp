@@ -317,8 +317,11 @@ void TestMenuBar::aboutShowsTheCredits() {
     QVERIFY(choose(*app, "about"));
     QMessageBox* box = nullptr;
     QVERIFY(QTest::qWaitFor([&] {
-        box = app->window().findChild<QMessageBox*>();
-        return box && box->isVisible();
+        // The window's own alerts are message boxes too, hidden until the model asks.
+        for (QMessageBox* shown : app->window().findChildren<QMessageBox*>())
+            if (shown->isVisible())
+                box = shown;
+        return box != nullptr;
     }));
     QVERIFY(box->informativeText().contains(
         "Go through your photos and keep the ones you like.<br>Local and offline."));
@@ -332,10 +335,10 @@ void TestMenuBar::settingsAreWrittenAndFollowed() {
     QVERIFY(choose(*app, "settings"));
     auto* window = app->window().findChild<QWidget*>("settings");
     QTRY_VERIFY(window && window->isVisible());
-    auto* background = window->findChild<QComboBox*>(ViewerBackgrounds::key);
+    auto* background = window->findChild<QComboBox*>(viewerBackground::key);
     QCOMPARE(background->currentText(), QStringLiteral("Match Appearance"));
     QTest::keyClick(background, Qt::Key_Down);
-    QCOMPARE(Settings::shared().string(ViewerBackgrounds::key), std::optional<QString>("black"));
+    QCOMPARE(Settings::shared().string(viewerBackground::key), std::optional<QString>("black"));
     QCOMPARE(app->window().viewerPane()->palette().color(QPalette::Window), QColor(Qt::black));
 
     QVERIFY(!Motion::reduceMotion());
@@ -367,7 +370,7 @@ void TestMenuBar::openingSettingsWritesNothing() {
     window->close();
     QCOMPARE(Settings::shared().integer(Preference::arrowSeek), std::optional<qint64>(7));
     QVERIFY(!Settings::shared().storedKeys().contains(Preference::doubleClickSeek));
-    QVERIFY(!Settings::shared().storedKeys().contains(ViewerBackgrounds::key));
+    QVERIFY(!Settings::shared().storedKeys().contains(viewerBackground::key));
 }
 
 MORVANE_TEST_MAIN(TestMenuBar)

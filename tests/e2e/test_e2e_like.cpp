@@ -56,6 +56,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void keysLikeAndNavigate();
+    void titleShowsPositionAndLikes();
     void menuShortcutMovesToTrash();
     void secondLaunchHandsItsFolderOver();
 
@@ -130,6 +131,12 @@ void TestE2ELike::keysLikeAndNavigate() {
         QCOMPARE(fixtures::readFile(copy), fixtures::readFile(original));
         QCOMPARE(digest(copy).value(), record.digest);
     }
+}
+
+void TestE2ELike::titleShowsPositionAndLikes() {
+    const QString expected = QStringLiteral("trip — 3 / 3 · 2 liked");
+    QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getwindowname", m_window}), expected,
+                              effectTimeoutMs);
 }
 
 // Delete is the Photo menu's Move to Trash: the file leaves its folder for the Trash, whole.

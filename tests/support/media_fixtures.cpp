@@ -77,6 +77,22 @@ void writeExif(const QString& path, int orientation, const QByteArray& thumbnail
     }
 }
 
+void writeExifTags(const QString& path, const QList<std::pair<QString, QString>>& tags) {
+    try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+#pragma GCC diagnostic pop
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        for (const auto& [key, value] : tags)
+            exif[key.toStdString()].setValue(value.toStdString());
+        image->writeMetadata();
+    } catch (const std::exception& e) {
+        fail(path + ": " + QString::fromLocal8Bit(e.what()));
+    }
+}
+
 namespace {
 
 heif_image* heifImage(const QImage& source) {

@@ -17,6 +17,10 @@ QImage paintedImage(int width, int height, QColor color = Qt::gray, bool marked 
 // given, the embedded JPEG thumbnail.
 void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg = {});
 
+// Writes EXIF tags, each a key such as "Exif.Photo.FNumber" and its value as Exiv2 reads text
+// ("18/10" for a rational, "64 100" for a list).
+void writeExifTags(const QString& path, const QList<std::pair<QString, QString>>& tags);
+
 enum class HeifCodec { hevc, av1 };
 // A HEIC (HEVC) or AVIF (AV1) file of the image with the HEIF orientation (1 to 8); when the
 // thumbnail is not null, it is scaled into a square of thumbnailBox and stored as the thumbnail.

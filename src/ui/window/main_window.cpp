@@ -1,24 +1,25 @@
 #include "ui/window/main_window.h"
 
 #include "model/gallery_model.h"
-#include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/inspector/inspector_view.h"
+#include "ui/viewer/detail_view.h"
+#include "ui/window/content_frame.h"
 
 #include <QCloseEvent>
 #include <QScreen>
-#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr QSize defaultSize{1200, 820};
 constexpr QSize smallestSize{980, 600};
-constexpr int sidebarWidth = 260;
-constexpr int inspectorWidth = 280;
 
-QWidget* pane(const QString& name, QWidget* parent) {
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(name);
-    return widget;
+// The pane shows content edge to edge.
+void fill(QWidget* pane, QWidget* content) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
 }
 
 } // namespace
@@ -26,20 +27,23 @@ QWidget* pane(const QString& name, QWidget* parent) {
 const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 
 MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
-    : QMainWindow(parent), m_model(model), m_splitter(new QSplitter(Qt::Horizontal, this)),
-      m_sidebar(pane(QStringLiteral("sidebar"), m_splitter)),
-      m_viewer(pane(QStringLiteral("viewer"), m_splitter)),
-      m_inspector(pane(QStringLiteral("inspector"), m_splitter)),
-      m_refresh(new Coalescer([this] { refresh(); }, this)) {
-    setWindowTitle(QStringLiteral("Morvane"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({sidebarWidth, defaultSize.width() - sidebarWidth, inspectorWidth});
-    setCentralWidget(m_splitter);
+    : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
+    fill(viewerPane(), new DetailView(m_model));
+    fill(inspectorPane(), new InspectorView(m_model));
     setMinimumSize(smallestSize);
     placeOnScreen();
-    connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
-    refresh();
+}
+
+QWidget* MainWindow::sidebarPane() const {
+    return m_frame->sidebarPane();
+}
+
+QWidget* MainWindow::viewerPane() const {
+    return m_frame->viewerPane();
+}
+
+QWidget* MainWindow::inspectorPane() const {
+    return m_frame->inspectorPane();
 }
 
 void MainWindow::placeOnScreen() {
@@ -50,10 +54,6 @@ void MainWindow::placeOnScreen() {
     const QVariant saved = Settings::shared().value(frameKey);
     if (saved.typeId() == QMetaType::QByteArray)
         restoreGeometry(saved.toByteArray());
-}
-
-void MainWindow::refresh() {
-    m_inspector->setVisible(m_model.showingInspector());
 }
 
 void MainWindow::bringToFront() {

@@ -2,9 +2,8 @@
 
 #include <QMainWindow>
 
-class Coalescer;
+class ContentFrame;
 class GalleryModel;
-class QSplitter;
 
 // The one main window: the sidebar, the viewer and the inspector side by side. Its frame (size,
 // place, full screen) is remembered across runs; closing it quits the application.
@@ -17,9 +16,11 @@ public:
     explicit MainWindow(GalleryModel& model, QWidget* parent = nullptr);
 
     // The panes the sidebar, the viewer and the inspector fill.
-    QWidget* sidebarPane() const { return m_sidebar; }
-    QWidget* viewerPane() const { return m_viewer; }
-    QWidget* inspectorPane() const { return m_inspector; }
+    QWidget* sidebarPane() const;
+    QWidget* viewerPane() const;
+    QWidget* inspectorPane() const;
+    // The columns, toolbar, title, alerts and drop target.
+    ContentFrame& frame() const { return *m_frame; }
 
     // Shows the window in front of the others, also when it was minimized.
     void bringToFront();
@@ -31,12 +32,7 @@ protected:
 
 private:
     void placeOnScreen();
-    void refresh();
 
     GalleryModel& m_model;
-    QSplitter* m_splitter;
-    QWidget* m_sidebar;
-    QWidget* m_viewer;
-    QWidget* m_inspector;
-    Coalescer* m_refresh;
+    ContentFrame* m_frame;
 };

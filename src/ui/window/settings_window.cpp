@@ -42,12 +42,12 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 QWidget* SettingsWindow::generalTab() {
     auto* background = new QComboBox;
-    background->setObjectName(ViewerBackgrounds::key);
-    for (ViewerBackground choice : ViewerBackgrounds::all)
-        background->addItem(ViewerBackgrounds::title(choice), ViewerBackgrounds::name(choice));
-    select(background, ViewerBackgrounds::name(ViewerBackgrounds::stored()));
+    background->setObjectName(viewerBackground::key);
+    for (ViewerBackground choice : viewerBackground::allCases())
+        background->addItem(viewerBackground::title(choice), viewerBackground::rawValue(choice));
+    select(background, viewerBackground::rawValue(viewerBackground::stored()));
     connect(background, &QComboBox::activated, this, [background] {
-        Settings::shared().setValue(ViewerBackgrounds::key, background->currentData());
+        Settings::shared().setValue(viewerBackground::key, background->currentData());
     });
 
     auto* reduceMotion = new QCheckBox(tr("Reduce Motion"));

@@ -2,25 +2,17 @@
 
 #include "platform/settings.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QWidget>
+#include <QCoreApplication>
 
-namespace ViewerBackgrounds {
-namespace {
+namespace viewerBackground {
 
-// An sRGB grey of white level 0.17.
-constexpr double grayLevel = 0.17;
-
-void paint(QWidget* pane) {
-    QPalette palette = pane->palette();
-    palette.setColor(QPalette::Window, color(stored()));
-    pane->setPalette(palette);
+const QList<ViewerBackground>& allCases() {
+    static const QList<ViewerBackground> cases{ViewerBackground::automatic, ViewerBackground::black,
+                                               ViewerBackground::gray};
+    return cases;
 }
 
-} // namespace
-
-QString name(ViewerBackground background) {
+QString rawValue(ViewerBackground background) {
     switch (background) {
     case ViewerBackground::black:
         return QStringLiteral("black");
@@ -32,46 +24,40 @@ QString name(ViewerBackground background) {
     return QStringLiteral("automatic");
 }
 
+std::optional<ViewerBackground> fromRawValue(const QString& raw) {
+    for (ViewerBackground background : allCases())
+        if (rawValue(background) == raw)
+            return background;
+    return std::nullopt;
+}
+
 QString title(ViewerBackground background) {
     switch (background) {
     case ViewerBackground::black:
-        return QApplication::translate("ViewerBackground", "Black");
+        return QCoreApplication::translate("ViewerBackground", "Black");
     case ViewerBackground::gray:
-        return QApplication::translate("ViewerBackground", "Dark Gray");
+        return QCoreApplication::translate("ViewerBackground", "Dark Gray");
     case ViewerBackground::automatic:
         break;
     }
-    return QApplication::translate("ViewerBackground", "Match Appearance");
+    return QCoreApplication::translate("ViewerBackground", "Match Appearance");
 }
 
-ViewerBackground stored() {
-    const QString stored = Settings::shared().string(key).value_or(QString());
-    for (ViewerBackground background : all) {
-        if (name(background) == stored)
-            return background;
-    }
-    return ViewerBackground::automatic;
-}
-
-QColor color(ViewerBackground background) {
+QColor color(ViewerBackground background, const QPalette& palette) {
     switch (background) {
     case ViewerBackground::black:
         return Qt::black;
     case ViewerBackground::gray:
-        return QColor::fromRgbF(grayLevel, grayLevel, grayLevel);
+        return QColor::fromRgbF(0.17f, 0.17f, 0.17f);
     case ViewerBackground::automatic:
         break;
     }
-    return QApplication::palette().color(QPalette::Base);
+    return palette.color(QPalette::Base);
 }
 
-void follow(QWidget* pane) {
-    pane->setAutoFillBackground(true);
-    paint(pane);
-    QObject::connect(&Settings::shared(), &Settings::changed, pane, [pane](const QString& changed) {
-        if (changed == key)
-            paint(pane);
-    });
+ViewerBackground stored() {
+    return fromRawValue(Settings::shared().string(key).value_or(QString()))
+        .value_or(ViewerBackground::automatic);
 }
 
-} // namespace ViewerBackgrounds
+} // namespace viewerBackground

@@ -2,27 +2,27 @@
 
 #include <QColor>
 #include <QList>
+#include <QPalette>
 #include <QString>
 
-class QWidget;
+#include <optional>
 
-// The colour behind photos and videos, a user setting stored under its name.
+// The colour behind photos in the viewer, stored under "viewerBackground" as its raw name.
 enum class ViewerBackground { automatic, black, gray };
 
-namespace ViewerBackgrounds {
+namespace viewerBackground {
 
 inline const QString key = QStringLiteral("viewerBackground");
-inline const QList<ViewerBackground> all{ViewerBackground::automatic, ViewerBackground::black,
-                                         ViewerBackground::gray};
 
-QString name(ViewerBackground background);
-// "Match Appearance", "Black", "Dark Gray".
+// In the order the settings picker lists them.
+const QList<ViewerBackground>& allCases();
+QString rawValue(ViewerBackground background);
+// Only the exact raw names count: "Black" names no case.
+std::optional<ViewerBackground> fromRawValue(const QString& raw);
 QString title(ViewerBackground background);
-// The stored setting; a missing value or one that names no case is automatic.
+// Match Appearance follows the palette's text background.
+QColor color(ViewerBackground background, const QPalette& palette);
+// The stored setting; automatic when absent or unknown.
 ViewerBackground stored();
-// Automatic follows the desktop's text background.
-QColor color(ViewerBackground background);
-// Fills the pane with the setting's colour now and whenever the setting changes.
-void follow(QWidget* pane);
 
-} // namespace ViewerBackgrounds
+} // namespace viewerBackground

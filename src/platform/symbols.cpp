@@ -1,0 +1,62 @@
+#include "platform/symbols.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPalette>
+#include <QPixmap>
+
+namespace Symbols {
+
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("sidebar.leading"), QStringLiteral("sidebar-show-symbolic")},
+        {QStringLiteral("chevron.backward"), QStringLiteral("go-previous")},
+        {QStringLiteral("chevron.forward"), QStringLiteral("go-next")},
+        {QStringLiteral("photo"), QStringLiteral("view-preview")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help-faq")},
+        {QStringLiteral("heart"), QStringLiteral("love")},
+        {QStringLiteral("heart.fill"), QStringLiteral("emote-love")},
+        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
+        {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
+    };
+    return names;
+}
+
+namespace {
+
+// The bundled drawings are grey; painted in the palette's text colour they read on light and
+// dark palettes alike, as themed icons do.
+QIcon bundledIcon(const QString& symbol) {
+    QFile file(QStringLiteral(":/symbols/%1.svg").arg(symbol));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray svg = file.readAll().replace(
+        "#808080", QGuiApplication::palette().color(QPalette::ButtonText).name().toLatin1());
+    QIcon icon;
+    for (const int side : {16, 22, 32, 44, 64}) {
+        QBuffer buffer;
+        buffer.setData(svg);
+        QImageReader reader(&buffer, "svg");
+        reader.setScaledSize(QSize(side, side));
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon icon(const QString& symbol) {
+    const QString name = table().value(symbol);
+    if (name.isEmpty())
+        return {};
+    const QIcon themed = QIcon::fromTheme(name);
+    return themed.isNull() ? bundledIcon(symbol) : themed;
+}
+
+} // namespace Symbols

@@ -1,0 +1,241 @@
+#include "ui/viewer/detail_view.h"
+
+#include "core/display_names.h"
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "platform/coalescer.h"
+#include "platform/settings.h"
+#include "ui/viewer/empty_state.h"
+#include "ui/viewer/hud_background.h"
+#include "ui/viewer/photo_canvas.h"
+#include "ui/viewer/status_hud.h"
+#include "ui/window/viewer_background.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int filmstripHeight = 76;
+
+int insetFor(const GalleryModel& model) {
+    if (!model.currentURL())
+        return 24;
+    const int base = model.filmstripVisible() ? 100 : 24;
+    if (!model.video())
+        return base;
+    return base + (model.isEditingVideo() ? 140 : 56);
+}
+
+QString stateKey(const GalleryModel& model) {
+    if (model.isScanning() && !model.currentURL())
+        return QStringLiteral("loading");
+    if (!model.currentURL())
+        return model.folder() ? QStringLiteral("empty") : QStringLiteral("welcome");
+    if (model.viewMode() == ViewMode::grid)
+        return QStringLiteral("grid");
+    return model.isVideo() ? QStringLiteral("video") : QStringLiteral("photo");
+}
+
+// The page for a state key: a video shows in the single-item page like a photo.
+QString pageFor(const QString& key) {
+    return key == QLatin1String("video") ? QStringLiteral("photo") : key;
+}
+
+void fadeIn(QWidget* page) {
+    if (Motion::reduceMotion())
+        return;
+    const Animation motion = Motion::fade();
+    auto* effect = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(motion.easing);
+    animation->setDuration(static_cast<int>(motion.duration.count()));
+    // Removing the effect when done keeps later paints direct.
+    QObject::connect(animation, &QPropertyAnimation::finished, page,
+                     [page] { page->setGraphicsEffect(nullptr); });
+    animation->start();
+}
+
+} // namespace
+
+DetailView::DetailView(GalleryModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_refresh(new Coalescer([this] { refresh(); }, this)),
+      m_stack(new QStackedWidget(this)),
+      m_welcome(new EmptyState(QStringLiteral("photo.on.rectangle.angled"), tr("No Photo Open"),
+                               m_stack)),
+      m_emptyFolder(new EmptyState(QStringLiteral("folder"), tr("No Photos or Videos"), m_stack)),
+      m_loading(makeLoadingPage()), m_grid(new QWidget(m_stack)), m_single(makeSinglePage()) {
+    setObjectName(QStringLiteral("detailView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_welcome->setObjectName(QStringLiteral("welcome"));
+    m_welcome->setDescription(tr("Open a photo, a video or a folder; everything in the folder "
+                                 "follows in order. You can also drag files into this window."));
+    m_welcome->addButton(
+        tr("Open…"), [this] { m_model.chooseFile(); }, true);
+    m_emptyFolder->setObjectName(QStringLiteral("empty"));
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setLayout(new QVBoxLayout);
+    m_grid->layout()->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* page : {static_cast<QWidget*>(m_welcome), static_cast<QWidget*>(m_emptyFolder),
+                          m_loading, m_grid, m_single})
+        m_stack->addWidget(page);
+    connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
+        if (key == viewerBackground::key)
+            m_refresh->trigger();
+    });
+    refresh();
+}
+
+QWidget* DetailView::makeLoadingPage() {
+    auto* page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("loading"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    auto* bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    auto* label = new QLabel(tr("Finding photos…"), page);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return page;
+}
+
+QWidget* DetailView::makeSinglePage() {
+    auto* page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("photo"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_filmstripBlock = new QWidget(page);
+    auto* block = new QVBoxLayout(m_filmstripBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(0);
+    auto* divider = new QFrame(m_filmstripBlock);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    block->addWidget(divider);
+    m_filmstrip = new QWidget(m_filmstripBlock);
+    m_filmstrip->setObjectName(QStringLiteral("filmstripSlot"));
+    m_filmstrip->setMinimumHeight(filmstripHeight);
+    m_filmstrip->setLayout(new QVBoxLayout);
+    m_filmstrip->layout()->setContentsMargins(0, 0, 0, 0);
+    block->addWidget(m_filmstrip);
+    column->addWidget(m_filmstripBlock);
+    return page;
+}
+
+DetailView::State DetailView::read(const GalleryModel& model) {
+    State state;
+    state.detailState = stateKey(model);
+    state.page = pageFor(state.detailState);
+    if (model.folder())
+        state.folderName = DisplayNames::name(*model.folder());
+    state.canGoBack = !model.backHistory().isEmpty();
+    state.canGoUp = model.parentFolder().has_value();
+    state.filmstripVisible = model.filmstripVisible();
+    state.hudInset = insetFor(model);
+    state.toast = model.toast();
+    state.background = viewerBackground::color(viewerBackground::stored(), palette());
+    return state;
+}
+
+QWidget* DetailView::currentPage() const {
+    return m_stack->currentWidget();
+}
+
+void DetailView::refresh() {
+    const State next = read(m_model);
+    if (next == m_state && m_stack->currentWidget()->objectName() == next.page)
+        return;
+    updateEmptyFolder(next);
+    updateSingle(next);
+    showPage(next);
+    m_state = next;
+    updateHud(next);
+}
+
+void DetailView::showPage(const State& next) {
+    auto* page = m_stack->findChild<QWidget*>(next.page, Qt::FindDirectChildrenOnly);
+    const bool keyChanged = next.detailState != m_state.detailState;
+    m_stack->setCurrentWidget(page);
+    if (keyChanged)
+        fadeIn(page);
+}
+
+void DetailView::updateEmptyFolder(const State& next) {
+    if (next.folderName == m_state.folderName && next.canGoBack == m_state.canGoBack &&
+        next.canGoUp == m_state.canGoUp && !m_emptyFolder->description().isEmpty())
+        return;
+    m_emptyFolder->setDescription(tr("There’s nothing to show in “%1”. Double-click a subfolder "
+                                     "in the sidebar, or go back.")
+                                      .arg(next.folderName));
+    m_emptyFolder->clearButtons();
+    if (next.canGoBack)
+        m_emptyFolder->addButton(tr("Back"), [this] { m_model.goBack(); });
+    if (next.canGoUp)
+        m_emptyFolder->addButton(tr("Go to Enclosing Folder"), [this] { m_model.goUp(); });
+}
+
+void DetailView::updateSingle(const State& next) {
+    const bool single = next.page == QLatin1String("photo");
+    if (!single) {
+        // Leaving the item discards the canvas and its gesture state.
+        delete m_canvas;
+        m_canvas = nullptr;
+        return;
+    }
+    if (!m_canvas) {
+        m_canvas = new PhotoCanvas(m_model, next.background, m_single);
+        static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_canvas, 1);
+    }
+    m_canvas->setBackground(next.background);
+    m_filmstripBlock->setVisible(next.filmstripVisible);
+}
+
+void DetailView::updateHud(const State& next) {
+    const bool same = m_hud && next.toast && m_hud->toast().id == next.toast->id;
+    if (!same) {
+        if (m_hud)
+            m_hud->deleteLater();
+        m_hud = nullptr;
+        if (next.toast) {
+            m_hud = new StatusHud(m_model, *next.toast, this);
+            m_hud->show();
+            fadeIn(m_hud);
+        }
+    }
+    if (m_hud) {
+        m_hud->raise();
+        placeHud();
+    }
+}
+
+void DetailView::placeHud() {
+    if (!m_hud)
+        return;
+    const int width = std::min(m_hud->sizeHint().width(), m_hud->maximumWidth());
+    const int fitted = std::min(width, this->width());
+    const int height = m_hud->sizeHint().height();
+    // The shadow's margin is inside the widget; the inset is measured to the shape.
+    const int bottom = this->height() - m_state.hudInset + HudBackground::shadowMargin;
+    m_hud->setGeometry((this->width() - fitted) / 2, bottom - height, fitted, height);
+}
+
+void DetailView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeHud();
+}

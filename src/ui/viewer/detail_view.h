@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/toast.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+class Coalescer;
+class EmptyState;
+class GalleryModel;
+class PhotoCanvas;
+class QStackedWidget;
+class StatusHud;
+
+// The viewer pane: what the model's state asks for (the progress of a scan, one of two empty
+// states, the grid, or the current item with the filmstrip under it), with the current status
+// message over its bottom. It keeps no state of its own; its buttons call the model.
+class DetailView : public QWidget {
+    Q_OBJECT
+public:
+    // What the pane shows; the key changes animate the switch.
+    struct State {
+        QString detailState;
+        QString page;
+        QString folderName;
+        bool canGoBack = false;
+        bool canGoUp = false;
+        bool filmstripVisible = false;
+        int hudInset = 24;
+        std::optional<Toast> toast;
+        QColor background;
+
+        bool operator==(const State&) const = default;
+    };
+
+    explicit DetailView(GalleryModel& model, QWidget* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    QWidget* currentPage() const;
+    EmptyState* emptyFolderState() const { return m_emptyFolder; }
+    EmptyState* welcomeState() const { return m_welcome; }
+    // Present while a single photo is shown.
+    PhotoCanvas* canvas() const { return m_canvas; }
+    // Where the grid view goes; the grid's own widget is placed in it.
+    QWidget* gridSlot() const { return m_grid; }
+    // Where the filmstrip goes, under the current item.
+    QWidget* filmstripSlot() const { return m_filmstrip; }
+    // Present while the model has a message.
+    StatusHud* statusHud() const { return m_hud; }
+
+    static State read(const GalleryModel& model);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeLoadingPage();
+    QWidget* makeSinglePage();
+    void refresh();
+    void showPage(const State& next);
+    void updateEmptyFolder(const State& next);
+    void updateSingle(const State& next);
+    void updateHud(const State& next);
+    void placeHud();
+
+    GalleryModel& m_model;
+    Coalescer* m_refresh;
+    QStackedWidget* m_stack;
+    EmptyState* m_welcome;
+    EmptyState* m_emptyFolder;
+    QWidget* m_loading;
+    QWidget* m_grid;
+    QWidget* m_single;
+    QWidget* m_filmstripBlock;
+    QWidget* m_filmstrip;
+    PhotoCanvas* m_canvas = nullptr;
+    StatusHud* m_hud = nullptr;
+    State m_state;
+};

@@ -1,0 +1,359 @@
+#include "ui/viewer/photo_canvas.h"
+
+#include "core/decoded_photo.h"
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "platform/clock.h"
+#include "platform/coalescer.h"
+#include "ui/viewer/empty_state.h"
+#include "ui/viewer/hud_background.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto spinnerDelay = 400ms;
+// A wheel pinch is over once the wheel has rested this long.
+constexpr auto wheelPinchRest = 250ms;
+// One wheel notch (120 angle units) zooms by this factor.
+constexpr double wheelZoomPerNotch = 1.1;
+constexpr double flingDecelerationRate = 0.995;
+// How far ahead of the pointer a drag's predicted end lies, at its current speed.
+constexpr double predictionSeconds = 0.25;
+constexpr int badgePaddingX = 10;
+constexpr int badgePaddingY = 5;
+
+double lerp(double from, double to, double t) {
+    return from + (to - from) * t;
+}
+
+QVariantAnimation* animationOf(const Animation& motion, QObject* parent) {
+    auto* animation = new QVariantAnimation(parent);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(motion.easing);
+    animation->setDuration(static_cast<int>(motion.duration.count()));
+    return animation;
+}
+
+} // namespace
+
+PhotoCanvas::PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent)
+    : QWidget(parent), m_model(model), m_background(background),
+      m_refresh(new Coalescer([this] { refresh(); }, this)),
+      m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"),
+                             tr("Can’t Show This Photo"), this)),
+      m_spinner(new QProgressBar(this)), m_fade(animationOf(Motion::fade(), this)),
+      m_transformMotion(animationOf(Motion::smooth(), this)) {
+    setObjectName(QStringLiteral("photoCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setMouseTracking(false);
+    setAccessibleName(tr("Photo"));
+    m_error->setDescription(tr("The file may be damaged or in a format that isn’t supported. "
+                               "Press → for the next photo."));
+    m_error->hide();
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(48, 6);
+    m_spinner->hide();
+    m_wheelPinchEnd.setSingleShot(true);
+    m_wheelPinchEnd.setInterval(wheelPinchRest);
+    connect(&m_wheelPinchEnd, &QTimer::timeout, this, &PhotoCanvas::endPinch);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { m_previousImage = QImage(); });
+    connect(m_transformMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();
+        m_shownZoom = lerp(m_motionFromZoom, m_model.zoom(), t);
+        m_shownPan = QSizeF(lerp(m_motionFromPan.width(), m_model.pan().width(), t),
+                            lerp(m_motionFromPan.height(), m_model.pan().height(), t));
+        update();
+    });
+    connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    connect(&m_model.canvas(), &CanvasTransform::zoomChanged, this, &PhotoCanvas::followTransform);
+    connect(&m_model.canvas(), &CanvasTransform::panChanged, this, &PhotoCanvas::followTransform);
+    m_shownZoom = m_model.zoom();
+    m_shownPan = m_model.pan();
+    const QImage offered = m_model.photo() ? m_model.photo()->image : m_model.placeholder();
+    m_offeredKey = offered.cacheKey();
+    m_lastShown = offered;
+    refresh();
+}
+
+void PhotoCanvas::setBackground(QColor background) {
+    m_background = background;
+    update();
+}
+
+QImage PhotoCanvas::drawnImage() const {
+    if (m_model.imageFailed())
+        return {};
+    if (m_model.photo() && !m_model.photo()->image.isNull())
+        return m_model.photo()->image;
+    if (!m_model.placeholder().isNull())
+        return m_model.placeholder();
+    return m_lastShown;
+}
+
+bool PhotoCanvas::showsError() const {
+    return !m_error->isHidden();
+}
+
+bool PhotoCanvas::showsSpinner() const {
+    return !m_spinner->isHidden();
+}
+
+QString PhotoCanvas::zoomBadgeText() const {
+    if (!(m_model.zoom() > 1))
+        return {};
+    const QLocale locale;
+    return locale.toString(m_model.zoom() * 100, 'f', 0) + locale.percent();
+}
+
+void PhotoCanvas::refresh() {
+    const QImage offered = m_model.photo() ? m_model.photo()->image : m_model.placeholder();
+    if (offered.cacheKey() != m_offeredKey) {
+        m_offeredKey = offered.cacheKey();
+        if (!offered.isNull())
+            m_lastShown = offered;
+    }
+    if (m_spinnerURL != m_model.currentURL()) {
+        m_spinnerURL = m_model.currentURL();
+        restartSpinnerDelay();
+    }
+    const QImage drawn = drawnImage();
+    if (drawn.cacheKey() != m_drawn.cacheKey()) {
+        // A failed photo shows nothing of the one before, not even while fading.
+        m_previousImage = m_model.imageFailed() ? QImage() : m_drawn;
+        m_drawn = drawn;
+        m_fade->setDuration(static_cast<int>(Motion::resolved(Motion::fade()).duration.count()));
+        m_fade->start();
+    }
+    m_error->setVisible(m_model.imageFailed());
+    m_spinner->setVisible(drawn.isNull() && !m_model.imageFailed() && m_model.isLoadingImage() &&
+                          m_showSpinner);
+    const QString name = m_model.currentURL() ? m_model.currentURL()->section('/', -1) : QString();
+    setAccessibleName(name.isEmpty() ? tr("Photo") : name);
+    setAccessibleDescription(m_model.isCurrentSelected() ? tr("Liked") : QString());
+    update();
+}
+
+void PhotoCanvas::restartSpinnerDelay() {
+    m_showSpinner = false;
+    const quint64 run = ++m_spinnerRun;
+    Clock::current().callAfter(spinnerDelay, this, [this, run] {
+        if (run != m_spinnerRun)
+            return;
+        m_showSpinner = true;
+        refresh();
+    });
+}
+
+void PhotoCanvas::followTransform() {
+    if (const std::optional<Animation> motion = Motion::current()) {
+        m_motionFromZoom = m_shownZoom;
+        m_motionFromPan = m_shownPan;
+        m_transformMotion->stop();
+        m_transformMotion->setEasingCurve(motion->easing);
+        m_transformMotion->setDuration(static_cast<int>(motion->duration.count()));
+        m_transformMotion->start();
+        return;
+    }
+    m_transformMotion->stop();
+    m_shownZoom = m_model.zoom();
+    m_shownPan = m_model.pan();
+    update();
+}
+
+void PhotoCanvas::writeGeometry() {
+    m_model.setCanvasSize(QSizeF(size()));
+    m_model.setCanvasFrame(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())));
+}
+
+void PhotoCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_error->setGeometry(rect());
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    writeGeometry();
+}
+
+void PhotoCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    writeGeometry();
+}
+
+bool PhotoCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture)
+        return QWidget::event(event);
+    const auto& gesture = static_cast<const QNativeGestureEvent&>(*event);
+    switch (gesture.gestureType()) {
+    case Qt::BeginNativeGesture:
+        beginPinch(gesture.position());
+        break;
+    case Qt::ZoomNativeGesture:
+        if (!m_pinchStartZoom)
+            beginPinch(gesture.position());
+        pinchTo(m_pinchMagnification * (1 + gesture.value()));
+        break;
+    case Qt::EndNativeGesture:
+        endPinch();
+        break;
+    default:
+        return QWidget::event(event);
+    }
+    event->accept();
+    return true;
+}
+
+void PhotoCanvas::beginPinch(QPointF anchor) {
+    m_pinchStartZoom = m_model.zoom();
+    m_pinchAnchor = anchor;
+    m_pinchMagnification = 1;
+}
+
+void PhotoCanvas::pinchTo(double magnification) {
+    m_pinchMagnification = magnification;
+    m_model.setZoom(*m_pinchStartZoom * magnification, m_pinchAnchor);
+}
+
+void PhotoCanvas::endPinch() {
+    if (!m_pinchStartZoom)
+        return;
+    m_pinchStartZoom.reset();
+    if (m_model.zoom() < snapBackZoom)
+        m_model.resetZoom();
+}
+
+void PhotoCanvas::wheelEvent(QWheelEvent* event) {
+    // Ctrl+wheel stands in for a pinch where the touchpad's gestures do not arrive.
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    if (!m_pinchStartZoom)
+        beginPinch(event->position());
+    const double notches = event->angleDelta().y() / 120.0;
+    pinchTo(m_pinchMagnification * std::pow(wheelZoomPerNotch, notches));
+    m_wheelPinchEnd.start();
+    event->accept();
+}
+
+void PhotoCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_pressAt = event->position();
+    m_velocity.reset();
+    m_velocity.add(event->position(), DragVelocity::Clock::now());
+}
+
+void PhotoCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressed)
+        return;
+    m_velocity.add(event->position(), DragVelocity::Clock::now());
+    const QPointF translation = event->position() - m_pressAt;
+    if (!(m_model.zoom() > 1) || (!m_dragStartPan && translation.manhattanLength() < 1))
+        return;
+    if (!m_dragStartPan)
+        m_dragStartPan = m_model.pan();
+    const QSizeF limits = m_model.panLimits();
+    const double x = rubberBand(m_dragStartPan->width() + translation.x(), limits.width(), width());
+    const double y =
+        rubberBand(m_dragStartPan->height() + translation.y(), limits.height(), height());
+    m_model.setPan(QSizeF(x, y));
+}
+
+void PhotoCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return QWidget::mouseReleaseEvent(event);
+    m_pressed = false;
+    if (!m_dragStartPan)
+        return;
+    m_dragStartPan.reset();
+    const QPointF predicted = event->position() + m_velocity.velocity() * predictionSeconds;
+    const QPointF velocity = 4 * (predicted - event->position());
+    const QSizeF travel(projectedOffset(velocity.x(), flingDecelerationRate),
+                        projectedOffset(velocity.y(), flingDecelerationRate));
+    withMotion(Motion::settle(),
+               [&] { m_model.setPan(m_model.clampedPan(m_model.pan() + travel)); });
+}
+
+void PhotoCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    if (m_model.zoom() > 1) {
+        m_model.resetZoom();
+        return;
+    }
+    const QPointF at = event->position();
+    withMotion(Motion::smooth(), [&] { m_model.setZoom(doubleClickZoom, at); });
+}
+
+void PhotoCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    const double progress =
+        m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble() : 1.0;
+    if (!m_previousImage.isNull() && progress < 1)
+        paintImage(painter, m_previousImage, 1 - progress);
+    const QImage drawn = drawnImage();
+    if (!drawn.isNull())
+        paintImage(painter, drawn, progress);
+    if (!drawn.isNull() && m_model.isVideo())
+        paintPlayBadge(painter);
+    if (m_model.zoom() > 1)
+        paintZoomBadge(painter);
+}
+
+void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opacity) {
+    const QRectF target = CanvasGeometry::photoRect(QSizeF(image.size()) / image.devicePixelRatio(),
+                                                    QSizeF(size()), m_shownZoom, m_shownPan);
+    const bool full = m_model.photo() && image.cacheKey() == m_model.photo()->image.cacheKey();
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, full || m_shownZoom <= 1);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+void PhotoCanvas::paintZoomBadge(QPainter& painter) {
+    QFont font = painter.font();
+    font.setWeight(QFont::Medium);
+    font.setStyleHint(QFont::Monospace);
+    painter.setFont(font);
+    const QString text = zoomBadgeText();
+    const QSizeF textSize = painter.fontMetrics().size(Qt::TextSingleLine, text);
+    const QRectF badge = CanvasGeometry::badgeRect(
+        textSize + QSizeF(2 * badgePaddingX, 2 * badgePaddingY), QSizeF(size()));
+    HudBackground::paint(painter, badge, *this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
+
+void PhotoCanvas::paintPlayBadge(QPainter& painter) {
+    constexpr double side = 56;
+    const QRectF circle(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
+    HudBackground::paint(painter, circle, *this);
+    QPainterPath triangle;
+    const QPointF c = circle.center();
+    triangle.moveTo(c + QPointF(-7, -11));
+    triangle.lineTo(c + QPointF(13, 0));
+    triangle.lineTo(c + QPointF(-7, 11));
+    triangle.closeSubpath();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(triangle, palette().color(QPalette::WindowText));
+    painter.restore();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/viewer/canvas_geometry.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class Coalescer;
+class EmptyState;
+class GalleryModel;
+class QProgressBar;
+class QVariantAnimation;
+
+// The current photo fitted into the pane, zoomed and panned by drag, pinch, Ctrl+wheel and
+// double click. Zoom and pan live in the model's canvas transform; the canvas only draws them
+// (animated when the model changes them inside a motion scope) and asks the model to change them.
+class PhotoCanvas : public QWidget {
+    Q_OBJECT
+public:
+    // The zoom a double click on a fitted photo goes to.
+    static constexpr double doubleClickZoom = 2.5;
+    // A pinch that ends below this goes back to fit.
+    static constexpr double snapBackZoom = 1.05;
+
+    PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent = nullptr);
+
+    void setBackground(QColor background);
+    // What is drawn: nothing when the photo failed, else the photo, its thumbnail or the last
+    // image shown.
+    QImage drawnImage() const;
+    bool showsError() const;
+    bool showsSpinner() const;
+    // The zoom badge's text; empty while the photo is fitted.
+    QString zoomBadgeText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void refresh();
+    void restartSpinnerDelay();
+    void writeGeometry();
+    void followTransform();
+    void beginPinch(QPointF anchor);
+    void pinchTo(double magnification);
+    void endPinch();
+    void paintImage(QPainter& painter, const QImage& image, double opacity);
+    void paintZoomBadge(QPainter& painter);
+    void paintPlayBadge(QPainter& painter);
+
+    GalleryModel& m_model;
+    QColor m_background;
+    Coalescer* m_refresh;
+    EmptyState* m_error;
+    QProgressBar* m_spinner;
+
+    std::optional<QSizeF> m_dragStartPan;
+    std::optional<double> m_pinchStartZoom;
+    QPointF m_pinchAnchor;
+    double m_pinchMagnification = 1;
+    QTimer m_wheelPinchEnd;
+    QPointF m_pressAt;
+    bool m_pressed = false;
+    DragVelocity m_velocity;
+
+    bool m_showSpinner = false;
+    quint64 m_spinnerRun = 0;
+    std::optional<QString> m_spinnerURL;
+    QImage m_lastShown;
+    qint64 m_offeredKey = 0;
+    QImage m_previousImage;
+    QImage m_drawn;
+    QVariantAnimation* m_fade;
+
+    // The zoom and pan drawn, which follow the model's, animated when it animates.
+    double m_shownZoom = 1;
+    QSizeF m_shownPan{0, 0};
+    double m_motionFromZoom = 1;
+    QSizeF m_motionFromPan{0, 0};
+    QVariantAnimation* m_transformMotion;
+};

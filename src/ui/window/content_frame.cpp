@@ -1,0 +1,101 @@
+#include "ui/window/content_frame.h"
+
+#include "model/gallery_model.h"
+#include "platform/coalescer.h"
+#include "platform/settings.h"
+#include "ui/window/drop_outline.h"
+#include "ui/window/viewer_background.h"
+#include "ui/window/window_alerts.h"
+#include "ui/window/window_drop.h"
+#include "ui/window/window_title.h"
+#include "ui/window/window_toolbar.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ColumnWidth {
+    int minimum;
+    int ideal;
+    int maximum;
+};
+constexpr ColumnWidth sidebarWidth{180, 210, 300};
+constexpr ColumnWidth inspectorWidth{250, 280, 360};
+constexpr QSize smallestContent{820, 560};
+
+QWidget* column(const QString& name, const ColumnWidth& width, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setMinimumWidth(width.minimum);
+    widget->setMaximumWidth(width.maximum);
+    return widget;
+}
+
+} // namespace
+
+ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
+    : QWidget(&window), m_model(model), m_splitter(new QSplitter(Qt::Horizontal, this)),
+      m_sidebar(column(QStringLiteral("sidebar"), sidebarWidth, m_splitter)),
+      m_viewer(new QWidget(m_splitter)),
+      m_inspector(column(QStringLiteral("inspector"), inspectorWidth, m_splitter)),
+      m_toolbar(new WindowToolbar(model, &window)), m_alerts(new WindowAlerts(model, window)),
+      m_outline(new DropOutline(&window)), m_refresh(new Coalescer([this] { refresh(); }, this)) {
+    m_viewer->setObjectName(QStringLiteral("viewer"));
+    m_viewer->setAutoFillBackground(true);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarWidth.ideal, smallestContent.width(), inspectorWidth.ideal});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+    setMinimumSize(smallestContent);
+    window.setCentralWidget(this);
+    window.addToolBar(Qt::TopToolBarArea, m_toolbar);
+    new WindowDrop(
+        window, [this](bool lit) { m_outline->setLit(lit); },
+        [this](const QString& path) { m_model.open(path, HistoryStep::newStep); });
+    connect(m_toolbar, &WindowToolbar::sidebarToggled, this, &ContentFrame::toggleSidebar);
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
+        if (key == viewerBackground::key)
+            paintViewerBackground();
+    });
+    connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    paintViewerBackground();
+    refresh();
+}
+
+void ContentFrame::refresh() {
+    ContentSnapshot snapshot = ContentSnapshot::of(m_model);
+    if (snapshot == m_shown)
+        return;
+    m_shown = std::move(snapshot);
+    rebuild();
+}
+
+void ContentFrame::rebuild() {
+    window()->setWindowTitle(
+        WindowTitle::joined(WindowTitle::title(m_model), WindowTitle::subtitle(m_model)));
+    m_toolbar->refresh();
+    m_inspector->setVisible(m_model.showingInspector());
+    m_alerts->refresh();
+}
+
+void ContentFrame::paintViewerBackground() {
+    QPalette palette = m_viewer->palette();
+    palette.setColor(QPalette::Window,
+                     viewerBackground::color(viewerBackground::stored(), QWidget::palette()));
+    m_viewer->setPalette(palette);
+}
+
+void ContentFrame::toggleSidebar() {
+    m_sidebar->setVisible(m_sidebar->isHidden());
+}
+
+void ContentFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        paintViewerBackground();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,126 @@
+#include "ui/window/window_alerts.h"
+
+#include "model/gallery_model.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("WindowAlerts", text);
+}
+
+// Window-modal, or application-modal while another dialog is already up.
+void present(QDialog& dialog) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    dialog.setWindowModality(modal && modal != &dialog ? Qt::ApplicationModal : Qt::WindowModal);
+    dialog.show();
+}
+
+QString groupMessage(qsizetype count) {
+    return tr("%1 items will be copied into a new folder next to them, with their likes and "
+              "clips. The originals stay where they are. %2 removes the copies.")
+        .arg(count)
+        .arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
+}
+
+} // namespace
+
+WindowAlerts::WindowAlerts(GalleryModel& model, QWidget& window)
+    : QObject(&window), m_model(model) {
+    buildErrorAlert(window);
+    buildGroupAlert(window);
+}
+
+void WindowAlerts::buildErrorAlert(QWidget& window) {
+    const QString title = tr("Couldn’t Complete the Action");
+    m_error = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, &window);
+    m_error->setObjectName(QStringLiteral("errorAlert"));
+    connect(m_error, &QDialog::finished, this, [this] {
+        if (m_model.errorMessage())
+            m_model.setErrorMessage(std::nullopt);
+    });
+}
+
+void WindowAlerts::buildGroupAlert(QWidget& window) {
+    m_group = new QDialog(&window);
+    m_group->setObjectName(QStringLiteral("groupAlert"));
+    m_group->setWindowTitle(tr("New Folder with Selection"));
+    auto* heading = new QLabel(tr("New Folder with Selection"), m_group);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    m_groupMessage = new QLabel(m_group);
+    m_groupMessage->setWordWrap(true);
+    m_groupName = new QLineEdit(m_group);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Name"), m_groupName);
+    auto* buttons = new QDialogButtonBox(m_group);
+    QPushButton* create = buttons->addButton(tr("Create"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    create->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, m_group, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, m_group, &QDialog::reject);
+    auto* layout = new QVBoxLayout(m_group);
+    layout->addWidget(heading);
+    layout->addWidget(m_groupMessage);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    m_group->setMinimumWidth(380);
+    connect(m_group, &QDialog::finished, this, &WindowAlerts::groupAlertEnded);
+}
+
+void WindowAlerts::refresh() {
+    refreshError();
+    refreshGroup();
+}
+
+void WindowAlerts::refreshError() {
+    const std::optional<QString>& message = m_model.errorMessage();
+    if (!message) {
+        if (m_error->isVisible())
+            m_error->close();
+        return;
+    }
+    m_error->setInformativeText(*message);
+    if (!m_error->isVisible())
+        present(*m_error);
+}
+
+void WindowAlerts::refreshGroup() {
+    const std::optional<QStringList>& prompt = m_model.groupPrompt();
+    // Each new prompt starts from the default name, whatever was typed the last time.
+    if (prompt && prompt != m_shownPrompt)
+        m_groupName->setText(tr("New Folder With Items"));
+    m_shownPrompt = prompt;
+    if (!prompt) {
+        if (m_group->isVisible())
+            m_group->close();
+        return;
+    }
+    m_groupMessage->setText(groupMessage(prompt->size()));
+    if (!m_group->isVisible()) {
+        present(*m_group);
+        m_groupName->selectAll();
+        m_groupName->setFocus();
+    }
+}
+
+// Create passes the name as typed (the model checks it and says why it refuses); the prompt is
+// read before it is cleared.
+void WindowAlerts::groupAlertEnded(int result) {
+    m_shownPrompt.reset();
+    const std::optional<QStringList> prompt = m_model.groupPrompt();
+    if (result == QDialog::Accepted && prompt && !prompt->isEmpty())
+        m_model.groupIntoNewFolder(m_groupName->text(), *prompt);
+    if (prompt)
+        m_model.setGroupPrompt(std::nullopt);
+}

@@ -1,0 +1,146 @@
+#include "model/browse_fixtures.h"
+#include "support/test_home.h"
+#include "ui/window/content_frame.h"
+#include "ui/window/content_snapshot.h"
+#include "ui/window/window_toolbar.h"
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+// The snapshot holds what the window frame shows, and the frame touches its widgets once per
+// snapshot that differs from the last, never for model changes the frame does not show.
+namespace {
+
+// Counts how often the frame rebuilt: each rebuild sets the like button's tooltip once.
+class RebuildCounter : public QObject {
+public:
+    explicit RebuildCounter(QWidget& like) { like.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestContentSnapshot : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void noFolder();
+    void likedOnlyFilterCountsLikedItemsOnly();
+    void trashLabelCountsOnlySeveral_data();
+    void trashLabelCountsOnlySeveral();
+    void historyOrderCounts();
+    void toastLeavesItEqualLikeChangesIt();
+    void frameRebuildsOncePerDifferingSnapshot();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_photos;
+    std::unique_ptr<GalleryModel> m_model;
+};
+
+void TestContentSnapshot::init() {
+    browse::clearSettings();
+    m_dir = std::make_unique<QTemporaryDir>();
+    // Photos, not placeholders: the like copies real files.
+    m_photos = browse::makeItems(m_dir->path(), {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    m_model = std::make_unique<GalleryModel>();
+}
+
+void TestContentSnapshot::noFolder() {
+    const ContentSnapshot snapshot = ContentSnapshot::of(*m_model);
+    QCOMPARE(snapshot.folder, std::nullopt);
+    QCOMPARE(snapshot.position, 0);
+    QCOMPARE(snapshot.visibleCount, 0);
+    QCOMPARE(snapshot.selectedCount, 0);
+    QVERIFY(!snapshot.hasImages);
+    QCOMPARE(snapshot.currentURL, std::nullopt);
+    QCOMPARE(snapshot, ContentSnapshot::of(*m_model));
+}
+
+void TestContentSnapshot::likedOnlyFilterCountsLikedItemsOnly() {
+    QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
+    m_model->setSelectedNames({"b.jpg", "d.jpg"});
+    m_model->setOnlySelected(true);
+    const ContentSnapshot snapshot = ContentSnapshot::of(*m_model);
+    QCOMPARE(snapshot.visibleCount, 2);
+    QCOMPARE(snapshot.selectedCount, 2);
+    QVERIFY(snapshot.hasImages);
+    QCOMPARE(snapshot.folder, std::optional(m_dir->path()));
+}
+
+void TestContentSnapshot::trashLabelCountsOnlySeveral_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("label");
+    QTest::newRow("one") << 1 << 0;
+    QTest::newRow("three") << 3 << 3;
+}
+
+void TestContentSnapshot::trashLabelCountsOnlySeveral() {
+    QFETCH(int, selected);
+    QFETCH(int, label);
+    QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
+    const QStringList chosen = m_photos.mid(0, selected);
+    m_model->setSelection(QSet<QString>(chosen.begin(), chosen.end()), chosen.first());
+    QCOMPARE(ContentSnapshot::of(*m_model).trashLabelCount, label);
+}
+
+void TestContentSnapshot::historyOrderCounts() {
+    m_model->setBackHistory({"/a", "/b"});
+    const ContentSnapshot first = ContentSnapshot::of(*m_model);
+    m_model->setBackHistory({"/b", "/a"});
+    QVERIFY(!(first == ContentSnapshot::of(*m_model)));
+}
+
+void TestContentSnapshot::toastLeavesItEqualLikeChangesIt() {
+    QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
+    const ContentSnapshot before = ContentSnapshot::of(*m_model);
+    m_model->notify("Saved", "checkmark.circle", false, std::nullopt);
+    QCOMPARE(ContentSnapshot::of(*m_model), before);
+
+    const int pulse = m_model->likePulse();
+    m_model->toggleLike();
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->likePulse() > pulse, 10000);
+    const ContentSnapshot liked = ContentSnapshot::of(*m_model);
+    QVERIFY(!(liked == before));
+    QVERIFY(liked.isCurrentSelected);
+    QCOMPARE(liked.selectedCount, 1);
+}
+
+void TestContentSnapshot::frameRebuildsOncePerDifferingSnapshot() {
+    QMainWindow window;
+    ContentFrame frame(*m_model, window);
+    RebuildCounter rebuilds(*frame.toolbar().button("like"));
+    QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
+    QTRY_VERIFY(!m_model->isLoadingImage());
+    QCoreApplication::processEvents();
+    rebuilds.count = 0;
+
+    for (int i = 0; i < 3; ++i)
+        m_model->notify(QString("Message %1").arg(i), "checkmark.circle", false, std::nullopt);
+    QCoreApplication::processEvents();
+    QCOMPARE(rebuilds.count, 0);
+
+    // A burst of shown changes: one rebuild.
+    m_model->setShowingInspector(true);
+    m_model->setBackHistory({"/x"});
+    m_model->setForwardHistory({"/y"});
+    QCoreApplication::processEvents();
+    QCOMPARE(rebuilds.count, 1);
+
+    // Stored again with the same values: a notice, but the same snapshot.
+    m_model->setShowingInspector(true);
+    m_model->setBackHistory({"/x"});
+    QCoreApplication::processEvents();
+    QCOMPARE(rebuilds.count, 1);
+}
+
+MORVANE_TEST_MAIN(TestContentSnapshot)
+#include "test_content_snapshot.moc"

@@ -1,0 +1,206 @@
+#include "model/browse_fixtures.h"
+#include "support/test_home.h"
+#include "ui/viewer/detail_view.h"
+#include "ui/viewer/elided_label.h"
+#include "ui/viewer/empty_state.h"
+#include "ui/viewer/hud_background.h"
+#include "ui/viewer/photo_canvas.h"
+#include "ui/viewer/status_hud.h"
+#include "viewer_fixtures.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The pane on the offscreen platform over a real model: which page it shows, the empty states'
+// buttons, and the status message with its action.
+namespace {
+
+QStringList titles(const EmptyState* state) {
+    QStringList result;
+    for (const QPushButton* button : state->buttons())
+        result.append(button->text());
+    return result;
+}
+
+struct Pane {
+    GalleryModel model;
+    DetailView view{model};
+
+    Pane() {
+        view.resize(900, 700);
+        view.show();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    QString page() {
+        settle();
+        return view.currentPage()->objectName();
+    }
+};
+
+} // namespace
+
+class TestDetailView : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { browse::clearSettings(); }
+    void pagesFollowTheModel();
+    void emptyFolderOffersBackAndEnclosingFolder();
+    void emptyFolderAtTheRootHasNoButtons();
+    void hudInsetFollowsTheFilmstrip();
+    void toastActionCallsIt_data();
+    void toastActionCallsIt();
+    void newToastReplacesTheShownOne();
+    void longMessageIsElidedInTheMiddle();
+};
+
+void TestDetailView::pagesFollowTheModel() {
+    QTemporaryDir dir;
+    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    Pane pane;
+    QCOMPARE(pane.page(), QStringLiteral("welcome"));
+    QCOMPARE(titles(pane.view.welcomeState()), QStringList{"Open…"});
+    pane.model.setScanning(true);
+    QCOMPARE(pane.page(), QStringLiteral("loading"));
+    QCOMPARE(pane.view.state().detailState, QStringLiteral("loading"));
+    pane.model.setFolder(dir.path());
+    QCOMPARE(pane.page(), QStringLiteral("loading"));
+    pane.model.setScanning(false);
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    pane.model.setCurrentURL(photo);
+    pane.model.setPhoto(viewer::photo(400, 300));
+    QCOMPARE(pane.page(), QStringLiteral("photo"));
+    QVERIFY(pane.view.canvas());
+    // A scan with an item on screen keeps the item.
+    pane.model.setScanning(true);
+    QCOMPARE(pane.page(), QStringLiteral("photo"));
+    pane.model.setScanning(false);
+    pane.model.setViewMode(ViewMode::grid);
+    QCOMPARE(pane.page(), QStringLiteral("grid"));
+    QCOMPARE(pane.view.state().detailState, QStringLiteral("grid"));
+    QVERIFY(!pane.view.canvas());
+}
+
+void TestDetailView::emptyFolderOffersBackAndEnclosingFolder() {
+    QTemporaryDir dir;
+    const QString first = dir.path() + "/first";
+    const QString second = dir.path() + "/second";
+    fixtures::makeFolder(first);
+    fixtures::makeFolder(second);
+    Pane pane;
+    QVERIFY(browse::openAndWait(pane.model, first));
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QCOMPARE(titles(pane.view.emptyFolderState()), QStringList{"Go to Enclosing Folder"});
+    QVERIFY(pane.view.emptyFolderState()->description().contains(u"“first”"));
+    QVERIFY(browse::openAndWait(pane.model, second));
+    pane.settle();
+    QCOMPARE(titles(pane.view.emptyFolderState()), (QStringList{"Back", "Go to Enclosing Folder"}));
+    QVERIFY(pane.view.emptyFolderState()->description().contains(u"“second”"));
+    pane.view.emptyFolderState()->buttons().first()->click();
+    QVERIFY(browse::opened(pane.model));
+    QCOMPARE(pane.model.folder(), first);
+    pane.settle();
+    pane.view.emptyFolderState()->buttons().last()->click();
+    QVERIFY(browse::opened(pane.model));
+    QCOMPARE(pane.model.folder(), paths::standardized(dir.path()));
+}
+
+void TestDetailView::emptyFolderAtTheRootHasNoButtons() {
+    Pane pane;
+    pane.model.setFolder(QStringLiteral("/"));
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QVERIFY(pane.view.emptyFolderState()->buttons().isEmpty());
+}
+
+void TestDetailView::hudInsetFollowsTheFilmstrip() {
+    QTemporaryDir dir;
+    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    Pane pane;
+    pane.model.notify("Liked", "heart.fill", true, std::nullopt);
+    QCOMPARE(DetailView::read(pane.model).hudInset, 24);
+    pane.model.setCurrentURL(photo);
+    pane.model.setShowFilmstrip(false);
+    QCOMPARE(DetailView::read(pane.model).hudInset, 24);
+    pane.model.setShowFilmstrip(true);
+    QCOMPARE(DetailView::read(pane.model).hudInset, 100);
+    pane.settle();
+    QVERIFY(pane.view.filmstripSlot()->isVisible());
+    const QRect hud = pane.view.statusHud()->geometry();
+    QCOMPARE(pane.view.height() - hud.bottom() - 1, 100 - HudBackground::shadowMargin);
+}
+
+void TestDetailView::toastActionCallsIt_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("reveal") << int(Toast::Action::Kind::reveal) << "Show in File Manager";
+    QTest::newRow("trash") << int(Toast::Action::Kind::showTrash) << "Show Trash";
+    QTest::newRow("destination") << int(Toast::Action::Kind::useAsDestination)
+                                 << "Use as Destination";
+}
+
+void TestDetailView::toastActionCallsIt() {
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const QString file = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    browse::Desktop desktop;
+    desktop.install();
+    Pane pane;
+    const auto action = Toast::Action::Kind(kind);
+    pane.model.notify(
+        "Done", "checkmark.circle", true,
+        Toast::Action{action, action == Toast::Action::Kind::reveal ? file : dir.path()});
+    pane.settle();
+    QPushButton* button = pane.view.statusHud()->actionButton();
+    QVERIFY(button);
+    QCOMPARE(button->text(), title);
+    button->click();
+    switch (action) {
+    case Toast::Action::Kind::reveal:
+        QCOMPARE(desktop.calls.size(), 1);
+        QCOMPARE(desktop.calls.first().method, QStringLiteral("ShowItems"));
+        QCOMPARE(desktop.calls.first().uris, QStringList{QUrl::fromLocalFile(file).toString()});
+        break;
+    case Toast::Action::Kind::showTrash:
+        QVERIFY(desktop.calls.size() + desktop.opened.size() >= 1);
+        break;
+    default:
+        QCOMPARE(pane.model.toast()->message,
+                 "Likes will now go to " + paths::lastComponent(dir.path()));
+        QCOMPARE(pane.model.toast()->systemImage, QStringLiteral("folder"));
+        QVERIFY(!pane.model.toast()->action);
+    }
+}
+
+void TestDetailView::newToastReplacesTheShownOne() {
+    Pane pane;
+    pane.model.notify("Same", "heart.fill", true, std::nullopt);
+    pane.settle();
+    QPointer<StatusHud> first = pane.view.statusHud();
+    QVERIFY(first);
+    QVERIFY(!first->actionButton());
+    pane.model.notify("Same", "heart.fill", true, std::nullopt);
+    pane.settle();
+    QVERIFY(pane.view.statusHud() != first);
+    QCOMPARE(pane.view.statusHud()->toast().id, pane.model.toast()->id);
+    pane.model.setToast(std::nullopt);
+    pane.settle();
+    QVERIFY(!pane.view.statusHud());
+}
+
+void TestDetailView::longMessageIsElidedInTheMiddle() {
+    Pane pane;
+    const QString message = "Liked into /" + QString("deep/").repeated(60) + "final folder";
+    pane.model.notify(message, "heart.fill", true, Toast::Action::reveal("/tmp/x.jpg"));
+    pane.settle();
+    StatusHud* hud = pane.view.statusHud();
+    QVERIFY(hud->width() <= StatusHud::maxWidth + 2 * HudBackground::shadowMargin);
+    const QString shown = hud->findChild<ElidedLabel*>()->shownText();
+    QVERIFY(shown.contains(u'…'));
+    QVERIFY(shown.startsWith("Liked into /deep"));
+    QVERIFY(shown.endsWith("final folder"));
+    QVERIFY(hud->actionButton()->isVisible());
+}
+
+MORVANE_TEST_MAIN(TestDetailView)
+#include "test_detail_view.moc"

@@ -1,0 +1,211 @@
+#include "model/browse_fixtures.h"
+#include "support/test_home.h"
+#include "ui/inspector/inspector_view.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+Q_DECLARE_METATYPE(PhotoInfo)
+
+namespace {
+
+// A reader the test controls: it names each record after the file, can hold the read of one
+// file until released, and counts its reads.
+struct Reader {
+    std::function<PhotoInfo(const QString&)> records = [](const QString& url) {
+        PhotoInfo info;
+        info.kind = paths::lastComponent(url);
+        return info;
+    };
+    QString held;
+    QSemaphore release;
+    std::atomic<int> reads{0};
+
+    InspectorView::Reader function() {
+        return [this](const QString& url) {
+            if (!held.isEmpty() && url.endsWith(held))
+                release.acquire();
+            ++reads;
+            return records(url);
+        };
+    }
+};
+
+QStringList sectionTitles(const InspectorView& view) {
+    QStringList titles;
+    for (const QGroupBox* box : view.findChildren<QGroupBox*>())
+        titles.append(box->title());
+    return titles;
+}
+
+// The row titles of one section, in order.
+QStringList rowTitles(const InspectorView& view, const QString& section) {
+    QStringList titles;
+    for (const QGroupBox* box : view.findChildren<QGroupBox*>()) {
+        if (box->title() != section)
+            continue;
+        const auto* form = static_cast<QFormLayout*>(box->layout());
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (const QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole))
+                titles.append(static_cast<QLabel*>(label->widget())->text());
+    }
+    return titles;
+}
+
+QString value(const InspectorView& view, const QString& row) {
+    const auto* label = view.findChild<QLabel*>(row);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestInspectorView : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { browse::clearSettings(); }
+    void nameComesAtOnceAndMetadataAfter();
+    void staleResultsAreNeverShown();
+    void likingSwitchesStatusWithoutReading();
+    void sectionsFollowTheRecord_data();
+    void sectionsFollowTheRecord();
+    void readsRealFiles();
+
+private:
+    void list(GalleryModel& model, const QStringList& items) {
+        model.setFolder(paths::parent(items.first()));
+        model.setImages(items);
+    }
+};
+
+void TestInspectorView::nameComesAtOnceAndMetadataAfter() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg"});
+    GalleryModel model;
+    Reader reader;
+    reader.held = "a.jpg";
+    InspectorView view(model, reader.function());
+    view.show();
+    QVERIFY(sectionTitles(view).isEmpty());
+
+    list(model, items);
+    model.show(items[0]);
+    QTRY_COMPARE(value(view, "Name"), QString("a.jpg"));
+    QCOMPARE(rowTitles(view, "File"), QStringList{"Name"});
+    reader.release.release();
+    QTRY_COMPARE(value(view, "Kind"), QString("a.jpg"));
+    QCOMPARE(rowTitles(view, "File"), (QStringList{"Name", "Kind"}));
+}
+
+void TestInspectorView::staleResultsAreNeverShown() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg"});
+    GalleryModel model;
+    list(model, items);
+    Reader reader;
+    reader.held = "a.jpg";
+    InspectorView view(model, reader.function());
+    view.show();
+    QStringList stored;
+    connect(&view, &InspectorView::infoStored, [&] { stored.append(*view.info().kind); });
+
+    model.show(items[0]);
+    QTest::qWait(0);
+    model.show(items[1]);
+    QTest::qWait(0);
+    model.show(items[2]);
+    QTest::qWait(0);
+    reader.release.release();
+    QTRY_COMPARE(stored, QStringList{"c.jpg"});
+    QTest::qWait(20);
+    QCOMPARE(stored, QStringList{"c.jpg"});
+    QCOMPARE(value(view, "Name"), QString("c.jpg"));
+    // b was passed over before its read began.
+    QCOMPARE(reader.reads.load(), 2);
+}
+
+void TestInspectorView::likingSwitchesStatusWithoutReading() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg"});
+    GalleryModel model;
+    list(model, items);
+    Reader reader;
+    InspectorView view(model, reader.function());
+    view.show();
+    model.show(items[0]);
+    QTRY_COMPARE(reader.reads.load(), 1);
+    QTRY_COMPARE(value(view, "statusText"), QString("Not Liked"));
+
+    model.setSelectedNames({"a.jpg"});
+    QTRY_COMPARE(value(view, "statusText"), QString("Liked"));
+    const auto* heart = view.findChild<QWidget*>("Status")->findChildren<QLabel*>().first();
+    QCOMPARE(heart->property("symbol").toString(), QString("heart.fill"));
+    model.setSelectedNames({});
+    QTRY_COMPARE(value(view, "statusText"), QString("Not Liked"));
+    QCOMPARE(reader.reads.load(), 1);
+}
+
+void TestInspectorView::sectionsFollowTheRecord_data() {
+    QTest::addColumn<PhotoInfo>("record");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("videoRows");
+    QTest::addColumn<QStringList>("captureRows");
+    PhotoInfo plain;
+    plain.kind = "JPEG image";
+    QTest::newRow("no exif") << plain << QStringList{"File", ""} << QStringList() << QStringList();
+    PhotoInfo dated = plain;
+    dated.captured = QDateTime(QDate(2023, 7, 14), QTime(18, 5, 9));
+    QTest::newRow("date only") << dated << QStringList{"File", "Capture", ""} << QStringList()
+                               << QStringList{"Date"};
+    PhotoInfo exposure = plain;
+    exposure.shutter = "1/250 s";
+    exposure.colorProfile = "sRGB";
+    QTest::newRow("shutter only") << exposure << QStringList{"File", "Capture", ""} << QStringList()
+                                  << QStringList{"Shutter Speed"};
+    PhotoInfo video = dated;
+    video.duration = 4.0;
+    video.codec = "HEVC";
+    QTest::newRow("video") << video << QStringList{"File", "Video", "Capture", ""}
+                           << QStringList{"Duration", "Codec", "Clips Cut"} << QStringList{"Date"};
+}
+
+void TestInspectorView::sectionsFollowTheRecord() {
+    QFETCH(PhotoInfo, record);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, videoRows);
+    QFETCH(QStringList, captureRows);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg"});
+    GalleryModel model;
+    list(model, items);
+    Reader reader;
+    reader.records = [record](const QString&) { return record; };
+    InspectorView view(model, reader.function());
+    view.show();
+    model.show(items[0]);
+    QTRY_COMPARE(sectionTitles(view), sections);
+    QCOMPARE(rowTitles(view, "Video"), videoRows);
+    QCOMPARE(rowTitles(view, "Capture"), captureRows);
+    if (record.duration)
+        QCOMPARE(value(view, "Clips Cut"), QString("0"));
+}
+
+void TestInspectorView::readsRealFiles() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg"}, 1000, 1000);
+    GalleryModel model;
+    list(model, items);
+    InspectorView view(model);
+    view.show();
+    model.show(items[0]);
+    QTRY_COMPARE(value(view, "Dimensions"), QString("1000 × 1000 · 1.0 MP"));
+    QVERIFY(!value(view, "Size").isEmpty());
+    QVERIFY(!value(view, "Modified").isEmpty());
+}
+
+MORVANE_TEST_MAIN(TestInspectorView)
+#include "test_inspector_view.moc"

@@ -1,0 +1,212 @@
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "support/test_home.h"
+#include "ui/viewer/canvas_geometry.h"
+#include "ui/viewer/photo_canvas.h"
+#include "viewer_fixtures.h"
+
+#include <QNativeGestureEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+// The canvas on the offscreen platform, driven by real events, with the model's zoom and pan.
+namespace {
+
+constexpr QSize canvasSize{840, 640};
+
+struct Shown {
+    GalleryModel model;
+    QWidget window;
+    PhotoCanvas* canvas;
+
+    Shown() : canvas(new PhotoCanvas(model, Qt::black, &window)) {
+        model.setPhoto(viewer::photo(4000, 3000));
+        canvas->setGeometry(QRect(QPoint(0, 0), canvasSize));
+        window.resize(canvasSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+    // The canvas refreshes on the next turn of the event loop.
+    void settle() { QCoreApplication::processEvents(); }
+    QRectF drawn() const {
+        return CanvasGeometry::photoRect({4000, 3000}, QSizeF(canvasSize), model.zoom(),
+                                         model.pan());
+    }
+};
+
+void gesture(QWidget* widget, Qt::NativeGestureType type, QPointF at, double value = 0) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              widget->mapToGlobal(at), value, {});
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestPhotoCanvas : public QObject {
+    Q_OBJECT
+private slots:
+    void dragAtFitChangesNothing();
+    void dragPastTheLimitRubberBandsAndSettles();
+    void pinchReleasedNearFitSnapsBack_data();
+    void pinchReleasedNearFitSnapsBack();
+    void pinchKeepsItsStartPointStill();
+    void ctrlWheelZoomsAboutThePointer();
+    void doubleClickTogglesFitAndTwoAndAHalf();
+    void failedPhotoShowsTheErrorOverAThumbnail();
+    void lastImageStaysUntilTheNextArrives();
+    void resizeWritesGeometryAndMoveDoesNot();
+};
+
+void TestPhotoCanvas::dragAtFitChangesNothing() {
+    Shown shown;
+    QSignalSpy panned(&shown.model.canvas(), &CanvasTransform::willChange);
+    viewer::drag(shown.canvas, {400, 300}, {{420, 310}, {600, 400}});
+    QCOMPARE(panned.count(), 0);
+    QCOMPARE(shown.model.pan(), QSizeF(0, 0));
+    QCOMPARE(shown.model.zoom(), 1.0);
+}
+
+void TestPhotoCanvas::dragPastTheLimitRubberBandsAndSettles() {
+    Shown shown;
+    shown.model.setZoom(2.5, std::nullopt);
+    const QSizeF limits = shown.model.panLimits();
+    QVERIFY(limits.width() > 0);
+    // Far to the right: beyond the limit, but by less than the pointer moved beyond it.
+    const double pointer = limits.width() + 300;
+    viewer::drag(shown.canvas, {100, 300}, {{101, 300}, {100 + pointer, 300}}, false);
+    const double x = shown.model.pan().width();
+    QVERIFY2(x > limits.width() && x < pointer,
+             qPrintable(QStringLiteral("%1 within %2").arg(x).arg(limits.width())));
+    QCOMPARE(shown.model.pan().height(), 0.0);
+    // The release springs back to the limit with the settle motion.
+    std::optional<Animation> motion;
+    connect(&shown.model.canvas(), &CanvasTransform::panChanged, this,
+            [&] { motion = Motion::current(); });
+    viewer::mouse(shown.canvas, QEvent::MouseButtonRelease, {100 + pointer, 300}, Qt::NoButton);
+    QCOMPARE(shown.model.pan(), QSizeF(limits.width(), 0));
+    QVERIFY(motion.has_value());
+    QCOMPARE(*motion, Motion::resolved(Motion::settle()));
+}
+
+void TestPhotoCanvas::pinchReleasedNearFitSnapsBack_data() {
+    QTest::addColumn<double>("magnification");
+    QTest::addColumn<double>("settled");
+    QTest::newRow("1.04 returns to fit") << 0.04 << 1.0;
+    QTest::newRow("1.05 stays") << 0.05 << 1.05;
+    QTest::newRow("below fit stops at fit") << -0.5 << 1.0;
+    QTest::newRow("beyond the largest stops there") << 9.0 << GalleryModel::maxZoom;
+}
+
+void TestPhotoCanvas::pinchReleasedNearFitSnapsBack() {
+    QFETCH(double, magnification);
+    QFETCH(double, settled);
+    Shown shown;
+    gesture(shown.canvas, Qt::BeginNativeGesture, {300, 200});
+    gesture(shown.canvas, Qt::ZoomNativeGesture, {300, 200}, magnification);
+    gesture(shown.canvas, Qt::EndNativeGesture, {300, 200});
+    QCOMPARE(shown.model.zoom(), settled);
+    if (settled == 1.0)
+        QCOMPARE(shown.model.pan(), QSizeF(0, 0));
+}
+
+void TestPhotoCanvas::pinchKeepsItsStartPointStill() {
+    Shown shown;
+    const QPointF start(300, 200);
+    const QRectF before = shown.drawn();
+    gesture(shown.canvas, Qt::BeginNativeGesture, start);
+    gesture(shown.canvas, Qt::ZoomNativeGesture, start, 0.5);
+    // The fingers moved on; the anchor stays where the pinch began.
+    gesture(shown.canvas, Qt::ZoomNativeGesture, {350, 260}, 0.2);
+    QCOMPARE(shown.model.zoom(), 1.8);
+    const QRectF after = shown.drawn();
+    QVERIFY(qAbs((start.x() - before.left()) / before.width() -
+                 (start.x() - after.left()) / after.width()) < 1e-9);
+    QVERIFY(qAbs((start.y() - before.top()) / before.height() -
+                 (start.y() - after.top()) / after.height()) < 1e-9);
+    gesture(shown.canvas, Qt::EndNativeGesture, start);
+    QCOMPARE(shown.model.zoom(), 1.8);
+}
+
+void TestPhotoCanvas::ctrlWheelZoomsAboutThePointer() {
+    Shown shown;
+    const QPointF at(600, 200);
+    QWheelEvent wheel(at, shown.canvas->mapToGlobal(at), {}, {0, 240}, Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.canvas, &wheel);
+    QVERIFY(qAbs(shown.model.zoom() - 1.21) < 1e-9);
+    QVERIFY(shown.model.pan().width() < 0 && shown.model.pan().height() > 0);
+    // A plain wheel is the application's scrolling, not a zoom.
+    QWheelEvent plain(at, shown.canvas->mapToGlobal(at), {}, {0, 240}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.canvas, &plain);
+    QVERIFY(!plain.isAccepted());
+    QVERIFY(qAbs(shown.model.zoom() - 1.21) < 1e-9);
+}
+
+void TestPhotoCanvas::doubleClickTogglesFitAndTwoAndAHalf() {
+    Shown shown;
+    const QPointF at(250, 180);
+    const QRectF before = shown.drawn();
+    viewer::mouse(shown.canvas, QEvent::MouseButtonDblClick, at);
+    QCOMPARE(shown.model.zoom(), PhotoCanvas::doubleClickZoom);
+    const QRectF after = shown.drawn();
+    QVERIFY(qAbs((at.x() - before.left()) / before.width() -
+                 (at.x() - after.left()) / after.width()) < 1e-9);
+    QVERIFY(qAbs((at.y() - before.top()) / before.height() -
+                 (at.y() - after.top()) / after.height()) < 1e-9);
+    shown.settle();
+    QCOMPARE(shown.canvas->zoomBadgeText(), QLocale().toString(250) + QLocale().percent());
+    // From any zoom above fit, back to fit.
+    shown.model.setZoom(1.3, std::nullopt);
+    viewer::mouse(shown.canvas, QEvent::MouseButtonDblClick, at);
+    QCOMPARE(shown.model.zoom(), 1.0);
+    QCOMPARE(shown.model.pan(), QSizeF(0, 0));
+    QCOMPARE(shown.canvas->zoomBadgeText(), QString());
+}
+
+void TestPhotoCanvas::failedPhotoShowsTheErrorOverAThumbnail() {
+    Shown shown;
+    shown.model.setPhoto(nullptr);
+    QImage thumbnail(52, 39, QImage::Format_RGB32);
+    thumbnail.fill(Qt::blue);
+    shown.model.setPlaceholder(thumbnail);
+    shown.settle();
+    QCOMPARE(shown.canvas->drawnImage(), thumbnail);
+    QVERIFY(!shown.canvas->showsError());
+    shown.model.setImageFailed(true);
+    shown.settle();
+    QVERIFY(shown.canvas->showsError());
+    QVERIFY(shown.canvas->drawnImage().isNull());
+    QVERIFY(!shown.canvas->showsSpinner());
+    // Nothing of the photo is painted, not even fading out.
+    const QImage painted = shown.canvas->grab().toImage();
+    QCOMPARE(painted.pixelColor(60, 60), QColor(Qt::black));
+}
+
+void TestPhotoCanvas::lastImageStaysUntilTheNextArrives() {
+    Shown shown;
+    const QImage first = shown.model.photo()->image;
+    shown.model.setPhoto(nullptr);
+    shown.settle();
+    QCOMPARE(shown.canvas->drawnImage(), first);
+    QVERIFY(!shown.canvas->showsSpinner());
+    const auto next = viewer::photo(300, 400, Qt::green);
+    shown.model.setPhoto(next);
+    shown.settle();
+    QCOMPARE(shown.canvas->drawnImage(), next->image);
+}
+
+void TestPhotoCanvas::resizeWritesGeometryAndMoveDoesNot() {
+    Shown shown;
+    QCOMPARE(shown.model.canvasSize(), QSizeF(canvasSize));
+    shown.window.resize(1000, 800);
+    shown.canvas->setGeometry(40, 30, 900, 700);
+    QCOMPARE(shown.model.canvasSize(), QSizeF(900, 700));
+    QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
+    shown.canvas->move(60, 50);
+    QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
+}
+
+MORVANE_TEST_MAIN(TestPhotoCanvas)
+#include "test_photo_canvas.moc"
