@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,7 +150,7 @@ DetailView::State DetailView::read(const GalleryModel& model) {
     state.filmstripVisible = model.filmstripVisible();
     state.hudInset = insetFor(model);
     state.toast = model.toast();
-    state.background = viewerBackground::color(viewerBackground::stored(), palette());
+    state.background = viewerBackground::color(viewerBackground::stored(), QApplication::palette());
     return state;
 }
 
