@@ -11,15 +11,6 @@
 
 namespace {
 
-void prepareExiv2() {
-    // The XMP toolkit must be set up once before threads use it; the application keeps no log.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
-
 int orientationOf(const Exiv2::ExifData& exif) {
     const auto found = Exiv2::orientation(exif);
     if (found == exif.end())
@@ -43,7 +34,7 @@ ExifInfo infoOf(Exiv2::Image& image) {
 } // namespace
 
 ExifInfo ExifInfo::read(const QByteArray& fileBytes) {
-    prepareExiv2();
+    ExifInfo::prepareExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()), fileBytes.size());
@@ -54,7 +45,7 @@ ExifInfo ExifInfo::read(const QByteArray& fileBytes) {
 }
 
 ExifInfo ExifInfo::read(const QString& path) {
-    prepareExiv2();
+    ExifInfo::prepareExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         return image.get() ? infoOf(*image) : ExifInfo{};
@@ -64,3 +55,14 @@ ExifInfo ExifInfo::read(const QString& path) {
 }
 
 #pragma GCC diagnostic pop
+
+void ExifInfo::prepareExiv2() {
+    // The XMP toolkit must be set up once before threads use it. HEIC, AVIF and CR3 metadata sit
+    // in BMFF boxes, which Exiv2 reads only when asked to. The application keeps no log.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);
+    });
+}

@@ -10,4 +10,8 @@ struct ExifInfo {
 
     static ExifInfo read(const QByteArray& fileBytes);
     static ExifInfo read(const QString& path);
+
+    // Sets Exiv2 up once for the process, before any thread reads with it: every reader of
+    // metadata calls this first.
+    static void prepareExiv2();
 };

@@ -1,5 +1,6 @@
 #include "media/photo_info.h"
 
+#include "core/exif_info.h"
 #include "core/gallery_scanner.h"
 #include "core/photo_source.h"
 
@@ -9,25 +10,12 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
-#include <mutex>
-
 // Exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
 namespace {
-
-void prepareExiv2() {
-    // Set up once before threads use it: HEIC, AVIF and CR3 metadata sit in BMFF boxes, which
-    // Exiv2 reads only when asked to; the application keeps no log.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-        Exiv2::enableBMFF(true);
-    });
-}
 
 const Exiv2::Value* valueOf(const Exiv2::ExifData& exif, const char* key) {
     const auto found = exif.findKey(Exiv2::ExifKey(key));
@@ -163,7 +151,7 @@ PhotoInfo PhotoInfo::readPhoto(const QString& path) {
     PhotoInfo info = fileInfo(path);
     if (!info.modified || !QFileInfo(path).isFile())
         return info;
-    prepareExiv2();
+    ExifInfo::prepareExiv2();
     std::unique_ptr<Exiv2::Image> image;
     try {
         image.reset(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()).release());
