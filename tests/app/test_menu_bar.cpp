@@ -237,7 +237,7 @@ void TestMenuBar::goAndOpenRecent() {
 
     // The newer folder first, then the separator and Clear Menu.
     QTRY_COMPARE(recents->actions().size(), 4);
-    QCOMPARE(recents->actions().first()->text(), QStringLiteral("inner"));
+    QTRY_COMPARE(recents->actions().first()->text(), QStringLiteral("inner"));
     QAction* clear = recents->findChild<QAction*>("clearRecents");
     QVERIFY(clear->isEnabled());
     clear->trigger();
