@@ -59,17 +59,15 @@ void GalleryModel::dropLike(const QString& url) {
     const QString name = paths::lastComponent(url);
     if (!m_selectedNames.contains(name))
         return;
-    const auto found = list().index.constFind(url);
-    const std::optional<qsizetype> position =
-        found != list().index.cend() ? std::optional<qsizetype>(*found) : std::nullopt;
+    const qsizetype position = list().index.value(url, -1);
     QSet<QString> names = m_selectedNames;
     names.remove(name);
     setSelectedNames(std::move(names));
-    if (!m_onlySelected || m_currentURL != url || !position)
+    if (!m_onlySelected || m_currentURL != url || position < 0)
         return;
     const QStringList& visible = list().visible;
     if (!visible.isEmpty()) {
-        show(visible[std::min(visible.size() - 1, *position)]);
+        show(visible[std::min(visible.size() - 1, position)]);
         return;
     }
     setOnlySelected(false);
