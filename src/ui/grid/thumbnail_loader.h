@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/task_handle.h"
+
+#include <QCache>
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class ImagePipeline;
+
+// The thumbnails one item view paints. A cell asks while it is painted: a picture in the
+// pipeline's cache is there in the same turn, anything else is loaded in the background and its
+// cell redrawn when it comes. Loads for cells that scrolled away are cancelled, so fast scrolling
+// never queues a decode for every item passed. Keeps its own copies scaled to the cell size, so
+// painting never scales a full thumbnail.
+class ThumbnailLoader : public QObject {
+    Q_OBJECT
+public:
+    struct Thumbnail {
+        QPixmap pixmap;
+        std::optional<double> duration;
+    };
+
+    explicit ThumbnailLoader(ImagePipeline& pipeline, QObject* parent = nullptr);
+    ~ThumbnailLoader() override;
+
+    // The picture of the item at index, scaled to fill side device pixels; none while it loads or
+    // when it cannot be decoded.
+    const Thumbnail* thumbnail(const QPersistentModelIndex& index, const QString& path, int side);
+    // Cancels every load whose cell is no longer wanted.
+    void keepOnly(const std::function<bool(const QModelIndex&)>& wanted);
+    int loading() const { return int(m_loads.size()); }
+
+signals:
+    void arrived(const QModelIndex& index);
+
+private:
+    struct Load {
+        QPersistentModelIndex index;
+        TaskHandle handle;
+    };
+
+    const Thumbnail* scaled(const QString& path, int side);
+    void start(const QPersistentModelIndex& index, const QString& path);
+    static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, ImagePipeline& pipeline,
+                               QString path, TaskHandle handle);
+    void finish(const QString& path, bool failed);
+
+    ImagePipeline& m_pipeline;
+    QHash<QString, Load> m_loads;
+    QSet<QString> m_failed;
+    QCache<QString, Thumbnail> m_scaled;
+};
