@@ -5,6 +5,8 @@
 #include "ui/grid/thumbnail_delegate.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +53,14 @@ void GridView::follow() {
     countColumns(false);
 }
 
-// The viewport's width plus its margins is the width offered to the grid.
+// The list view keeps room for its vertical scroll bar whether the bar shows or not.
+int GridView::offeredWidth() const {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return maximumViewportSize().width() - bar + 2 * sideMargin;
+}
+
 void GridView::countColumns(bool always) {
-    const int columns = columnsFor(viewport()->width() + 2 * sideMargin, m_gridSize);
+    const int columns = columnsFor(offeredWidth(), m_gridSize);
     if (!always && columns == m_columns)
         return;
     const bool changed = columns != m_columns;

@@ -27,6 +27,7 @@ protected:
 
 private:
     void applyGridSize();
+    int offeredWidth() const;
     void countColumns(bool always);
 
     double m_gridSize = 0;
