@@ -122,10 +122,15 @@ void TestThumbnailCell::aCachedThumbnailIsThereInTheSameTurn() {
     Rows rows({photo});
     ThumbnailLoader loader(pipeline);
 
-    const ThumbnailLoader::Thumbnail* thumbnail = loader.thumbnail(rows.at(0), photo, 40);
+    const ThumbnailLoader::Thumbnail* thumbnail = loader.thumbnail(rows.at(0), photo, {40, 5, 2});
     QVERIFY(thumbnail);
-    // Scaled to fill the square: the short side is the cell's side.
-    QCOMPARE(thumbnail->pixmap.size(), QSize(80, 40));
+    // The middle of the photo fills the square at the screen's pixels; the corners are cut.
+    QCOMPARE(thumbnail->pixmap.size(), QSize(80, 80));
+    QCOMPARE(thumbnail->pixmap.deviceIndependentSize(), QSizeF(40, 40));
+    const QImage pixels = thumbnail->pixmap.toImage();
+    QCOMPARE(pixels.pixelColor(0, 0).alpha(), 0);
+    const QColor middle = pixels.pixelColor(40, 40);
+    QVERIFY(middle.red() > 240 && middle.green() < 16 && middle.alpha() == 255);
     QCOMPARE(loader.loading(), 0);
 }
 
@@ -140,13 +145,13 @@ void TestThumbnailCell::aFailedLoadKeepsThePlaceholder() {
     ThumbnailLoader loader(pipeline);
     QSignalSpy arrived(&loader, &ThumbnailLoader::arrived);
 
-    QVERIFY(!loader.thumbnail(rows.at(0), broken, 56));
-    QVERIFY(!loader.thumbnail(rows.at(1), photo, 56));
+    QVERIFY(!loader.thumbnail(rows.at(0), broken, {}));
+    QVERIFY(!loader.thumbnail(rows.at(1), photo, {}));
     QCOMPARE(loader.loading(), 2);
     QVERIFY(QTest::qWaitFor([&] { return arrived.size() == 2; }, 10000));
 
-    QVERIFY(!loader.thumbnail(rows.at(0), broken, 56));
-    QVERIFY(loader.thumbnail(rows.at(1), photo, 56));
+    QVERIFY(!loader.thumbnail(rows.at(0), broken, {}));
+    QVERIFY(loader.thumbnail(rows.at(1), photo, {}));
     // The broken file is not asked for again on every paint.
     QCOMPARE(loader.loading(), 0);
 }
@@ -163,7 +168,7 @@ void TestThumbnailCell::loadsOfCellsNoLongerWantedAreCancelled() {
     ThumbnailLoader loader(pipeline);
     QSignalSpy arrived(&loader, &ThumbnailLoader::arrived);
     for (int row = 0; row < photos.size(); ++row)
-        loader.thumbnail(rows.at(row), photos[row], 56);
+        loader.thumbnail(rows.at(row), photos[row], {});
 
     loader.keepOnly([](const QModelIndex& index) { return index.row() == 5; });
     QCOMPARE(loader.loading(), 1);

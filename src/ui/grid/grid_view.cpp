@@ -40,14 +40,14 @@ int GridView::columnsFor(double width, double gridSize) {
 }
 
 void GridView::applyGridSize() {
-    m_gridSize = model().gridSize();
+    m_gridSize = gallery().gridSize();
     cells().setCellSize(m_gridSize);
     const int pitch = int(std::ceil(m_gridSize + cellPadding + cellSpacing));
     setGridSize(QSize(pitch, pitch));
 }
 
 void GridView::follow() {
-    if (model().gridSize() == m_gridSize)
+    if (gallery().gridSize() == m_gridSize)
         return;
     applyGridSize();
     countColumns(false);
@@ -65,7 +65,7 @@ void GridView::countColumns(bool always) {
         return;
     const bool changed = columns != m_columns;
     m_columns = columns;
-    model().setGridColumns(columns);
+    gallery().setGridColumns(columns);
     if (changed)
         emit columnsChanged(columns);
 }
@@ -87,6 +87,6 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid())
         return;
-    model().show(pathAt(index), false);
-    model().setViewMode(::ViewMode::single);
+    gallery().show(pathAt(index), false);
+    gallery().setViewMode(::ViewMode::single);
 }

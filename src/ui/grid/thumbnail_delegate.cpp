@@ -7,7 +7,6 @@
 #include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 #include <cmath>
@@ -21,14 +20,15 @@ constexpr int placeholderSymbol = 20;
 constexpr int badgePoints = 9;
 constexpr int heartPoints = 10;
 
-QPainterPath rounded(const QRectF& rect, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-int devicePixels(const QPainter* painter, double side) {
-    return int(std::ceil(side * painter->device()->devicePixelRatioF()));
+// Theme icons render slowly, and every visible cell paints one on each frame.
+QPixmap themeSymbol(const char* name, int side, const QPainter* painter) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3").arg(QLatin1String(name)).arg(side).arg(ratio);
+    auto found = rendered.constFind(key);
+    if (found == rendered.constEnd())
+        found = rendered.insert(key, QIcon::fromTheme(QLatin1String(name)).pixmap(side, ratio));
+    return *found;
 }
 
 // White text with a soft dark edge, readable on any picture.
@@ -41,21 +41,22 @@ void shadowedText(QPainter* painter, const QRectF& rect, Qt::Alignment align, co
     painter->drawText(rect, align, text);
 }
 
-void paintPicture(QPainter* painter, const QRectF& square, const QPixmap* pixmap,
+// The picture, already cut to the rounded square, or the placeholder while there is none.
+void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap,
                   const QPalette& palette) {
-    QColor tint = palette.color(QPalette::Text);
-    tint.setAlphaF(placeholderAlpha);
-    painter->fillRect(square, tint);
     if (pixmap) {
-        const QSizeF shown = QSizeF(pixmap->size()) / pixmap->devicePixelRatio();
-        const QPointF origin = square.center() - QPointF(shown.width() / 2, shown.height() / 2);
-        painter->drawPixmap(QRectF(origin, shown), *pixmap, QRectF(pixmap->rect()));
+        painter->drawPixmap(layout.picture.topLeft(), *pixmap);
         return;
     }
-    const QIcon symbol = QIcon::fromTheme(QStringLiteral("image-x-generic"));
-    const QRect place(0, 0, placeholderSymbol, placeholderSymbol);
+    QColor tint = palette.color(QPalette::Text);
+    tint.setAlphaF(placeholderAlpha);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tint);
+    painter->drawRoundedRect(layout.picture, layout.radius, layout.radius);
+    const QPixmap symbol = themeSymbol("image-x-generic", placeholderSymbol, painter);
     painter->setOpacity(0.5);
-    symbol.paint(painter, place.translated(square.center().toPoint() - place.center()));
+    painter->drawPixmap(layout.picture.center() - QPointF(placeholderSymbol, placeholderSymbol) / 2,
+                        symbol);
     painter->setOpacity(1);
 }
 
@@ -70,8 +71,8 @@ void paintBadges(QPainter* painter, const Layout& layout) {
         shadowedText(painter, inner, Qt::AlignRight | Qt::AlignBottom, layout.badgeText, 0.6);
     } else if (layout.badge == Layout::Badge::videoSymbol) {
         const int side = QFontMetrics(font).height();
-        const QRect place(int(inner.right()) - side, int(inner.bottom()) - side, side, side);
-        QIcon::fromTheme(QStringLiteral("camera-video")).paint(painter, place);
+        painter->drawPixmap(QPointF(inner.right() - side, inner.bottom() - side),
+                            themeSymbol("camera-video", side, painter));
     }
     if (layout.heart) {
         font.setPointSize(heartPoints);
@@ -79,6 +80,26 @@ void paintBadges(QPainter* painter, const Layout& layout) {
         shadowedText(painter, inner, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("\u2665"),
                      0.5);
     }
+}
+
+// The multi-selection tint over the picture and the ring around the padded cell.
+void paintMarks(QPainter* painter, const Layout& layout, const QColor& accent) {
+    if (layout.tintOpacity > 0) {
+        painter->setOpacity(layout.tintOpacity);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(accent);
+        painter->drawRoundedRect(layout.picture, layout.radius, layout.radius);
+    }
+    if (layout.ringOpacity > 0) {
+        const double half = Layout::ringWidth / 2;
+        const QRectF ring =
+            QRectF(0, 0, layout.outerSize, layout.outerSize).adjusted(half, half, -half, -half);
+        painter->setOpacity(layout.ringOpacity);
+        painter->setPen(QPen(accent, Layout::ringWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(ring, layout.ringRadius - half, layout.ringRadius - half);
+    }
+    painter->setOpacity(1);
 }
 
 } // namespace
@@ -95,43 +116,27 @@ ThumbnailCell ThumbnailDelegate::cell(const QModelIndex& index) const {
             std::nullopt};
 }
 
+// Badges stay clear of the rounded corners, so nothing is clipped: clipping to a path is slow
+// with many cells on screen.
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     ThumbnailCell cell = this->cell(index);
-    const QString path = index.data(GalleryListModel::pathRole).toString();
+    const double radius = Layout::of(cell).radius;
     const ThumbnailLoader::Thumbnail* picture =
-        m_loader.thumbnail(index, path, devicePixels(painter, m_size));
+        m_loader.thumbnail(index, index.data(GalleryListModel::pathRole).toString(),
+                           {m_size, radius, painter->device()->devicePixelRatioF()});
     if (picture)
         cell.duration = picture->duration;
     const Layout layout = Layout::of(cell);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(option.rect.topLeft() +
-                           QPointF((option.rect.width() - layout.outerSize) / 2,
-                                   (option.rect.height() - layout.outerSize) / 2),
-                       QSizeF(layout.outerSize, layout.outerSize));
-    painter->translate(outer.topLeft());
-    const QPainterPath clip = rounded(layout.picture, layout.radius);
-    painter->setClipPath(clip);
-    paintPicture(painter, layout.picture, picture ? &picture->pixmap : nullptr, option.palette);
+    const QPointF inset((option.rect.width() - layout.outerSize) / 2,
+                        (option.rect.height() - layout.outerSize) / 2);
+    painter->translate(QPointF(option.rect.topLeft()) + inset);
+    paintPicture(painter, layout, picture ? &picture->pixmap : nullptr, option.palette);
     paintBadges(painter, layout);
-    painter->setClipping(false);
-
-    const QColor accent = option.palette.color(QPalette::Highlight);
-    if (layout.tintOpacity > 0) {
-        painter->setOpacity(layout.tintOpacity);
-        painter->fillPath(clip, accent);
-    }
-    if (layout.ringOpacity > 0) {
-        const double half = Layout::ringWidth / 2;
-        painter->setOpacity(layout.ringOpacity);
-        painter->setPen(QPen(accent, Layout::ringWidth));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(rounded(
-            QRectF(0, 0, layout.outerSize, layout.outerSize).adjusted(half, half, -half, -half),
-            layout.ringRadius - half));
-    }
+    paintMarks(painter, layout, option.palette.color(QPalette::Highlight));
     painter->restore();
 }
 

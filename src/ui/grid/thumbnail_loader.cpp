@@ -3,19 +3,43 @@
 #include "core/decoded_photo.h"
 #include "core/image_pipeline.h"
 
+#include <QPainter>
+
+#include <cmath>
+
 namespace {
 
-// The scaled copies of one view: a few screens of large cells.
-constexpr qsizetype scaledCacheBytes = 64 << 20;
+// The cut pictures of one view: a few screens of cells.
+constexpr qsizetype cutCacheBytes = 32 << 20;
 
-QString scaledKey(const QString& path, int side) {
-    return path + QLatin1Char('|') + QString::number(side);
+QString tileKey(const QString& path, const ThumbnailLoader::Tile& tile) {
+    return QStringLiteral("%1|%2|%3|%4").arg(path).arg(tile.size).arg(tile.radius).arg(tile.ratio);
+}
+
+// The middle square of image at the tile's pixel size, transparent outside its rounded corners.
+QPixmap cutOut(const QImage& image, const ThumbnailLoader::Tile& tile) {
+    const int side = int(std::ceil(tile.size * tile.ratio));
+    const QImage scaled =
+        image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scaled);
+    painter.setBrushOrigin((side - scaled.width()) / 2, (side - scaled.height()) / 2);
+    const double radius = tile.radius * tile.ratio;
+    painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(square);
+    pixmap.setDevicePixelRatio(tile.ratio);
+    return pixmap;
 }
 
 } // namespace
 
 ThumbnailLoader::ThumbnailLoader(ImagePipeline& pipeline, QObject* parent)
-    : QObject(parent), m_pipeline(pipeline), m_scaled(scaledCacheBytes) {}
+    : QObject(parent), m_pipeline(pipeline), m_cut(cutCacheBytes) {}
 
 ThumbnailLoader::~ThumbnailLoader() {
     for (Load& load : m_loads)
@@ -23,28 +47,29 @@ ThumbnailLoader::~ThumbnailLoader() {
 }
 
 const ThumbnailLoader::Thumbnail* ThumbnailLoader::thumbnail(const QPersistentModelIndex& index,
-                                                             const QString& path, int side) {
-    if (const Thumbnail* found = scaled(path, side))
+                                                             const QString& path,
+                                                             const Tile& tile) {
+    const QString key = tileKey(path, tile);
+    if (Thumbnail* found = m_cut.object(key))
         return found;
-    if (!m_failed.contains(path) && !m_loads.contains(path))
-        start(index, path);
+    // A cell that waits or failed is painted on every frame; the pipeline is asked only once.
+    if (m_failed.contains(path) || m_loads.contains(path))
+        return nullptr;
+    if (const Thumbnail* found = cut(path, tile, key))
+        return found;
+    start(index, path);
     return nullptr;
 }
 
-const ThumbnailLoader::Thumbnail* ThumbnailLoader::scaled(const QString& path, int side) {
-    const QString key = scaledKey(path, side);
-    if (Thumbnail* found = m_scaled.object(key))
-        return found;
+const ThumbnailLoader::Thumbnail* ThumbnailLoader::cut(const QString& path, const Tile& tile,
+                                                       const QString& key) {
     const std::optional<DecodedPhoto> photo = m_pipeline.cached(path, true);
     if (!photo || photo->image.isNull())
         return nullptr;
-    // Fills the square: the shorter side becomes side, the longer is cropped when painted.
-    const QImage image =
-        photo->image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    auto* made = new Thumbnail{QPixmap::fromImage(image), photo->duration};
-    const qsizetype cost = qsizetype(image.width()) * image.height() * 4;
-    m_scaled.insert(key, made, cost);
-    return m_scaled.object(key);
+    auto* made = new Thumbnail{cutOut(photo->image, tile), photo->duration};
+    const qsizetype cost = qsizetype(made->pixmap.width()) * made->pixmap.height() * 4;
+    m_cut.insert(key, made, cost);
+    return m_cut.object(key);
 }
 
 void ThumbnailLoader::start(const QPersistentModelIndex& index, const QString& path) {

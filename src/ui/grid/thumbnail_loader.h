@@ -19,8 +19,8 @@ class ImagePipeline;
 // The thumbnails one item view paints. A cell asks while it is painted: a picture in the
 // pipeline's cache is there in the same turn, anything else is loaded in the background and its
 // cell redrawn when it comes. Loads for cells that scrolled away are cancelled, so fast scrolling
-// never queues a decode for every item passed. Keeps its own copies scaled to the cell size, so
-// painting never scales a full thumbnail.
+// never queues a decode for every item passed. Keeps its own copies cut to the cell's tile, so
+// painting neither scales a full thumbnail nor clips.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +32,18 @@ public:
     explicit ThumbnailLoader(ImagePipeline& pipeline, QObject* parent = nullptr);
     ~ThumbnailLoader() override;
 
-    // The picture of the item at index, scaled to fill side device pixels; none while it loads or
-    // when it cannot be decoded.
-    const Thumbnail* thumbnail(const QPersistentModelIndex& index, const QString& path, int side);
+    // The square a picture is cut to: its side and corner radius in points, and the pixels a
+    // point takes on the screen.
+    struct Tile {
+        double size = 56;
+        double radius = 0;
+        qreal ratio = 1;
+    };
+
+    // The picture of the item at index, filling the tile with its corners rounded; none while it
+    // loads or when it cannot be decoded.
+    const Thumbnail* thumbnail(const QPersistentModelIndex& index, const QString& path,
+                               const Tile& tile);
     // Cancels every load whose cell is no longer wanted.
     void keepOnly(const std::function<bool(const QModelIndex&)>& wanted);
     int loading() const { return int(m_loads.size()); }
@@ -48,7 +57,7 @@ private:
         TaskHandle handle;
     };
 
-    const Thumbnail* scaled(const QString& path, int side);
+    const Thumbnail* cut(const QString& path, const Tile& tile, const QString& key);
     void start(const QPersistentModelIndex& index, const QString& path);
     static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, ImagePipeline& pipeline,
                                QString path, TaskHandle handle);
@@ -57,5 +66,5 @@ private:
     ImagePipeline& m_pipeline;
     QHash<QString, Load> m_loads;
     QSet<QString> m_failed;
-    QCache<QString, Thumbnail> m_scaled;
+    QCache<QString, Thumbnail> m_cut;
 };

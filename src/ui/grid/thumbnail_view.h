@@ -32,7 +32,7 @@ protected:
     virtual void reveal(const QModelIndex& current, bool appearing) = 0;
     // Another model change the view follows; the base keeps the marks and the current item.
     virtual void follow() {}
-    GalleryModel& model() const { return m_model; }
+    GalleryModel& gallery() const { return m_model; }
     QString pathAt(const QModelIndex& index) const;
 
     void mousePressEvent(QMouseEvent* event) override;
