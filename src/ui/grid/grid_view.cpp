@@ -50,6 +50,7 @@ void GridView::follow() {
     if (gallery().gridSize() == m_gridSize)
         return;
     applyGridSize();
+    cellSizeChanged();
     countColumns(false);
 }
 

@@ -41,6 +41,35 @@ void shadowedText(QPainter* painter, const QRectF& rect, Qt::Alignment align, co
     painter->drawText(rect, align, text);
 }
 
+// The tinted square with the photo symbol, the same for every cell that waits for its picture.
+QPixmap placeholder(const Layout& layout, const QColor& tint, const QPainter* painter) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(layout.picture.width())
+                            .arg(layout.radius)
+                            .arg(ratio)
+                            .arg(tint.rgba());
+    auto found = rendered.constFind(key);
+    if (found != rendered.constEnd())
+        return *found;
+    const QSizeF side = layout.picture.size();
+    QPixmap tile((side * ratio).toSize());
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    QPainter drawing(&tile);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.setPen(Qt::NoPen);
+    drawing.setBrush(tint);
+    drawing.drawRoundedRect(QRectF(QPointF(), side), layout.radius, layout.radius);
+    drawing.setOpacity(0.5);
+    drawing.drawPixmap(
+        QPointF(side.width() - placeholderSymbol, side.height() - placeholderSymbol) / 2,
+        themeSymbol("image-x-generic", placeholderSymbol, painter));
+    drawing.end();
+    return *rendered.insert(key, tile);
+}
+
 // The picture, already cut to the rounded square, or the placeholder while there is none.
 void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap,
                   const QPalette& palette) {
@@ -50,14 +79,7 @@ void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap
     }
     QColor tint = palette.color(QPalette::Text);
     tint.setAlphaF(placeholderAlpha);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(tint);
-    painter->drawRoundedRect(layout.picture, layout.radius, layout.radius);
-    const QPixmap symbol = themeSymbol("image-x-generic", placeholderSymbol, painter);
-    painter->setOpacity(0.5);
-    painter->drawPixmap(layout.picture.center() - QPointF(placeholderSymbol, placeholderSymbol) / 2,
-                        symbol);
-    painter->setOpacity(1);
+    painter->drawPixmap(layout.picture.topLeft(), placeholder(layout, tint, painter));
 }
 
 void paintBadges(QPainter* painter, const Layout& layout) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/task_handle.h"
+#include "platform/work_queue.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <optional>
 
 class ImagePipeline;
+class QImage;
 
 // The thumbnails one item view paints. A cell asks while it is painted: a picture in the
 // pipeline's cache is there in the same turn, anything else is loaded in the background and its
@@ -44,6 +46,8 @@ public:
     // loads or when it cannot be decoded.
     const Thumbnail* thumbnail(const QPersistentModelIndex& index, const QString& path,
                                const Tile& tile);
+    // Keeps about as many cut pictures of tile as count cells hold.
+    void keepCut(int count, const Tile& tile);
     // Cancels every load whose cell is no longer wanted.
     void keepOnly(const std::function<bool(const QModelIndex&)>& wanted);
     int loading() const { return int(m_loads.size()); }
@@ -58,13 +62,17 @@ private:
     };
 
     const Thumbnail* cut(const QString& path, const Tile& tile, const QString& key);
-    void start(const QPersistentModelIndex& index, const QString& path);
-    static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, ImagePipeline& pipeline,
-                               QString path, TaskHandle handle);
-    void finish(const QString& path, bool failed);
+    const Thumbnail* keep(const QString& key, const Tile& tile, const QImage& cut,
+                          std::optional<double> duration);
+    void start(const QPersistentModelIndex& index, const QString& path, const Tile& tile);
+    static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, QString path, Tile tile,
+                               TaskHandle handle);
+    void finish(const QString& path);
 
     ImagePipeline& m_pipeline;
     QHash<QString, Load> m_loads;
     QSet<QString> m_failed;
     QCache<QString, Thumbnail> m_cut;
+    // Declared last, so that it finishes its work before the rest goes.
+    WorkQueue m_cutting;
 };

@@ -108,6 +108,20 @@ void ThumbnailView::scrollContentsBy(int dx, int dy) {
 void ThumbnailView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     dropFarLoads();
+    fitCutPictures();
+}
+
+void ThumbnailView::cellSizeChanged() {
+    fitCutPictures();
+    viewport()->update();
+}
+
+// Three screens of cut pictures: scrolling back a little finds them, and no more are kept.
+void ThumbnailView::fitCutPictures() {
+    const QSize cell = m_delegate->sizeHint({}, {});
+    const int across = viewport()->width() / cell.width() + 1;
+    const int down = viewport()->height() / cell.height() + 1;
+    m_loader->keepCut(3 * across * down, {m_delegate->cellSize(), 0, devicePixelRatioF()});
 }
 
 // Loads of cells more than a screen's margin away are cancelled.

@@ -32,6 +32,8 @@ protected:
     virtual void reveal(const QModelIndex& current, bool appearing) = 0;
     // Another model change the view follows; the base keeps the marks and the current item.
     virtual void follow() {}
+    // After a change of the cell size.
+    void cellSizeChanged();
     GalleryModel& gallery() const { return m_model; }
     QString pathAt(const QModelIndex& index) const;
 
@@ -48,6 +50,7 @@ private:
     void refresh();
     QModelIndex currentRow() const;
     void dropFarLoads();
+    void fitCutPictures();
 
     GalleryModel& m_model;
     GalleryListModel& m_rows;
