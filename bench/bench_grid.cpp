@@ -11,6 +11,7 @@
 #include "model/gallery_model.h"
 #include "support/test_home.h"
 #include "ui/grid/grid_view.h"
+#include "wait_for.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,14 +54,6 @@ void makeFolder(const QString& folder) {
         if (link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) != 0)
             std::perror("link");
     }
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 qint64 residentBytes() {
