@@ -9,6 +9,7 @@
 #include "median.h"
 #include "model/gallery_model.h"
 #include "support/test_home.h"
+#include "wait_for.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,14 +45,6 @@ QString makeFolder(const QString& folder) {
             std::perror("link");
     }
     return first;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // A step counts from the moment it is asked for to the first notice after the display image of

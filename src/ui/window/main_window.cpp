@@ -1,7 +1,11 @@
 #include "ui/window/main_window.h"
 
+#include "core/image_pipeline.h"
+#include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "platform/settings.h"
+#include "ui/grid/filmstrip.h"
+#include "ui/grid/grid_view.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
@@ -28,7 +32,13 @@ const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 
 MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
-    fill(viewerPane(), new DetailView(m_model));
+    auto* detail = new DetailView(m_model);
+    fill(viewerPane(), detail);
+    // The filmstrip and the grid show the same rows.
+    auto* rows = new GalleryListModel(m_model, this);
+    detail->filmstripSlot()->layout()->addWidget(
+        new Filmstrip(m_model, *rows, ImagePipeline::shared()));
+    detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
     fill(inspectorPane(), new InspectorView(m_model));
     setMinimumSize(smallestSize);
     placeOnScreen();

@@ -1,0 +1,183 @@
+// Shows a folder of 10,000 photos in the grid at cell sizes 90 and 320 and prints, for each: the
+// time until the first screen of thumbnails is painted, cold (nothing decoded) and warm (all in
+// the thumbnail cache), then the paint time of each frame while scrolling from top to bottom at
+// one row per 16 ms frame. Goals: every frame under 16 ms, no thumbnail decode on the main
+// thread, and a resident size under the thumbnail cache's limit plus 100 MiB. Runs on any Qt
+// platform (offscreen, or a real display to watch).
+#include "core/image_pipeline.h"
+#include "core/photo_decoder.h"
+#include "detailed_image.h"
+#include "model/gallery_list_model.h"
+#include "model/gallery_model.h"
+#include "support/test_home.h"
+#include "ui/grid/grid_view.h"
+#include "wait_for.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int photoCount = 10000;
+// Distinct pictures; the other names are links to them.
+constexpr int pictureCount = 40;
+constexpr double frameGoalMs = 16;
+constexpr qint64 mebibyte = 1 << 20;
+constexpr QSize window{1200, 800};
+
+void makeFolder(const QString& folder) {
+    const QImage detail = detailedImage(1600, 1200);
+    for (int picture = 0; picture < pictureCount; ++picture) {
+        QImage image = detail;
+        QPainter painter(&image);
+        painter.setOpacity(0.6);
+        painter.fillRect(image.rect(), QColor::fromHsv(picture * 360 / pictureCount, 200, 220));
+        painter.end();
+        image.save(folder + QString::asprintf("/photo-%05d.jpg", picture), "JPEG", 85);
+    }
+    for (int i = pictureCount; i < photoCount; ++i) {
+        const QString source = folder + QString::asprintf("/photo-%05d.jpg", i % pictureCount);
+        const QString name = folder + QString::asprintf("/photo-%05d.jpg", i);
+        if (link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) != 0)
+            std::perror("link");
+    }
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The rows whose cells are on screen.
+std::vector<QModelIndex> visibleCells(const GridView& grid) {
+    std::vector<QModelIndex> cells;
+    const QRect screen = grid.viewport()->rect();
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const QModelIndex index = grid.model()->index(row, 0);
+        if (grid.visualRect(index).intersects(screen))
+            cells.push_back(index);
+    }
+    return cells;
+}
+
+// From show to the first paint after which every visible cell has its thumbnail.
+double firstScreenMs(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline) {
+    GridView grid(model, rows, pipeline);
+    grid.resize(window);
+    QElapsedTimer clock;
+    clock.start();
+    grid.show();
+    const auto painted = [&] {
+        const std::vector<QModelIndex> cells = visibleCells(grid);
+        return !cells.empty() &&
+               std::all_of(cells.begin(), cells.end(), [&](const QModelIndex& cell) {
+                   return pipeline.cached(cell.data(GalleryListModel::pathRole).toString(), true);
+               });
+    };
+    if (!waitFor(painted, 120000))
+        return -1;
+    grid.viewport()->repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+struct Scroll {
+    std::vector<double> frames;
+    qint64 peakBytes = 0;
+};
+
+// One row a frame from top to bottom; each frame's paint is timed on its own.
+Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline) {
+    GridView grid(model, rows, pipeline);
+    grid.resize(window);
+    grid.show();
+    waitFor([] { return false; }, 200);
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int step = grid.gridSize().height();
+    Scroll scroll;
+    QEventLoop loop;
+    QTimer frame;
+    QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
+        bar->setValue(bar->value() + step);
+        QElapsedTimer clock;
+        clock.start();
+        grid.viewport()->repaint();
+        scroll.frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        scroll.peakBytes = std::max(scroll.peakBytes, residentBytes());
+        if (bar->value() >= bar->maximum())
+            loop.quit();
+    });
+    frame.start(int(frameGoalMs));
+    loop.exec();
+    return scroll;
+}
+
+double percentile(std::vector<double> values, double part) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * part))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::TestHome home;
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::printf("making %d photos of 1600 x 1200...\n", photoCount);
+    makeFolder(dir.path());
+
+    const QThread* mainThread = QThread::currentThread();
+    std::atomic<int> decodesOnMain{0};
+    const ImagePipeline::Decode decode = [&](const QString& path, int maxPixels,
+                                             std::stop_token stop) {
+        if (QThread::currentThread() == mainThread)
+            ++decodesOnMain;
+        return PhotoDecoder::decode(path, maxPixels, stop);
+    };
+
+    GalleryModel model;
+    model.open(dir.path());
+    if (!waitFor([&] { return !model.isScanning() && model.visibleImages().size() == photoCount; },
+                 60000)) {
+        std::printf("the folder did not open\n");
+        return 1;
+    }
+    GalleryListModel rows(model);
+    QCoreApplication::processEvents();
+    std::printf("resident before the grid: %lld MiB\n", residentBytes() / mebibyte);
+
+    for (const double size : {90.0, 320.0}) {
+        model.setGridSize(size);
+        ImagePipeline pipeline(decode);
+        const double cold = firstScreenMs(model, rows, pipeline);
+        const double warm = firstScreenMs(model, rows, pipeline);
+        const Scroll scroll = scrollThrough(model, rows, pipeline);
+        const auto late = std::count_if(scroll.frames.begin(), scroll.frames.end(),
+                                        [](double ms) { return ms >= frameGoalMs; });
+        std::printf("size %.0f: first screen %.0f ms cold, %.0f ms warm\n", size, cold, warm);
+        std::printf("  scroll: %zu frames, median %.2f ms, p99 %.2f ms, max %.2f ms, %td at or "
+                    "over %.0f ms\n",
+                    scroll.frames.size(), percentile(scroll.frames, 0.5),
+                    percentile(scroll.frames, 0.99), percentile(scroll.frames, 1), late,
+                    frameGoalMs);
+        std::printf("  peak resident %lld MiB (goal under %lld MiB)\n", scroll.peakBytes / mebibyte,
+                    ImagePipeline::thumbnailCacheBytes / mebibyte + 100);
+    }
+    std::printf("thumbnail decodes on the main thread: %d (goal 0)\n", decodesOnMain.load());
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "ui/grid/thumbnail_delegate.h"
+
+#include "model/gallery_list_model.h"
+#include "ui/grid/thumbnail_loader.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+using Layout = ThumbnailCellLayout;
+
+constexpr double placeholderAlpha = 0.1;
+constexpr int placeholderSymbol = 20;
+constexpr int badgePoints = 9;
+constexpr int heartPoints = 10;
+
+// Theme icons render slowly, and every visible cell paints one on each frame.
+QPixmap themeSymbol(const char* name, int side, const QPainter* painter) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3").arg(QLatin1String(name)).arg(side).arg(ratio);
+    auto found = rendered.constFind(key);
+    if (found == rendered.constEnd())
+        found = rendered.insert(key, QIcon::fromTheme(QLatin1String(name)).pixmap(side, ratio));
+    return *found;
+}
+
+// White text with a soft dark edge, readable on any picture.
+void shadowedText(QPainter* painter, const QRectF& rect, Qt::Alignment align, const QString& text,
+                  double shadowAlpha) {
+    painter->setPen(QColor(0, 0, 0, int(255 * shadowAlpha)));
+    for (const QPointF offset : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
+        painter->drawText(rect.translated(offset), align, text);
+    painter->setPen(Qt::white);
+    painter->drawText(rect, align, text);
+}
+
+// The tinted square with the photo symbol, the same for every cell that waits for its picture.
+QPixmap placeholder(const Layout& layout, const QColor& tint, const QPainter* painter) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(layout.picture.width())
+                            .arg(layout.radius)
+                            .arg(ratio)
+                            .arg(tint.rgba());
+    auto found = rendered.constFind(key);
+    if (found != rendered.constEnd())
+        return *found;
+    const QSizeF side = layout.picture.size();
+    QPixmap tile((side * ratio).toSize());
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    QPainter drawing(&tile);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.setPen(Qt::NoPen);
+    drawing.setBrush(tint);
+    drawing.drawRoundedRect(QRectF(QPointF(), side), layout.radius, layout.radius);
+    drawing.setOpacity(0.5);
+    drawing.drawPixmap(
+        QPointF(side.width() - placeholderSymbol, side.height() - placeholderSymbol) / 2,
+        themeSymbol("image-x-generic", placeholderSymbol, painter));
+    drawing.end();
+    return *rendered.insert(key, tile);
+}
+
+// The picture, already cut to the rounded square, or the placeholder while there is none.
+void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap,
+                  const QPalette& palette) {
+    if (pixmap) {
+        painter->drawPixmap(layout.picture.topLeft(), *pixmap);
+        return;
+    }
+    QColor tint = palette.color(QPalette::Text);
+    tint.setAlphaF(placeholderAlpha);
+    painter->drawPixmap(layout.picture.topLeft(), placeholder(layout, tint, painter));
+}
+
+void paintBadges(QPainter* painter, const Layout& layout) {
+    const QRectF inner = layout.picture.adjusted(Layout::badgeInset, Layout::badgeInset,
+                                                 -Layout::badgeInset, -Layout::badgeInset);
+    QFont font = painter->font();
+    font.setPointSize(badgePoints);
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    if (layout.badge == Layout::Badge::duration) {
+        shadowedText(painter, inner, Qt::AlignRight | Qt::AlignBottom, layout.badgeText, 0.6);
+    } else if (layout.badge == Layout::Badge::videoSymbol) {
+        const int side = QFontMetrics(font).height();
+        painter->drawPixmap(QPointF(inner.right() - side, inner.bottom() - side),
+                            themeSymbol("camera-video", side, painter));
+    }
+    if (layout.heart) {
+        font.setPointSize(heartPoints);
+        painter->setFont(font);
+        shadowedText(painter, inner, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("\u2665"),
+                     0.5);
+    }
+}
+
+// The multi-selection tint over the picture and the ring around the padded cell.
+void paintMarks(QPainter* painter, const Layout& layout, const QColor& accent) {
+    if (layout.tintOpacity > 0) {
+        painter->setOpacity(layout.tintOpacity);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(accent);
+        painter->drawRoundedRect(layout.picture, layout.radius, layout.radius);
+    }
+    if (layout.ringOpacity > 0) {
+        const double half = Layout::ringWidth / 2;
+        const QRectF ring =
+            QRectF(0, 0, layout.outerSize, layout.outerSize).adjusted(half, half, -half, -half);
+        painter->setOpacity(layout.ringOpacity);
+        painter->setPen(QPen(accent, Layout::ringWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(ring, layout.ringRadius - half, layout.ringRadius - half);
+    }
+    painter->setOpacity(1);
+}
+
+} // namespace
+
+ThumbnailDelegate::ThumbnailDelegate(ThumbnailLoader& loader, QObject* parent)
+    : QStyledItemDelegate(parent), m_loader(loader) {}
+
+ThumbnailCell ThumbnailDelegate::cell(const QModelIndex& index) const {
+    return {index.data(GalleryListModel::currentRole).toBool(),
+            m_multi && index.data(GalleryListModel::selectedRole).toBool(),
+            index.data(GalleryListModel::likedRole).toBool(),
+            m_size,
+            index.data(GalleryListModel::isVideoRole).toBool(),
+            std::nullopt};
+}
+
+// Badges stay clear of the rounded corners, so nothing is clipped: clipping to a path is slow
+// with many cells on screen.
+void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    ThumbnailCell cell = this->cell(index);
+    const double radius = Layout::of(cell).radius;
+    const ThumbnailLoader::Thumbnail* picture =
+        m_loader.thumbnail(index, index.data(GalleryListModel::pathRole).toString(),
+                           {m_size, radius, painter->device()->devicePixelRatioF()});
+    if (picture)
+        cell.duration = picture->duration;
+    const Layout layout = Layout::of(cell);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPointF inset((option.rect.width() - layout.outerSize) / 2,
+                        (option.rect.height() - layout.outerSize) / 2);
+    painter->translate(QPointF(option.rect.topLeft()) + inset);
+    paintPicture(painter, layout, picture ? &picture->pixmap : nullptr, option.palette);
+    paintBadges(painter, layout);
+    paintMarks(painter, layout, option.palette.color(QPalette::Highlight));
+    painter->restore();
+}
+
+QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    const int outer = int(std::ceil(m_size + 2 * Layout::padding));
+    return {outer, outer};
+}
+
+bool ThumbnailDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view);
+    return true;
+}

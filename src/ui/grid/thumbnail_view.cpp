@@ -1,0 +1,133 @@
+#include "ui/grid/thumbnail_view.h"
+
+#include "model/gallery_list_model.h"
+#include "model/gallery_model.h"
+#include "platform/coalescer.h"
+#include "ui/grid/item_menu.h"
+#include "ui/grid/thumbnail_delegate.h"
+#include "ui/grid/thumbnail_loader.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+
+ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline,
+                             QWidget* parent)
+    : QListView(parent), m_model(model), m_rows(rows),
+      m_loader(new ThumbnailLoader(pipeline, this)),
+      m_delegate(new ThumbnailDelegate(*m_loader, this)),
+      m_refresh(new Coalescer([this] { refresh(); }, this)), m_current(model.currentURL()),
+      m_multi(model.isMultiSelection()) {
+    setModel(&rows);
+    setItemDelegate(m_delegate);
+    m_delegate->setMultiSelection(m_multi);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setUniformItemSizes(true);
+    setMovement(Static);
+    setFrameShape(NoFrame);
+    connect(m_loader, &ThumbnailLoader::arrived, this,
+            [this](const QModelIndex& index) { update(index); });
+    connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+}
+
+QString ThumbnailView::pathAt(const QModelIndex& index) const {
+    return index.data(GalleryListModel::pathRole).toString();
+}
+
+QModelIndex ThumbnailView::currentRow() const {
+    if (!m_current)
+        return {};
+    const QModelIndexList found =
+        m_rows.match(m_rows.index(0), GalleryListModel::pathRole, *m_current, 1, Qt::MatchExactly);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+void ThumbnailView::refresh() {
+    const bool multi = m_model.isMultiSelection();
+    if (multi != m_multi) {
+        // A cell keeps its own selection mark when the selection shrinks to one; all redraw.
+        m_multi = multi;
+        m_delegate->setMultiSelection(multi);
+        viewport()->update();
+    }
+    follow();
+    if (m_model.currentURL() == m_current)
+        return;
+    m_current = m_model.currentURL();
+    if (isVisible())
+        reveal(currentRow(), false);
+}
+
+void ThumbnailView::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    doItemsLayout();
+    reveal(currentRow(), true);
+}
+
+void ThumbnailView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid())
+        m_model.click(pathAt(index), QGuiApplication::keyboardModifiers());
+}
+
+// The second click of a double click is a click too.
+void ThumbnailView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+// The list view's own rubber band and drag selection are not used.
+void ThumbnailView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ThumbnailView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+QMenu* ThumbnailView::menuFor(int row) {
+    const QString path = pathAt(m_rows.index(row));
+    return ItemMenu::make(m_model, m_model.menuItems(path), this);
+}
+
+void ThumbnailView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    QMenu* menu = menuFor(index.row());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ThumbnailView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    dropFarLoads();
+}
+
+void ThumbnailView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    dropFarLoads();
+    fitCutPictures();
+}
+
+void ThumbnailView::cellSizeChanged() {
+    fitCutPictures();
+    viewport()->update();
+}
+
+// Three screens of cut pictures: scrolling back a little finds them, and no more are kept.
+void ThumbnailView::fitCutPictures() {
+    const QSize cell = m_delegate->sizeHint({}, {});
+    const int across = viewport()->width() / cell.width() + 1;
+    const int down = viewport()->height() / cell.height() + 1;
+    m_loader->keepCut(3 * across * down, {m_delegate->cellSize(), 0, devicePixelRatioF()});
+}
+
+// Loads of cells more than a screen's margin away are cancelled.
+void ThumbnailView::dropFarLoads() {
+    const int margin = int(m_delegate->cellSize());
+    const QRect near = viewport()->rect().adjusted(-margin, -margin, margin, margin);
+    m_loader->keepOnly(
+        [this, near](const QModelIndex& index) { return visualRect(index).intersects(near); });
+}

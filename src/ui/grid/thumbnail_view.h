@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QListView>
+
+#include <optional>
+
+class Coalescer;
+class GalleryListModel;
+class GalleryModel;
+class ImagePipeline;
+class QMenu;
+class ThumbnailDelegate;
+class ThumbnailLoader;
+
+// What the filmstrip and the grid share: cells painted by ThumbnailDelegate over the rows of
+// GalleryListModel, clicks passed to the model with the modifier keys held, the item menu on a
+// right-click, and thumbnails asked for only while their cells are on screen. The view never
+// changes the model's selection itself.
+class ThumbnailView : public QListView {
+    Q_OBJECT
+public:
+    ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline,
+                  QWidget* parent = nullptr);
+
+    // The menu of a right-click on the item at row; the caller owns it.
+    QMenu* menuFor(int row);
+    ThumbnailLoader& loader() const { return *m_loader; }
+    ThumbnailDelegate& cells() const { return *m_delegate; }
+
+protected:
+    // The current item changed to url, or the view came on screen (first true).
+    virtual void reveal(const QModelIndex& current, bool appearing) = 0;
+    // Another model change the view follows; the base keeps the marks and the current item.
+    virtual void follow() {}
+    // After a change of the cell size.
+    void cellSizeChanged();
+    GalleryModel& gallery() const { return m_model; }
+    QString pathAt(const QModelIndex& index) const;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    QModelIndex currentRow() const;
+    void dropFarLoads();
+    void fitCutPictures();
+
+    GalleryModel& m_model;
+    GalleryListModel& m_rows;
+    ThumbnailLoader* m_loader;
+    ThumbnailDelegate* m_delegate;
+    Coalescer* m_refresh;
+    std::optional<QString> m_current;
+    bool m_multi = false;
+};

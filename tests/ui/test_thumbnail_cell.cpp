@@ -1,0 +1,181 @@
+// The cell layout as a table, and the loader against the real image pipeline and real files.
+#include "core/image_pipeline.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+#include "ui/grid/thumbnail_cell.h"
+#include "ui/grid/thumbnail_loader.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+using Badge = ThumbnailCellLayout::Badge;
+
+class TestThumbnailCell : public QObject {
+    Q_OBJECT
+private slots:
+    void radiiChangeAbove80_data();
+    void radiiChangeAbove80();
+    void ringAndTint_data();
+    void ringAndTint();
+    void badges_data();
+    void badges();
+    void aCachedThumbnailIsThereInTheSameTurn();
+    void aFailedLoadKeepsThePlaceholder();
+    void loadsOfCellsNoLongerWantedAreCancelled();
+};
+
+void TestThumbnailCell::radiiChangeAbove80_data() {
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("ringRadius");
+    QTest::newRow("56") << 56.0 << 5.0 << 7.0;
+    QTest::newRow("80") << 80.0 << 5.0 << 7.0;
+    QTest::newRow("81") << 81.0 << 8.0 << 10.0;
+}
+
+void TestThumbnailCell::radiiChangeAbove80() {
+    QFETCH(double, size);
+    ThumbnailCell cell;
+    cell.size = size;
+    const ThumbnailCellLayout layout = ThumbnailCellLayout::of(cell);
+    QTEST(layout.radius, "radius");
+    QTEST(layout.ringRadius, "ringRadius");
+    QCOMPARE(layout.outerSize, size + 6);
+    QCOMPARE(layout.picture, QRectF(3, 3, size, size));
+}
+
+void TestThumbnailCell::ringAndTint_data() {
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<double>("ring");
+    QTest::addColumn<double>("tint");
+    QTest::newRow("current and chosen") << true << true << 1.0 << 0.22;
+    QTest::newRow("current only") << true << false << 1.0 << 0.0;
+    QTest::newRow("chosen only") << false << true << 0.75 << 0.22;
+    QTest::newRow("neither") << false << false << 0.0 << 0.0;
+}
+
+void TestThumbnailCell::ringAndTint() {
+    QFETCH(bool, active);
+    QFETCH(bool, chosen);
+    ThumbnailCell cell;
+    cell.active = active;
+    cell.chosen = chosen;
+    const ThumbnailCellLayout layout = ThumbnailCellLayout::of(cell);
+    QTEST(layout.ringOpacity, "ring");
+    QTEST(layout.tintOpacity, "tint");
+}
+
+void TestThumbnailCell::badges_data() {
+    QTest::addColumn<bool>("isVideo");
+    QTest::addColumn<std::optional<double>>("duration");
+    QTest::addColumn<bool>("liked");
+    QTest::addColumn<int>("badge");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("photo") << false << std::optional<double>() << false << int(Badge::none)
+                           << QString();
+    QTest::newRow("liked photo") << false << std::optional<double>() << true << int(Badge::none)
+                                 << QString();
+    QTest::newRow("video, 65 s") << true << std::optional(65.0) << false << int(Badge::duration)
+                                 << "1:05";
+    QTest::newRow("video, over an hour")
+        << true << std::optional(3725.0) << true << int(Badge::duration) << "1:02:05";
+    QTest::newRow("video without duration")
+        << true << std::optional<double>() << false << int(Badge::videoSymbol) << QString();
+}
+
+void TestThumbnailCell::badges() {
+    QFETCH(bool, isVideo);
+    QFETCH(std::optional<double>, duration);
+    QFETCH(bool, liked);
+    ThumbnailCell cell;
+    cell.isVideo = isVideo;
+    cell.duration = duration;
+    cell.selected = liked;
+    const ThumbnailCellLayout layout = ThumbnailCellLayout::of(cell);
+    QTEST(int(layout.badge), "badge");
+    QTEST(layout.badgeText, "text");
+    QCOMPARE(layout.heart, liked);
+}
+
+namespace {
+
+// One row per path, with the path as the index's display text.
+struct Rows {
+    QStandardItemModel model;
+    explicit Rows(const QStringList& paths) {
+        for (const QString& path : paths)
+            model.appendRow(new QStandardItem(path));
+    }
+    QPersistentModelIndex at(int row) { return QPersistentModelIndex(model.index(row, 0)); }
+};
+
+} // namespace
+
+void TestThumbnailCell::aCachedThumbnailIsThereInTheSameTurn() {
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("a.jpg");
+    fixtures::writeImage(photo, 200, 100, Qt::red);
+    ImagePipeline pipeline;
+    QVERIFY(QCoro::waitFor(pipeline.load(photo, true)));
+    Rows rows({photo});
+    ThumbnailLoader loader(pipeline);
+
+    const ThumbnailLoader::Thumbnail* thumbnail = loader.thumbnail(rows.at(0), photo, {40, 5, 2});
+    QVERIFY(thumbnail);
+    // The middle of the photo fills the square at the screen's pixels; the corners are cut.
+    QCOMPARE(thumbnail->pixmap.size(), QSize(80, 80));
+    QCOMPARE(thumbnail->pixmap.deviceIndependentSize(), QSizeF(40, 40));
+    const QImage pixels = thumbnail->pixmap.toImage();
+    QCOMPARE(pixels.pixelColor(0, 0).alpha(), 0);
+    const QColor middle = pixels.pixelColor(40, 40);
+    QVERIFY(middle.red() > 240 && middle.green() < 16 && middle.alpha() == 255);
+    QCOMPARE(loader.loading(), 0);
+}
+
+void TestThumbnailCell::aFailedLoadKeepsThePlaceholder() {
+    QTemporaryDir folder;
+    const QString broken = folder.filePath("broken.jpg");
+    const QString photo = folder.filePath("b.jpg");
+    fixtures::writeFile(broken, "not a photo");
+    fixtures::writeImage(photo, 64, 64, Qt::blue);
+    ImagePipeline pipeline;
+    Rows rows({broken, photo});
+    ThumbnailLoader loader(pipeline);
+    QSignalSpy arrived(&loader, &ThumbnailLoader::arrived);
+
+    QVERIFY(!loader.thumbnail(rows.at(0), broken, {}));
+    QVERIFY(!loader.thumbnail(rows.at(1), photo, {}));
+    QCOMPARE(loader.loading(), 2);
+    QVERIFY(QTest::qWaitFor([&] { return arrived.size() == 2; }, 10000));
+
+    QVERIFY(!loader.thumbnail(rows.at(0), broken, {}));
+    QVERIFY(loader.thumbnail(rows.at(1), photo, {}));
+    // The broken file is not asked for again on every paint.
+    QCOMPARE(loader.loading(), 0);
+}
+
+void TestThumbnailCell::loadsOfCellsNoLongerWantedAreCancelled() {
+    QTemporaryDir folder;
+    QStringList photos;
+    for (int number = 0; number < 6; ++number) {
+        photos.append(folder.filePath(QString("%1.jpg").arg(number)));
+        fixtures::writeImage(photos.last(), 64, 64, Qt::green);
+    }
+    ImagePipeline pipeline;
+    Rows rows(photos);
+    ThumbnailLoader loader(pipeline);
+    QSignalSpy arrived(&loader, &ThumbnailLoader::arrived);
+    for (int row = 0; row < photos.size(); ++row)
+        loader.thumbnail(rows.at(row), photos[row], {});
+
+    loader.keepOnly([](const QModelIndex& index) { return index.row() == 5; });
+    QCOMPARE(loader.loading(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return loader.loading() == 0; }, 10000));
+    QCOMPARE(arrived.size(), 1);
+    QCOMPARE(arrived.first().first().toModelIndex().row(), 5);
+}
+
+MORVANE_TEST_MAIN(TestThumbnailCell)
+#include "test_thumbnail_cell.moc"

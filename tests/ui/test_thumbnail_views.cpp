@@ -1,0 +1,292 @@
+// The filmstrip, the grid and the item menu on the offscreen platform, over a real model of a
+// real temporary folder.
+#include "change_fixtures.h"
+#include "core/image_pipeline.h"
+#include "model/gallery_list_model.h"
+#include "platform/trash.h"
+#include "support/test_home.h"
+#include "ui/grid/filmstrip.h"
+#include "ui/grid/grid_view.h"
+#include "ui/grid/thumbnail_delegate.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QScrollBar>
+
+using namespace changefixtures;
+
+namespace {
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QStringList numbered(int count) {
+    QStringList names;
+    for (int number = 0; number < count; ++number)
+        names.append(QString("%1.jpg").arg(number, 3, 10, QChar('0')));
+    return names;
+}
+
+// A model over a folder of the named files, its rows, and a view of them.
+template <typename View> struct Shown {
+    GalleryModel model;
+    OpenedFolder opened;
+    GalleryListModel rows{model};
+    ImagePipeline pipeline;
+    View view{model, rows, pipeline};
+
+    explicit Shown(const QStringList& names) : opened(model, names) { settle(); }
+
+    QString item(int row) const {
+        return rows.index(row).data(GalleryListModel::pathRole).toString();
+    }
+    ThumbnailCell cell(int row) const { return view.cells().cell(rows.index(row)); }
+    QPoint centreOf(int row) const { return view.visualRect(rows.index(row)).center(); }
+    QStringList menu(int row) {
+        std::unique_ptr<QMenu> menu(view.menuFor(row));
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles.append(action->isSeparator() ? QString("-") : action->text());
+        return titles;
+    }
+    void choose(int row, const QString& title) {
+        std::unique_ptr<QMenu> menu(view.menuFor(row));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title)
+                return action->trigger();
+        }
+        QFAIL(qPrintable("no entry " + title));
+    }
+};
+
+} // namespace
+
+class TestThumbnailViews : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QDir(Trash::homeTrash()).removeRecursively(); }
+    void chosenMarksNeedTwoOrMore();
+    void likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip();
+    void theStripCentresTheCurrentItem();
+    void modifierClicksReachTheModel();
+    void columnCount_data();
+    void columnCount();
+    void widerGridReportsItsColumnsOnce();
+    void doubleClickShowsTheItemAlone();
+    void arrowingScrollsTheLeastNeeded();
+    void menuEntries_data();
+    void menuEntries();
+    void likeFromOutsideTheSelectionLikesThatItemAlone();
+};
+
+void TestThumbnailViews::chosenMarksNeedTwoOrMore() {
+    Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
+    strip.model.show(strip.item(1));
+    settle();
+    QCOMPARE(strip.cell(1).chosen, false);
+    QCOMPARE(strip.cell(1).active, true);
+
+    strip.model.setSelection({strip.item(0), strip.item(1)}, strip.item(1));
+    settle();
+    QCOMPARE(strip.cell(0).chosen, true);
+    QCOMPARE(strip.cell(0).active, false);
+    QCOMPARE(strip.cell(1).chosen, true);
+    QCOMPARE(strip.cell(1).active, true);
+    QCOMPARE(strip.cell(2).chosen, false);
+
+    // Back to one: the item left selected loses its mark though its own row did not change.
+    strip.model.click(strip.item(0), Qt::ControlModifier);
+    settle();
+    QCOMPARE(strip.model.selection(), QSet<QString>{strip.item(1)});
+    QCOMPARE(strip.cell(0).chosen, false);
+    QCOMPARE(strip.cell(1).chosen, false);
+}
+
+void TestThumbnailViews::likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip() {
+    Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
+    strip.model.show(strip.item(2));
+    settle();
+    QSignalSpy changed(&strip.rows, &QAbstractItemModel::dataChanged);
+
+    strip.model.changeGridSize(30);
+    settle();
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(strip.view.cells().cellSize(), Filmstrip::cellSize);
+
+    strip.model.toggleLike();
+    QVERIFY(drained(strip.model));
+    settle();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
+    QCOMPARE(strip.cell(2).selected, true);
+    QCOMPARE(strip.cell(1).selected, false);
+}
+
+void TestThumbnailViews::theStripCentresTheCurrentItem() {
+    Shown<Filmstrip> strip(numbered(60));
+    strip.model.show(strip.item(30));
+    settle();
+    strip.view.resize(400, Filmstrip::height);
+    strip.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip.view));
+    const int middle = strip.view.viewport()->width() / 2;
+    QVERIFY(qAbs(strip.centreOf(30).x() - middle) <= 1);
+
+    strip.model.navigate(1);
+    settle();
+    QVERIFY(qAbs(strip.centreOf(31).x() - middle) <= 1);
+
+    strip.view.hide();
+    strip.view.horizontalScrollBar()->setValue(0);
+    strip.view.show();
+    QVERIFY(qAbs(strip.centreOf(31).x() - middle) <= 1);
+}
+
+void TestThumbnailViews::modifierClicksReachTheModel() {
+    Shown<GridView> grid(numbered(6));
+    grid.view.resize(800, 600);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    grid.model.show(grid.item(1));
+    settle();
+
+    QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::ControlModifier, grid.centreOf(3));
+    QCOMPARE(grid.model.selection(), QSet<QString>({grid.item(1), grid.item(3)}));
+    QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, grid.centreOf(5));
+    QCOMPARE(grid.model.selection(),
+             QSet<QString>({grid.item(1), grid.item(3), grid.item(4), grid.item(5)}));
+    QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(0));
+    QCOMPARE(grid.model.selection(), QSet<QString>{grid.item(0)});
+    QCOMPARE(grid.model.currentURL(), grid.item(0));
+}
+
+void TestThumbnailViews::columnCount_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("gridSize");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("800 at 160") << 800.0 << 160.0 << 4;
+    QTest::newRow("800 at 90") << 800.0 << 90.0 << 7;
+    QTest::newRow("width 0") << 0.0 << 160.0 << 1;
+    QTest::newRow("below one column") << 100.0 << 320.0 << 1;
+    QTest::newRow("five exactly") << 886.0 << 160.0 << 5;
+}
+
+void TestThumbnailViews::columnCount() {
+    QFETCH(double, width);
+    QFETCH(double, gridSize);
+    QTEST(GridView::columnsFor(width, gridSize), "columns");
+}
+
+void TestThumbnailViews::widerGridReportsItsColumnsOnce() {
+    Shown<GridView> grid(numbered(12));
+    grid.model.setGridSize(160);
+    settle();
+    grid.view.resize(800, 1200);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    QCOMPARE(grid.model.gridColumns(), 4);
+    // The cells lie in as many columns as the model is told.
+    QCOMPARE(grid.centreOf(4).y() > grid.centreOf(3).y(), true);
+    QSignalSpy reported(&grid.view, &GridView::columnsChanged);
+
+    grid.view.resize(920, 1200);
+    settle();
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(grid.model.gridColumns(), 5);
+    QTRY_COMPARE(grid.centreOf(4).y(), grid.centreOf(0).y());
+    QCOMPARE(grid.centreOf(5).y() > grid.centreOf(4).y(), true);
+}
+
+void TestThumbnailViews::doubleClickShowsTheItemAlone() {
+    Shown<GridView> grid(numbered(6));
+    grid.model.setViewMode(ViewMode::grid);
+    grid.view.resize(800, 600);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    grid.model.setSelection({grid.item(0), grid.item(1)}, grid.item(0));
+    settle();
+
+    QTest::mouseDClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(4));
+    QCOMPARE(grid.model.selection(), QSet<QString>{grid.item(4)});
+    QCOMPARE(grid.model.currentURL(), grid.item(4));
+    QCOMPARE(grid.model.viewMode(), ViewMode::single);
+}
+
+void TestThumbnailViews::arrowingScrollsTheLeastNeeded() {
+    Shown<GridView> grid(numbered(100));
+    grid.model.setGridSize(90);
+    grid.model.show(grid.item(0));
+    settle();
+    grid.view.resize(800, 400);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    const int columns = grid.model.gridColumns();
+    const QRect viewport = grid.view.viewport()->rect();
+    QCOMPARE(grid.view.verticalScrollBar()->value(), 0);
+
+    // Down by rows until the current cell would leave the bottom edge.
+    int row = 0;
+    while (viewport.contains(grid.view.visualRect(grid.rows.index(row + columns))))
+        row += columns;
+    grid.model.show(grid.item(row + columns));
+    settle();
+    const QRect shown = grid.view.visualRect(grid.rows.index(row + columns));
+    QVERIFY(viewport.contains(shown));
+    // Only just: the row above is still whole on screen.
+    QVERIFY(viewport.contains(grid.view.visualRect(grid.rows.index(row))));
+    QVERIFY(grid.view.verticalScrollBar()->value() > 0);
+}
+
+void TestThumbnailViews::menuEntries_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QStringList>("liked");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("one liked item")
+        << 1 << QStringList{"000.jpg"} << QStringList{"Open",
+                                                      "Unlike",
+                                                      "New Folder with Selection (1 Items)…",
+                                                      "Rename…",
+                                                      "Show in File Manager",
+                                                      "-",
+                                                      "Move to Trash"};
+    QTest::newRow("three, one liked")
+        << 3 << QStringList{"001.jpg"}
+        << QStringList{"Like 2 Items", "New Folder with Selection (3 Items)…",
+                       "Show in File Manager", "-", "Move 3 Items to Trash"};
+    QTest::newRow("three, all liked")
+        << 3 << QStringList{"000.jpg", "001.jpg", "002.jpg"}
+        << QStringList{"Unlike 3 Items", "New Folder with Selection (3 Items)…",
+                       "Show in File Manager", "-", "Move 3 Items to Trash"};
+}
+
+void TestThumbnailViews::menuEntries() {
+    QFETCH(int, items);
+    QFETCH(QStringList, liked);
+    Shown<GridView> grid(numbered(4));
+    grid.model.setSelectedNames(QSet<QString>(liked.begin(), liked.end()));
+    QSet<QString> selection;
+    for (int row = 0; row < items; ++row)
+        selection.insert(grid.item(row));
+    grid.model.setSelection(selection, grid.item(0));
+    settle();
+    QTEST(grid.menu(0), "entries");
+}
+
+void TestThumbnailViews::likeFromOutsideTheSelectionLikesThatItemAlone() {
+    Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
+    strip.model.setSelection({strip.item(0), strip.item(1)}, strip.item(0));
+    settle();
+    QCOMPARE(strip.menu(2).first(), "Open");
+
+    strip.choose(2, "Like");
+    QCOMPARE(strip.model.selection(), QSet<QString>{strip.item(2)});
+    QCOMPARE(strip.model.currentURL(), strip.item(2));
+    QVERIFY(drained(strip.model));
+    QCOMPARE(likedOnDisk(strip.opened.folder, strip.opened.liked), QStringList{"c.jpg"});
+}
+
+MORVANE_TEST_MAIN(TestThumbnailViews)
+#include "test_thumbnail_views.moc"
