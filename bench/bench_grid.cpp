@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
                                              std::stop_token stop) {
         if (QThread::currentThread() == mainThread)
             ++decodesOnMain;
-        return PhotoDecoder::decode(path, maxPixels, stop);
+        return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
     };
 
     GalleryModel model;
