@@ -24,7 +24,10 @@ QVariant GalleryListModel::data(const QModelIndex& index, int role) const {
     const QString& url = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return DisplayNames::name(url);
+    case Qt::AccessibleDescriptionRole:
+        return m_shown.list.isLiked(url) ? tr("Liked") : QString();
     case pathRole:
         return url;
     case isVideoRole:

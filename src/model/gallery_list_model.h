@@ -19,7 +19,8 @@ struct RowChanges;
 class GalleryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // Qt::DisplayRole gives the display name.
+    // Qt::DisplayRole and Qt::AccessibleTextRole give the display name; Qt::AccessibleDescriptionRole
+    // says "Liked" while the item is liked (it changes with likedRole).
     enum Role {
         pathRole = Qt::UserRole + 1,
         isVideoRole,

@@ -104,11 +104,14 @@ void TestGalleryListModel::rowsShowTheBrowsingList() {
     QCOMPARE(b.data().toString(), "b.mov");
     QCOMPARE(b.data(GalleryListModel::isVideoRole).toBool(), true);
     QCOMPARE(b.data(GalleryListModel::likedRole).toBool(), true);
+    QCOMPARE(b.data(Qt::AccessibleTextRole).toString(), "b.mov");
+    QCOMPARE(b.data(Qt::AccessibleDescriptionRole).toString(), "Liked");
     QCOMPARE(b.data(GalleryListModel::currentRole).toBool(), false);
     QCOMPARE(b.data(GalleryListModel::selectedRole).toBool(), false);
     const QModelIndex c = bridge.list.index(2);
     QCOMPARE(c.data(GalleryListModel::isVideoRole).toBool(), false);
     QCOMPARE(c.data(GalleryListModel::likedRole).toBool(), false);
+    QCOMPARE(c.data(Qt::AccessibleDescriptionRole).toString(), QString());
     QCOMPARE(c.data(GalleryListModel::currentRole).toBool(), true);
     QCOMPARE(c.data(GalleryListModel::selectedRole).toBool(), true);
 }
