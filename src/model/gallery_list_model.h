@@ -19,8 +19,9 @@ struct RowChanges;
 class GalleryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // Qt::DisplayRole and Qt::AccessibleTextRole give the display name; Qt::AccessibleDescriptionRole
-    // says "Liked" while the item is liked (it changes with likedRole).
+    // Qt::DisplayRole and Qt::AccessibleTextRole give the display name;
+    // Qt::AccessibleDescriptionRole says "Liked" while the item is liked (it changes with
+    // likedRole).
     enum Role {
         pathRole = Qt::UserRole + 1,
         isVideoRole,
