@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,40 +58,41 @@ QByteArray jpegBytes(const QImage& image, int quality) {
     return bytes;
 }
 
-void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg) {
+namespace {
+
+// Rewrites the file's EXIF data with edit.
+void editExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& edit) {
     try {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
 #pragma GCC diagnostic pop
         image->readMetadata();
-        Exiv2::ExifData& exif = image->exifData();
-        if (orientation)
-            exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
-        if (!thumbnailJpeg.isEmpty())
-            Exiv2::ExifThumb(exif).setJpegThumbnail(
-                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
-                thumbnailJpeg.size());
+        edit(image->exifData());
         image->writeMetadata();
     } catch (const std::exception& e) {
         fail(path + ": " + QString::fromLocal8Bit(e.what()));
     }
 }
 
+} // namespace
+
+void writeExif(const QString& path, int orientation, const QByteArray& thumbnailJpeg) {
+    editExif(path, [&](Exiv2::ExifData& exif) {
+        if (orientation)
+            exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
+        if (!thumbnailJpeg.isEmpty())
+            Exiv2::ExifThumb(exif).setJpegThumbnail(
+                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
+                thumbnailJpeg.size());
+    });
+}
+
 void writeExifTags(const QString& path, const QList<std::pair<QString, QString>>& tags) {
-    try {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-#pragma GCC diagnostic pop
-        image->readMetadata();
-        Exiv2::ExifData& exif = image->exifData();
+    editExif(path, [&](Exiv2::ExifData& exif) {
         for (const auto& [key, value] : tags)
             exif[key.toStdString()].setValue(value.toStdString());
-        image->writeMetadata();
-    } catch (const std::exception& e) {
-        fail(path + ": " + QString::fromLocal8Bit(e.what()));
-    }
+    });
 }
 
 namespace {
