@@ -20,9 +20,9 @@
 //
 // co_await queue.run(body): runs body on the queue's thread and resumes the awaiting coroutine on
 // its own thread with body's Result. The work always runs to its end, also when the awaiting
-// task no longer cares. Once the queue is gone the awaiting coroutine stays suspended for good
-// (its frame is never freed): the queue belongs to the object whose state the coroutine would
-// touch next, and that object is gone too.
+// task no longer cares. Once the queue is gone the awaiting coroutine is never resumed: the queue
+// belongs to the object whose state the coroutine would touch next, and that object is gone too.
+// Its frame is freed instead, as soon as no task object holds it any more.
 template <class T> class WorkAwaiter {
 public:
     WorkAwaiter(QThreadPool* pool, std::shared_ptr<const std::atomic<bool>> open,
@@ -32,7 +32,7 @@ public:
 
     bool await_ready() const { return false; }
 
-    void await_suspend(std::coroutine_handle<> awaiting) {
+    template <class Promise> void await_suspend(std::coroutine_handle<Promise> awaiting) {
         auto* context = new QObject; // on the awaiting thread
         m_pool->start(
             [body = std::move(m_body), result = m_result, open = m_open, context, awaiting] {
@@ -43,6 +43,8 @@ public:
                         context->deleteLater();
                         if (open->load())
                             awaiting.resume();
+                        else
+                            abandon(awaiting);
                     },
                     Qt::QueuedConnection);
             });
@@ -51,6 +53,15 @@ public:
     Result<T> await_resume() { return std::move(**m_result); }
 
 private:
+    // A task's frame has two owners, the task object and the running coroutine; the second of
+    // the two to let go frees it.
+    template <class Promise> static void abandon(std::coroutine_handle<Promise> awaiting) {
+        if constexpr (requires { awaiting.promise().setDestroyHandle(); }) {
+            if (awaiting.promise().setDestroyHandle())
+                awaiting.destroy();
+        }
+    }
+
     static Result<T> runCatching(const std::function<Result<T>()>& body) {
         // No exception may cross a thread; one that escapes is turned into an error value.
         try {

@@ -90,7 +90,9 @@ void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
     auto queue = std::make_unique<WorkQueue>("files");
     std::atomic<bool> worked{false};
     bool resumed = false;
-    auto waiting = [&]() -> QCoro::Task<> {
+    // Held by the coroutine's frame: its count tells whether the frame was freed.
+    auto frameToken = std::make_shared<int>();
+    auto waiting = std::make_optional([&](std::shared_ptr<int> token) -> QCoro::Task<> {
         auto work = queue->run([&]() -> Status {
             QThread::msleep(50);
             worked = true;
@@ -98,11 +100,15 @@ void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
         });
         co_await work;
         resumed = true;
-    }();
+        Q_UNUSED(token);
+    }(frameToken));
     queue.reset();
     QVERIFY(worked);
     QTest::qWait(100);
     QVERIFY(!resumed);
+    QCOMPARE(frameToken.use_count(), 2);
+    waiting.reset();
+    QCOMPARE(frameToken.use_count(), 1);
 }
 
 void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
