@@ -6,6 +6,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 
 namespace {
@@ -35,6 +36,15 @@ const QIcon& folderIcon() {
     return icon;
 }
 
+// Looking a symbol up in the theme on every paint would cost more than the paint.
+const QIcon& symbol(const QString& name) {
+    static QHash<QString, QIcon> icons;
+    auto found = icons.find(name);
+    if (found == icons.end())
+        found = icons.insert(name, Symbols::icon(name));
+    return *found;
+}
+
 } // namespace
 
 SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, QObject* parent)
@@ -42,15 +52,15 @@ SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, QObject* parent)
 
 SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
     if (kindOf(index) != SidebarModel::Kind::node)
-        return {Symbols::icon(index.data(SidebarModel::symbolRole).toString())};
-    if (index.data(SidebarModel::isFolderRole).toBool())
-        return {folderIcon()};
+        return {symbol(index.data(SidebarModel::symbolRole).toString())};
     const QString path = index.data(SidebarModel::pathRole).toString();
+    // A location that is missing is no photo either: it keeps the look of the folder it stands for.
+    if (index.data(SidebarModel::isFolderRole).toBool() || !GalleryScanner::isMedia(path))
+        return {folderIcon()};
     const bool isVideo = GalleryScanner::isVideo(path);
     const ThumbnailLoader::Thumbnail* picture =
         m_loader.thumbnail(index, path, {double(iconSide), iconRadius, ratio});
-    return {Symbols::icon(isVideo ? QStringLiteral("video") : QStringLiteral("photo")), picture,
-            isVideo};
+    return {symbol(isVideo ? QStringLiteral("video") : QStringLiteral("photo")), picture, isVideo};
 }
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -13,8 +13,12 @@ QStringList readLocations() {
                              QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation,
                              QStandardPaths::MoviesLocation}) {
         const QStringList found = QStandardPaths::standardLocations(place);
-        if (!found.isEmpty() && !found.first().isEmpty())
-            locations.append(paths::standardized(found.first()));
+        // A desktop without the folder names the home folder instead; it is listed once.
+        const QString location = found.isEmpty() || found.first().isEmpty()
+                                     ? QString()
+                                     : paths::standardized(found.first());
+        if (!location.isEmpty() && !locations.contains(location))
+            locations.append(location);
     }
     return locations;
 }
