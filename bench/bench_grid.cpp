@@ -6,9 +6,10 @@
 // platform (offscreen, or a real display to watch).
 #include "core/image_pipeline.h"
 #include "core/photo_decoder.h"
-#include "detailed_image.h"
+#include "median.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
+#include "photo_folder.h"
 #include "support/test_home.h"
 #include "ui/grid/grid_view.h"
 #include "wait_for.h"
@@ -37,24 +38,6 @@ constexpr int pictureCount = 40;
 constexpr double frameGoalMs = 16;
 constexpr qint64 mebibyte = 1 << 20;
 constexpr QSize window{1200, 800};
-
-void makeFolder(const QString& folder) {
-    const QImage detail = detailedImage(1600, 1200);
-    for (int picture = 0; picture < pictureCount; ++picture) {
-        QImage image = detail;
-        QPainter painter(&image);
-        painter.setOpacity(0.6);
-        painter.fillRect(image.rect(), QColor::fromHsv(picture * 360 / pictureCount, 200, 220));
-        painter.end();
-        image.save(folder + QString::asprintf("/photo-%05d.jpg", picture), "JPEG", 85);
-    }
-    for (int i = pictureCount; i < photoCount; ++i) {
-        const QString source = folder + QString::asprintf("/photo-%05d.jpg", i % pictureCount);
-        const QString name = folder + QString::asprintf("/photo-%05d.jpg", i);
-        if (link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) != 0)
-            std::perror("link");
-    }
-}
 
 qint64 residentBytes() {
     QFile status(QStringLiteral("/proc/self/statm"));
@@ -127,11 +110,6 @@ Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
     return scroll;
 }
 
-double percentile(std::vector<double> values, double part) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * part))];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,7 +117,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     std::printf("making %d photos of 1600 x 1200...\n", photoCount);
-    makeFolder(dir.path());
+    makeLinkedPhotos(dir.path(), photoCount, pictureCount, "photo-%05d.jpg");
 
     const QThread* mainThread = QThread::currentThread();
     std::atomic<int> decodesOnMain{0};

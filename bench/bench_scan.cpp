@@ -4,13 +4,13 @@
 // the ratios of each pair.
 #include "core/gallery_scanner.h"
 #include "median.h"
+#include "photo_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <dirent.h>
 #include <vector>
 
 namespace {
@@ -22,15 +22,6 @@ void populate(const QString& folder) {
         QFile(QString("%1/IMG_%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
     for (int i = 0; i < 1000; ++i)
         QFile(QString("%1/note_%2.txt").arg(folder).arg(i)).open(QIODevice::WriteOnly);
-}
-
-int bareListing(const QString& folder) {
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
-    int count = 0;
-    while (readdir(dir))
-        ++count;
-    closedir(dir);
-    return count;
 }
 
 } // namespace

@@ -18,6 +18,12 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The value below which the given part of the values lie (1: the largest).
+inline double percentile(std::vector<double> values, double part) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * part))];
+}
+
 // The median wall time of `runs` calls of f, in milliseconds.
 template <class F> double medianMs(int runs, F&& f) {
     std::vector<double> times;

@@ -14,6 +14,7 @@
 #include "platform/icon_theme.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "ui/sidebar/current_row_marks.h"
 #include "ui/window/main_window.h"
 #include "ui/window/viewer_background.h"
 #include "ui/window/window_dialogs.h"
@@ -49,6 +50,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::launch(const std::optional<QString>& path) {
     Preference::registerDefaults(Settings::shared());
+    CurrentRowMarks::shared().follow(*m_model);
     m_window = std::make_unique<MainWindow>(*m_model);
     m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
     m_model->setWindow(m_window.get(), m_dialogs.get());

@@ -16,6 +16,8 @@ class SidebarLive : public QObject {
     Q_OBJECT
 public:
     struct State {
+        // The display name of the folder likes go to; "Liked" without an open folder.
+        QString likedName;
         // How many items of the open folder are liked.
         int likedCount = 0;
         // The music file being previewed.

@@ -24,6 +24,10 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
         {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("view-list-icons")},
+        {QStringLiteral("video"), QStringLiteral("kdenlive-show-video")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-group")},
     };
     return names;
 }

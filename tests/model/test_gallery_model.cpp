@@ -404,15 +404,16 @@ void TestGalleryModel::sidebarLiveIsMadeOnceAndRefreshesPerBurst() {
     model.setSelectedNames({"a.jpg"});
     SidebarLive& live = model.sidebarLive();
     QCOMPARE(&model.sidebarLive(), &live);
-    QCOMPARE(live.state(), (SidebarLive::State{1, std::nullopt}));
+    QCOMPARE(live.state(), (SidebarLive::State{"Liked", 1, std::nullopt}));
 
     QSignalSpy published(&live, &SidebarLive::willChange);
     model.setPreviewingAudio(QString("/m/song.mp3"));
     model.setSelectedNames({"a.jpg", "b.jpg"});
     model.setFolder(QString("/f"));
+    model.setDestination(QString("/d/Best"));
     QCOMPARE(published.size(), 0);
     QTRY_COMPARE(published.size(), 1);
-    QCOMPARE(live.state(), (SidebarLive::State{2, QString("/m/song.mp3")}));
+    QCOMPARE(live.state(), (SidebarLive::State{"Best", 2, QString("/m/song.mp3")}));
 
     // A burst that ends where it began publishes nothing.
     model.setPreviewingAudio(std::nullopt);

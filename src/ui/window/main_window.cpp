@@ -7,6 +7,9 @@
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/folder_loader.h"
+#include "ui/sidebar/sidebar_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
 
@@ -40,6 +43,8 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
         new Filmstrip(m_model, *rows, ImagePipeline::shared()));
     detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
     fill(inspectorPane(), new InspectorView(m_model));
+    fill(sidebarPane(), new SidebarView(m_model, ImagePipeline::shared(), FolderLoader::shared(),
+                                        CurrentRowMarks::shared()));
     setMinimumSize(smallestSize);
     placeOnScreen();
 }

@@ -1,0 +1,188 @@
+#include "ui/sidebar/sidebar_delegate.h"
+
+#include "core/gallery_scanner.h"
+#include "platform/symbols.h"
+#include "ui/sidebar/sidebar_model.h"
+
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+constexpr int padding = 4;
+constexpr int spacing = 6;
+constexpr int rowHeight = 24;
+constexpr int resultHeight = 34;
+constexpr int headingHeight = 26;
+
+SidebarModel::Kind kindOf(const QModelIndex& index) {
+    return SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt());
+}
+
+QColor secondary(const QPalette& palette) {
+    QColor color = palette.color(QPalette::Text);
+    color.setAlphaF(0.55f);
+    return color;
+}
+
+// The desktop theme's folder icon; the style's own where no theme has one.
+const QIcon& folderIcon() {
+    static const QIcon icon = [] {
+        const QIcon themed = QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+        return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DirIcon) : themed;
+    }();
+    return icon;
+}
+
+// Looking a symbol up in the theme on every paint would cost more than the paint.
+const QIcon& symbol(const QString& name) {
+    static QHash<QString, QIcon> icons;
+    auto found = icons.find(name);
+    if (found == icons.end())
+        found = icons.insert(name, Symbols::icon(name));
+    return *found;
+}
+
+} // namespace
+
+SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, QObject* parent)
+    : QStyledItemDelegate(parent), m_loader(loader) {}
+
+SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
+    if (kindOf(index) != SidebarModel::Kind::node)
+        return {symbol(index.data(SidebarModel::symbolRole).toString())};
+    const QString path = index.data(SidebarModel::pathRole).toString();
+    // A location that is missing is no photo either: it keeps the look of the folder it stands for.
+    if (index.data(SidebarModel::isFolderRole).toBool() || !GalleryScanner::isMedia(path))
+        return {folderIcon()};
+    const bool isVideo = GalleryScanner::isVideo(path);
+    const ThumbnailLoader::Thumbnail* picture =
+        m_loader.thumbnail(index, path, {double(iconSide), iconRadius, ratio});
+    return {symbol(isVideo ? QStringLiteral("video") : QStringLiteral("photo")), picture, isVideo};
+}
+
+QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const int width = option.rect.width();
+    switch (kindOf(index)) {
+    case SidebarModel::Kind::section:
+        return {width, headingHeight};
+    case SidebarModel::Kind::node:
+        return {width, index.data(SidebarModel::locationRole).isValid() ? resultHeight : rowHeight};
+    default:
+        return {width, rowHeight};
+    }
+}
+
+void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem option = given;
+    initStyleOption(&option, index);
+    if (kindOf(index) == SidebarModel::Kind::section)
+        return paintHeading(painter, option, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect area = option.rect.adjusted(padding, 0, -padding, 0);
+    const QRect iconRect(area.left(), area.top() + (qMin(area.height(), rowHeight) - iconSide) / 2,
+                         iconSide, iconSide);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    paintIcon(painter, iconRect, iconOf(index, ratio), enabled ? QIcon::Normal : QIcon::Disabled);
+
+    QRect text = paintBadge(painter, option, index.data(SidebarModel::badgeRole).toInt());
+    text.setLeft(iconRect.right() + spacing);
+    const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+    const QColor ink =
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    QFont font = option.font;
+    if (index.data(SidebarModel::currentRole).toBool())
+        font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const QString location = index.data(SidebarModel::locationRole).toString();
+    const QRect titleLine(text.left(), text.top(), text.width(), qMin(text.height(), rowHeight));
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(ink);
+    painter->drawText(titleLine, Qt::AlignVCenter | Qt::AlignLeft,
+                      metrics.elidedText(option.text, Qt::ElideMiddle, titleLine.width()));
+    if (!location.isEmpty()) {
+        QFont caption = option.font;
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        painter->setFont(caption);
+        painter->setPen(selected ? ink : secondary(option.palette));
+        const QRect second(text.left(), titleLine.bottom() - 4, text.width(),
+                           text.bottom() - titleLine.bottom() + 4);
+        painter->drawText(
+            second, Qt::AlignTop | Qt::AlignLeft,
+            QFontMetrics(caption).elidedText(location, Qt::ElideMiddle, second.width()));
+    }
+    painter->restore();
+}
+
+void SidebarDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QFont font = option.font;
+    font.setWeight(QFont::Bold);
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(secondary(option.palette));
+    painter->drawText(option.rect.adjusted(padding, 4, -padding, 0),
+                      Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+    painter->restore();
+}
+
+void SidebarDelegate::paintIcon(QPainter* painter, const QRect& rect, const Icon& icon,
+                                QIcon::Mode mode) const {
+    if (!icon.picture) {
+        icon.icon.paint(painter, rect, Qt::AlignCenter, mode);
+        return;
+    }
+    painter->drawPixmap(rect.topLeft(), icon.picture->pixmap);
+    if (!icon.isVideo)
+        return;
+    // A small play mark in the corner tells a video from a photo.
+    const QRectF mark(rect.right() - 7, rect.bottom() - 7, 7, 7);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 84));
+    painter->drawEllipse(mark.adjusted(-1, -1, 1, 1));
+    painter->setBrush(Qt::white);
+    const QPolygonF triangle{{mark.left() + 2, mark.top() + 1.5},
+                             {mark.right() - 1, mark.center().y()},
+                             {mark.left() + 2, mark.bottom() - 1.5}};
+    painter->drawPolygon(triangle);
+    painter->restore();
+}
+
+QRect SidebarDelegate::paintBadge(QPainter* painter, const QStyleOptionViewItem& option,
+                                  int count) const {
+    QRect room = option.rect.adjusted(padding, 0, -padding, 0);
+    if (count <= 0)
+        return room;
+    QFont font = option.font;
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    const QString text = QLocale().toString(count);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text) + 10;
+    const QRect pill(room.right() - width, room.center().y() - 8, width, 16);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    QColor fill = option.palette.color(QPalette::Text);
+    fill.setAlphaF(0.1f);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(pill, 8, 8);
+    painter->setFont(font);
+    painter->setPen(secondary(option.palette));
+    painter->drawText(pill, Qt::AlignCenter, text);
+    painter->restore();
+    room.setRight(pill.left() - spacing);
+    return room;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/grid/thumbnail_loader.h"
+
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+// Paints the sidebar's rows in one pass each, never a widget per row: section headings, the
+// Library rows with their symbols and count badges, and the tree rows with the folder icon or the
+// file's 18-point thumbnail (a symbol until it comes), the name shortened in the middle and
+// semibold for the open folder and the current item, and a search result's folder beneath.
+class SidebarDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int iconSide = 18;
+    static constexpr double iconRadius = 3;
+
+    explicit SidebarDelegate(ThumbnailLoader& loader, QObject* parent = nullptr);
+
+    // What a row's icon shows: the file's picture once loaded, else the icon.
+    struct Icon {
+        QIcon icon;
+        const ThumbnailLoader::Thumbnail* picture = nullptr;
+        bool isVideo = false;
+    };
+    // Asks the loader for a file row's picture; folder rows never do.
+    Icon iconOf(const QModelIndex& index, qreal ratio) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
+                      const QModelIndex& index) const;
+    void paintIcon(QPainter* painter, const QRect& rect, const Icon& icon, QIcon::Mode mode) const;
+    // Draws the count at the row's end and gives back the room left for the title.
+    QRect paintBadge(QPainter* painter, const QStyleOptionViewItem& option, int count) const;
+
+    ThumbnailLoader& m_loader;
+};

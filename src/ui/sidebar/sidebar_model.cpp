@@ -1,0 +1,326 @@
+#include "ui/sidebar/sidebar_model.h"
+
+#include "core/display_names.h"
+#include "model/gallery_model.h"
+#include "model/sidebar_live.h"
+#include "platform/coalescer.h"
+#include "platform/paths.h"
+#include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/folder_loader.h"
+#include "ui/sidebar/sidebar_model_row.h"
+
+#include <QKeySequence>
+
+namespace {
+
+SidebarItem::Node::Section tagSection(SidebarModel::Section section) {
+    switch (section) {
+    case SidebarModel::Section::recents:
+        return SidebarItem::Node::Section::recents;
+    case SidebarModel::Section::results:
+        return SidebarItem::Node::Section::results;
+    default:
+        return SidebarItem::Node::Section::locations;
+    }
+}
+
+} // namespace
+
+SidebarModel::SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRowMarks& marks,
+                           QObject* parent)
+    : QAbstractItemModel(parent), m_model(model), m_loader(loader), m_marks(marks),
+      m_top(Row::make(Kind::section, Section::library, nullptr)),
+      m_shown(SidebarSnapshot::of(model)), m_refresh(new Coalescer([this] { refresh(); }, this)),
+      m_liveRefresh(new Coalescer(
+          [this] {
+              if (Row* liked = childOfKind(*section(Section::library), Kind::liked))
+                  redraw(*liked);
+          },
+          this)) {
+    placeSections();
+    connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    connect(&model.sidebarLive(), &SidebarLive::willChange, m_liveRefresh, &Coalescer::trigger);
+    connect(&model, &GalleryModel::folderContentsChanged, this, &SidebarModel::refreshFolder);
+    connect(&model, &GalleryModel::folderOrderChanged, &loader, &FolderLoader::reorder);
+    connect(&loader, &FolderLoader::listed, this, &SidebarModel::listed);
+    connect(&loader, &FolderLoader::resolved, this, [this] { syncRoots(); });
+    connect(&marks, &CurrentRowMarks::markChanged, this,
+            [this](const QString& url) { redrawRowsOf(url); });
+}
+
+SidebarModel::~SidebarModel() = default;
+
+SidebarModel::Row* SidebarModel::rowAt(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Row*>(index.internalPointer()) : m_top.get();
+}
+
+QModelIndex SidebarModel::indexOf(const Row& row) const {
+    if (&row == m_top.get())
+        return {};
+    return createIndex(row.position, 0, const_cast<Row*>(&row));
+}
+
+QModelIndex SidebarModel::index(int row, int column, const QModelIndex& parent) const {
+    const Row* above = rowAt(parent);
+    if (column != 0 || row < 0 || row >= int(above->children.size()))
+        return {};
+    return indexOf(*above->children[size_t(row)]);
+}
+
+QModelIndex SidebarModel::parent(const QModelIndex& child) const {
+    if (!child.isValid())
+        return {};
+    return indexOf(*rowAt(child)->parent);
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    return int(rowAt(parent)->children.size());
+}
+
+int SidebarModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+// A folder not listed yet can be opened; once listed, only when it has something to show.
+bool SidebarModel::hasChildren(const QModelIndex& parent) const {
+    const Row* row = rowAt(parent);
+    if (row->kind == Kind::node && row->node->isFolder())
+        return row->node->state() != FolderItem::Children::none;
+    return !row->children.empty();
+}
+
+bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
+    const Row* row = rowAt(parent);
+    if (row->kind != Kind::node || !row->node->isFolder() || row->node->isLoading())
+        return false;
+    return row->node->state() == FolderItem::Children::notLoaded || row->node->isStale();
+}
+
+void SidebarModel::fetchMore(const QModelIndex& parent) {
+    ensureListed(parent);
+}
+
+void SidebarModel::ensureListed(const QModelIndex& index) {
+    const Row* row = rowAt(index);
+    if (row->kind == Kind::node)
+        m_loader.children(*row->node);
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+    const Row* row = rowAt(index);
+    if (!index.isValid())
+        return {};
+    if (role == kindRole)
+        return int(row->kind);
+    if (role == badgeRole)
+        return badge(*row);
+    return row->kind == Kind::node ? nodeData(*row, role) : fixedData(*row, role);
+}
+
+QVariant SidebarModel::nodeData(const Row& row, int role) const {
+    const QString& url = row.node->url();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return DisplayNames::name(url);
+    case Qt::ToolTipRole:
+        return row.node->isFolder() ? tr("%1 · double-click to open").arg(url) : url;
+    case pathRole:
+        return url;
+    case isFolderRole:
+        return row.node->isFolder();
+    case currentRole:
+        return isCurrent(row);
+    case locationRole:
+        if (row.section == Section::results && url == row.root)
+            return DisplayNames::name(paths::parent(url));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant SidebarModel::fixedData(const Row& row, int role) const {
+    struct Look {
+        QString title;
+        QString symbol;
+        QString help;
+    };
+    const auto look = [&]() -> Look {
+        switch (row.kind) {
+        case Kind::newFolder:
+            return {tr("New Folder…"), QStringLiteral("folder.badge.plus"),
+                    tr("Create a folder and send likes to it (%1)")
+                        .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)
+                                 .toString(QKeySequence::NativeText))};
+        case Kind::trash:
+            return {tr("Trash"), QStringLiteral("trash"), tr("Show the Trash in File Manager")};
+        case Kind::all:
+            return {tr("All"), QStringLiteral("photo.on.rectangle"), {}};
+        case Kind::liked:
+            return {m_model.sidebarLive().state().likedName, QStringLiteral("heart"), {}};
+        case Kind::projectPlaceholder:
+            return {tr("Edit a video, or drop one here"), QStringLiteral("square.stack.3d.up"), {}};
+        default:
+            break;
+        }
+        switch (row.section) {
+        case Section::library:
+            return {tr("Library"), {}, {}};
+        case Section::project:
+            return {tr("Project"), {}, {}};
+        case Section::results:
+            return {m_searching && m_results.isEmpty() ? tr("Searching…") : tr("Results"), {}, {}};
+        case Section::recents:
+            return {tr("Recents"), {}, {}};
+        case Section::locations:
+            return {tr("Locations"), {}, {}};
+        }
+        return {};
+    }();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return look.title;
+    case Qt::ToolTipRole:
+        return look.help.isEmpty() ? QVariant() : QVariant(look.help);
+    case symbolRole:
+        return look.symbol.isEmpty() ? QVariant() : QVariant(look.symbol);
+    default:
+        return {};
+    }
+}
+
+int SidebarModel::badge(const Row& row) const {
+    switch (row.kind) {
+    case Kind::trash:
+        return m_model.trashedCount();
+    case Kind::all:
+        return int(m_model.images().size());
+    case Kind::liked:
+        return m_model.sidebarLive().state().likedCount;
+    default:
+        return 0;
+    }
+}
+
+// A folder is current while it is open; a file through its mark, so that stepping through the
+// photos redraws only the two rows concerned.
+bool SidebarModel::isCurrent(const Row& row) const {
+    if (row.node->isFolder())
+        return m_model.folder() == row.node->url();
+    return m_marks.isCurrent(row.node->url());
+}
+
+Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
+    const Row* row = rowAt(index);
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    switch (row->kind) {
+    case Kind::all:
+    case Kind::liked:
+        // Nothing to filter without a listing.
+        if (m_model.images().isEmpty())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case Kind::node:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    default:
+        return Qt::ItemIsEnabled;
+    }
+}
+
+std::optional<SidebarItem> SidebarModel::itemAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this)
+        return std::nullopt;
+    const Row* row = rowAt(index);
+    switch (row->kind) {
+    case Kind::all:
+        return SidebarItem::all();
+    case Kind::liked:
+        return SidebarItem::liked();
+    case Kind::node:
+        return SidebarItem::node(
+            {tagSection(row->section), row->root, row->node->url(), row->node->isFolder()});
+    default:
+        return std::nullopt;
+    }
+}
+
+QModelIndex SidebarModel::indexOf(const SidebarItem& item) const {
+    const Row* library = section(Section::library);
+    if (item.isAll())
+        return indexOf(*childOfKind(*library, Kind::all));
+    if (item.isLiked())
+        return indexOf(*childOfKind(*library, Kind::liked));
+    const SidebarItem::Node* tag = item.asNode();
+    const FolderItem* node = tag ? m_loader.find(tag->url) : nullptr;
+    if (!node)
+        return {};
+    for (Row* row : m_rowsOfNode.values(node)) {
+        if (tagSection(row->section) == tag->section && row->root == tag->root &&
+            node->isFolder() == tag->isFolder)
+            return indexOf(*row);
+    }
+    return {};
+}
+
+SidebarModel::Row* SidebarModel::section(Section section) const {
+    for (const auto& row : m_top->children) {
+        if (row->section == section)
+            return row.get();
+    }
+    return nullptr;
+}
+
+SidebarModel::Row* SidebarModel::childOfKind(const Row& parent, Kind kind) const {
+    for (const auto& row : parent.children) {
+        if (row->kind == kind)
+            return row.get();
+    }
+    return nullptr;
+}
+
+QModelIndex SidebarModel::sectionIndex(Section which) const {
+    const Row* row = section(which);
+    return row ? indexOf(*row) : QModelIndex();
+}
+
+std::optional<SidebarModel::Section> SidebarModel::sectionAt(const QModelIndex& index) const {
+    if (!index.isValid())
+        return std::nullopt;
+    return rowAt(index)->section;
+}
+
+void SidebarModel::press(const QModelIndex& index) {
+    switch (rowAt(index)->kind) {
+    case Kind::newFolder:
+        m_model.createFolder();
+        break;
+    case Kind::trash:
+        GalleryModel::showTrash();
+        break;
+    default:
+        break;
+    }
+}
+
+void SidebarModel::setQuery(const QString& query) {
+    const bool wasSearching = !m_query.isEmpty();
+    m_query = query;
+    if (wasSearching != !query.isEmpty())
+        placeSections();
+}
+
+void SidebarModel::setResults(const QStringList& paths, bool searching) {
+    const bool headingChanged =
+        (m_searching && m_results.isEmpty()) != (searching && paths.isEmpty());
+    m_results = paths;
+    m_searching = searching;
+    m_loader.resolve(paths);
+    syncRoots(Section::results, paths);
+    if (Row* results = section(Section::results); results && headingChanged)
+        redraw(*results);
+}

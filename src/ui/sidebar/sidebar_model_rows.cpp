@@ -1,0 +1,240 @@
+// How the sidebar's rows follow the model, the search and the folder listings: every change
+// becomes insertions, removals or redraws of the rows concerned.
+#include "model/gallery_model.h"
+#include "model/row_changes.h"
+#include "platform/paths.h"
+#include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/folder_loader.h"
+#include "ui/sidebar/sidebar_locations.h"
+#include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/sidebar_model_row.h"
+
+#include <QHash>
+
+void SidebarModel::refresh() {
+    SidebarSnapshot now = SidebarSnapshot::of(m_model);
+    if (now == m_shown)
+        return;
+    const SidebarSnapshot before = std::exchange(m_shown, std::move(now));
+    follow(before);
+    emit followed(before, m_shown);
+}
+
+void SidebarModel::follow(const SidebarSnapshot& before) {
+    if (before.trashedCount != m_shown.trashedCount)
+        placeTrash();
+    if (before.images != m_shown.images) {
+        const Row* library = section(Section::library);
+        redraw(*childOfKind(*library, Kind::all));
+        redraw(*childOfKind(*library, Kind::liked));
+        // The open folder's listing changed: its tree rows are listed again.
+        if (before.folder == m_shown.folder && m_shown.folder)
+            refreshFolder(*m_shown.folder);
+    }
+    if (before.folder != m_shown.folder) {
+        if (before.folder)
+            redrawRowsOf(*before.folder);
+        if (m_shown.folder)
+            redrawRowsOf(*m_shown.folder);
+    }
+    if (before.recentFolders != m_shown.recentFolders) {
+        placeSections();
+        syncRoots(Section::recents, rootsOf(Section::recents));
+    }
+}
+
+QStringList SidebarModel::rootsOf(Section which) const {
+    switch (which) {
+    case Section::recents:
+        return m_model.recentFolders().mid(0, recentsShown);
+    case Section::locations:
+        return sidebarLocations();
+    case Section::results:
+        return m_results;
+    default:
+        return {};
+    }
+}
+
+void SidebarModel::placeSections() {
+    const bool searching = !m_query.isEmpty();
+    placeSection(Section::library, true);
+    placeSection(Section::project, true);
+    placeSection(Section::results, searching);
+    placeSection(Section::recents, !searching && !m_model.recentFolders().isEmpty());
+    placeSection(Section::locations, !searching);
+}
+
+void SidebarModel::placeSection(Section which, bool shown) {
+    Row* existing = section(which);
+    if (existing && !shown) {
+        dropRows(*m_top, existing->position, existing->position);
+        return;
+    }
+    if (existing || !shown)
+        return;
+    int position = 0;
+    while (position < int(m_top->children.size()) &&
+           m_top->children[size_t(position)]->section < which)
+        ++position;
+    std::unique_ptr<Row> heading = Row::make(Kind::section, which, m_top.get());
+    if (which == Section::library) {
+        for (const Kind kind : {Kind::newFolder, Kind::trash, Kind::all, Kind::liked}) {
+            if (kind != Kind::trash || m_model.trashedCount() >= 1)
+                heading->children.push_back(Row::make(kind, which, heading.get()));
+        }
+    } else if (which == Section::project) {
+        heading->children.push_back(Row::make(Kind::projectPlaceholder, which, heading.get()));
+    }
+    for (size_t i = 0; i < heading->children.size(); ++i)
+        heading->children[i]->position = int(i);
+    std::vector<std::unique_ptr<Row>> rows;
+    rows.push_back(std::move(heading));
+    addRows(*m_top, position, std::move(rows));
+    if (which != Section::library && which != Section::project)
+        syncRoots(which, rootsOf(which));
+}
+
+void SidebarModel::placeTrash() {
+    Row& library = *section(Section::library);
+    Row* trash = childOfKind(library, Kind::trash);
+    const bool shown = m_model.trashedCount() >= 1;
+    if (trash && !shown) {
+        dropRows(library, trash->position, trash->position);
+    } else if (!trash && shown) {
+        std::vector<std::unique_ptr<Row>> rows;
+        rows.push_back(Row::make(Kind::trash, Section::library, &library));
+        addRows(library, 1, std::move(rows));
+    } else if (trash) {
+        redraw(*trash);
+    }
+}
+
+void SidebarModel::syncRoots() {
+    for (const Section which : {Section::results, Section::recents, Section::locations})
+        syncRoots(which, rootsOf(which));
+}
+
+// A root shows once it is known whether it is a folder; that is learnt off the main thread.
+void SidebarModel::syncRoots(Section which, const QStringList& paths) {
+    Row* heading = section(which);
+    if (!heading)
+        return;
+    m_loader.resolve(paths);
+    QStringList known;
+    for (const QString& path : paths) {
+        if (m_loader.find(path) && !known.contains(path))
+            known.append(path);
+    }
+    syncRows(*heading, known, [&](const QString& path) {
+        return makeNodeRow(*heading, *m_loader.find(path), path, which);
+    });
+}
+
+void SidebarModel::syncChildren(Row& row) {
+    QStringList urls;
+    QHash<QString, FolderItem*> nodes;
+    for (FolderItem* child : row.node->loaded()) {
+        urls.append(child->url());
+        nodes.insert(child->url(), child);
+    }
+    syncRows(row, urls, [&](const QString& url) {
+        return makeNodeRow(row, *nodes.value(url), row.root, row.section);
+    });
+}
+
+void SidebarModel::syncRows(Row& parent, const QStringList& keys,
+                            const std::function<std::unique_ptr<Row>(const QString&)>& make) {
+    QStringList before;
+    before.reserve(qsizetype(parent.children.size()));
+    for (const auto& child : parent.children)
+        before.append(child->node->url());
+    const RowChanges changes = rowChanges({std::nullopt, before}, {std::nullopt, keys});
+    for (const RowRange& range : changes.removed)
+        dropRows(parent, range.first, range.last);
+    for (const RowRange& range : changes.inserted) {
+        std::vector<std::unique_ptr<Row>> rows;
+        for (int i = range.first; i <= range.last; ++i)
+            rows.push_back(make(keys[i]));
+        addRows(parent, range.first, std::move(rows));
+    }
+}
+
+std::unique_ptr<SidebarModel::Row> SidebarModel::makeNodeRow(Row& parent, FolderItem& node,
+                                                             const QString& root, Section which) {
+    std::unique_ptr<Row> row = Row::make(Kind::node, which, &parent);
+    row->node = &node;
+    row->root = root;
+    remember(*row);
+    if (!node.isFolder())
+        m_marks.mark(node.url());
+    for (FolderItem* child : node.loaded()) {
+        row->children.push_back(makeNodeRow(*row, *child, root, which));
+        row->children.back()->position = int(row->children.size()) - 1;
+    }
+    return row;
+}
+
+void SidebarModel::addRows(Row& parent, int first, std::vector<std::unique_ptr<Row>> rows) {
+    if (rows.empty())
+        return;
+    beginInsertRows(indexOf(parent), first, first + int(rows.size()) - 1);
+    parent.children.insert(parent.children.begin() + first, std::make_move_iterator(rows.begin()),
+                           std::make_move_iterator(rows.end()));
+    for (size_t i = size_t(first); i < parent.children.size(); ++i) {
+        parent.children[i]->parent = &parent;
+        parent.children[i]->position = int(i);
+    }
+    endInsertRows();
+}
+
+void SidebarModel::dropRows(Row& parent, int first, int last) {
+    beginRemoveRows(indexOf(parent), first, last);
+    for (int i = first; i <= last; ++i)
+        forget(*parent.children[size_t(i)]);
+    parent.children.erase(parent.children.begin() + first, parent.children.begin() + last + 1);
+    for (size_t i = size_t(first); i < parent.children.size(); ++i)
+        parent.children[i]->position = int(i);
+    endRemoveRows();
+}
+
+void SidebarModel::remember(Row& row) {
+    m_rowsOfNode.insert(row.node, &row);
+}
+
+void SidebarModel::forget(Row& row) {
+    if (row.node)
+        m_rowsOfNode.remove(row.node, &row);
+    for (const auto& child : row.children)
+        forget(*child);
+}
+
+void SidebarModel::redraw(const Row& row) {
+    const QModelIndex index = indexOf(row);
+    emit dataChanged(index, index);
+}
+
+void SidebarModel::redrawRowsOf(const QString& url) {
+    if (const FolderItem* node = m_loader.find(url)) {
+        for (const Row* row : m_rowsOfNode.values(node))
+            redraw(*row);
+    }
+}
+
+// Every row of the node takes the new children; its own redraw tells the view whether it can
+// still be opened.
+void SidebarModel::listed(FolderItem* node) {
+    const QList<Row*> rows = m_rowsOfNode.values(node);
+    for (Row* row : rows) {
+        syncChildren(*row);
+        redraw(*row);
+    }
+}
+
+// Folders the sidebar showed listed are listed again now; others when they are next shown.
+void SidebarModel::refreshFolder(const QString& folder) {
+    m_loader.refresh(folder);
+    FolderItem* node = m_loader.find(paths::standardized(folder));
+    if (node && node->state() != FolderItem::Children::notLoaded && m_rowsOfNode.contains(node))
+        m_loader.children(*node);
+}

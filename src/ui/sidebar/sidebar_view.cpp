@@ -1,0 +1,172 @@
+#include "ui/sidebar/sidebar_view.h"
+
+#include "model/gallery_model.h"
+#include "platform/coalescer.h"
+#include "platform/settings.h"
+#include "ui/grid/thumbnail_loader.h"
+#include "ui/sidebar/sidebar_delegate.h"
+#include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/sidebar_tree.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+const QString SidebarView::recentsExpandedKey = QStringLiteral("sidebar.recentsExpanded");
+const QString SidebarView::locationsExpandedKey = QStringLiteral("sidebar.locationsExpanded");
+
+namespace {
+
+const QString* expansionKey(std::optional<SidebarModel::Section> section) {
+    if (section == SidebarModel::Section::recents)
+        return &SidebarView::recentsExpandedKey;
+    if (section == SidebarModel::Section::locations)
+        return &SidebarView::locationsExpandedKey;
+    return nullptr;
+}
+
+} // namespace
+
+SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoader& loader,
+                         CurrentRowMarks& marks, QWidget* parent)
+    : QWidget(parent), m_model(model), m_selection(model),
+      m_rows(new SidebarModel(model, loader, marks, this)),
+      m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
+      m_tree(new SidebarTree(*m_rows, this)),
+      m_reselect(new Coalescer([this] { showSelection(); }, this)) {
+    m_search->setPlaceholderText(tr("Search"));
+    m_search->setClearButtonEnabled(true);
+    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, m_tree));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_search);
+    layout->addWidget(m_tree);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_rows->setQuery(text);
+        emit queryChanged(text);
+    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SidebarView::chosen);
+    connect(m_rows, &SidebarModel::followed, this, &SidebarView::followed);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::expandShown);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, m_reselect, &Coalescer::trigger);
+    // Rows leaving the list are no choice of the user's.
+    connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_quiet = true; });
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_quiet = false;
+        m_reselect->trigger();
+    });
+    connect(m_tree, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { rememberExpansion(index, true); });
+    connect(m_tree, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { rememberExpansion(index, false); });
+    connect(m_tree, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (const std::optional<SidebarItem> item = m_rows->itemAt(index))
+            emit activated(*item);
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &SidebarView::requestMenu);
+    connect(m_thumbnails, &ThumbnailLoader::arrived, m_tree,
+            [this](const QModelIndex& index) { m_tree->update(index); });
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SidebarView::dropFarLoads);
+    expandShown({}, 0, m_rows->rowCount() - 1);
+    showSelection();
+}
+
+void SidebarView::setResults(const QStringList& paths, bool searching) {
+    m_rows->setResults(paths, searching);
+}
+
+void SidebarView::highlight(QSet<SidebarItem> rows) {
+    m_selection.setHighlighted(std::move(rows));
+    showSelection();
+}
+
+void SidebarView::chosen() {
+    if (m_quiet)
+        return;
+    QSet<SidebarItem> chosen;
+    for (const QModelIndex& index : m_tree->selectionModel()->selectedIndexes()) {
+        if (const std::optional<SidebarItem> item = m_rows->itemAt(index))
+            chosen.insert(*item);
+    }
+    m_selection.write(chosen);
+    showSelection();
+}
+
+// The list shows what the selection reads, changing its own selection only on a difference.
+void SidebarView::showSelection() {
+    QItemSelection shown;
+    for (const SidebarItem& item : m_selection.read()) {
+        const QModelIndex index = m_rows->indexOf(item);
+        if (index.isValid())
+            shown.select(index, index);
+    }
+    QItemSelectionModel& selectionModel = *m_tree->selectionModel();
+    QModelIndexList wanted = shown.indexes();
+    QModelIndexList has = selectionModel.selectedIndexes();
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(has.begin(), has.end());
+    if (wanted == has)
+        return;
+    m_quiet = true;
+    selectionModel.select(shown, QItemSelectionModel::ClearAndSelect);
+    m_quiet = false;
+}
+
+void SidebarView::followed(const SidebarSnapshot& before, const SidebarSnapshot& now) {
+    if (before.folder != now.folder)
+        m_selection.folderChanged(now.folder);
+    if (now.lastRename && before.lastRename != now.lastRename)
+        m_selection.renamed(*now.lastRename);
+    showSelection();
+}
+
+// Sections come in open, except Recents and Locations, which open as the user left them.
+void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid())
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex section = m_rows->index(row, 0);
+        const QString* key = expansionKey(m_rows->sectionAt(section));
+        const bool open = !key || Settings::shared().boolean(*key).value_or(true);
+        const bool wasQuiet = std::exchange(m_quiet, true);
+        m_tree->setExpanded(section, open);
+        m_quiet = wasQuiet;
+    }
+}
+
+void SidebarView::rememberExpansion(const QModelIndex& index, bool expanded) {
+    if (m_quiet || index.parent().isValid())
+        return;
+    if (const QString* key = expansionKey(m_rows->sectionAt(index)))
+        Settings::shared().setValue(*key, expanded);
+    else if (!expanded)
+        m_tree->expand(index);
+}
+
+void SidebarView::requestMenu(const QPoint& at) {
+    const QModelIndex index = m_tree->indexAt(at);
+    const std::optional<SidebarItem> clicked = m_rows->itemAt(index);
+    if (!clicked)
+        return;
+    QList<SidebarItem> items;
+    if (m_tree->selectionModel()->isSelected(index)) {
+        for (const QModelIndex& selected : m_tree->selectionModel()->selectedIndexes()) {
+            if (const std::optional<SidebarItem> item = m_rows->itemAt(selected))
+                items.append(*item);
+        }
+    } else {
+        items.append(*clicked);
+    }
+    emit contextMenuRequested(items, m_tree->viewport()->mapToGlobal(at));
+}
+
+// Thumbnails are decoded only for rows on screen; loads for rows scrolled away stop.
+void SidebarView::dropFarLoads() {
+    const QRect visible = m_tree->viewport()->rect();
+    m_thumbnails->keepOnly(
+        [&](const QModelIndex& index) { return m_tree->visualRect(index).intersects(visible); });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/sidebar/sidebar_item.h"
+#include "ui/sidebar/sidebar_selection.h"
+
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+class Coalescer;
+class CurrentRowMarks;
+class FolderLoader;
+class GalleryModel;
+class ImagePipeline;
+class QLineEdit;
+class SidebarModel;
+class SidebarTree;
+class ThumbnailLoader;
+struct SidebarSnapshot;
+
+// The sidebar column: the search field over the one list of sections. The list's selection and
+// the model follow each other through SidebarSelection; which of Recents and Locations are open is
+// kept across runs. Menus, opening rows, drags and the search itself are hooked on from outside:
+// the view only says what was asked.
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    static const QString recentsExpandedKey;
+    static const QString locationsExpandedKey;
+
+    SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoader& loader,
+                CurrentRowMarks& marks, QWidget* parent = nullptr);
+
+    QLineEdit& searchField() const { return *m_search; }
+    SidebarTree& tree() const { return *m_tree; }
+    SidebarModel& rows() const { return *m_rows; }
+    SidebarSelection& selection() { return m_selection; }
+    ThumbnailLoader& thumbnails() const { return *m_thumbnails; }
+
+    // Shows the search's results while the search field holds text.
+    void setResults(const QStringList& paths, bool searching);
+    // Highlights the rows, as opening a row or dropping files onto the tree does.
+    void highlight(QSet<SidebarItem> rows);
+
+signals:
+    void queryChanged(const QString& query);
+    // A right-click: the selection when the clicked row is in it, else the clicked row alone.
+    void contextMenuRequested(const QList<SidebarItem>& selection, const QPoint& globalPos);
+    // A double-click or Return on a row.
+    void activated(const SidebarItem& item);
+
+private:
+    void chosen();
+    void showSelection();
+    void followed(const SidebarSnapshot& before, const SidebarSnapshot& now);
+    void expandShown(const QModelIndex& parent, int first, int last);
+    void rememberExpansion(const QModelIndex& index, bool expanded);
+    void requestMenu(const QPoint& at);
+    void dropFarLoads();
+
+    GalleryModel& m_model;
+    SidebarSelection m_selection;
+    SidebarModel* m_rows;
+    ThumbnailLoader* m_thumbnails;
+    QLineEdit* m_search;
+    SidebarTree* m_tree;
+    Coalescer* m_reselect;
+    // Set while the view changes the list's selection itself, or rows leave.
+    bool m_quiet = false;
+};

@@ -1,0 +1,305 @@
+// The sidebar on the offscreen platform over a real model and a real temporary folder: what
+// choosing rows does, which sections show, what redraws, and the rows' pictures.
+#include "sidebar_fixtures.h"
+
+#include "model/sidebar_live.h"
+#include "platform/icon_theme.h"
+#include "platform/settings.h"
+#include "support/test_home.h"
+#include "ui/sidebar/sidebar_delegate.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace {
+
+// The names of the rows the list shows selected, sorted.
+QStringList shownSelection(const SidebarFixture& f) {
+    QStringList names;
+    for (const QModelIndex& index : f.tree().selectionModel()->selectedIndexes()) {
+        const SidebarItem item = *f.rows().itemAt(index);
+        if (item.isAll() || item.isLiked())
+            names.append(item.isAll() ? "All" : "Liked");
+        else
+            names.append(item.asNode()->url.mid(f.folder.size() + 1));
+    }
+    names.sort();
+    return names;
+}
+
+QStringList namesIn(const SidebarFixture& f, const QSet<QString>& paths) {
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(path.mid(f.folder.size() + 1));
+    names.sort();
+    return names;
+}
+
+QStringList highlightedNames(SidebarFixture& f) {
+    QSet<QString> paths;
+    for (const SidebarItem& item : f.view->selection().highlighted())
+        paths.insert(item.asNode() ? item.asNode()->url : QString("?"));
+    return namesIn(f, paths);
+}
+
+// The rows whose data changed, by name, in the order told; a range of rows as "range".
+QStringList redrawn(const QSignalSpy& spy) {
+    QStringList names;
+    for (const QList<QVariant>& call : spy) {
+        const QModelIndex first = call.at(0).toModelIndex();
+        names.append(first == call.at(1).toModelIndex() ? first.data().toString() : "range");
+    }
+    return names;
+}
+
+} // namespace
+
+class TestSidebarView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpIconTheme(); }
+    // Which sections are open is kept across runs; every test starts with both open.
+    void init() {
+        Settings::shared().remove(SidebarView::recentsExpandedKey);
+        Settings::shared().remove(SidebarView::locationsExpandedKey);
+    }
+    void choosingRows_data();
+    void choosingRows();
+    void withoutAFolderAllAndLikedAreDisabled();
+    void typingSwapsRecentsAndLocationsForResults();
+    void trashRowFollowsTheTrashedCount();
+    void closedSectionsStayClosedAfterARestart();
+    void steppingRedrawsOnlyTheTwoRows();
+    void aBurstOfChangesFollowsOnce();
+    void aLikeRaisesTheLikedBadgeAlone();
+    void rowPictures();
+    void theSameFolderUnderTwoRootsIsTwoRows();
+};
+
+// Each click is a row name, "^" first for a Ctrl-click.
+void TestSidebarView::choosingRows_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<bool>("likedOnly");
+    QTest::addColumn<QString>("openFolder");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("highlighted");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("Liked turns the filter on")
+        << QStringList{"Liked"} << true << ""
+        << "a.jpg" << QStringList{} << QStringList{} << QStringList{"Liked"};
+    QTest::newRow("All turns it off again")
+        << QStringList{"Liked", "All"} << false << ""
+        << "a.jpg" << QStringList{} << QStringList{} << QStringList{"All"};
+    QTest::newRow("Ctrl-click on All drops the file rows")
+        << QStringList{"b.jpg", "^All"} << false << ""
+        << "b.jpg" << QStringList{} << QStringList{} << QStringList{"All"};
+    QTest::newRow("a file of the open folder is shown")
+        << QStringList{"c.jpg"} << false << ""
+        << "c.jpg" << QStringList{} << QStringList{"c.jpg"} << QStringList{"c.jpg"};
+    QTest::newRow("two files are selected, the newly clicked one current")
+        << QStringList{"c.jpg", "^a.jpg"} << false << ""
+        << "a.jpg" << QStringList{"a.jpg", "c.jpg"} << QStringList{"a.jpg", "c.jpg"}
+        << QStringList{"a.jpg", "c.jpg"};
+    QTest::newRow("a file of another folder opens it")
+        << QStringList{"sub/x.jpg"} << false << "sub"
+        << "sub/x.jpg" << QStringList{} << QStringList{"sub/x.jpg"} << QStringList{"sub/x.jpg"};
+    QTest::newRow("a folder is only highlighted")
+        << QStringList{"sub"} << false << ""
+        << "a.jpg" << QStringList{} << QStringList{"sub"} << QStringList{"sub"};
+}
+
+void TestSidebarView::choosingRows() {
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, likedOnly);
+    QFETCH(QString, openFolder);
+    QFETCH(QString, current);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, highlighted);
+    QFETCH(QStringList, shown);
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    QCOMPARE(shownSelection(f), QStringList{"All"});
+
+    for (const QString& click : clicks) {
+        if (click.startsWith('^'))
+            f.click(click.mid(1), Qt::ControlModifier);
+        else
+            f.click(click);
+        settle();
+    }
+    const QString folder = openFolder.isEmpty() ? f.folder : f.path(openFolder);
+    QTRY_COMPARE(f.model.folder(), std::optional(folder));
+    QTRY_COMPARE(f.model.currentURL(), std::optional(f.path(current)));
+    QCOMPARE(f.model.onlySelected(), likedOnly);
+    QCOMPARE(namesIn(f, f.model.isMultiSelection() ? f.model.selection() : QSet<QString>()),
+             selected);
+    QCOMPARE(highlightedNames(f), highlighted);
+    QTRY_COMPARE(shownSelection(f), shown);
+}
+
+void TestSidebarView::withoutAFolderAllAndLikedAreDisabled() {
+    SidebarFixture f(false);
+    for (const QString name : {"All", "Liked"})
+        QCOMPARE(f.rows().flags(f.indexOf(name)), Qt::NoItemFlags);
+    QCOMPARE(f.indexOf("All").data(SidebarModel::badgeRole).toInt(), 0);
+    QCOMPARE(f.indexOf("Liked").data().toString(), QString("Liked"));
+    QVERIFY(shownSelection(f).isEmpty());
+    QVERIFY(!f.rows().sectionIndex(SidebarModel::Section::recents).isValid());
+    QVERIFY(f.rows().sectionIndex(SidebarModel::Section::locations).isValid());
+}
+
+void TestSidebarView::typingSwapsRecentsAndLocationsForResults() {
+    SidebarFixture f;
+    const auto section = [&](SidebarModel::Section which) { return f.rows().sectionIndex(which); };
+    QVERIFY(f.tree().isExpanded(section(SidebarModel::Section::recents)));
+    f.tree().collapse(section(SidebarModel::Section::locations));
+    QSignalSpy asked(f.view.get(), &SidebarView::queryChanged);
+
+    QTest::keyClick(&f.view->searchField(), Qt::Key_A);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!section(SidebarModel::Section::recents).isValid());
+    QVERIFY(!section(SidebarModel::Section::locations).isValid());
+    QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Results"));
+    f.view->setResults({}, true);
+    QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Searching…"));
+    f.view->setResults({f.path("b.jpg")}, true);
+    QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Results"));
+    QTRY_COMPARE(f.rows().rowCount(section(SidebarModel::Section::results)), 1);
+    const QModelIndex result = f.rows().index(0, 0, section(SidebarModel::Section::results));
+    QCOMPARE(result.data(SidebarModel::locationRole).toString(), QString("photos"));
+
+    f.view->searchField().clear();
+    QVERIFY(!section(SidebarModel::Section::results).isValid());
+    QVERIFY(f.tree().isExpanded(section(SidebarModel::Section::recents)));
+    QVERIFY(!f.tree().isExpanded(section(SidebarModel::Section::locations)));
+}
+
+void TestSidebarView::trashRowFollowsTheTrashedCount() {
+    SidebarFixture f;
+    const QModelIndex library = f.rows().sectionIndex(SidebarModel::Section::library);
+    const auto titles = [&] {
+        QStringList found;
+        for (int row = 0; row < f.rows().rowCount(library); ++row)
+            found.append(f.rows().index(row, 0, library).data().toString());
+        return found;
+    };
+    QCOMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
+    QSignalSpy reset(&f.rows(), &QAbstractItemModel::modelReset);
+    f.model.setTrashedCount(1);
+    QTRY_COMPARE(titles(), (QStringList{"New Folder…", "Trash", "All", "Liked"}));
+    QCOMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 1);
+    f.model.setTrashedCount(2);
+    QTRY_COMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 2);
+    f.model.setTrashedCount(0);
+    QTRY_COMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
+    QCOMPARE(reset.size(), 0);
+}
+
+void TestSidebarView::closedSectionsStayClosedAfterARestart() {
+    SidebarFixture f;
+    const auto recents = [&] { return f.rows().sectionIndex(SidebarModel::Section::recents); };
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {},
+                      f.tree().visualRect(recents()).center());
+    QVERIFY(!f.tree().isExpanded(recents()));
+    QCOMPARE(Settings::shared().boolean(SidebarView::recentsExpandedKey), std::optional(false));
+
+    f.show();
+    QVERIFY(!f.tree().isExpanded(recents()));
+    QVERIFY(f.tree().isExpanded(f.rows().sectionIndex(SidebarModel::Section::locations)));
+}
+
+void TestSidebarView::steppingRedrawsOnlyTheTwoRows() {
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    settle();
+    QVERIFY(f.indexOf("a.jpg").data(SidebarModel::currentRole).toBool());
+    QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
+    f.model.setCurrentURL(f.path("b.jpg"));
+    settle();
+    QCOMPARE(redrawn(changed), (QStringList{"a.jpg", "b.jpg"}));
+    QVERIFY(!f.indexOf("a.jpg").data(SidebarModel::currentRole).toBool());
+    QVERIFY(f.indexOf("b.jpg").data(SidebarModel::currentRole).toBool());
+    // The open folder's row is current; another folder's is not.
+    QVERIFY(f.indexOf("").data(SidebarModel::currentRole).toBool());
+    QVERIFY(!f.indexOf("sub").data(SidebarModel::currentRole).toBool());
+}
+
+void TestSidebarView::aBurstOfChangesFollowsOnce() {
+    SidebarFixture f;
+    settle();
+    QSignalSpy followed(&f.rows(), &SidebarModel::followed);
+    QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
+    for (int change = 1; change <= 5; ++change) {
+        f.model.setTrashedCount(change);
+        f.model.setSelectedNames(change % 2 ? QSet<QString>{"b.jpg", "c.jpg"} : QSet<QString>{});
+    }
+    settle();
+    QCOMPARE(followed.size(), 1);
+    QCOMPARE(redrawn(changed).count("Liked"), 1);
+    QCOMPARE(f.indexOf("Liked").data(SidebarModel::badgeRole).toInt(), 2);
+}
+
+void TestSidebarView::aLikeRaisesTheLikedBadgeAlone() {
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    settle();
+    QCOMPARE(f.indexOf("Liked").data(SidebarModel::badgeRole).toInt(), 1);
+    QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&f.rows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&f.rows(), &QAbstractItemModel::rowsRemoved);
+    f.model.setSelectedNames({"a.jpg", "b.jpg"});
+    settle();
+    QCOMPARE(f.indexOf("Liked").data(SidebarModel::badgeRole).toInt(), 2);
+    QCOMPARE(redrawn(changed), QStringList{"Liked"});
+    QCOMPARE(inserted.size() + removed.size(), 0);
+}
+
+// A picture in the pipeline's cache shows at once; another shows the symbol until it is
+// decoded; a folder row never asks.
+void TestSidebarView::rowPictures() {
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    ImagePipeline pipeline;
+    ThumbnailLoader loader(pipeline);
+    SidebarDelegate rows(loader);
+
+    const SidebarDelegate::Icon folder = rows.iconOf(f.indexOf("sub"), 1);
+    QVERIFY(!folder.picture);
+    QVERIFY(!folder.icon.isNull());
+    QCOMPARE(loader.loading(), 0);
+
+    QSignalSpy arrived(&loader, &ThumbnailLoader::arrived);
+    const SidebarDelegate::Icon waiting = rows.iconOf(f.indexOf("c.jpg"), 1);
+    QVERIFY(!waiting.picture);
+    QVERIFY(!waiting.icon.isNull());
+    QCOMPARE(loader.loading(), 1);
+    QVERIFY(arrived.wait(10000));
+    QCOMPARE(arrived.first().first().toModelIndex(), f.indexOf("c.jpg"));
+    QVERIFY(rows.iconOf(f.indexOf("c.jpg"), 1).picture);
+
+    ThumbnailLoader later(pipeline);
+    QVERIFY(SidebarDelegate(later).iconOf(f.indexOf("c.jpg"), 1).picture);
+    QCOMPARE(later.loading(), 0);
+}
+
+void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {
+    SidebarFixture f;
+    f.model.setRecentFolders({f.folder, f.path("sub")});
+    QVERIFY(f.expandAll());
+    const SidebarItem::Node underRoot{SidebarItem::Node::Section::recents, f.path("sub"),
+                                      f.path("sub"), true};
+    QTRY_VERIFY(f.rows().indexOf(SidebarItem::node(underRoot)).isValid());
+    const QModelIndex nested = f.indexOf("sub");
+    const QModelIndex top = f.rows().indexOf(SidebarItem::node(underRoot));
+    QVERIFY(nested != top);
+    QCOMPARE(f.rows().itemAt(nested), std::optional(f.recent("sub")));
+    QCOMPARE(f.rows().itemAt(top), std::optional(SidebarItem::node(underRoot)));
+    SidebarItem::Node asFile = underRoot;
+    asFile.isFolder = false;
+    QVERIFY(!f.rows().indexOf(SidebarItem::node(asFile)).isValid());
+}
+
+MORVANE_TEST_MAIN(TestSidebarView)
+#include "test_sidebar_view.moc"
