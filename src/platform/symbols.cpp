@@ -24,6 +24,15 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
         {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
+        {QStringLiteral("arrow.up.forward.square"), QStringLiteral("document-open")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("edit-clear-history")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
     };
     return names;
 }
