@@ -66,7 +66,9 @@ std::optional<uint64_t> packedExtension(std::string_view ext) {
     return packed;
 }
 
-bool hasMediaExtension(std::string_view name) {
+} // namespace
+
+bool isMediaName(std::string_view name) {
     static const std::vector<uint64_t> known = [] {
         std::vector<uint64_t> packed;
         for (const QString& ext : extensions() + videoExtensions())
@@ -80,6 +82,8 @@ bool hasMediaExtension(std::string_view name) {
     const std::optional<uint64_t> ext = packedExtension(name.substr(dot + 1));
     return ext && std::binary_search(known.begin(), known.end(), *ext);
 }
+
+namespace {
 
 bool isRegularFile(int dirFd, const dirent* entry) {
     if (entry->d_type != DT_UNKNOWN)
@@ -136,7 +140,7 @@ Result<MediaNames> listMedia(const QString& folder) {
     MediaNames media;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name[0] == '.' || !hasMediaExtension(name) || !isRegularFile(fd, entry))
+        if (name[0] == '.' || !isMediaName(name) || !isRegularFile(fd, entry))
             continue;
         if (isAscii(name) || paths::fromNative(name))
             media.names.append(name);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 // A scanned folder: its photos and videos in display order and where the opened file sits.
 struct GalleryListing {
     QString folder;
@@ -28,6 +30,8 @@ const QSet<QString>& audioExtensions();
 bool isMedia(const QString& path);
 bool isVideo(const QString& path);
 bool isAudio(const QString& path);
+// The same as isMedia for a file name as the folder holds it, without converting it to text.
+bool isMediaName(std::string_view name);
 
 // Lists the folder of a photo, a video or the folder itself. Safe on any thread. A folder with
 // nothing to list is GalleryError::noImages, unless names were left out: then the listing is

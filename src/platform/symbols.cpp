@@ -28,6 +28,14 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("view-list-icons")},
         {QStringLiteral("video"), QStringLiteral("kdenlive-show-video")},
         {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-group")},
+        {QStringLiteral("arrow.up.forward.square"), QStringLiteral("document-open")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("edit-clear-history")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
     };
     return names;
 }

@@ -1,0 +1,104 @@
+#include "ui/sidebar/sidebar_search.h"
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "ui/sidebar/name_match.h"
+
+#include <QTextBoundaryFinder>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+SpotlightSearch::SpotlightSearch(QString root, QObject* parent)
+    : QObject(parent), m_root(std::move(root)) {}
+
+SpotlightSearch::~SpotlightSearch() {
+    cancelWalk();
+}
+
+void SpotlightSearch::search(const QString& text) {
+    const quint64 typed = ++m_typed;
+    cancelWalk();
+    const QString trimmed = text.trimmed();
+    if (characterCount(trimmed) < minimumLength) {
+        setSearching(false);
+        setResults({});
+        return;
+    }
+    setSearching(true);
+    Clock::current().callAfter(pause, this, [this, typed, trimmed] {
+        if (typed == m_typed)
+            start(trimmed);
+    });
+}
+
+qsizetype SpotlightSearch::characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QList<SearchHit> SpotlightSearch::ranked(QList<SearchHit> hits) {
+    struct Entry {
+        bool isFile;
+        qsizetype length;
+        SearchHit hit;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(hits.size());
+    for (SearchHit& hit : hits)
+        entries.push_back(
+            {!hit.isFolder, characterCount(paths::lastComponent(hit.path)), std::move(hit)});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.isFile, a.length) < std::tie(b.isFile, b.length);
+    });
+    QList<SearchHit> kept;
+    for (Entry& entry : entries) {
+        if (kept.size() == keepLimit)
+            break;
+        kept.append(std::move(entry.hit));
+    }
+    return kept;
+}
+
+void SpotlightSearch::start(const QString& text) {
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_walk = cancelled;
+    emit walkStarted(text);
+    QtConcurrent::run([root = m_root, text, cancelled] {
+        return NameWalk::run(root, NameMatch(text), readLimit, *cancelled);
+    }).then(this, [this, cancelled](QList<SearchHit> hits) {
+        if (cancelled == m_walk)
+            finish(std::move(hits));
+    });
+}
+
+void SpotlightSearch::cancelWalk() {
+    if (m_walk)
+        m_walk->store(true);
+    m_walk.reset();
+}
+
+void SpotlightSearch::finish(QList<SearchHit> hits) {
+    m_walk.reset();
+    setResults(ranked(std::move(hits)));
+    setSearching(false);
+}
+
+void SpotlightSearch::setSearching(bool searching) {
+    if (searching == m_isSearching)
+        return;
+    m_isSearching = searching;
+    emit searchingChanged(searching);
+}
+
+void SpotlightSearch::setResults(QList<SearchHit> results) {
+    if (results == m_results)
+        return;
+    m_results = std::move(results);
+    emit resultsChanged();
+}
