@@ -24,6 +24,16 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
         {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("externaldrive.badge.xmark"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("heart.slash"), QStringLiteral("emblem-unavailable")},
+        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut")},
     };
     return names;
 }
