@@ -17,7 +17,6 @@
 namespace {
 
 constexpr QSize defaultSize{1200, 820};
-constexpr QSize smallestSize{980, 600};
 
 // The pane shows content edge to edge.
 void fill(QWidget* pane, QWidget* content) {
@@ -40,7 +39,7 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
         new Filmstrip(m_model, *rows, ImagePipeline::shared()));
     detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
     fill(inspectorPane(), new InspectorView(m_model));
-    setMinimumSize(smallestSize);
+    // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
     placeOnScreen();
 }
 
