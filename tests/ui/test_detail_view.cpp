@@ -10,6 +10,7 @@
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void pagesFollowTheModel();
     void emptyFolderOffersBackAndEnclosingFolder();
     void emptyFolderAtTheRootHasNoButtons();
+    void emptyStatesShowEveryLineOfTheirDescription();
     void hudInsetFollowsTheFilmstrip();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
@@ -108,6 +110,24 @@ void TestDetailView::emptyFolderOffersBackAndEnclosingFolder() {
     pane.view.emptyFolderState()->buttons().last()->click();
     QVERIFY(browse::opened(pane.model));
     QCOMPARE(pane.model.folder(), paths::standardized(dir.path()));
+}
+
+void TestDetailView::emptyStatesShowEveryLineOfTheirDescription() {
+    const auto wholeDescription = [](const EmptyState* state) {
+        for (const QLabel* label : state->findChildren<QLabel*>()) {
+            if (label->text() == state->description())
+                return label->isVisible() &&
+                       label->height() >= label->heightForWidth(label->width());
+        }
+        return false;
+    };
+    QTemporaryDir dir;
+    Pane pane;
+    QCOMPARE(pane.page(), QStringLiteral("welcome"));
+    QVERIFY(wholeDescription(pane.view.welcomeState()));
+    QVERIFY(browse::openAndWait(pane.model, dir.path()));
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QVERIFY(wholeDescription(pane.view.emptyFolderState()));
 }
 
 void TestDetailView::emptyFolderAtTheRootHasNoButtons() {

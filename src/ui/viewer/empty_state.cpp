@@ -43,6 +43,8 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, QWidget* par
 
 void EmptyState::setDescription(const QString& text) {
     m_description->setText(text);
+    // A column lays a wrapped label out at the height of one line unless told all it needs.
+    m_description->setMinimumHeight(m_description->heightForWidth(textWidth));
 }
 
 QString EmptyState::description() const {
