@@ -13,6 +13,10 @@ namespace ImageGeometry {
 enum class Fit { exact, close };
 constexpr double closeEnough = 0.9;
 
+inline int longestSide(QSize size) {
+    return size.width() > size.height() ? size.width() : size.height();
+}
+
 // The size with its longer side at most maxPixels, keeping the aspect; never larger than size.
 QSize fitted(QSize size, int maxPixels);
 

@@ -68,12 +68,16 @@ struct ImagePipeline::Job {
     std::stop_source stop{};
 };
 
-class ImagePipeline::LoadAwaiter {
+// Waits for one request. `start` sets it going once the caller is suspended; a cancel of the
+// handle first runs `cancelled` and then resumes the caller at once with none.
+class ImagePipeline::RequestAwaiter {
 public:
-    LoadAwaiter(ImagePipeline* pipeline, QString path, Size size, TaskHandle handle,
-                Provisional provisional)
-        : m_pipeline(pipeline), m_path(std::move(path)), m_size(size),
-          m_request(std::make_shared<Request>()) {
+    using Start = std::function<void(const std::shared_ptr<Request>& request)>;
+    using Cancelled = std::function<void(const Request& request)>;
+
+    RequestAwaiter(TaskHandle handle, Provisional provisional, Start start, Cancelled cancelled)
+        : m_request(std::make_shared<Request>()), m_start(std::move(start)),
+          m_cancelled(std::move(cancelled)) {
         m_request->handle = std::move(handle);
         m_request->provisional = std::move(provisional);
     }
@@ -83,36 +87,32 @@ public:
     void await_suspend(std::coroutine_handle<> waiting) {
         m_request->waiting = waiting;
         m_request->context = new QObject; // lives on the waiting thread
-        ImagePipeline* pipeline = m_pipeline;
         QObject::connect(m_request->handle.state(), &TaskCancelState::cancelled, m_request->context,
-                         [pipeline, request = m_request] {
-                             pipeline->cancel(*request);
+                         [cancelled = m_cancelled, request = m_request] {
+                             cancelled(*request);
                              Request::finish(request, std::nullopt);
                          });
-        pipeline->m_requests.start([pipeline, request = m_request, path = m_path, size = m_size] {
-            pipeline->serve(request, path, size);
-        });
+        m_start(m_request);
     }
 
     std::optional<DecodedPhoto> await_resume() { return std::move(m_request->result); }
 
 private:
-    ImagePipeline* m_pipeline;
-    QString m_path;
-    Size m_size;
     std::shared_ptr<Request> m_request;
+    Start m_start;
+    Cancelled m_cancelled;
 };
 
 namespace {
 
-// Thumbnails are exact at their size. A display image keeps the decoder's own scaled size when
-// that is close enough: the canvas scales it as it paints.
+// Thumbnails are exact at their size. A display or detail image keeps the decoder's own scaled
+// size when that is close enough: the canvas scales it as it paints.
 std::optional<DecodedPhoto> decodeForScreen(const QString& path, int maxPixels,
                                             std::stop_token stop) {
     return PhotoDecoder::decode(path, maxPixels,
-                                maxPixels == ImagePipeline::displayPixels
-                                    ? ImageGeometry::Fit::close
-                                    : ImageGeometry::Fit::exact,
+                                maxPixels == ImagePipeline::thumbnailPixels
+                                    ? ImageGeometry::Fit::exact
+                                    : ImageGeometry::Fit::close,
                                 std::move(stop));
 }
 
@@ -130,6 +130,8 @@ ImagePipeline::ImagePipeline(Decode photoDecode, Decode videoDecode, Preview pho
     m_thumbnailWorkers.setMaxThreadCount(2);
     m_displayWorkers.setMaxThreadCount(2);
     m_thumbnailWorkers.setThreadPriority(QThread::LowPriority);
+    // One at a time: each is large, and a newer one cancels the one before.
+    m_detailWorkers.setMaxThreadCount(1);
 }
 
 ImagePipeline::~ImagePipeline() = default;
@@ -167,7 +169,32 @@ ImagePipeline::load(QString path, bool thumbnail, TaskHandle handle, Provisional
     if (GalleryScanner::isVideo(path) && !thumbnail)
         co_return std::nullopt;
     const Size size = sizeOf(path, thumbnail);
-    LoadAwaiter request(this, std::move(path), size, std::move(handle), std::move(provisional));
+    RequestAwaiter request(
+        std::move(handle), std::move(provisional),
+        [this, path = std::move(path), size](const std::shared_ptr<Request>& request) {
+            m_requests.start([this, request, path, size] { serve(request, path, size); });
+        },
+        [this](const Request& request) { cancel(request); });
+    co_return co_await request;
+}
+
+QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::loadDetail(QString path, int maxPixels,
+                                                                   TaskHandle handle) {
+    if (GalleryScanner::isVideo(path))
+        co_return std::nullopt;
+    const auto stop = std::make_shared<std::stop_source>();
+    RequestAwaiter request(
+        std::move(handle), {},
+        [this, path = std::move(path), maxPixels, stop](const std::shared_ptr<Request>& request) {
+            m_detailWorkers.start([this, request, path, maxPixels, stop] {
+                // A request cancelled while it waited for its turn decodes nothing.
+                std::optional<DecodedPhoto> photo;
+                if (!request->handle.isCancelled())
+                    photo = decodeDetail(path, maxPixels, stop->get_token());
+                Request::finish(request, std::move(photo));
+            });
+        },
+        [stop](const Request&) { stop->request_stop(); });
     co_return co_await request;
 }
 
@@ -329,4 +356,19 @@ void ImagePipeline::complete(const std::shared_ptr<Job>& job,
     }
     for (const auto& [id, request] : waiters)
         Request::finish(request, photo);
+}
+
+std::optional<DecodedPhoto> ImagePipeline::decodeDetail(const QString& path, int maxPixels,
+                                                        std::stop_token stop) {
+    Decode decode;
+    {
+        QMutexLocker locker(&m_lock);
+        decode = m_photoDecode;
+    }
+    try {
+        return decode(path, maxPixels, std::move(stop));
+    } catch (...) {
+        // Like a file that cannot be shown: the caller keeps the display image.
+        return std::nullopt;
+    }
 }

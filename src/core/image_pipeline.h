@@ -24,7 +24,7 @@
 // first on two workers for each size; a cancelled caller stops waiting at once, and a thumbnail
 // decode that no caller waits for any more is asked to stop. A photo thumbnail that needs its
 // full image decoded is preceded by the preview embedded in the file, handed out as a provisional
-// image and never cached.
+// image and never cached. A zoomed view asks for a larger decode of one photo apart (loadDetail).
 class ImagePipeline {
 public:
     static constexpr int thumbnailPixels = 520;
@@ -61,6 +61,12 @@ public:
     QCoro::Task<std::optional<DecodedPhoto>> load(QString path, bool thumbnail = false,
                                                   TaskHandle handle = {},
                                                   Provisional provisional = {});
+    // The photo decoded larger than its display image, its longer side up to maxPixels (never
+    // more than the file holds), for a view zoomed beyond the display image. Never cached: the
+    // caller keeps it only while that photo is shown. One decode at a time, in the order asked;
+    // cancelling the handle ends the wait at once and stops the decode. None for a video.
+    QCoro::Task<std::optional<DecodedPhoto>> loadDetail(QString path, int maxPixels,
+                                                        TaskHandle handle = {});
     // From memory only; never decodes.
     std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
     // After a rename: the images cached for the old path are found under the new one.
@@ -73,7 +79,7 @@ private:
     enum class Size { thumbnail, display };
     struct Request;
     struct Job;
-    class LoadAwaiter;
+    class RequestAwaiter;
 
     static Size sizeOf(const QString& path, bool thumbnail);
     static QString keyOf(const QString& path, double version, Size size);
@@ -94,6 +100,8 @@ private:
     void preview(const std::shared_ptr<Job>& job);
     void run(const std::shared_ptr<Job>& job);
     void complete(const std::shared_ptr<Job>& job, const std::optional<DecodedPhoto>& photo);
+    std::optional<DecodedPhoto> decodeDetail(const QString& path, int maxPixels,
+                                             std::stop_token stop);
 
     QMutex m_lock;
     Decode m_photoDecode;
@@ -110,4 +118,5 @@ private:
     QThreadPool m_requests;
     QThreadPool m_thumbnailWorkers;
     QThreadPool m_displayWorkers;
+    QThreadPool m_detailWorkers;
 };

@@ -36,6 +36,12 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
         {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("externaldrive.badge.xmark"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("heart.slash"), QStringLiteral("emblem-unavailable")},
+        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut")},
     };
     return names;
 }

@@ -47,6 +47,7 @@ private slots:
     void handedPathOpensAsNewStep();
     void firstFrameIsCentredDefault();
     void frameSurvivesRestart();
+    void smallestWindowShowsEveryPaneWhole();
     void fullScreenIsMirroredAndEscapeLeavesIt();
     void confirmAnswersOnlyTheConfirmingButton_data();
     void confirmAnswersOnlyTheConfirmingButton();
@@ -131,7 +132,7 @@ void TestAppShell::firstFrameIsCentredDefault() {
     GalleryModel model;
     MainWindow window(model);
     QCOMPARE(window.size(), QSize(1200, 820));
-    QCOMPARE(window.minimumSize(), QSize(980, 600));
+    QCOMPARE(window.centralWidget()->minimumSize(), QSize(980, 600));
     QCOMPARE(window.geometry().center(), window.screen()->availableGeometry().center());
 }
 
@@ -150,6 +151,33 @@ void TestAppShell::frameSurvivesRestart() {
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), frame);
+}
+
+void TestAppShell::smallestWindowShowsEveryPaneWhole() {
+    const std::unique_ptr<Launched> app = shell::launch();
+    QVERIFY(app);
+    MainWindow& window = app->window();
+    app->model().setShowingInspector(true);
+    QTRY_VERIFY(window.inspectorPane()->isVisible());
+    window.resize(1, 1);
+    QTRY_COMPARE(window.size(), window.minimumSize());
+    QCOMPARE(window.centralWidget()->size(), QSize(980, 600));
+    auto* filmstrip = window.findChild<QWidget*>(QStringLiteral("filmstrip"));
+    QVERIFY(filmstrip);
+    for (QWidget* pane :
+         {window.sidebarPane(), window.viewerPane(), window.inspectorPane(), filmstrip}) {
+        QTRY_VERIFY(pane->isVisible());
+        const QRect inWindow(pane->mapTo(&window, QPoint(0, 0)), pane->size());
+        QVERIFY2(window.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                .arg(pane->objectName())
+                                .arg(inWindow.x())
+                                .arg(inWindow.y())
+                                .arg(inWindow.width())
+                                .arg(inWindow.height())
+                                .arg(window.width())
+                                .arg(window.height())));
+    }
 }
 
 void TestAppShell::fullScreenIsMirroredAndEscapeLeavesIt() {

@@ -15,6 +15,9 @@
 
 #include <zlib.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -72,6 +75,13 @@ struct Pending {
     std::shared_ptr<std::vector<DecodedPhoto>> provisional =
         std::make_shared<std::vector<DecodedPhoto>>();
 
+    // Waits for any load of the pipeline.
+    explicit Pending(QCoro::Task<std::optional<DecodedPhoto>> load) {
+        [](QCoro::Task<std::optional<DecodedPhoto>> load,
+           std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result) -> QCoro::Task<> {
+            *result = co_await load;
+        }(std::move(load), result);
+    }
     Pending(ImagePipeline& pipeline, const QString& path, bool thumbnail, TaskHandle handle = {}) {
         [](ImagePipeline& pipeline, QString path, bool thumbnail, TaskHandle handle,
            std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result,
@@ -164,6 +174,8 @@ private slots:
     void embeddedPreviewIsShownUntilTheThumbnail();
     void largeEnoughPreviewIsTheThumbnail();
     void largeThumbnailsTakeTurnsAndStopWhenCancelled();
+    void detailIsDecodedAsAskedAndNeverCached();
+    void cancelledDetailStopsItsDecode();
 
 private:
     QString photo(const QString& name, QColor color = Qt::darkGreen);
@@ -455,6 +467,66 @@ void TestImagePipeline::largeThumbnailsTakeTurnsAndStopWhenCancelled() {
     // A decode that had run to its end would have left its thumbnail in the cache.
     QVERIFY(!pipeline.cached(firstPath, true) && !pipeline.cached(secondPath, true));
     QCOMPARE(use().mostRunning, 1);
+}
+
+void TestImagePipeline::detailIsDecodedAsAskedAndNeverCached() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString path = m_dir->filePath("large.jpg");
+    fixtures::writeImage(path, 4000, 3000, Qt::darkGreen);
+    const auto display = loaded(pipeline, path, false);
+    QCOMPARE(display->image.size(), QSize(3200, 2400));
+    const auto larger = QCoro::waitFor(pipeline.loadDetail(path, 3600));
+    QVERIFY(larger);
+    QCOMPARE(larger->image.size(), QSize(3600, 2700));
+    QVERIFY(near(larger->image, Qt::darkGreen));
+    // Never beyond the file, and decoded anew: the caller alone keeps it.
+    QCOMPARE(QCoro::waitFor(pipeline.loadDetail(path, 9000))->image.size(), QSize(4000, 3000));
+    QCOMPARE(gate.started().count("large.jpg"), 3);
+    QCOMPARE(pipeline.cached(path, false)->image.cacheKey(), display->image.cacheKey());
+    const QString video = m_dir->filePath("clip.mov");
+    fixtures::writeFile(video);
+    QVERIFY(!QCoro::waitFor(pipeline.loadDetail(video, 4000)));
+    QCOMPARE(gate.started().count("clip.mov"), 0);
+}
+
+void TestImagePipeline::cancelledDetailStopsItsDecode() {
+    QMutex lock;
+    QStringList decoded;
+    bool stopped = false;
+    // Decodes "held" until it is told to stop; anything else at once.
+    ImagePipeline pipeline([&](const QString& path, int maxPixels, std::stop_token stop) {
+        {
+            QMutexLocker locker(&lock);
+            decoded.append(paths::lastComponent(path));
+        }
+        if (path.endsWith("held.jpg")) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock waiting(mutex);
+            wake.wait(waiting, stop, [] { return false; });
+            QMutexLocker locker(&lock);
+            stopped = stop.stop_requested();
+        }
+        return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
+    });
+    const auto seen = [&] {
+        QMutexLocker locker(&lock);
+        return std::pair(decoded, stopped);
+    };
+    TaskHandle running;
+    TaskHandle waiting;
+    const Pending held(pipeline.loadDetail(photo("held.jpg"), 4000, running));
+    const Pending next(pipeline.loadDetail(photo("next.jpg"), 4000, waiting));
+    QTRY_COMPARE(seen().first, QStringList({"held.jpg"}));
+
+    // Both callers are let go at once, and neither decode gives anything any more.
+    running.cancel();
+    waiting.cancel();
+    QTRY_VERIFY(held.done() && next.done());
+    QVERIFY(!held.photo() && !next.photo());
+    QVERIFY(QCoro::waitFor(pipeline.loadDetail(photo("after.jpg"), 4000)));
+    QCOMPARE(seen(), std::pair(QStringList({"held.jpg", "after.jpg"}), true));
 }
 
 MORVANE_TEST_MAIN(TestImagePipeline)

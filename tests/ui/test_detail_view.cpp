@@ -1,13 +1,17 @@
+#include "core/motion.h"
 #include "model/browse_fixtures.h"
 #include "support/test_home.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/viewer/elided_label.h"
 #include "ui/viewer/empty_state.h"
 #include "ui/viewer/hud_background.h"
+#include "ui/viewer/materialize_effect.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,10 +51,13 @@ private slots:
     void pagesFollowTheModel();
     void emptyFolderOffersBackAndEnclosingFolder();
     void emptyFolderAtTheRootHasNoButtons();
+    void emptyStatesShowEveryLineOfTheirDescription();
     void hudInsetFollowsTheFilmstrip();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
     void newToastReplacesTheShownOne();
+    void toastsComeAndGoWithMaterialize_data();
+    void toastsComeAndGoWithMaterialize();
     void longMessageIsElidedInTheMiddle();
 };
 
@@ -103,6 +110,24 @@ void TestDetailView::emptyFolderOffersBackAndEnclosingFolder() {
     pane.view.emptyFolderState()->buttons().last()->click();
     QVERIFY(browse::opened(pane.model));
     QCOMPARE(pane.model.folder(), paths::standardized(dir.path()));
+}
+
+void TestDetailView::emptyStatesShowEveryLineOfTheirDescription() {
+    const auto wholeDescription = [](const EmptyState* state) {
+        for (const QLabel* label : state->findChildren<QLabel*>()) {
+            if (label->text() == state->description())
+                return label->isVisible() &&
+                       label->height() >= label->heightForWidth(label->width());
+        }
+        return false;
+    };
+    QTemporaryDir dir;
+    Pane pane;
+    QCOMPARE(pane.page(), QStringLiteral("welcome"));
+    QVERIFY(wholeDescription(pane.view.welcomeState()));
+    QVERIFY(browse::openAndWait(pane.model, dir.path()));
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QVERIFY(wholeDescription(pane.view.emptyFolderState()));
 }
 
 void TestDetailView::emptyFolderAtTheRootHasNoButtons() {
@@ -186,6 +211,37 @@ void TestDetailView::newToastReplacesTheShownOne() {
     pane.model.setToast(std::nullopt);
     pane.settle();
     QVERIFY(!pane.view.statusHud());
+}
+
+void TestDetailView::toastsComeAndGoWithMaterialize_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<double>("startScale");
+    QTest::addColumn<double>("startBlur");
+    QTest::newRow("grows from 92 % and sharpens") << false << 0.92 << 6.0;
+    QTest::newRow("only fades with Reduce Motion") << true << 1.0 << 0.0;
+}
+
+void TestDetailView::toastsComeAndGoWithMaterialize() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(double, startScale);
+    QFETCH(double, startBlur);
+    Settings::shared().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    Pane pane;
+    pane.model.notify("First", "heart.fill", true, std::nullopt);
+    pane.settle();
+    const QPointer<StatusHud> first = pane.view.statusHud();
+    const auto* coming = qobject_cast<MaterializeEffect*>(first->graphicsEffect());
+    QVERIFY(coming);
+    QCOMPARE(materialize(coming->progress()), (MaterializeLook{startScale, startBlur, 0}));
+    // Once there, it is drawn as it is.
+    QTRY_VERIFY(!first->graphicsEffect());
+
+    pane.model.notify("Second", "heart.fill", true, std::nullopt);
+    pane.settle();
+    QVERIFY(pane.view.statusHud() != first);
+    QVERIFY(qobject_cast<MaterializeEffect*>(first->graphicsEffect()));
+    QVERIFY(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTRY_VERIFY(!first);
 }
 
 void TestDetailView::longMessageIsElidedInTheMiddle() {

@@ -6,7 +6,9 @@
 #include "viewer_fixtures.h"
 
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The canvas on the offscreen platform, driven by real events, with the model's zoom and pan.
@@ -41,6 +43,44 @@ void gesture(QWidget* widget, Qt::NativeGestureType type, QPointF at, double val
     QApplication::sendEvent(widget, &event);
 }
 
+// A photo of 4000 x 3000 checked in cells of 40 pixels, so that any shift of the drawing shows.
+QString checkedPhoto(const QString& folder) {
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int y = 0; y < image.height(); y += 40) {
+        for (int x = 0; x < image.width(); x += 40)
+            painter.fillRect(x, y, 40, 40, (x + y) / 40 % 2 ? Qt::white : Qt::darkBlue);
+    }
+    painter.end();
+    const QString path = folder + QStringLiteral("/checked.jpg");
+    image.save(path, "JPEG", 95);
+    return path;
+}
+
+// The image as the canvas draws the full photo: smoothly into frame, on black, cut to area.
+QImage drawnInto(const QImage& image, QRectF frame, QRect area) {
+    QImage canvas(canvasSize, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(frame, image);
+    painter.end();
+    return canvas.copy(area);
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 } // namespace
 
 class TestPhotoCanvas : public QObject {
@@ -56,6 +96,7 @@ private slots:
     void failedPhotoShowsTheErrorOverAThumbnail();
     void lastImageStaysUntilTheNextArrives();
     void resizeWritesGeometryAndMoveDoesNot();
+    void zoomBeyondTheDisplayImageSwapsInALargerDecode();
 };
 
 void TestPhotoCanvas::dragAtFitChangesNothing() {
@@ -206,6 +247,33 @@ void TestPhotoCanvas::resizeWritesGeometryAndMoveDoesNot() {
     QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
     shown.canvas->move(60, 50);
     QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
+}
+
+void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
+    QTemporaryDir dir;
+    Shown shown;
+    shown.model.show(checkedPhoto(dir.path()));
+    QTRY_VERIFY(shown.model.photo() && !shown.model.isLoadingImage());
+    const QImage display = shown.model.photo()->image;
+    QVERIFY(display.width() < 4000);
+    shown.model.setZoom(GalleryModel::maxZoom, QPointF(300, 200));
+    QTRY_COMPARE(shown.canvas->sharperImage().size(), QSize(4000, 3000));
+
+    // The larger decode is drawn exactly in the display image's frame, so the swap moves nothing:
+    // the picture matches the display image's drawing but for sharpness.
+    const QRectF frame = CanvasGeometry::photoRect(QSizeF(display.size()), QSizeF(canvasSize),
+                                                   shown.model.zoom(), shown.model.pan());
+    const QRect belowBadge(0, 100, canvasSize.width(), canvasSize.height() - 100);
+    const QImage sharper = drawnInto(shown.canvas->sharperImage(), frame, belowBadge);
+    const auto painted = [&] {
+        return shown.canvas->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(belowBadge);
+    };
+    QTRY_COMPARE(painted(), sharper);
+    const double difference = meanDifference(sharper, drawnInto(display, frame, belowBadge));
+    QVERIFY2(difference < 3.5, qPrintable(QString::number(difference)));
 }
 
 MORVANE_TEST_MAIN(TestPhotoCanvas)

@@ -7,17 +7,18 @@
 #include "platform/settings.h"
 #include "ui/viewer/empty_state.h"
 #include "ui/viewer/hud_background.h"
+#include "ui/viewer/materialize_effect.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/status_hud.h"
 #include "ui/window/viewer_background.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -211,12 +212,12 @@ void DetailView::updateHud(const State& next) {
     const bool same = m_hud && next.toast && m_hud->toast().id == next.toast->id;
     if (!same) {
         if (m_hud)
-            m_hud->deleteLater();
+            MaterializeEffect::dismiss(m_hud);
         m_hud = nullptr;
         if (next.toast) {
             m_hud = new StatusHud(m_model, *next.toast, this);
             m_hud->show();
-            fadeIn(m_hud);
+            MaterializeEffect::show(m_hud);
         }
     }
     if (m_hud) {

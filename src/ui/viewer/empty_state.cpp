@@ -1,6 +1,6 @@
 #include "ui/viewer/empty_state.h"
 
-#include "ui/viewer/viewer_icons.h"
+#include "platform/symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(viewerIcon(symbol).pixmap(symbolSize, symbolSize));
+    icon->setPixmap(Symbols::icon(symbol).pixmap(symbolSize, symbolSize));
     icon->setAlignment(Qt::AlignCenter);
     icon->setEnabled(false);
     column->addWidget(icon);
@@ -43,6 +43,8 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, QWidget* par
 
 void EmptyState::setDescription(const QString& text) {
     m_description->setText(text);
+    // A column lays a wrapped label out at the height of one line unless told all it needs.
+    m_description->setMinimumHeight(m_description->heightForWidth(textWidth));
 }
 
 QString EmptyState::description() const {

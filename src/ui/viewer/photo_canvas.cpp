@@ -1,12 +1,14 @@
 #include "ui/viewer/photo_canvas.h"
 
 #include "core/decoded_photo.h"
+#include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
 #include "ui/viewer/empty_state.h"
 #include "ui/viewer/hud_background.h"
+#include "ui/viewer/sharper_decode.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -39,6 +42,11 @@ double lerp(double from, double to, double t) {
     return from + (to - from) * t;
 }
 
+// An image's size in points.
+QSizeF pointSize(const QImage& image) {
+    return QSizeF(image.size()) / image.devicePixelRatio();
+}
+
 QVariantAnimation* animationOf(const Animation& motion, QObject* parent) {
     auto* animation = new QVariantAnimation(parent);
     animation->setStartValue(0.0);
@@ -55,7 +63,9 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent
       m_refresh(new Coalescer([this] { refresh(); }, this)),
       m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"),
                              tr("Can’t Show This Photo"), this)),
-      m_spinner(new QProgressBar(this)), m_fade(animationOf(Motion::fade(), this)),
+      m_spinner(new QProgressBar(this)),
+      m_sharper(new SharperDecode(ImagePipeline::shared(), this)),
+      m_fade(animationOf(Motion::fade(), this)),
       m_transformMotion(animationOf(Motion::smooth(), this)) {
     setObjectName(QStringLiteral("photoCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,6 +82,7 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchRest);
     connect(&m_wheelPinchEnd, &QTimer::timeout, this, &PhotoCanvas::endPinch);
+    connect(m_sharper, &SharperDecode::arrived, this, [this] { update(); });
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(m_fade, &QVariantAnimation::finished, this, [this] { m_previousImage = QImage(); });
     connect(m_transformMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -105,6 +116,10 @@ QImage PhotoCanvas::drawnImage() const {
     if (!m_model.placeholder().isNull())
         return m_model.placeholder();
     return m_lastShown;
+}
+
+QImage PhotoCanvas::sharperImage() const {
+    return m_model.photo() ? m_sharper->imageFor(*m_model.photo()) : QImage();
 }
 
 bool PhotoCanvas::showsError() const {
@@ -147,6 +162,8 @@ void PhotoCanvas::refresh() {
     const QString name = m_model.currentURL() ? m_model.currentURL()->section('/', -1) : QString();
     setAccessibleName(name.isEmpty() ? tr("Photo") : name);
     setAccessibleDescription(m_model.isCurrentSelected() ? tr("Liked") : QString());
+    m_sharper->follow(m_model.photo().get());
+    askForSharper();
     update();
 }
 
@@ -162,6 +179,7 @@ void PhotoCanvas::restartSpinnerDelay() {
 }
 
 void PhotoCanvas::followTransform() {
+    askForSharper();
     if (const std::optional<Animation> motion = Motion::current()) {
         m_motionFromZoom = m_shownZoom;
         m_motionFromPan = m_shownPan;
@@ -177,6 +195,22 @@ void PhotoCanvas::followTransform() {
     update();
 }
 
+void PhotoCanvas::askForSharper() {
+    const std::shared_ptr<const DecodedPhoto> photo = m_model.photo();
+    if (!photo || photo->image.isNull() || !m_model.currentURL())
+        return;
+    m_sharper->want(*m_model.currentURL(), *photo, shownPixels(photo->image, m_model.zoom()),
+                    shownPixels(photo->image, GalleryModel::maxZoom));
+}
+
+// The device pixels along the longer side of the image drawn at zoom.
+int PhotoCanvas::shownPixels(const QImage& image, double zoom) const {
+    const QSizeF shown =
+        CanvasGeometry::photoRect(pointSize(image), QSizeF(size()), zoom, {}).size() *
+        devicePixelRatioF();
+    return static_cast<int>(std::ceil(std::max(shown.width(), shown.height())));
+}
+
 void PhotoCanvas::writeGeometry() {
     m_model.setCanvasSize(QSizeF(size()));
     m_model.setCanvasFrame(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())));
@@ -187,6 +221,7 @@ void PhotoCanvas::resizeEvent(QResizeEvent* event) {
     m_error->setGeometry(rect());
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     writeGeometry();
+    askForSharper();
 }
 
 void PhotoCanvas::showEvent(QShowEvent* event) {
@@ -318,13 +353,17 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
 }
 
 void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opacity) {
-    const QRectF target = CanvasGeometry::photoRect(QSizeF(image.size()) / image.devicePixelRatio(),
-                                                    QSizeF(size()), m_shownZoom, m_shownPan);
+    const QRectF target =
+        CanvasGeometry::photoRect(pointSize(image), QSizeF(size()), m_shownZoom, m_shownPan);
     const bool full = m_model.photo() && image.cacheKey() == m_model.photo()->image.cacheKey();
+    // The larger decode is drawn in the display image's frame, so the swap moves nothing.
+    const QImage sharper = full ? m_sharper->imageFor(*m_model.photo()) : QImage();
+    const bool sharpen = !sharper.isNull() &&
+                         shownPixels(image, m_shownZoom) > ImageGeometry::longestSide(image.size());
     painter.save();
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, full || m_shownZoom <= 1);
-    painter.drawImage(target, image);
+    painter.drawImage(target, sharpen ? sharper : image);
     painter.restore();
 }
 

@@ -15,6 +15,7 @@ class EmptyState;
 class GalleryModel;
 class QProgressBar;
 class QVariantAnimation;
+class SharperDecode;
 
 // The current photo fitted into the pane, zoomed and panned by drag, pinch, Ctrl+wheel and
 // double click. Zoom and pan live in the model's canvas transform; the canvas only draws them
@@ -33,6 +34,9 @@ public:
     // What is drawn: nothing when the photo failed, else the photo, its thumbnail or the last
     // image shown.
     QImage drawnImage() const;
+    // The larger decode of the current photo, drawn in its place while the zoom needs more pixels
+    // than the display image has; null until one arrived.
+    QImage sharperImage() const;
     bool showsError() const;
     bool showsSpinner() const;
     // The zoom badge's text; empty while the photo is fitted.
@@ -54,6 +58,8 @@ private:
     void restartSpinnerDelay();
     void writeGeometry();
     void followTransform();
+    void askForSharper();
+    int shownPixels(const QImage& image, double zoom) const;
     void beginPinch(QPointF anchor);
     void pinchTo(double magnification);
     void endPinch();
@@ -66,6 +72,7 @@ private:
     Coalescer* m_refresh;
     EmptyState* m_error;
     QProgressBar* m_spinner;
+    SharperDecode* m_sharper;
 
     std::optional<QSizeF> m_dragStartPan;
     std::optional<double> m_pinchStartZoom;

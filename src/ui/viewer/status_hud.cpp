@@ -3,9 +3,9 @@
 #include "core/display_names.h"
 #include "model/gallery_model.h"
 #include "platform/reveal.h"
+#include "platform/symbols.h"
 #include "ui/viewer/elided_label.h"
 #include "ui/viewer/hud_background.h"
-#include "ui/viewer/viewer_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +40,7 @@ StatusHud::StatusHud(GalleryModel& model, Toast toast, QWidget* parent)
     row->setContentsMargins(margin + paddingX, margin + paddingY, margin + paddingX,
                             margin + paddingY);
     auto* icon = new QLabel(this);
-    icon->setPixmap(viewerIcon(m_toast.systemImage).pixmap(iconSize, iconSize));
+    icon->setPixmap(Symbols::icon(m_toast.systemImage).pixmap(iconSize, iconSize));
     row->addWidget(icon);
     row->addWidget(new ElidedLabel(m_toast.message, this), 1);
     if (m_toast.action)

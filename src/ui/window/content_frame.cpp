@@ -24,7 +24,8 @@ struct ColumnWidth {
 };
 constexpr ColumnWidth sidebarWidth{180, 210, 300};
 constexpr ColumnWidth inspectorWidth{250, 280, 360};
-constexpr QSize smallestContent{820, 560};
+// Below the menu bar and the toolbar, so that every pane is whole at the window's minimum.
+constexpr QSize smallestContent{980, 600};
 
 QWidget* column(const QString& name, const ColumnWidth& width, QWidget* parent) {
     auto* widget = new QWidget(parent);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr QSize defaultSize{1200, 820};
-constexpr QSize smallestSize{980, 600};
 
 // The pane shows content edge to edge.
 void fill(QWidget* pane, QWidget* content) {
@@ -45,7 +44,7 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
     fill(inspectorPane(), new InspectorView(m_model));
     fill(sidebarPane(), new SidebarView(m_model, ImagePipeline::shared(), FolderLoader::shared(),
                                         CurrentRowMarks::shared()));
-    setMinimumSize(smallestSize);
+    // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
     placeOnScreen();
 }
 
