@@ -79,6 +79,9 @@ public:
     // The search's results, best first, and whether it is still looking.
     void setResults(const QStringList& paths, bool searching);
 
+    // The folder's rows are listed again: files were made, moved or removed in it.
+    void refreshFolder(const QString& folder);
+
 signals:
     // The sidebar's rows follow a new snapshot of the model.
     void followed(const SidebarSnapshot& before, const SidebarSnapshot& now);
@@ -115,7 +118,6 @@ private:
     void redraw(const Row& row);
     void redrawRowsOf(const QString& url);
     void listed(FolderItem* node);
-    void refreshFolder(const QString& folder);
     QStringList rootsOf(Section section) const;
 
     GalleryModel& m_model;

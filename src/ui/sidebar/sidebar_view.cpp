@@ -6,6 +6,7 @@
 #include "ui/grid/thumbnail_loader.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/sidebar_open.h"
 #include "ui/sidebar/sidebar_tree.h"
 
 #include <QLineEdit>
@@ -29,8 +30,8 @@ const QString* expansionKey(std::optional<SidebarModel::Section> section) {
 
 SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoader& loader,
                          CurrentRowMarks& marks, QWidget* parent)
-    : QWidget(parent), m_model(model), m_selection(model),
-      m_rows(new SidebarModel(model, loader, marks, this)),
+    : QWidget(parent), m_model(model), m_open(new SidebarOpen(model, this)),
+      m_selection(model, *m_open), m_rows(new SidebarModel(model, loader, marks, this)),
       m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
       m_tree(new SidebarTree(*m_rows, this)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
@@ -50,6 +51,8 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SidebarView::chosen);
     connect(m_rows, &SidebarModel::followed, this, &SidebarView::followed);
+    connect(m_open, &SidebarOpen::highlightedChanged, m_reselect, &Coalescer::trigger);
+    connect(m_open, &SidebarOpen::scrollTo, this, &SidebarView::bringIntoSight);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::expandShown);
     connect(m_rows, &QAbstractItemModel::rowsInserted, m_reselect, &Coalescer::trigger);
     // Rows leaving the list are no choice of the user's.
@@ -119,8 +122,6 @@ void SidebarView::showSelection() {
 void SidebarView::followed(const SidebarSnapshot& before, const SidebarSnapshot& now) {
     if (before.folder != now.folder)
         m_selection.folderChanged(now.folder);
-    if (now.lastRename && before.lastRename != now.lastRename)
-        m_selection.renamed(*now.lastRename);
     showSelection();
 }
 
@@ -169,4 +170,10 @@ void SidebarView::dropFarLoads() {
     const QRect visible = m_tree->viewport()->rect();
     m_thumbnails->keepOnly(
         [&](const QModelIndex& index) { return m_tree->visualRect(index).intersects(visible); });
+}
+
+void SidebarView::bringIntoSight(const SidebarItem& row) {
+    const QModelIndex index = m_rows->indexOf(row);
+    if (index.isValid())
+        m_tree->scrollTo(index);
 }

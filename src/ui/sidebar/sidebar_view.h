@@ -14,6 +14,7 @@ class GalleryModel;
 class ImagePipeline;
 class QLineEdit;
 class SidebarModel;
+class SidebarOpen;
 class SidebarTree;
 class ThumbnailLoader;
 struct SidebarSnapshot;
@@ -35,6 +36,7 @@ public:
     SidebarTree& tree() const { return *m_tree; }
     SidebarModel& rows() const { return *m_rows; }
     SidebarSelection& selection() { return m_selection; }
+    SidebarOpen& opener() const { return *m_open; }
     ThumbnailLoader& thumbnails() const { return *m_thumbnails; }
 
     // Shows the search's results while the search field holds text.
@@ -57,8 +59,10 @@ private:
     void rememberExpansion(const QModelIndex& index, bool expanded);
     void requestMenu(const QPoint& at);
     void dropFarLoads();
+    void bringIntoSight(const SidebarItem& row);
 
     GalleryModel& m_model;
+    SidebarOpen* m_open;
     SidebarSelection m_selection;
     SidebarModel* m_rows;
     ThumbnailLoader* m_thumbnails;

@@ -9,11 +9,13 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
+#include "ui/sidebar/sidebar_actions.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -42,8 +44,10 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
         new Filmstrip(m_model, *rows, ImagePipeline::shared()));
     detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
     fill(inspectorPane(), new InspectorView(m_model));
-    fill(sidebarPane(), new SidebarView(m_model, ImagePipeline::shared(), FolderLoader::shared(),
-                                        CurrentRowMarks::shared()));
+    auto* sidebar = new SidebarView(m_model, ImagePipeline::shared(), FolderLoader::shared(),
+                                    CurrentRowMarks::shared());
+    fill(sidebarPane(), sidebar);
+    new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
     // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
     placeOnScreen();
 }

@@ -1,0 +1,53 @@
+#include "ui/sidebar/sidebar_actions.h"
+
+#include "ui/sidebar/new_folder_alert.h"
+#include "ui/sidebar/sidebar_menu.h"
+#include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/sidebar_open.h"
+#include "ui/sidebar/sidebar_search.h"
+#include "ui/sidebar/sidebar_view.h"
+
+#include <QMenu>
+
+SidebarActions::SidebarActions(GalleryModel& model, SidebarView& view, const QString& searchRoot,
+                               QObject* parent)
+    : QObject(parent), m_model(model), m_view(view),
+      m_search(new SpotlightSearch(searchRoot, this)) {
+    connect(&view, &SidebarView::queryChanged, m_search, &SpotlightSearch::search);
+    connect(m_search, &SpotlightSearch::resultsChanged, this, &SidebarActions::showResults);
+    connect(m_search, &SpotlightSearch::searchingChanged, this, &SidebarActions::showResults);
+    connect(&view, &SidebarView::contextMenuRequested, this, &SidebarActions::showMenu);
+    connect(&view, &SidebarView::activated, this, &SidebarActions::activate);
+}
+
+void SidebarActions::askForNewFolder(const QString& folder) {
+    NewFolderAlert* alert = NewFolderAlert::ask(m_model, folder, m_view.window());
+    connect(alert, &NewFolderAlert::created, this,
+            [this](const QString& parent, const QString&) { m_view.rows().refreshFolder(parent); });
+}
+
+void SidebarActions::showResults() {
+    QStringList paths;
+    for (const SearchHit& hit : m_search->results())
+        paths.append(hit.path);
+    m_view.setResults(paths, m_search->isSearching());
+}
+
+void SidebarActions::showMenu(const QList<SidebarItem>& rows, const QPoint& at) {
+    SidebarMenu::Context context;
+    context.open = [this](const QString& url, const SidebarItem& row) {
+        m_view.opener().open(url, row);
+    };
+    context.askForNewFolder = [this](const QString& folder) { askForNewFolder(folder); };
+    QMenu* menu = SidebarMenu::make(m_model, rows, context, &m_view);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// Only tree and result rows open; the library and project rows act on a single click.
+void SidebarActions::activate(const SidebarItem& row) {
+    if (const SidebarItem::Node* node = row.asNode())
+        m_view.opener().open(node->url, row);
+}
