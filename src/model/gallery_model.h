@@ -491,11 +491,12 @@ public:
 
     // Queues an undoable move of the items into the folder. Items already there, the folder
     // itself and folders holding it are left out; nothing happens while busy or without an open
-    // folder, and a move across disks is refused as a whole.
-    void moveFiles(const QStringList& items, const QString& target);
+    // folder, and a move across disks is refused as a whole. Tells whether the move was queued.
+    bool moveFiles(const QStringList& items, const QString& target);
     // Stores the folder's own order of file names, moves in the items that come from elsewhere
-    // and shows the new order.
-    void arrange(const QStringList& items, const QString& folder, const QStringList& order);
+    // and shows the new order. Refused, with nothing stored, when that move is refused or the
+    // name of an item from elsewhere is taken in the folder; tells whether it went ahead.
+    bool arrange(const QStringList& items, const QString& folder, const QStringList& order);
 
     // The items a context menu on the item acts on: the selection when it holds the item and
     // more, else the item alone.

@@ -7,6 +7,7 @@
 #include "core/folder_order.h"
 #include "core/motion.h"
 #include "platform/beep.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -52,20 +53,34 @@ QStringList movable(const QStringList& items, const QString& target) {
     return accepted;
 }
 
+// The place in the folder of the first item whose name is taken there, by an entry of the folder
+// or by an item before it.
+std::optional<QString> firstTakenName(const QStringList& items, const QString& folder) {
+    QSet<QString> names;
+    for (const QString& item : items) {
+        const QString name = paths::lastComponent(item);
+        const QString place = paths::appending(folder, name);
+        if (names.contains(name) || fileops::occupied(place))
+            return place;
+        names.insert(name);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-void GalleryModel::moveFiles(const QStringList& items, const QString& target) {
+bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     const QStringList accepted = movable(items, paths::standardized(target));
     if (accepted.isEmpty())
-        return;
+        return false;
     if (isBusy() || !m_folder)
-        return;
+        return false;
     if (!onTargetVolume(accepted, target)) {
         notify(tr("Files can only be moved within the same disk. Use File Manager to copy them to "
                   "another disk."),
                QStringLiteral("externaldrive.badge.xmark"), false, std::nullopt);
         Beep::play();
-        return;
+        return false;
     }
     Change change;
     change.kind = Change::Group{target, accepted, false, {}};
@@ -73,27 +88,40 @@ void GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     change.source = accepted.first();
     change.destination = selectionFolder();
     perform(change);
+    return true;
 }
 
-// The order is stored before anything moves, so items that arrive later fall into place.
-void GalleryModel::arrange(const QStringList& items, const QString& folder,
+// The order is stored once the move of the items from elsewhere is queued, before it runs, so
+// the arrivals fall into place. An arrival keeps its name here; a name already taken would fail
+// the move and, in the stored order, place the file that holds it instead: such an arrangement is
+// refused whole, and so is one whose move is refused.
+bool GalleryModel::arrange(const QStringList& items, const QString& folder,
                            const QStringList& order) {
     const QString target = paths::standardized(folder);
-    FolderOrder::set(order, target);
     QStringList outsiders;
     for (const QString& item : items) {
-        if (paths::parent(item) != target)
-            outsiders.append(paths::standardized(item));
+        const QString path = paths::standardized(item);
+        if (paths::parent(path) != target)
+            outsiders.append(path);
     }
-    if (outsiders.isEmpty()) {
+    if (!outsiders.isEmpty()) {
+        if (const std::optional<QString> taken = firstTakenName(outsiders, target)) {
+            setToast(std::nullopt);
+            setErrorMessage(Error::fileExists(*taken).message());
+            return false;
+        }
+        if (!moveFiles(outsiders, target))
+            return false;
+    }
+    FolderOrder::set(order, target);
+    if (outsiders.isEmpty())
         emit folderOrderChanged(target);
-    } else {
-        moveFiles(outsiders, target);
+    else
         refreshFolder(target);
-    }
     setTreeChanges(m_treeChanges + 1);
     if (isOpenFolder(target))
         withMotion(Motion::snappy(), [&] { setImages(FolderOrder::apply(m_images, target)); });
+    return true;
 }
 
 void GalleryModel::refreshTree(const QString& target, const QStringList& items) {

@@ -46,6 +46,8 @@ private slots:
     void undoInTheTargetOpensTheFormerFolder();
     void arrangingTheOpenFolder();
     void arrangingWithItemsFromElsewhere();
+    void anArrangementWhoseMoveIsRefusedStoresNothing_data();
+    void anArrangementWhoseMoveIsRefusedStoresNothing();
 };
 
 void TestModelMoves::dropsThatMoveNothing_data() {
@@ -287,6 +289,50 @@ void TestModelMoves::arrangingWithItemsFromElsewhere() {
     QCOMPARE(model.images(), opened.items(order));
     QCOMPARE(model.undoStack().size(), 1);
     QCOMPARE(group(model.undoStack().first()).items, QStringList({first, second}));
+}
+
+void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("an arrival named like a file here")
+        << QStringList{"other/b.jpg"} << "\u201cb.jpg\u201d couldn\u2019t be saved";
+    QTest::newRow("an arrival named like a folder here")
+        << QStringList{"other/Liked"} << "\u201cLiked\u201d couldn\u2019t be saved";
+    QTest::newRow("two arrivals of one name")
+        << QStringList{"other/x.jpg", "more/x.jpg"} << "\u201cx.jpg\u201d couldn\u2019t be saved";
+    QTest::newRow("a change still queued") << QStringList{"other/x.jpg"} << "";
+}
+
+void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing() {
+    QFETCH(QStringList, items);
+    QFETCH(QString, refusal);
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg"});
+    for (const QString& name : {"other/b.jpg", "other/x.jpg", "more/x.jpg", "other/Liked"})
+        writeFile(opened.root.filePath(name));
+    if (refusal.isEmpty())
+        model.enqueue([]() -> QCoro::Task<> { co_return; });
+    QStringList paths;
+    QStringList order{"a.jpg", "b.jpg"};
+    for (const QString& item : items) {
+        paths.append(opened.root.filePath(item));
+        order.prepend(paths::lastComponent(item));
+    }
+    const QStringList before = listNames(opened.folder);
+
+    QVERIFY(!model.arrange(paths, opened.folder, order));
+    QVERIFY(drained(model));
+
+    QVERIFY(!FolderOrder::names(opened.folder));
+    QCOMPARE(listNames(opened.folder), before);
+    QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg"}));
+    QCOMPARE(model.treeChanges(), 0);
+    QVERIFY(model.undoStack().isEmpty());
+    if (refusal.isEmpty())
+        QVERIFY(!model.errorMessage());
+    else
+        QVERIFY2(model.errorMessage() && model.errorMessage()->startsWith(refusal),
+                 qPrintable(model.errorMessage().value_or("no alert")));
 }
 
 MORVANE_TEST_MAIN(TestModelMoves)

@@ -1,6 +1,7 @@
 #include "app/shell_fixtures.h"
 #include "platform/icon_theme.h"
 #include "platform/symbols.h"
+#include "ui/sidebar/drag_session.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/drop_outline.h"
 #include "ui/window/shortcuts_popover.h"
@@ -373,7 +374,7 @@ void TestWindowFrame::dragFromInsideLightsNoOutline() {
     QTemporaryDir other;
     const QStringList photos = shell::makePhotos(other.path(), 1);
     const auto data = filesData({QUrl::fromLocalFile(photos.first())});
-    data->setData(WindowDrop::privateType, QByteArray());
+    data->setData(DragSession::privateType(), QByteArray());
     QVERIFY(dragIn(window, *data));
     QVERIFY(!window.frame().dropOutline().isLit());
     // Dropped on the window, it opens all the same.

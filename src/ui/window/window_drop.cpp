@@ -1,12 +1,12 @@
 #include "ui/window/window_drop.h"
 
+#include "ui/sidebar/drag_session.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-
-const QString WindowDrop::privateType = QStringLiteral("application/x-morvane-drag");
 
 WindowDrop::WindowDrop(QWidget& window, std::function<void(bool)> lit,
                        std::function<void(const QString&)> open)
@@ -23,7 +23,7 @@ std::optional<QString> WindowDrop::firstLocalFile(const QMimeData& data) {
 }
 
 bool WindowDrop::isFromInside(const QDropEvent& event) {
-    return event.source() != nullptr || event.mimeData()->hasFormat(privateType);
+    return event.source() != nullptr || event.mimeData()->hasFormat(DragSession::privateType());
 }
 
 bool WindowDrop::eventFilter(QObject* watched, QEvent* event) {

@@ -16,9 +16,6 @@ class QWidget;
 class WindowDrop : public QObject {
     Q_OBJECT
 public:
-    // The MIME type of drags that start inside the application.
-    static const QString privateType;
-
     // Makes the window accept drops. lit shows or hides the outline; open gets the dropped path
     // on a later turn of the event loop.
     WindowDrop(QWidget& window, std::function<void(bool lit)> lit,
