@@ -308,7 +308,7 @@ void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing() {
     QFETCH(QString, refusal);
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg"});
-    for (const QString& name : {"other/b.jpg", "other/x.jpg", "more/x.jpg", "other/Liked"})
+    for (const char* name : {"other/b.jpg", "other/x.jpg", "more/x.jpg", "other/Liked"})
         writeFile(opened.root.filePath(name));
     if (refusal.isEmpty())
         model.enqueue([]() -> QCoro::Task<> { co_return; });
