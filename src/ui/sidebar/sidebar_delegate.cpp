@@ -2,6 +2,7 @@
 
 #include "core/gallery_scanner.h"
 #include "platform/symbols.h"
+#include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QAbstractFileIconProvider>
@@ -85,6 +86,10 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    // A row whose file is being dragged is drawn faded until the drag ends.
+    const qreal opacity = painter->opacity();
+    if (DragState::shared().isDragging(index.data(SidebarModel::pathRole).toString()))
+        painter->setOpacity(0.4);
 
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool selected = option.state & QStyle::State_Selected;
@@ -122,6 +127,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
             QFontMetrics(caption).elidedText(location, Qt::ElideMiddle, second.width()));
     }
     painter->restore();
+    painter->setOpacity(opacity);
 }
 
 void SidebarDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option,

@@ -226,6 +226,9 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case Kind::node:
+        // File rows drag out; drops are the tree's own to judge.
+        if (row->node && !row->node->isFolder())
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     default:
         return Qt::ItemIsEnabled;
@@ -323,4 +326,16 @@ void SidebarModel::setResults(const QStringList& paths, bool searching) {
     syncRoots(Section::results, paths);
     if (Row* results = section(Section::results); results && headingChanged)
         redraw(*results);
+}
+
+std::optional<QStringList> SidebarModel::listedFiles(const QString& folder) const {
+    const FolderItem* node = m_loader.find(folder);
+    if (!node || node->state() == FolderItem::Children::notLoaded)
+        return std::nullopt;
+    QStringList files;
+    for (const FolderItem* child : node->loaded()) {
+        if (!child->isFolder())
+            files.append(child->url());
+    }
+    return files;
 }

@@ -79,6 +79,10 @@ public:
     // The search's results, best first, and whether it is still looking.
     void setResults(const QStringList& paths, bool searching);
 
+    GalleryModel& gallery() const { return m_model; }
+    // The files listed in the folder, in the tree's order; none while it is not listed yet.
+    std::optional<QStringList> listedFiles(const QString& folder) const;
+
     // The folder's rows are listed again: files were made, moved or removed in it.
     void refreshFolder(const QString& folder);
 

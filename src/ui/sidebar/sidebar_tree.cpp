@@ -1,9 +1,14 @@
 #include "ui/sidebar/sidebar_tree.h"
 
+#include "platform/paths.h"
+#include "ui/sidebar/drag_session.h"
 #include "ui/sidebar/sidebar_model.h"
+#include "ui/sidebar/tree_drop.h"
 
+#include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 
 SidebarTree::SidebarTree(SidebarModel& rows, QWidget* parent) : QTreeView(parent), m_rows(rows) {
     setModel(&rows);
@@ -18,6 +23,9 @@ SidebarTree::SidebarTree(SidebarModel& rows, QWidget* parent) : QTreeView(parent
     setContextMenuPolicy(Qt::CustomContextMenu);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    setDragEnabled(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
 }
 
 // Drawing a row stands for the row being shown; the list is read once, off the main thread.
@@ -41,4 +49,108 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
         setExpanded(index, !isExpanded(index));
     else
         m_rows.press(index);
+}
+
+// Only file rows drag; folders stay where they are in the tree.
+void SidebarTree::startDrag(Qt::DropActions) {
+    QStringList files;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        const std::optional<SidebarItem> item = m_rows.itemAt(index);
+        const SidebarItem::Node* node = item ? item->asNode() : nullptr;
+        if (node && !node->isFolder)
+            files.append(node->url);
+    }
+    if (!files.isEmpty())
+        DragSession::run(*this, files);
+}
+
+void SidebarTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DragSession::dragged(*event))
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void SidebarTree::dragMoveEvent(QDragMoveEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const auto drop = dropAt(at);
+    std::optional<TreeGap> gap =
+        drop ? drop->first.place(*event->mimeData(), event->source(), drop->second) : std::nullopt;
+    showGap(gap);
+    if (!gap)
+        return event->ignore(visualRect(indexAt(at)));
+    // A copy towards the drag: the model moves the files itself, undoably.
+    event->setDropAction(Qt::CopyAction);
+    event->accept(visualRect(indexAt(at)));
+}
+
+void SidebarTree::dragLeaveEvent(QDragLeaveEvent* event) {
+    showGap(std::nullopt);
+    event->accept();
+}
+
+void SidebarTree::dropEvent(QDropEvent* event) {
+    showGap(std::nullopt);
+    const auto drop = dropAt(event->position().toPoint());
+    if (!drop)
+        return event->ignore();
+    const TreeDrop::Outcome outcome =
+        drop->first.drop(m_rows.gallery(), *event->mimeData(), event->source(), drop->second);
+    if (!outcome.taken)
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (!outcome.highlighted.isEmpty())
+        emit arranged(outcome.highlighted);
+}
+
+std::optional<std::pair<TreeDrop, RowDropZone::Half>> SidebarTree::dropAt(const QPoint& at) const {
+    const QModelIndex index = indexAt(at);
+    const std::optional<SidebarItem> item = m_rows.itemAt(index);
+    const SidebarItem::Node* node = item ? item->asNode() : nullptr;
+    if (!node || node->section == SidebarItem::Node::Section::results)
+        return std::nullopt;
+    const QRect row = visualRect(index);
+    const auto half =
+        at.y() < row.center().y() ? RowDropZone::Half::upper : RowDropZone::Half::lower;
+    return std::pair(TreeDrop(*node, m_rows.listedFiles(paths::parent(node->url))), half);
+}
+
+void SidebarTree::showGap(std::optional<TreeGap> gap) {
+    if (m_gap.has_value() == gap.has_value() && (!gap || gap->samePlace(m_gap)))
+        return;
+    m_gap = std::move(gap);
+    viewport()->update();
+}
+
+void SidebarTree::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (!m_gap)
+        return;
+    QPainter painter(viewport());
+    paintGap(painter);
+}
+
+// The folder the files would go into is outlined; a place between rows gets a line.
+void SidebarTree::paintGap(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    if (m_gap->into) {
+        const QRect row = visualRect(m_rows.indexOf(*m_gap->into));
+        if (row.isValid()) {
+            painter.setPen(QPen(accent, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(RowDropZone::targetRect(row).adjusted(1, 1, -1, -1), 5, 5);
+        }
+        return;
+    }
+    for (const std::optional<SidebarItem>& row : {m_gap->above, m_gap->below}) {
+        const QRect rect = row ? visualRect(m_rows.indexOf(*row)) : QRect();
+        const std::optional<RowDropZone::Line> line = row ? m_gap->line(*row) : std::nullopt;
+        if (!rect.isValid() || !line)
+            continue;
+        const QRectF place = RowDropZone::lineRect(rect, *line, {});
+        painter.fillRect(QRectF(place.left(), place.center().y() - 1, place.width(), 2), accent);
+        return;
+    }
 }

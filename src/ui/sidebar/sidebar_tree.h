@@ -1,23 +1,48 @@
 #pragma once
 
+#include "ui/sidebar/tree_gap.h"
+
 #include <QTreeView>
 
+#include <optional>
+
 class SidebarModel;
+class TreeDrop;
 
 // The sidebar's one list: a tree over SidebarModel. Clicking a heading opens or closes its
 // section and clicking a button row runs it, without touching the selection; a folder row lists
 // its folder once it is drawn, so that an empty folder loses its disclosure mark. Double-clicking
-// is left to the owner: it opens rows rather than expanding them.
+// is left to the owner: it opens rows rather than expanding them. File rows drag out as file
+// URIs; drags that began in the application drop onto folder rows (a move) and between file rows
+// (the folder's own order).
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
     SidebarTree(SidebarModel& rows, QWidget* parent = nullptr);
 
+    const std::optional<TreeGap>& gap() const { return m_gap; }
+
+signals:
+    // A drop arranged files: their rows in the folder they now lie in.
+    void arranged(const QList<SidebarItem>& rows);
+
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The tree drop of the row under the point and the half of it the point is in.
+    std::optional<std::pair<TreeDrop, RowDropZone::Half>> dropAt(const QPoint& at) const;
+    void showGap(std::optional<TreeGap> gap);
+    void paintGap(QPainter& painter) const;
+
     SidebarModel& m_rows;
+    std::optional<TreeGap> m_gap;
 };

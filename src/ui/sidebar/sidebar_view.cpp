@@ -4,6 +4,7 @@
 #include "platform/coalescer.h"
 #include "platform/settings.h"
 #include "ui/grid/thumbnail_loader.h"
+#include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_open.h"
@@ -53,6 +54,11 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     connect(m_rows, &SidebarModel::followed, this, &SidebarView::followed);
     connect(m_open, &SidebarOpen::highlightedChanged, m_reselect, &Coalescer::trigger);
     connect(m_open, &SidebarOpen::scrollTo, this, &SidebarView::bringIntoSight);
+    connect(m_tree, &SidebarTree::arranged, this, [this](const QList<SidebarItem>& rows) {
+        highlight({rows.cbegin(), rows.cend()});
+    });
+    connect(&DragState::shared(), &DragState::draggingChanged, m_tree->viewport(),
+            qOverload<>(&QWidget::update));
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::expandShown);
     connect(m_rows, &QAbstractItemModel::rowsInserted, m_reselect, &Coalescer::trigger);
     // Rows leaving the list are no choice of the user's.
