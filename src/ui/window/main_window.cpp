@@ -7,6 +7,7 @@
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/rename/floating_rename_host.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
 
@@ -40,6 +41,7 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
         new Filmstrip(m_model, *rows, ImagePipeline::shared()));
     detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
     fill(inspectorPane(), new InspectorView(m_model));
+    new FloatingRenameHost(m_model, m_frame);
     setMinimumSize(smallestSize);
     placeOnScreen();
 }
