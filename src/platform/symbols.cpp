@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 
@@ -24,6 +25,11 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
         {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
+        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
+        {QStringLiteral("arrow.up.forward.square"), QStringLiteral("document-open")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
     };
     return names;
 }
@@ -53,10 +59,18 @@ QIcon bundledIcon(const QString& symbol) {
 
 QIcon icon(const QString& symbol) {
     const QString name = table().value(symbol);
-    if (name.isEmpty())
-        return {};
-    const QIcon themed = QIcon::fromTheme(name);
+    const QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     return themed.isNull() ? bundledIcon(symbol) : themed;
+}
+
+QPixmap tinted(const QString& symbol, int side, qreal ratio, const QColor& colour) {
+    QPixmap pixmap = icon(symbol).pixmap(QSize(side, side), ratio);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(), pixmap.size()), colour);
+    return pixmap;
 }
 
 } // namespace Symbols
