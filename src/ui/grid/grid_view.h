@@ -27,7 +27,9 @@ protected:
 
 private:
     void applyGridSize();
+    int scrollBarWidth() const;
     int offeredWidth() const;
+    void centre();
     void countColumns(bool always);
 
     double m_gridSize = 0;
