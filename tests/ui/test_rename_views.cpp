@@ -37,6 +37,28 @@ struct Window {
     }
 };
 
+// A real model over a folder of photos, and the floating host over a window.
+struct Floating {
+    GalleryModel model;
+    QTemporaryDir root;
+    Window w;
+    FloatingRenameHost host{model, &w.window};
+
+    QString photo(const QString& name) {
+        const QString path = root.filePath(name);
+        fixtures::writeImage(path);
+        return path;
+    }
+    // Renames the item over the viewer; the field once it has the focus.
+    InlineRenameField* rename(const QString& item) {
+        model.requestRename(item, false, std::nullopt);
+        if (!QTest::qWaitFor([&] { return host.field() && host.field()->url() == item; }))
+            return nullptr;
+        InlineRenameField* field = host.field()->field();
+        return QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
+    }
+};
+
 void press(QWidget* widget, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -129,90 +151,68 @@ void TestRenameViews::rowFieldReportsOnceToTheNewestAction() {
 }
 
 void TestRenameViews::viewerRenameFloatsAndRenamesTheFile() {
-    GalleryModel model;
-    QTemporaryDir root;
-    const QString photo = root.filePath("IMG_0042.JPG");
-    fixtures::writeImage(photo);
+    Floating f;
+    const QString photo = f.photo("IMG_0042.JPG");
     const QByteArray bytes = fixtures::readFile(photo);
-    Window w;
-    FloatingRenameHost host(model, &w.window);
-    QVERIFY(host.isHidden());
+    QVERIFY(f.host.isHidden());
 
-    model.requestRename(photo, false, std::nullopt);
-    QTRY_VERIFY(host.field());
-    QVERIFY(host.isVisible());
-    QCOMPARE(host.field()->url(), photo);
-    InlineRenameField* field = host.field()->field();
-    QVERIFY(focused(field));
+    InlineRenameField* field = f.rename(photo);
+    QVERIFY(field);
+    QVERIFY(f.host.isVisible());
     QCOMPARE(field->text(), QString("IMG_0042.JPG"));
     QCOMPARE(field->selectedText(), QString("IMG_0042"));
     // Centred at the top of the window.
-    const QRect placed = host.geometry();
-    QCOMPARE(placed.center().x(), w.window.rect().center().x());
+    const QRect placed = f.host.geometry();
+    QCOMPARE(placed.center().x(), f.w.window.rect().center().x());
     QVERIFY(placed.top() < 20);
 
     QTest::keyClicks(field, "beach");
     press(field, Qt::Key_Return);
-    QVERIFY(!model.renaming());
-    QTRY_VERIFY(!host.field());
-    QVERIFY(drained(model));
-    QCOMPARE(fixtures::listNames(root.path()), QStringList{"beach.JPG"});
-    QCOMPARE(fixtures::readFile(root.filePath("beach.JPG")), bytes);
-    QTRY_VERIFY(w.button->hasFocus());
-    QTRY_VERIFY(host.isHidden());
+    QVERIFY(!f.model.renaming());
+    QTRY_VERIFY(!f.host.field());
+    QVERIFY(drained(f.model));
+    QCOMPARE(fixtures::listNames(f.root.path()), QStringList{"beach.JPG"});
+    QCOMPARE(fixtures::readFile(f.root.filePath("beach.JPG")), bytes);
+    QTRY_VERIFY(f.w.button->hasFocus());
+    QTRY_VERIFY(f.host.isHidden());
 }
 
 void TestRenameViews::escapeLeavesTheFileAndGivesFocusBack() {
-    GalleryModel model;
-    QTemporaryDir root;
-    const QString photo = root.filePath("a.jpg");
-    fixtures::writeImage(photo);
-    Window w;
-    FloatingRenameHost host(model, &w.window);
-    model.requestRename(photo, false, std::nullopt);
-    QTRY_VERIFY(host.field());
-    InlineRenameField* field = host.field()->field();
-    QVERIFY(focused(field));
+    Floating f;
+    InlineRenameField* field = f.rename(f.photo("a.jpg"));
+    QVERIFY(field);
     QTest::keyClicks(field, "typed");
     press(field, Qt::Key_Escape);
-    QVERIFY(!model.renaming());
-    QTRY_VERIFY(w.button->hasFocus());
-    QTRY_VERIFY(!host.field());
-    QVERIFY(drained(model));
-    QCOMPARE(fixtures::listNames(root.path()), QStringList{"a.jpg"});
+    QVERIFY(!f.model.renaming());
+    QTRY_VERIFY(f.w.button->hasFocus());
+    QTRY_VERIFY(!f.host.field());
+    QVERIFY(drained(f.model));
+    QCOMPARE(fixtures::listNames(f.root.path()), QStringList{"a.jpg"});
 }
 
 void TestRenameViews::sidebarRenameFloatsNothing() {
-    GalleryModel model;
-    Window w;
-    FloatingRenameHost host(model, &w.window);
-    model.requestRename("/photos/a.jpg", true, QString("locations|/photos"));
+    Floating f;
+    f.model.requestRename(f.photo("a.jpg"), true, QString("locations|" + f.root.path()));
     QCoreApplication::processEvents();
-    QVERIFY(!host.field());
-    QVERIFY(host.isHidden());
-    QVERIFY(!w.window.findChild<FloatingRenameField*>());
+    QVERIFY(!f.host.field());
+    QVERIFY(f.host.isHidden());
+    QVERIFY(!f.w.window.findChild<FloatingRenameField*>());
 }
 
 void TestRenameViews::anotherRenameReplacesTheField() {
-    GalleryModel model;
-    QTemporaryDir root;
-    const QString a = root.filePath("a.jpg");
-    const QString b = root.filePath("b.jpg");
-    fixtures::writeImage(a);
-    fixtures::writeImage(b);
-    Window w;
-    FloatingRenameHost host(model, &w.window);
-    model.requestRename(a, false, std::nullopt);
-    QTRY_VERIFY(host.field());
-    QVERIFY(focused(host.field()->field()));
-    host.field()->field()->setText("typed.jpg");
-    model.requestRename(b, false, std::nullopt);
-    QTRY_COMPARE(host.field() ? host.field()->url() : QString(), b);
-    QCOMPARE(host.field()->field()->text(), QString("b.jpg"));
+    Floating f;
+    const QString a = f.photo("a.jpg");
+    const QString b = f.photo("b.jpg");
+    InlineRenameField* first = f.rename(a);
+    QVERIFY(first);
+    first->setText("typed.jpg");
+    InlineRenameField* second = f.rename(b);
+    QVERIFY(second);
+    QCOMPARE(second->text(), QString("b.jpg"));
     // The replaced field's text reaches the model too late to rename anything.
-    QCOMPARE(model.renaming(), std::optional<QString>(b));
-    QVERIFY(drained(model));
-    QCOMPARE(fixtures::listNames(root.path()), QStringList({"a.jpg", "b.jpg"}));
+    QCOMPARE(f.model.renaming(), std::optional<QString>(b));
+    QVERIFY(drained(f.model));
+    QCOMPARE(fixtures::listNames(f.root.path()), QStringList({"a.jpg", "b.jpg"}));
 }
 
 MORVANE_TEST_MAIN(TestRenameViews)
