@@ -1,5 +1,6 @@
 #include "ui/grid/grid_view.h"
 
+#include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "ui/grid/thumbnail_cell.h"
 #include "ui/grid/thumbnail_delegate.h"
@@ -32,7 +33,10 @@ GridView::GridView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& p
     setVerticalScrollMode(ScrollPerPixel);
     setViewportMargins(sideMargin, sideMargin, sideMargin, sideMargin);
     applyGridSize();
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &GridView::centre);
+    // The bar comes and goes with the number of rows.
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, &GridView::centre);
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this, &GridView::centre);
+    connect(&rows, &QAbstractItemModel::modelReset, this, &GridView::centre);
 }
 
 int GridView::columnsFor(double width, double gridSize) {
@@ -70,10 +74,17 @@ int GridView::offeredWidth() const {
 // The list view lays its cells out as if its scroll bar always showed, and wraps a row that fills
 // its width exactly; the right margin leaves it that room and one point more. The left margin
 // puts the grid in the middle of what shows, with the bar or without it.
+// Worked out from the rows, not read from the bar, which the list view sets again on every
+// scroll.
+bool GridView::scrolls() const {
+    const int lines = (model()->rowCount() + m_columns - 1) / std::max(m_columns, 1);
+    return lines * gridSize().height() > maximumViewportSize().height();
+}
+
 void GridView::centre() {
     const int inside = width() - 2 * frameWidth();
     const int used = m_columns * gridSize().width();
-    const int shownBar = verticalScrollBar()->maximum() > 0 ? scrollBarWidth() : 0;
+    const int shownBar = scrolls() ? scrollBarWidth() : 0;
     const int left = std::max(sideMargin, (inside - shownBar - used) / 2);
     const int right = std::max(0, inside - scrollBarWidth() - used - 1 - left);
     const QMargins margins(left, sideMargin, right, sideMargin);

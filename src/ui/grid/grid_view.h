@@ -29,6 +29,7 @@ private:
     void applyGridSize();
     int scrollBarWidth() const;
     int offeredWidth() const;
+    bool scrolls() const;
     void centre();
     void countColumns(bool always);
 
