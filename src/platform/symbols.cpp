@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 
@@ -42,6 +43,7 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("heart.slash"), QStringLiteral("emblem-unavailable")},
         {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
         {QStringLiteral("scissors"), QStringLiteral("edit-cut")},
+        {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
     };
     return names;
 }
@@ -71,10 +73,18 @@ QIcon bundledIcon(const QString& symbol) {
 
 QIcon icon(const QString& symbol) {
     const QString name = table().value(symbol);
-    if (name.isEmpty())
-        return {};
-    const QIcon themed = QIcon::fromTheme(name);
+    const QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     return themed.isNull() ? bundledIcon(symbol) : themed;
+}
+
+QPixmap tinted(const QString& symbol, int side, qreal ratio, const QColor& colour) {
+    QPixmap pixmap = icon(symbol).pixmap(QSize(side, side), ratio);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(), pixmap.size()), colour);
+    return pixmap;
 }
 
 } // namespace Symbols

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // The symbol names the interface is described in ("heart.fill") as icons of the desktop's theme,
@@ -10,9 +12,13 @@
 // control ever shows a missing-icon square.
 namespace Symbols {
 
-// Symbol name → freedesktop icon name.
+// Symbol name → freedesktop icon name. A symbol no theme names (a heart struck through) is only
+// drawn by the application.
 const QHash<QString, QString>& table();
-// The themed icon of the symbol; a null icon for a symbol the table lacks.
+// The themed icon of the symbol, else the bundled drawing; a null icon when there is neither.
 QIcon icon(const QString& symbol);
+// The symbol's shape in one colour, side points square at the pixel ratio: marks drawn over
+// pictures, where a theme's own colours would not read.
+QPixmap tinted(const QString& symbol, int side, qreal ratio, const QColor& colour);
 
 } // namespace Symbols

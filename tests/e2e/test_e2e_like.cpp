@@ -1,6 +1,7 @@
 #include "core/record_json.h"
 #include "platform/digest.h"
 #include "platform/paths.h"
+#include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
@@ -14,38 +15,16 @@
 // types ends up on disk.
 namespace {
 
-constexpr int launchTimeoutMs = 30000;
-constexpr int effectTimeoutMs = 10000;
-
-QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(effectTimeoutMs))
-        process.kill();
-    process.waitForFinished();
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void xdotool(const QStringList& arguments) {
-    run(QStringLiteral("xdotool"), arguments);
-}
+using e2e::effectTimeoutMs;
+using e2e::launchTimeoutMs;
+using e2e::onTheXServer;
+using e2e::run;
+using e2e::settingsText;
+using e2e::xdotool;
 
 QString likedCopy(const QString& photo) {
     return paths::appending(paths::parent(photo),
                             QStringLiteral("Liked/") + paths::lastComponent(photo));
-}
-
-QString settingsText() {
-    QFile file(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QProcessEnvironment onTheXServer() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return environment;
 }
 
 } // namespace
@@ -78,19 +57,8 @@ void TestE2ELike::initTestCase() {
         fixtures::writeImage(m_photos.last(), 64, 48,
                              QColor::fromHsv(m_photos.size() * 60, 200, 200));
     }
-    m_app.setProcessEnvironment(onTheXServer());
-    m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_app.start(QStringLiteral(MORVANE_BINARY), {m_dir.filePath(QStringLiteral("trip"))});
-    QVERIFY(m_app.waitForStarted());
-    const QString pid = QString::number(m_app.processId());
-    const auto windowShown = [&] {
-        m_window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-        return !m_window.isEmpty();
-    };
-    QVERIFY(QTest::qWaitFor(windowShown, launchTimeoutMs));
-    // The open is through once the folder is among the recent ones.
-    QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(m_dir.filePath("trip")), launchTimeoutMs);
-    xdotool({"windowfocus", "--sync", m_window});
+    m_window = e2e::launch(m_app, m_dir.filePath(QStringLiteral("trip")));
+    QVERIFY(!m_window.isEmpty());
 }
 
 void TestE2ELike::cleanupTestCase() {

@@ -1,10 +1,14 @@
 // The cell layout as a table, and the loader against the real image pipeline and real files.
 #include "core/image_pipeline.h"
+#include "model/gallery_list_model.h"
+#include "platform/icon_theme.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 #include "ui/grid/thumbnail_cell.h"
+#include "ui/grid/thumbnail_delegate.h"
 #include "ui/grid/thumbnail_loader.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -23,6 +27,8 @@ private slots:
     void aCachedThumbnailIsThereInTheSameTurn();
     void aFailedLoadKeepsThePlaceholder();
     void loadsOfCellsNoLongerWantedAreCancelled();
+    void marksAreDrawnWhole_data();
+    void marksAreDrawnWhole();
 };
 
 void TestThumbnailCell::radiiChangeAbove80_data() {
@@ -175,6 +181,60 @@ void TestThumbnailCell::loadsOfCellsNoLongerWantedAreCancelled() {
     QVERIFY(QTest::qWaitFor([&] { return loader.loading() == 0; }, 10000));
     QCOMPARE(arrived.size(), 1);
     QCOMPARE(arrived.first().first().toModelIndex().row(), 5);
+}
+
+void TestThumbnailCell::marksAreDrawnWhole_data() {
+    QTest::addColumn<bool>("liked");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("leftMarked");
+    QTest::addColumn<bool>("rightMarked");
+    QTest::newRow("liked photo: the heart") << true << false << true << false;
+    QTest::newRow("video without duration: its symbol") << false << true << false << true;
+    QTest::newRow("plain photo: nothing") << false << false << false << false;
+}
+
+// The white marks in the bottom corners, painted over a picture that has not come: each is as
+// tall as it is wide, not a sliver.
+void TestThumbnailCell::marksAreDrawnWhole() {
+    QFETCH(bool, liked);
+    QFETCH(bool, video);
+    setUpIconTheme();
+    ImagePipeline pipeline;
+    ThumbnailLoader loader(pipeline);
+    ThumbnailDelegate delegate(loader);
+    delegate.setCellSize(90);
+    QStandardItemModel rows;
+    auto* item = new QStandardItem;
+    item->setData(QStringLiteral("/nowhere/a.mov"), GalleryListModel::pathRole);
+    item->setData(video, GalleryListModel::isVideoRole);
+    item->setData(liked, GalleryListModel::likedRole);
+    rows.appendRow(item);
+
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(), delegate.sizeHint(option, rows.index(0, 0)));
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, rows.index(0, 0));
+    painter.end();
+
+    // The rows of the bottom quarter's corners that hold white.
+    const auto whiteRows = [&](int fromX, int toX) {
+        int found = 0;
+        for (int y = image.height() * 3 / 4; y < image.height(); ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                if (image.pixelColor(x, y).lightness() > 230) {
+                    ++found;
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    const int third = image.width() / 3;
+    constexpr int tall = 4;
+    QTEST(whiteRows(0, third) >= tall, "leftMarked");
+    QTEST(whiteRows(image.width() - third, image.width()) >= tall, "rightMarked");
 }
 
 MORVANE_TEST_MAIN(TestThumbnailCell)

@@ -9,6 +9,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/thumbnail_delegate.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMenu>
 #include <QScrollBar>
@@ -79,6 +80,10 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void likeFromOutsideTheSelectionLikesThatItemAlone();
+    void gridSitsInTheMiddle_data();
+    void gridSitsInTheMiddle();
+    void rowsTellAssistiveTechnologyWhatIsSelected();
+    void picturesJustOffScreenLoadAndFarOnesNever();
 };
 
 void TestThumbnailViews::chosenMarksNeedTwoOrMore() {
@@ -286,6 +291,100 @@ void TestThumbnailViews::likeFromOutsideTheSelectionLikesThatItemAlone() {
     QCOMPARE(strip.model.currentURL(), strip.item(2));
     QVERIFY(drained(strip.model));
     QCOMPARE(likedOnDisk(strip.opened.folder, strip.opened.liked), QStringList{"c.jpg"});
+}
+
+void TestThumbnailViews::gridSitsInTheMiddle_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("gridSize");
+    QTest::addColumn<int>("items");
+    QTest::newRow("4 columns, no scrolling") << 800 << 160.0 << 8;
+    QTest::newRow("5 columns, no scrolling") << 940 << 160.0 << 10;
+    QTest::newRow("small cells, scrolling") << 800 << 90.0 << 200;
+    QTest::newRow("large cells, scrolling") << 1000 << 320.0 << 30;
+}
+
+// The space the columns leave lies on both sides alike, whether the scroll bar shows or not.
+void TestThumbnailViews::gridSitsInTheMiddle() {
+    QFETCH(int, width);
+    QFETCH(double, gridSize);
+    QFETCH(int, items);
+    Shown<GridView> grid(numbered(items));
+    grid.model.setGridSize(gridSize);
+    settle();
+    grid.view.resize(width, 600);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    settle();
+    const int columns = grid.model.gridColumns();
+    // The first row is whole: its last cell is where the second row does not reach.
+    QCOMPARE(grid.centreOf(columns - 1).y(), grid.centreOf(0).y());
+    const int offset = grid.view.viewport()->x();
+    const int left = offset + grid.view.visualRect(grid.rows.index(0)).left();
+    const int right = offset + grid.view.visualRect(grid.rows.index(columns - 1)).right() + 1;
+    const QScrollBar* bar = grid.view.verticalScrollBar();
+    const int available = width - (bar->isVisible() ? bar->width() : 0);
+    QVERIFY2(qAbs(left - (available - right)) <= 1,
+             qPrintable(QString("%1 left, %2 right").arg(left).arg(available - right)));
+}
+
+void TestThumbnailViews::rowsTellAssistiveTechnologyWhatIsSelected() {
+    Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
+    strip.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip.view));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip.view);
+    QVERIFY(list && list->tableInterface());
+    const auto selected = [&] {
+        QList<bool> rows;
+        for (int row = 0; row < 3; ++row)
+            rows.append(list->tableInterface()->cellAt(row, 0)->state().selected);
+        return rows;
+    };
+    strip.model.show(strip.item(1));
+    settle();
+    QCOMPARE(selected(), QList<bool>({false, true, false}));
+    QCOMPARE(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Name), QString("b.jpg"));
+
+    strip.model.setSelection({strip.item(0), strip.item(2)}, strip.item(2));
+    settle();
+    QCOMPARE(selected(), QList<bool>({true, false, true}));
+    // Back to one: the current item alone, as the marks show.
+    strip.model.click(strip.item(0), Qt::NoModifier);
+    settle();
+    QCOMPARE(selected(), QList<bool>({true, false, false}));
+    // The mark follows the current item.
+    strip.model.show(strip.item(2));
+    settle();
+    QCOMPARE(selected(), QList<bool>({false, false, true}));
+}
+
+// A row below the screen loads before it is scrolled to; one several screens away does not, and
+// scrolling to the end leaves no loads behind for what was passed.
+void TestThumbnailViews::picturesJustOffScreenLoadAndFarOnesNever() {
+    Shown<GridView> grid(numbered(300));
+    for (int row = 0; row < 300; ++row)
+        fixtures::writeImage(grid.item(row), 32, 24);
+    grid.model.setGridSize(90);
+    grid.model.show(grid.item(0));
+    settle();
+    grid.view.resize(800, 400);
+    grid.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    settle();
+    const QRect screen = grid.view.viewport()->rect();
+    int below = 0;
+    while (grid.view.visualRect(grid.rows.index(below)).intersects(screen))
+        ++below;
+    QVERIFY(below > 0 && below < 300);
+    QTRY_VERIFY(grid.pipeline.cached(grid.item(below), true).has_value());
+    const int far = below + 4 * below;
+    QVERIFY(!grid.pipeline.cached(grid.item(far), true).has_value());
+    QVERIFY(grid.view.loader().loading() <= 2 * below);
+
+    QScrollBar* bar = grid.view.verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 40)
+        bar->setValue(value);
+    bar->setValue(bar->maximum());
+    QVERIFY(grid.view.loader().loading() <= 3 * below);
 }
 
 MORVANE_TEST_MAIN(TestThumbnailViews)

@@ -1,5 +1,6 @@
 #include "ui/grid/grid_view.h"
 
+#include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "ui/grid/thumbnail_cell.h"
 #include "ui/grid/thumbnail_delegate.h"
@@ -32,6 +33,10 @@ GridView::GridView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& p
     setVerticalScrollMode(ScrollPerPixel);
     setViewportMargins(sideMargin, sideMargin, sideMargin, sideMargin);
     applyGridSize();
+    // The bar comes and goes with the number of rows.
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, &GridView::centre);
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this, &GridView::centre);
+    connect(&rows, &QAbstractItemModel::modelReset, this, &GridView::centre);
 }
 
 int GridView::columnsFor(double width, double gridSize) {
@@ -52,12 +57,39 @@ void GridView::follow() {
     applyGridSize();
     cellSizeChanged();
     countColumns(false);
+    centre();
 }
 
-// The list view keeps room for its vertical scroll bar whether the bar shows or not.
+int GridView::scrollBarWidth() const {
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+}
+
+// The columns keep room for the vertical scroll bar whether the bar shows or not, so that its
+// coming and going never changes their number. The side margins are not part of the offer: they
+// follow from the columns.
 int GridView::offeredWidth() const {
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    return maximumViewportSize().width() - bar + 2 * sideMargin;
+    return width() - 2 * frameWidth() - scrollBarWidth();
+}
+
+// The list view lays its cells out as if its scroll bar always showed, and wraps a row that fills
+// its width exactly; the right margin leaves it that room and one point more. The left margin
+// puts the grid in the middle of what shows, with the bar or without it.
+// Worked out from the rows, not read from the bar, which the list view sets again on every
+// scroll.
+bool GridView::scrolls() const {
+    const int lines = (model()->rowCount() + m_columns - 1) / std::max(m_columns, 1);
+    return lines * gridSize().height() > maximumViewportSize().height();
+}
+
+void GridView::centre() {
+    const int inside = width() - 2 * frameWidth();
+    const int used = m_columns * gridSize().width();
+    const int shownBar = scrolls() ? scrollBarWidth() : 0;
+    const int left = std::max(sideMargin, (inside - shownBar - used) / 2);
+    const int right = std::max(0, inside - scrollBarWidth() - used - 1 - left);
+    const QMargins margins(left, sideMargin, right, sideMargin);
+    if (margins != viewportMargins())
+        setViewportMargins(margins);
 }
 
 void GridView::countColumns(bool always) {
@@ -66,6 +98,7 @@ void GridView::countColumns(bool always) {
         return;
     const bool changed = columns != m_columns;
     m_columns = columns;
+    centre();
     gallery().setGridColumns(columns);
     if (changed)
         emit columnsChanged(columns);
@@ -74,6 +107,7 @@ void GridView::countColumns(bool always) {
 void GridView::resizeEvent(QResizeEvent* event) {
     ThumbnailView::resizeEvent(event);
     countColumns(false);
+    centre();
 }
 
 void GridView::reveal(const QModelIndex& current, bool appearing) {

@@ -27,7 +27,10 @@ protected:
 
 private:
     void applyGridSize();
+    int scrollBarWidth() const;
     int offeredWidth() const;
+    bool scrolls() const;
+    void centre();
     void countColumns(bool always);
 
     double m_gridSize = 0;

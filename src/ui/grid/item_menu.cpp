@@ -2,6 +2,7 @@
 
 #include "model/gallery_model.h"
 #include "platform/reveal.h"
+#include "platform/symbols.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -29,7 +30,7 @@ QString trashTitle(qsizetype count) {
 }
 
 QIcon symbol(const char* name) {
-    return QIcon::fromTheme(QString::fromLatin1(name));
+    return Symbols::icon(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -46,30 +47,31 @@ QMenu* ItemMenu::make(GalleryModel& model, const QStringList& items, QWidget* pa
     auto* menu = new QMenu(parent);
     const bool one = items.size() == 1;
     if (one) {
-        menu->addAction(symbol("document-open"), QObject::tr("Open"), &model, [&model, items] {
-            model.showItem(items.first());
-            model.setViewMode(ViewMode::single);
-        });
+        menu->addAction(symbol("arrow.up.forward.square"), QObject::tr("Open"), &model,
+                        [&model, items] {
+                            model.showItem(items.first());
+                            model.setViewMode(ViewMode::single);
+                        });
     }
     const bool allLiked = unlikedCount(items, model.selectedNames()) == 0;
-    menu->addAction(symbol(allLiked ? "emblem-unreadable" : "emblem-favorite"),
+    menu->addAction(symbol(allLiked ? "heart.slash" : "heart"),
                     likeTitle(items, model.selectedNames()), &model, [&model, items] {
                         select(model, items);
                         model.toggleLike();
                     });
-    menu->addAction(symbol("folder-new"),
+    menu->addAction(symbol("folder.badge.plus"),
                     QObject::tr("New Folder with Selection (%1 Items)…").arg(items.size()), &model,
                     [&model, items] { model.setGroupPrompt(items); });
     // The project submenu joins here, after the new-folder entry.
     if (one) {
-        menu->addAction(symbol("edit-rename"), QObject::tr("Rename…"), &model, [&model, items] {
+        menu->addAction(symbol("pencil"), QObject::tr("Rename…"), &model, [&model, items] {
             model.requestRename(items.first(), false, std::nullopt);
         });
     }
-    menu->addAction(symbol("system-file-manager"), QObject::tr("Show in File Manager"), menu,
+    menu->addAction(symbol("folder"), QObject::tr("Show in File Manager"), menu,
                     [items] { Reveal::showItems(items); });
     menu->addSeparator();
-    menu->addAction(symbol("user-trash"), trashTitle(items.size()), &model, [&model, items] {
+    menu->addAction(symbol("trash"), trashTitle(items.size()), &model, [&model, items] {
         select(model, items);
         model.trash();
     });

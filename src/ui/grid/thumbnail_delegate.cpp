@@ -1,11 +1,10 @@
 #include "ui/grid/thumbnail_delegate.h"
 
 #include "model/gallery_list_model.h"
-#include "ui/grid/thumbnail_loader.h"
+#include "platform/symbols.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QPainter>
 #include <QToolTip>
 
@@ -16,19 +15,30 @@ namespace {
 using Layout = ThumbnailCellLayout;
 
 constexpr double placeholderAlpha = 0.1;
+constexpr double placeholderSymbolAlpha = 0.3;
 constexpr int placeholderSymbol = 20;
 constexpr int badgePoints = 9;
 constexpr int heartPoints = 10;
 
-// Theme icons render slowly, and every visible cell paints one on each frame.
-QPixmap themeSymbol(const char* name, int side, const QPainter* painter) {
+// Symbols render slowly, and every visible cell paints one on each frame.
+QPixmap symbol(const QString& name, int side, const QColor& colour, const QPainter* painter) {
     static QHash<QString, QPixmap> rendered;
     const qreal ratio = painter->device()->devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3").arg(QLatin1String(name)).arg(side).arg(ratio);
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(name).arg(side).arg(ratio).arg(colour.rgba());
     auto found = rendered.constFind(key);
     if (found == rendered.constEnd())
-        found = rendered.insert(key, QIcon::fromTheme(QLatin1String(name)).pixmap(side, ratio));
+        found = rendered.insert(key, Symbols::tinted(name, side, ratio, colour));
     return *found;
+}
+
+// A white symbol over the picture with a soft dark edge, as the badge texts have.
+void shadowedSymbol(QPainter* painter, QPointF at, const QString& name, int side,
+                    double shadowAlpha) {
+    const QPixmap edge = symbol(name, side, QColor(0, 0, 0, int(255 * shadowAlpha)), painter);
+    for (const QPointF offset : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
+        painter->drawPixmap(at + offset, edge);
+    painter->drawPixmap(at, symbol(name, side, Qt::white, painter));
 }
 
 // White text with a soft dark edge, readable on any picture.
@@ -62,10 +72,12 @@ QPixmap placeholder(const Layout& layout, const QColor& tint, const QPainter* pa
     drawing.setPen(Qt::NoPen);
     drawing.setBrush(tint);
     drawing.drawRoundedRect(QRectF(QPointF(), side), layout.radius, layout.radius);
-    drawing.setOpacity(0.5);
+    // The symbol is the tint's colour, stronger: the tertiary text style.
+    QColor tertiary = tint;
+    tertiary.setAlphaF(placeholderSymbolAlpha);
     drawing.drawPixmap(
         QPointF(side.width() - placeholderSymbol, side.height() - placeholderSymbol) / 2,
-        themeSymbol("image-x-generic", placeholderSymbol, painter));
+        symbol(QStringLiteral("photo"), placeholderSymbol, tertiary, painter));
     drawing.end();
     return *rendered.insert(key, tile);
 }
@@ -93,14 +105,14 @@ void paintBadges(QPainter* painter, const Layout& layout) {
         shadowedText(painter, inner, Qt::AlignRight | Qt::AlignBottom, layout.badgeText, 0.6);
     } else if (layout.badge == Layout::Badge::videoSymbol) {
         const int side = QFontMetrics(font).height();
-        painter->drawPixmap(QPointF(inner.right() - side, inner.bottom() - side),
-                            themeSymbol("camera-video", side, painter));
+        shadowedSymbol(painter, QPointF(inner.right() - side, inner.bottom() - side),
+                       QStringLiteral("video.fill"), side, 0.6);
     }
     if (layout.heart) {
         font.setPointSize(heartPoints);
-        painter->setFont(font);
-        shadowedText(painter, inner, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("\u2665"),
-                     0.5);
+        const int side = QFontMetrics(font).height();
+        shadowedSymbol(painter, QPointF(inner.left(), inner.bottom() - side),
+                       QStringLiteral("heart.fill"), side, 0.5);
     }
 }
 
@@ -129,6 +141,12 @@ void paintMarks(QPainter* painter, const Layout& layout, const QColor& accent) {
 ThumbnailDelegate::ThumbnailDelegate(ThumbnailLoader& loader, QObject* parent)
     : QStyledItemDelegate(parent), m_loader(loader) {}
 
+ThumbnailLoader::Tile ThumbnailDelegate::tile(qreal ratio) const {
+    ThumbnailCell plain;
+    plain.size = m_size;
+    return {m_size, Layout::of(plain).radius, ratio};
+}
+
 ThumbnailCell ThumbnailDelegate::cell(const QModelIndex& index) const {
     return {index.data(GalleryListModel::currentRole).toBool(),
             m_multi && index.data(GalleryListModel::selectedRole).toBool(),
@@ -143,10 +161,9 @@ ThumbnailCell ThumbnailDelegate::cell(const QModelIndex& index) const {
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     ThumbnailCell cell = this->cell(index);
-    const double radius = Layout::of(cell).radius;
     const ThumbnailLoader::Thumbnail* picture =
         m_loader.thumbnail(index, index.data(GalleryListModel::pathRole).toString(),
-                           {m_size, radius, painter->device()->devicePixelRatioF()});
+                           tile(painter->device()->devicePixelRatioF()));
     if (picture)
         cell.duration = picture->duration;
     const Layout layout = Layout::of(cell);

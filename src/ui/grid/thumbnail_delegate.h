@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ui/grid/thumbnail_cell.h"
+#include "ui/grid/thumbnail_loader.h"
 
 #include <QStyledItemDelegate>
-
-class ThumbnailLoader;
 
 // Paints the cells of the filmstrip and the grid over GalleryListModel rows, one painter pass per
 // cell from ThumbnailCellLayout; never a widget per cell.
@@ -18,6 +17,8 @@ public:
     // The chosen marks show only for a selection of two or more.
     void setMultiSelection(bool multi) { m_multi = multi; }
 
+    // The square every cell's picture is cut to, at the pixel ratio.
+    ThumbnailLoader::Tile tile(qreal ratio) const;
     // The cell of a row, with what the loader knows of its picture.
     ThumbnailCell cell(const QModelIndex& index) const;
 

@@ -83,6 +83,13 @@ const ThumbnailLoader::Thumbnail* ThumbnailLoader::keep(const QString& key, cons
     return m_cut.object(key);
 }
 
+void ThumbnailLoader::prefetch(const QPersistentModelIndex& index, const QString& path,
+                               const Tile& tile) {
+    if (m_cut.contains(tileKey(path, tile)) || m_failed.contains(path) || m_loads.contains(path))
+        return;
+    start(index, path, tile);
+}
+
 void ThumbnailLoader::keepCut(int count, const Tile& tile) {
     m_cut.setMaxCost(std::max(qsizetype(count), qsizetype(1)) * tileBytes(tile));
 }
@@ -123,13 +130,15 @@ void ThumbnailLoader::finish(const QString& path) {
         emit arrived(load.index);
 }
 
+// The question is asked of every load before any is dropped: answering it may lay the view out,
+// which may ask for more.
 void ThumbnailLoader::keepOnly(const std::function<bool(const QModelIndex&)>& wanted) {
-    for (auto load = m_loads.begin(); load != m_loads.end();) {
-        if (load->index.isValid() && wanted(load->index)) {
-            ++load;
-            continue;
-        }
-        load->handle.cancel();
-        load = m_loads.erase(load);
+    QStringList unwanted;
+    const QHash<QString, Load> loads = m_loads;
+    for (auto load = loads.cbegin(); load != loads.cend(); ++load) {
+        if (!load->index.isValid() || !wanted(load->index))
+            unwanted.append(load.key());
     }
+    for (const QString& path : unwanted)
+        m_loads.take(path).handle.cancel();
 }

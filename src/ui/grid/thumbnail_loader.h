@@ -46,6 +46,9 @@ public:
     // loads or when it cannot be decoded.
     const Thumbnail* thumbnail(const QPersistentModelIndex& index, const QString& path,
                                const Tile& tile);
+    // Starts loading the item's picture before its cell comes on screen, unless it is cut, on its
+    // way or failed. Unlike a painted cell it never cuts on the main thread.
+    void prefetch(const QPersistentModelIndex& index, const QString& path, const Tile& tile);
     // Keeps about as many cut pictures of tile as count cells hold.
     void keepCut(int count, const Tile& tile);
     // Cancels every load whose cell is no longer wanted.

@@ -30,6 +30,14 @@ ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImageP
     connect(m_loader, &ThumbnailLoader::arrived, this,
             [this](const QModelIndex& index) { update(index); });
     connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    // New rows start unmarked.
+    const auto remark = [this] {
+        m_marked.clear();
+        m_refresh->trigger();
+    };
+    connect(&rows, &QAbstractItemModel::modelReset, this, remark);
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, remark);
+    markRows();
 }
 
 QString ThumbnailView::pathAt(const QModelIndex& index) const {
@@ -53,11 +61,30 @@ void ThumbnailView::refresh() {
         viewport()->update();
     }
     follow();
+    markRows();
     if (m_model.currentURL() == m_current)
         return;
     m_current = m_model.currentURL();
     if (isVisible())
         reveal(currentRow(), false);
+}
+
+// Assistive technology reads a row as selected while its cell is current or chosen. The view's
+// own selection carries that; clicks never change it, the model's selection does.
+void ThumbnailView::markRows() {
+    QSet<QString> marked = m_multi ? m_model.selection() : QSet<QString>();
+    if (const std::optional<QString> current = m_model.currentURL())
+        marked.insert(*current);
+    if (marked == m_marked)
+        return;
+    m_marked = std::move(marked);
+    QItemSelection rows;
+    for (int row = 0; row < m_rows.rowCount(); ++row) {
+        const QModelIndex index = m_rows.index(row);
+        if (m_marked.contains(pathAt(index)))
+            rows.select(index, index);
+    }
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 void ThumbnailView::showEvent(QShowEvent* event) {
@@ -102,13 +129,25 @@ void ThumbnailView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ThumbnailView::scrollContentsBy(int dx, int dy) {
     QListView::scrollContentsBy(dx, dy);
-    dropFarLoads();
+    followScrolling();
 }
 
 void ThumbnailView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
-    dropFarLoads();
+    followScrolling();
     fitCutPictures();
+}
+
+void ThumbnailView::updateGeometries() {
+    QListView::updateGeometries();
+    followScrolling();
+}
+
+// Cells are placed first, so that asking where a cell lies never lays the view out midway.
+void ThumbnailView::followScrolling() {
+    executeDelayedItemsLayout();
+    dropFarLoads();
+    prefetchNear();
 }
 
 void ThumbnailView::cellSizeChanged() {
@@ -124,10 +163,45 @@ void ThumbnailView::fitCutPictures() {
     m_loader->keepCut(3 * across * down, {m_delegate->cellSize(), 0, devicePixelRatioF()});
 }
 
-// Loads of cells more than a screen's margin away are cancelled.
-void ThumbnailView::dropFarLoads() {
+// The screen and one cell's margin around it: the cells whose pictures are wanted.
+QRect ThumbnailView::nearRect() const {
     const int margin = int(m_delegate->cellSize());
-    const QRect near = viewport()->rect().adjusted(-margin, -margin, margin, margin);
-    m_loader->keepOnly(
-        [this, near](const QModelIndex& index) { return visualRect(index).intersects(near); });
+    return viewport()->rect().adjusted(-margin, -margin, margin, margin);
+}
+
+// Loads of cells farther away are cancelled.
+void ThumbnailView::dropFarLoads() {
+    m_loader->keepOnly([this, near = nearRect()](const QModelIndex& index) {
+        return visualRect(index).intersects(near);
+    });
+}
+
+// The cells just off the screen load before they are scrolled to. Rows lie in reading order, so
+// the near ones are one run found by halving.
+void ThumbnailView::prefetchNear() {
+    const QRect near = nearRect();
+    const auto before = [&](int row) {
+        const QRect cell = visualRect(m_rows.index(row));
+        return cell.bottom() < near.top() || cell.right() < near.left();
+    };
+    int low = 0;
+    int high = m_rows.rowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (before(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const ThumbnailLoader::Tile tile = m_delegate->tile(devicePixelRatioF());
+    const QRect screen = viewport()->rect();
+    for (int row = low; row < m_rows.rowCount(); ++row) {
+        const QModelIndex index = m_rows.index(row);
+        const QRect cell = visualRect(index);
+        if (!cell.isValid() || !cell.intersects(near))
+            break;
+        // Cells on screen ask as they are painted, which shows a cached picture at once.
+        if (!cell.intersects(screen))
+            m_loader->prefetch(index, pathAt(index), tile);
+    }
 }

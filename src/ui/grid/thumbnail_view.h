@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QSet>
 
 #include <optional>
 
@@ -45,11 +46,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void refresh();
     QModelIndex currentRow() const;
+    void markRows();
+    void followScrolling();
+    QRect nearRect() const;
     void dropFarLoads();
+    void prefetchNear();
     void fitCutPictures();
 
     GalleryModel& m_model;
@@ -59,4 +65,6 @@ private:
     Coalescer* m_refresh;
     std::optional<QString> m_current;
     bool m_multi = false;
+    // The paths of the rows the view's selection holds.
+    QSet<QString> m_marked;
 };

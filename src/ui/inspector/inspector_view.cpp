@@ -4,6 +4,7 @@
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
+#include "platform/symbols.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -182,16 +183,13 @@ void InspectorView::rebuild(const Shown& shown) {
     }
 
     Section last(layout, QString());
-    // The symbol names stand for the filled and the outlined heart.
     auto* status = new QWidget;
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     auto* heart = new QLabel;
     const QString symbol = shown.liked ? QStringLiteral("heart.fill") : QStringLiteral("heart");
     heart->setProperty("symbol", symbol);
-    heart->setPixmap(QIcon::fromTheme(shown.liked ? QStringLiteral("emblem-favorite")
-                                                  : QStringLiteral("non-starred"))
-                         .pixmap(16));
+    heart->setPixmap(Symbols::icon(symbol).pixmap(16));
     auto* statusText = new QLabel(shown.liked ? tr("Liked") : tr("Not Liked"));
     statusText->setObjectName(QStringLiteral("statusText"));
     statusLayout->addStretch();

@@ -7,6 +7,7 @@
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/rename/floating_rename_host.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_actions.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
                                     CurrentRowMarks::shared());
     fill(sidebarPane(), sidebar);
     new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
+    new FloatingRenameHost(m_model, m_frame);
     // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
     placeOnScreen();
 }

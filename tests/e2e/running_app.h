@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The real application under the X server of the test, and the tools that drive it from outside.
+namespace e2e {
+
+inline constexpr int launchTimeoutMs = 30000;
+inline constexpr int effectTimeoutMs = 10000;
+
+// Runs the program to its end (killed after the effect timeout) and gives its standard output.
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+void xdotool(const QStringList& arguments);
+// The application's settings file as text; empty while there is none.
+QString settingsText();
+QProcessEnvironment onTheXServer();
+// Starts the application on the path and waits until its window is shown and the folder is open
+// (it is among the recent ones). Gives the window's id; empty when that never happened.
+QString launch(QProcess& app, const QString& path);
+
+} // namespace e2e
