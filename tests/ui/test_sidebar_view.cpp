@@ -6,8 +6,11 @@
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
 #include "support/test_home.h"
+#include "ui/rename/inline_rename_field.h"
 #include "ui/sidebar/sidebar_delegate.h"
+#include "ui/sidebar/sidebar_highlight.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -74,6 +77,7 @@ private slots:
     void aLikeRaisesTheLikedBadgeAlone();
     void rowPictures();
     void theSameFolderUnderTwoRootsIsTwoRows();
+    void renamingARowOpensItsFieldThere();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -299,6 +303,27 @@ void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {
     SidebarItem::Node asFile = underRoot;
     asFile.isFolder = false;
     QVERIFY(!f.rows().indexOf(SidebarItem::node(asFile)).isValid());
+}
+
+// The row's own field opens, over that row only; Return renames the file on disk and the field
+// goes.
+void TestSidebarView::renamingARowOpensItsFieldThere() {
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    const SidebarItem row = f.recent("b.jpg");
+    f.model.requestRename(f.path("b.jpg"), true, SidebarHighlight::rowIdentifier(*row.asNode()));
+    QTRY_VERIFY(f.tree().indexWidget(f.indexOf("b.jpg")));
+    const auto fields = f.tree().viewport()->findChildren<InlineRenameField*>();
+    QCOMPARE(fields.size(), 1);
+    QVERIFY(f.tree().indexWidget(f.indexOf("b.jpg"))->isAncestorOf(fields.first()));
+    QCOMPARE(fields.first()->text(), QString("b.jpg"));
+    QTRY_COMPARE(fields.first()->selectedText(), QString("b"));
+
+    QTest::keyClicks(fields.first(), "beach");
+    QTest::keyClick(fields.first(), Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(f.path("beach.jpg")));
+    QVERIFY(!QFileInfo::exists(f.path("b.jpg")));
+    QTRY_VERIFY(f.tree().viewport()->findChildren<InlineRenameField*>().isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)

@@ -77,6 +77,10 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option,
     }
 }
 
+int SidebarDelegate::textStart() {
+    return padding + iconSide + spacing;
+}
+
 void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
                             const QModelIndex& index) const {
     QStyleOptionViewItem option = given;

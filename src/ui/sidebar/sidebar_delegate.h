@@ -17,6 +17,9 @@ public:
 
     explicit SidebarDelegate(ThumbnailLoader& loader, QObject* parent = nullptr);
 
+    // Where a row's name begins, from the row's leading edge.
+    static int textStart();
+
     // What a row's icon shows: the file's picture once loaded, else the icon.
     struct Icon {
         QIcon icon;

@@ -2,6 +2,7 @@
 
 #include "core/display_names.h"
 #include "model/gallery_model.h"
+#include "model/rename_state.h"
 #include "model/sidebar_live.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
@@ -39,6 +40,7 @@ SidebarModel::SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRow
           this)) {
     placeSections();
     connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    connect(&model.renameState(), &RenameState::willChange, m_refresh, &Coalescer::trigger);
     connect(&model.sidebarLive(), &SidebarLive::willChange, m_liveRefresh, &Coalescer::trigger);
     connect(&model, &GalleryModel::folderContentsChanged, this, &SidebarModel::refreshFolder);
     connect(&model, &GalleryModel::folderOrderChanged, &loader, &FolderLoader::reorder);

@@ -2,14 +2,19 @@
 
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/grid/thumbnail_loader.h"
+#include "ui/rename/inline_rename_field.h"
 #include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/sidebar_delegate.h"
+#include "ui/sidebar/sidebar_highlight.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_open.h"
+#include "ui/sidebar/sidebar_snapshot.h"
 #include "ui/sidebar/sidebar_tree.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -129,6 +134,7 @@ void SidebarView::followed(const SidebarSnapshot& before, const SidebarSnapshot&
     if (before.folder != now.folder)
         m_selection.folderChanged(now.folder);
     showSelection();
+    showRenameField(now);
 }
 
 // Sections come in open, except Recents and Locations, which open as the user left them.
@@ -182,4 +188,40 @@ void SidebarView::bringIntoSight(const SidebarItem& row) {
     const QModelIndex index = m_rows->indexOf(row);
     if (index.isValid())
         m_tree->scrollTo(index);
+}
+
+void SidebarView::showRenameField(const SidebarSnapshot& now) {
+    const QModelIndex index = now.renaming && now.renamingInSidebar && now.renamingRow
+                                  ? rowOf(*now.renaming, *now.renamingRow)
+                                  : QModelIndex();
+    if (m_renaming.isValid() && m_renaming != index)
+        m_tree->setIndexWidget(m_renaming, nullptr); // the old field goes
+    m_renaming = index;
+    if (!index.isValid() || m_tree->indexWidget(index))
+        return;
+    // The field takes the name's place; the row's icon stays in sight.
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(SidebarDelegate::textStart(), 0, 4, 0);
+    const QString url = *now.renaming;
+    layout->addWidget(new InlineRenameField(
+        paths::lastComponent(url),
+        [this, url](const std::optional<QString>& name) { m_model.finishRename(url, name); }));
+    m_tree->setIndexWidget(index, holder);
+}
+
+// The tree row of the file whose identifier names its section and root.
+QModelIndex SidebarView::rowOf(const QString& url, const QString& rowIdentifier) const {
+    const QString root = rowIdentifier.section(u'|', 1, -1);
+    using Section = SidebarItem::Node::Section;
+    for (const Section section : {Section::recents, Section::locations, Section::results}) {
+        for (const bool isFolder : {false, true}) {
+            const SidebarItem::Node node{section, root, url, isFolder};
+            if (SidebarHighlight::rowIdentifier(node) != rowIdentifier)
+                continue;
+            if (const QModelIndex index = m_rows->indexOf(SidebarItem::node(node)); index.isValid())
+                return index;
+        }
+    }
+    return {};
 }

@@ -4,6 +4,7 @@
 #include "ui/sidebar/sidebar_selection.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QWidget>
 
@@ -60,6 +61,9 @@ private:
     void requestMenu(const QPoint& at);
     void dropFarLoads();
     void bringIntoSight(const SidebarItem& row);
+    // The in-place rename field of the row the model's rename names, or none.
+    void showRenameField(const SidebarSnapshot& now);
+    QModelIndex rowOf(const QString& url, const QString& rowIdentifier) const;
 
     GalleryModel& m_model;
     SidebarOpen* m_open;
@@ -69,6 +73,7 @@ private:
     QLineEdit* m_search;
     SidebarTree* m_tree;
     Coalescer* m_reselect;
+    QPersistentModelIndex m_renaming;
     // Set while the view changes the list's selection itself, or rows leave.
     bool m_quiet = false;
 };
