@@ -70,12 +70,13 @@ void TestDragOut::anotherProgramGetsACopy() {
     // The whole gesture in one xdotool run: from here on the drag's own loop runs this process.
     QProcess pointer;
     pointer.start("xdotool",
-                  {"mousemove", "--sync",    "160",       "130",       "sleep",     "0.3",
-                   "mousedown", "1",         "sleep",     "0.3",       "mousemove", "180",
-                   "140",       "sleep",     "0.3",       "mousemove", "400",       "250",
-                   "sleep",     "0.3",       "mousemove", "690",       "390",       "sleep",
-                   "0.3",       "mousemove", "700",       "400",       "sleep",     "0.5",
-                   "mouseup",   "1"});
+                  {"mousemove", "--sync", "160", "130", "sleep", "0.3", "mousedown", "1", "sleep",
+                   "0.3", "mousemove", "180", "140", "sleep", "0.3", "mousemove", "400", "250",
+                   "sleep", "0.3", "mousemove", "690", "390", "sleep", "0.3", "mousemove", "700",
+                   "400", "sleep", "0.5",
+                   // A busy target answers late; the drop counts only once it has said yes.
+                   "mousemove", "702", "402", "sleep", "0.5", "mousemove", "700", "400", "sleep",
+                   "1", "mouseup", "1"});
     QVERIFY(pointer.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return target.state() == QProcess::NotRunning; }, timeoutMs));
     QVERIFY(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, timeoutMs));

@@ -32,8 +32,9 @@ bool drag(SidebarFixture& f, const QString& from, const QString& onto, qreal hei
             << "1"
             << "sleep"
             << "0.3";
+    // Lingering over the target lets a busy event loop catch up before the button comes up.
     gesture << at(start + QPoint(0, 12)) << at((start + end) / 2) << at(end + QPoint(0, 1))
-            << at(end);
+            << at(end) << at(end + QPoint(1, 0)) << at(end);
     gesture << "mouseup"
             << "1";
     QProcess pointer;
