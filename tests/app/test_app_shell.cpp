@@ -46,6 +46,8 @@ private slots:
     void migratedValuesReachTheModel();
     void handedPathOpensAsNewStep();
     void firstFrameIsCentredDefault();
+    void firstSizeFitsTheScreen_data();
+    void firstSizeFitsTheScreen();
     void frameSurvivesRestart();
     void smallestWindowShowsEveryPaneWhole();
     void fullScreenIsMirroredAndEscapeLeavesIt();
@@ -131,9 +133,28 @@ void TestAppShell::handedPathOpensAsNewStep() {
 void TestAppShell::firstFrameIsCentredDefault() {
     GalleryModel model;
     MainWindow window(model);
-    QCOMPARE(window.size(), QSize(1200, 820));
+    // The test screen is smaller than the default frame.
+    QCOMPARE(window.size(), MainWindow::firstSize(window.screen()->availableGeometry().size(),
+                                                  window.minimumSizeHint()));
     QCOMPARE(window.centralWidget()->minimumSize(), QSize(980, 600));
     QCOMPARE(window.geometry().center(), window.screen()->availableGeometry().center());
+}
+
+void TestAppShell::firstSizeFitsTheScreen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+    const QSize minimum(1000, 660);
+    QTest::newRow("large screen: the default") << QSize(2560, 1400) << QSize(1200, 820);
+    QTest::newRow("laptop: shrunk to fit") << QSize(1100, 700) << QSize(1100, 700);
+    QTest::newRow("scaled 2.5 times: fits the height, the minimum width")
+        << QSize(960, 700) << QSize(minimum.width(), 700);
+    QTest::newRow("smaller than the minimum: the minimum") << QSize(800, 600) << minimum;
+}
+
+void TestAppShell::firstSizeFitsTheScreen() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(MainWindow::firstSize(available, QSize(1000, 660)), expected);
 }
 
 void TestAppShell::frameSurvivesRestart() {

@@ -66,10 +66,17 @@ QWidget* MainWindow::inspectorPane() const {
     return m_frame->inspectorPane();
 }
 
+QSize MainWindow::firstSize(QSize available, QSize minimum) {
+    return defaultSize.boundedTo(available).expandedTo(minimum);
+}
+
 void MainWindow::placeOnScreen() {
     resize(defaultSize);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        resize(firstSize(available.size(), minimumSizeHint()));
+        move(available.center() - rect().center());
+    }
     // A frame saved by an earlier run replaces the centred default.
     const QVariant saved = Settings::shared().value(frameKey);
     if (saved.typeId() == QMetaType::QByteArray)

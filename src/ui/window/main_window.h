@@ -12,6 +12,9 @@ class MainWindow : public QMainWindow {
 public:
     // The settings key of the saved frame.
     static const QString frameKey;
+    // The size of a window that no earlier run placed: the default, made smaller to fit the
+    // screen's free area, but never below the window's minimum.
+    static QSize firstSize(QSize available, QSize minimum);
 
     explicit MainWindow(GalleryModel& model, QWidget* parent = nullptr);
 
