@@ -166,13 +166,22 @@ void TestSidebarView::typingSwapsRecentsAndLocationsForResults() {
     QVERIFY(!section(SidebarModel::Section::recents).isValid());
     QVERIFY(!section(SidebarModel::Section::locations).isValid());
     QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Results"));
+    // One letter starts no search: nothing was found, and the results say so.
+    QCOMPARE(f.rows().rowCount(section(SidebarModel::Section::results)), 1);
+    QCOMPARE(f.rows().index(0, 0, section(SidebarModel::Section::results)).data().toString(),
+             QString("No Results"));
     f.view->setResults({}, true);
     QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Searching…"));
+    QCOMPARE(f.rows().rowCount(section(SidebarModel::Section::results)), 0);
     f.view->setResults({f.path("b.jpg")}, true);
     QCOMPARE(section(SidebarModel::Section::results).data().toString(), QString("Results"));
     QTRY_COMPARE(f.rows().rowCount(section(SidebarModel::Section::results)), 1);
     const QModelIndex result = f.rows().index(0, 0, section(SidebarModel::Section::results));
     QCOMPARE(result.data(SidebarModel::locationRole).toString(), QString("photos"));
+    f.view->setResults({}, false);
+    QTRY_COMPARE(f.rows().index(0, 0, section(SidebarModel::Section::results)).data().toString(),
+                 QString("No Results"));
+    QCOMPARE(f.rows().rowCount(section(SidebarModel::Section::results)), 1);
 
     f.view->searchField().clear();
     QVERIFY(!section(SidebarModel::Section::results).isValid());

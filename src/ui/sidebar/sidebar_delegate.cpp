@@ -87,6 +87,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     initStyleOption(&option, index);
     if (kindOf(index) == SidebarModel::Kind::section)
         return paintHeading(painter, option, index);
+    if (kindOf(index) == SidebarModel::Kind::noResults)
+        return paintNote(painter, option, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
@@ -143,6 +145,15 @@ void SidebarDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(font);
     painter->setPen(secondary(option.palette));
     painter->drawText(option.rect.adjusted(padding, 4, -padding, 0),
+                      Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+    painter->restore();
+}
+
+void SidebarDelegate::paintNote(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    painter->save();
+    painter->setPen(secondary(option.palette));
+    painter->drawText(option.rect.adjusted(textStart(), 0, -padding, 0),
                       Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
     painter->restore();
 }

@@ -36,6 +36,9 @@ public:
 private:
     void paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index) const;
+    // A line of secondary text, such as the results' "No Results".
+    void paintNote(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const;
     void paintIcon(QPainter* painter, const QRect& rect, const Icon& icon, QIcon::Mode mode) const;
     // Draws the count at the row's end and gives back the room left for the title.
     QRect paintBadge(QPainter* painter, const QStyleOptionViewItem& option, int count) const;

@@ -165,6 +165,8 @@ QVariant SidebarModel::fixedData(const Row& row, int role) const {
             return {m_model.sidebarLive().state().likedName, QStringLiteral("heart"), {}};
         case Kind::projectPlaceholder:
             return {tr("Edit a video, or drop one here"), QStringLiteral("square.stack.3d.up"), {}};
+        case Kind::noResults:
+            return {tr("No Results"), {}, {}};
         default:
             break;
         }

@@ -27,7 +27,7 @@ class GalleryModel;
 class SidebarModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum class Kind { section, newFolder, trash, all, liked, projectPlaceholder, node };
+    enum class Kind { section, newFolder, trash, all, liked, projectPlaceholder, noResults, node };
     enum class Section { library, project, results, recents, locations };
     enum Role {
         kindRole = Qt::UserRole + 1,
@@ -114,6 +114,8 @@ private:
     void syncRows(Row& parent, const QStringList& keys,
                   const std::function<std::unique_ptr<Row>(const QString&)>& make);
     void addRows(Row& parent, int first, std::vector<std::unique_ptr<Row>> rows);
+    // The results' own line saying a finished search found nothing.
+    void placeNoResults(Row& results, bool shown);
     void dropRows(Row& parent, int first, int last);
     std::unique_ptr<Row> makeNodeRow(Row& parent, FolderItem& node, const QString& root,
                                      Section section);

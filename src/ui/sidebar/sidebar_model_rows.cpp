@@ -126,9 +126,26 @@ void SidebarModel::syncRoots(Section which, const QStringList& paths) {
         if (m_loader.find(path) && !known.contains(path))
             known.append(path);
     }
+    const bool results = which == Section::results;
+    // Only node rows take part in the sync; the results' note comes and goes around it.
+    if (results)
+        placeNoResults(*heading, false);
     syncRows(*heading, known, [&](const QString& path) {
         return makeNodeRow(*heading, *m_loader.find(path), path, which);
     });
+    if (results)
+        placeNoResults(*heading, !m_searching && m_results.isEmpty());
+}
+
+void SidebarModel::placeNoResults(Row& results, bool shown) {
+    const Row* note = childOfKind(results, Kind::noResults);
+    if (note && !shown) {
+        dropRows(results, note->position, note->position);
+    } else if (!note && shown) {
+        std::vector<std::unique_ptr<Row>> rows;
+        rows.push_back(Row::make(Kind::noResults, Section::results, &results));
+        addRows(results, int(results.children.size()), std::move(rows));
+    }
 }
 
 void SidebarModel::syncChildren(Row& row) {
