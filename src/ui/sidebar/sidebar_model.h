@@ -43,9 +43,6 @@ public:
         locationRole,
     };
 
-    // Recent folders shown at most.
-    static constexpr int recentsShown = 6;
-
     SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRowMarks& marks,
                  QObject* parent = nullptr);
     ~SidebarModel() override;

@@ -8,6 +8,7 @@
 #include "ui/sidebar/sidebar_locations.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_model_row.h"
+#include "ui/sidebar/sidebar_open.h"
 
 #include <QHash>
 
@@ -46,7 +47,7 @@ void SidebarModel::follow(const SidebarSnapshot& before) {
 QStringList SidebarModel::rootsOf(Section which) const {
     switch (which) {
     case Section::recents:
-        return m_model.recentFolders().mid(0, recentsShown);
+        return SidebarOpen::recents(m_model.recentFolders());
     case Section::locations:
         return sidebarLocations();
     case Section::results:

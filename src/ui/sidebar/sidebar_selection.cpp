@@ -1,7 +1,6 @@
 #include "ui/sidebar/sidebar_selection.h"
 
 #include "model/gallery_model.h"
-#include "platform/paths.h"
 #include "ui/sidebar/sidebar_open.h"
 
 QSet<SidebarItem> SidebarSelection::read() const {
@@ -41,12 +40,10 @@ void SidebarSelection::write(const QSet<SidebarItem>& chosen) {
 }
 
 void SidebarSelection::choose(const QSet<SidebarItem>& chosen, const QSet<SidebarItem>& added) {
-    const std::optional<QString>& folder = m_model.folder();
     QSet<QString> files;
     for (const SidebarItem& item : chosen) {
         const SidebarItem::Node* node = item.asNode();
-        if (node && !node->isFolder && folder &&
-            paths::parent(node->url) == paths::standardized(*folder))
+        if (node && !node->isFolder && m_open.isInOpenFolder(node->url))
             files.insert(node->url);
     }
     if (files.isEmpty())
