@@ -10,6 +10,7 @@
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "photo_folder.h"
+#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/grid/grid_view.h"
 #include "wait_for.h"
@@ -113,6 +114,7 @@ Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
     }
     GalleryListModel rows(model);
     QCoreApplication::processEvents();
-    std::printf("resident before the grid: %lld MiB\n", residentBytes() / mebibyte);
+    const qint64 before = residentBytes();
+    std::printf("resident before the grid: %lld MiB\n", before / mebibyte);
 
     for (const double size : {90.0, 320.0}) {
         model.setGridSize(size);
@@ -153,7 +156,9 @@ int main(int argc, char** argv) {
                     scroll.frames.size(), percentile(scroll.frames, 0.5),
                     percentile(scroll.frames, 0.99), percentile(scroll.frames, 1), late,
                     frameGoalMs);
-        std::printf("  peak resident %lld MiB (goal under %lld MiB)\n", scroll.peakBytes / mebibyte,
+        std::printf("  peak resident %lld MiB, %lld MiB more than before the grid (goal under "
+                    "%lld MiB)\n",
+                    scroll.peakBytes / mebibyte, (scroll.peakBytes - before) / mebibyte,
                     ImagePipeline::thumbnailCacheBytes / mebibyte + 100);
     }
     std::printf("thumbnail decodes on the main thread: %d (goal 0)\n", decodesOnMain.load());

@@ -22,15 +22,18 @@ FileVersions::~FileVersions() {
 }
 
 double FileVersions::version(const QString& path) {
+    if (const std::optional<double> known = current(path))
+        return *known;
+    const double version = read(path);
+    store(path, version);
+    return version;
+}
+
+std::optional<double> FileVersions::current(const QString& path) {
     QMutexLocker locker(&m_lock);
     const auto found = m_versions.constFind(path);
-    if (found == m_versions.constEnd()) {
-        locker.unlock();
-        const double version = read(path);
-        store(path, version);
-        return version;
-    }
-    const double version = found->version;
+    if (found == m_versions.constEnd())
+        return std::nullopt;
     if (Clock::current().now() - found->checked >= recheckAfter && !m_checking.contains(path)) {
         m_checking.insert(path);
         m_rereads.start([this, path] {
@@ -38,7 +41,7 @@ double FileVersions::version(const QString& path) {
             store(path, fresh);
         });
     }
-    return version;
+    return found->version;
 }
 
 std::optional<double> FileVersions::known(const QString& path) {

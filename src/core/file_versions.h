@@ -22,6 +22,9 @@ public:
 
     // The known version, reading it on this thread the first time the path is seen.
     double version(const QString& path);
+    // The known version without reading on this thread; none for a path never seen. A version
+    // read a second ago or more is read again in the background.
+    std::optional<double> current(const QString& path);
     // The version last read, without reading anything.
     std::optional<double> known(const QString& path);
 

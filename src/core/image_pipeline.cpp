@@ -198,8 +198,14 @@ QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::loadDetail(QString path,
     co_return co_await request;
 }
 
+// Views ask on the main thread for every cell they paint, so the file is never read here: a
+// file whose version was never read has nothing cached.
 std::optional<DecodedPhoto> ImagePipeline::cached(const QString& path, bool thumbnail) {
-    return cacheFor(sizeOf(path, thumbnail)).find(key(path, thumbnail));
+    const std::optional<double> version = m_versions.current(path);
+    if (!version)
+        return std::nullopt;
+    const Size size = sizeOf(path, thumbnail);
+    return cacheFor(size).find(keyOf(path, *version, size));
 }
 
 void ImagePipeline::carry(const QString& from, const QString& to) {

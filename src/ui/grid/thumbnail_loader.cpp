@@ -77,9 +77,10 @@ const ThumbnailLoader::Thumbnail* ThumbnailLoader::cut(const QString& path, cons
 }
 
 const ThumbnailLoader::Thumbnail* ThumbnailLoader::keep(const QString& key, const Tile& tile,
-                                                        const QImage& cut,
+                                                        QImage cut,
                                                         std::optional<double> duration) {
-    m_cut.insert(key, new Thumbnail{QPixmap::fromImage(cut), duration}, tileBytes(tile));
+    // Moved in, the pixmap takes the cut picture's pixels instead of copying them.
+    m_cut.insert(key, new Thumbnail{QPixmap::fromImage(std::move(cut)), duration}, tileBytes(tile));
     return m_cut.object(key);
 }
 
@@ -116,11 +117,11 @@ QCoro::Task<> ThumbnailLoader::fetch(QPointer<ThumbnailLoader> self, QString pat
     }
     auto cutting = self->m_cutting.run(
         [image = photo->image, tile] { return Result<QImage>(cutOut(image, tile)); });
-    const Result<QImage> cut = co_await cutting;
+    Result<QImage> cut = co_await cutting;
     if (handle.isCancelled())
         co_return;
     if (cut)
-        self->keep(tileKey(path, tile), tile, *cut, photo->duration);
+        self->keep(tileKey(path, tile), tile, std::move(*cut), photo->duration);
     self->finish(path);
 }
 

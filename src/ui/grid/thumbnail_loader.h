@@ -65,7 +65,7 @@ private:
     };
 
     const Thumbnail* cut(const QString& path, const Tile& tile, const QString& key);
-    const Thumbnail* keep(const QString& key, const Tile& tile, const QImage& cut,
+    const Thumbnail* keep(const QString& key, const Tile& tile, QImage cut,
                           std::optional<double> duration);
     void start(const QPersistentModelIndex& index, const QString& path, const Tile& tile);
     static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, QString path, Tile tile,
