@@ -1,9 +1,9 @@
 // Shows a folder of 10,000 photos in the grid at cell sizes 90 and 320 and prints, for each: the
 // time until the first screen of thumbnails is painted, cold (nothing decoded) and warm (all in
-// the thumbnail cache), then the paint time of each frame while scrolling from top to bottom at
-// one row per 16 ms frame. Goals: every frame under 16 ms, no thumbnail decode on the main
-// thread, and a resident size under the thumbnail cache's limit plus 100 MiB. Runs on any Qt
-// platform (offscreen, or a real display to watch).
+// the thumbnail cache), then the time of each frame (the scroll and its paint) while scrolling from
+// top to bottom at one row per 16 ms frame. Goals: every frame under 16 ms, no thumbnail decode on
+// the main thread, and a resident size under the thumbnail cache's limit plus 100 MiB. Runs on any
+// Qt platform (offscreen, or a real display to watch).
 #include "core/image_pipeline.h"
 #include "core/photo_decoder.h"
 #include "median.h"
@@ -85,7 +85,7 @@ struct Scroll {
     qint64 peakBytes = 0;
 };
 
-// One row a frame from top to bottom; each frame's paint is timed on its own.
+// One row a frame from top to bottom; each frame is timed from the scroll to the end of its paint.
 Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline) {
     GridView grid(model, rows, pipeline);
     grid.resize(window);
@@ -97,9 +97,9 @@ Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
     QEventLoop loop;
     QTimer frame;
     QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
-        bar->setValue(bar->value() + step);
         QElapsedTimer clock;
         clock.start();
+        bar->setValue(bar->value() + step);
         grid.viewport()->repaint();
         scroll.frames.push_back(double(clock.nsecsElapsed()) / 1e6);
         scroll.peakBytes = std::max(scroll.peakBytes, residentBytes());

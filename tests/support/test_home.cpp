@@ -1,14 +1,50 @@
 #include "support/test_home.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <cstdlib>
+#include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace testing {
+
+namespace {
+
+// Works on the names' bytes, so that names that are not UTF-8 go too, and gives back permissions
+// a test may have taken away.
+void removeTree(const std::string& path) {
+    chmod(path.c_str(), 0700);
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string child = path + '/' + name;
+            struct stat status;
+            if (lstat(child.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+                removeTree(child);
+            else
+                unlink(child.c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+std::string& homeToRemove() {
+    static std::string home;
+    return home;
+}
+
+// Settings kept in a function's static are written once more when the process ends, after
+// main() returned: the home is removed again after that.
+void removeHomeAtExit() {
+    removeTree(homeToRemove());
+}
+
+} // namespace
 
 TestHome::TestHome() {
     char pattern[] = "/tmp/morvane-test-XXXXXX";
@@ -16,23 +52,25 @@ TestHome::TestHome() {
     if (!made)
         std::abort();
     m_path = QString::fromLocal8Bit(made);
+    if (homeToRemove().empty())
+        std::atexit(removeHomeAtExit);
+    homeToRemove() = made;
     const QByteArray home = made;
     setenv("HOME", home.constData(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+    // A test's temporary folders go with its home, including any it could not remove itself.
+    const QByteArray temporary = home + "/tmp";
+    mkdir(temporary.constData(), 0700);
+    setenv("TMPDIR", temporary.constData(), 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 TestHome::~TestHome() {
-    // Give back permissions a test may have taken away, so the whole tree can go.
-    QDirIterator it(m_path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        chmod(QFile::encodeName(it.next()).constData(), 0700);
-    QDir(m_path).removeRecursively();
+    removeTree(QFile::encodeName(m_path).toStdString());
 }
 
 } // namespace testing
