@@ -32,8 +32,6 @@ Filmstrip::Filmstrip(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
     viewport()->setBackgroundRole(QPalette::Window);
     QAbstractItemModel* list = this->model();
     connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this, &Filmstrip::noteBefore);
-    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { leaving(first, last); });
     connect(list, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { arriving(first, last); });
     connect(list, &QAbstractItemModel::modelReset, this, &Filmstrip::forget);
@@ -74,6 +72,12 @@ void Filmstrip::noteBefore() {
         m_before.insert(path, placeOf(index).translated(motion().offset(path).toPoint()));
     }
     QMetaObject::invokeMethod(this, &Filmstrip::settle, Qt::QueuedConnection);
+}
+
+// Before the list view forgets where its cells lie.
+void Filmstrip::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+    leaving(first, last);
+    ThumbnailView::rowsAboutToBeRemoved(parent, first, last);
 }
 
 // Ranges leave from the last one, so the rows below a range keep the numbers they were noted by.

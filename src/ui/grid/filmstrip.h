@@ -23,6 +23,7 @@ public:
 protected:
     void reveal(const QModelIndex& current, bool appearing) override;
     void paintEvent(QPaintEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
     using Rows = std::pair<int, int>;
