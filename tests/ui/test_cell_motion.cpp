@@ -250,30 +250,35 @@ void TestCellMotion::ringAndTintFadeToTheirNewStrength() {
     Shown<GridView> grid({"a.jpg", "b.jpg", "c.jpg"});
     grid.model.setGridSize(160);
     QVERIFY(showUp(grid.view, {700, 400}));
-    const auto pixel = [&](QPoint at) { return grabbed(grid.view).pixelColor(at); };
-    // On the ring's stroke, beside the picture; and inside the picture.
-    const QPoint ringOfB = grid.centreOf(1) - QPoint(82, 0);
-    const QPoint insideC = grid.centreOf(2) - QPoint(40, 40);
-
-    const QColor noRing = pixel(ringOfB);
-    grid.model.show(grid.item(1));
-    settle();
-    QCOMPARE(pixel(ringOfB), noRing);
-    m_clock.advance(60ms);
-    const QColor midRing = pixel(ringOfB);
-    m_clock.advance(200ms);
-    const QColor ring = pixel(ringOfB);
-    QVERIFY2(between(noRing, midRing, ring), qPrintable(describe(noRing, midRing, ring)));
-
-    const QColor noTint = pixel(insideC);
-    grid.model.setSelection({grid.item(1), grid.item(2)}, grid.item(1));
-    settle();
-    QCOMPARE(pixel(insideC), noTint);
-    m_clock.advance(60ms);
-    const QColor midTint = pixel(insideC);
-    m_clock.advance(200ms);
-    const QColor tint = pixel(insideC);
-    QVERIFY2(between(noTint, midTint, tint), qPrintable(describe(noTint, midTint, tint)));
+    // What the pixel at at shows before a change, as it is painted, midway, and at the end.
+    struct Seen {
+        QColor before, start, midway, end;
+    };
+    const auto watch = [&](QPoint at, const std::function<void()>& change) {
+        const auto pixel = [&] { return grabbed(grid.view).pixelColor(at); };
+        Seen seen;
+        seen.before = pixel();
+        change();
+        settle();
+        seen.start = pixel();
+        m_clock.advance(60ms);
+        seen.midway = pixel();
+        m_clock.advance(200ms);
+        seen.end = pixel();
+        return seen;
+    };
+    // On the ring's stroke beside the second picture; inside the third picture.
+    const Seen ring =
+        watch(grid.centreOf(1) - QPoint(82, 0), [&] { grid.model.show(grid.item(1)); });
+    QCOMPARE(ring.start, ring.before);
+    QVERIFY2(between(ring.before, ring.midway, ring.end),
+             qPrintable(describe(ring.before, ring.midway, ring.end)));
+    const Seen tint = watch(grid.centreOf(2) - QPoint(40, 40), [&] {
+        grid.model.setSelection({grid.item(1), grid.item(2)}, grid.item(1));
+    });
+    QCOMPARE(tint.start, tint.before);
+    QVERIFY2(between(tint.before, tint.midway, tint.end),
+             qPrintable(describe(tint.before, tint.midway, tint.end)));
     QVERIFY(!grid.view.motion().animating());
 }
 

@@ -48,7 +48,8 @@ double Transition::progressAt(Clock::TimePoint now) const {
     return std::clamp(elapsed / duration, 0.0, 1.0);
 }
 
-CellMotion::CellMotion(QWidget* viewport) : QObject(viewport), m_viewport(viewport) {}
+CellMotion::CellMotion(QWidget* viewport, std::function<QPoint()> scrolled)
+    : QObject(viewport), m_viewport(viewport), m_scrolled(std::move(scrolled)) {}
 
 void CellMotion::expectMarks(const QString& path) {
     m_expectedMarks.insert(path);
@@ -80,8 +81,8 @@ CellLook CellMotion::look(const QString& path, const QRect& rect, const CellMark
     if (running == m_running.end())
         return CellLook::resting(marks);
     const CellLook look = lookOf(&*running, marks, now);
-    running->laidOut = rect;
-    running->drawn = rect.translated(look.offset.toPoint());
+    running->laidOut = rect.translated(m_scrolled());
+    running->drawn = running->laidOut.translated(look.offset.toPoint());
     scheduleFrame();
     return look;
 }
@@ -174,8 +175,8 @@ void CellMotion::dropVanishing(const QString& path) {
     m_vanishing.remove(path);
 }
 
-void CellMotion::paintVanishing(QPainter& painter, QPoint scrolled) {
-    m_scrolled = scrolled;
+void CellMotion::paintVanishing(QPainter& painter) {
+    const QPoint scrolled = m_scrolled();
     const Clock::TimePoint now = Clock::current().now();
     for (const Vanishing& vanishing : std::as_const(m_vanishing)) {
         const double presence = vanishing.presence.value(now);
@@ -212,10 +213,11 @@ void CellMotion::scheduleFrame() {
 void CellMotion::frame() {
     m_frameDue = false;
     const Clock::TimePoint now = Clock::current().now();
+    const QPoint scrolled = m_scrolled();
     for (auto running = m_running.begin(); running != m_running.end();) {
         const QPoint offset = lookOf(&*running, {}, now).offset.toPoint();
-        m_viewport->update(
-            running->drawn.united(running->laidOut.translated(offset)).adjusted(-1, -1, 1, 1));
+        const QRect area = running->drawn.united(running->laidOut.translated(offset));
+        m_viewport->update(area.translated(-scrolled).adjusted(-1, -1, 1, 1));
         bool going = false;
         for (std::optional<Transition>* transition :
              {&running->ring, &running->tint, &running->heart, &running->picture,
@@ -224,7 +226,7 @@ void CellMotion::frame() {
         running = going ? std::next(running) : m_running.erase(running);
     }
     for (auto vanishing = m_vanishing.begin(); vanishing != m_vanishing.end();) {
-        m_viewport->update(vanishing->place.translated(-m_scrolled));
+        m_viewport->update(vanishing->place.translated(-scrolled));
         const bool going = vanishing->presence.progressAt(now) < 1;
         vanishing = going ? std::next(vanishing) : m_vanishing.erase(vanishing);
     }

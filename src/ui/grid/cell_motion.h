@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -69,7 +70,9 @@ struct CellLook {
 class CellMotion : public QObject {
     Q_OBJECT
 public:
-    explicit CellMotion(QWidget* viewport);
+    // scrolled tells how far the view's content is scrolled: places are kept in the content, so
+    // that a cell animating while the view scrolls is repainted where it went.
+    CellMotion(QWidget* viewport, std::function<QPoint()> scrolled);
 
     // The next paint animates the marks of path from those of its last paint.
     void expectMarks(const QString& path);
@@ -94,7 +97,7 @@ public:
     // view's content).
     void vanish(const QString& path, const QPixmap& image, const QRect& place);
     void dropVanishing(const QString& path);
-    void paintVanishing(QPainter& painter, QPoint scrolled);
+    void paintVanishing(QPainter& painter);
 
     bool vanishing() const { return !m_vanishing.isEmpty(); }
     bool animating() const { return !m_running.isEmpty() || vanishing(); }
@@ -105,7 +108,7 @@ private:
     struct Running {
         std::optional<Transition> ring, tint, heart, picture, presence, travel;
         QPointF travelFrom;
-        // Where the cell was laid out and drawn by its last paint.
+        // Where the cell was laid out and drawn by its last paint, in the content.
         QRect laidOut;
         QRect drawn;
     };
@@ -124,6 +127,7 @@ private:
     void frame();
 
     QWidget* m_viewport;
+    std::function<QPoint()> m_scrolled;
     QHash<QString, Running> m_running;
     QHash<QString, Vanishing> m_vanishing;
     // The marks of the last paint of each cell, in two generations: the older one goes when the
@@ -134,5 +138,4 @@ private:
     QSet<QString> m_expectedPictures;
     bool m_allMarksExpected = false;
     bool m_frameDue = false;
-    QPoint m_scrolled;
 };

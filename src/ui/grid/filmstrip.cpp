@@ -141,7 +141,7 @@ void Filmstrip::paintEvent(QPaintEvent* event) {
     settle();
     if (motion().vanishing()) {
         QPainter painter(viewport());
-        motion().paintVanishing(painter, {horizontalOffset(), verticalOffset()});
+        motion().paintVanishing(painter);
     }
     ThumbnailView::paintEvent(event);
 }

@@ -18,7 +18,9 @@ ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImageP
                              QWidget* parent)
     : QListView(parent), m_model(model), m_rows(rows),
       m_loader(new ThumbnailLoader(pipeline, this)),
-      m_delegate(new ThumbnailDelegate(*m_loader, this)), m_motion(new CellMotion(viewport())),
+      m_delegate(new ThumbnailDelegate(*m_loader, this)),
+      m_motion(new CellMotion(viewport(),
+                              [this] { return QPoint(horizontalOffset(), verticalOffset()); })),
       m_refresh(new Coalescer([this] { refresh(); }, this)), m_current(model.currentURL()),
       m_multi(model.isMultiSelection()) {
     setModel(&rows);
