@@ -34,6 +34,11 @@ void ManualClock::advance(std::chrono::milliseconds by) {
     m_now = until;
 }
 
+int ManualClock::pending() const {
+    QMutexLocker locker(&m_lock);
+    return int(m_timers.size());
+}
+
 std::optional<ManualClock::Timer> ManualClock::takeDue(TimePoint limit) {
     QMutexLocker locker(&m_lock);
     const auto first =

@@ -26,6 +26,8 @@ public:
                    std::function<void()> action) override;
 
     void advance(std::chrono::milliseconds by);
+    // The timers started and not yet run.
+    int pending() const;
 
 private:
     struct Timer {

@@ -2,6 +2,8 @@
 
 #include "model/gallery_list_model.h"
 #include "platform/symbols.h"
+#include "ui/grid/cell_motion.h"
+#include "ui/viewer/materialize_effect.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -32,13 +34,31 @@ QPixmap symbol(const QString& name, int side, const QColor& colour, const QPaint
     return *found;
 }
 
-// A white symbol over the picture with a soft dark edge, as the badge texts have.
-void shadowedSymbol(QPainter* painter, QPointF at, const QString& name, int side,
-                    double shadowAlpha) {
+// A white symbol with a soft dark edge, as the badge texts have, one point of edge around it.
+QPixmap shadowedSymbol(const QString& name, int side, double shadowAlpha, const QPainter* painter) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(name).arg(side).arg(ratio).arg(shadowAlpha);
+    auto found = rendered.constFind(key);
+    if (found != rendered.constEnd())
+        return *found;
+    QPixmap image(QSize(side + 2, side + 2) * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter drawing(&image);
     const QPixmap edge = symbol(name, side, QColor(0, 0, 0, int(255 * shadowAlpha)), painter);
-    for (const QPointF offset : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
-        painter->drawPixmap(at + offset, edge);
-    painter->drawPixmap(at, symbol(name, side, Qt::white, painter));
+    for (const QPointF offset : {QPointF(2, 1), QPointF(0, 1), QPointF(1, 2), QPointF(1, 0)})
+        drawing.drawPixmap(offset, edge);
+    drawing.drawPixmap(QPointF(1, 1), symbol(name, side, Qt::white, painter));
+    drawing.end();
+    return *rendered.insert(key, image);
+}
+
+// The symbol's own top left corner at at.
+void drawShadowedSymbol(QPainter* painter, QPointF at, const QString& name, int side,
+                        double shadowAlpha) {
+    painter->drawPixmap(at - QPointF(1, 1), shadowedSymbol(name, side, shadowAlpha, painter));
 }
 
 // White text with a soft dark edge, readable on any picture.
@@ -82,19 +102,42 @@ QPixmap placeholder(const Layout& layout, const QColor& tint, const QPainter* pa
     return *rendered.insert(key, tile);
 }
 
-// The picture, already cut to the rounded square, or the placeholder while there is none.
-void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap,
+// The picture, already cut to the rounded square, over the placeholder while it fades in; the
+// placeholder alone while there is none.
+void paintPicture(QPainter* painter, const Layout& layout, const QPixmap* pixmap, double opacity,
                   const QPalette& palette) {
-    if (pixmap) {
-        painter->drawPixmap(layout.picture.topLeft(), *pixmap);
-        return;
+    if (!pixmap || opacity < 1) {
+        QColor tint = palette.color(QPalette::Text);
+        tint.setAlphaF(placeholderAlpha);
+        painter->drawPixmap(layout.picture.topLeft(), placeholder(layout, tint, painter));
     }
-    QColor tint = palette.color(QPalette::Text);
-    tint.setAlphaF(placeholderAlpha);
-    painter->drawPixmap(layout.picture.topLeft(), placeholder(layout, tint, painter));
+    if (!pixmap)
+        return;
+    const double full = painter->opacity();
+    painter->setOpacity(full * opacity);
+    painter->drawPixmap(layout.picture.topLeft(), *pixmap);
+    painter->setOpacity(full);
 }
 
-void paintBadges(QPainter* painter, const Layout& layout) {
+// The liked heart, or on its way in or out: only a heart on its way pays for the blur.
+void paintHeart(QPainter* painter, QPointF bottomLeft, double progress) {
+    if (progress <= 0)
+        return;
+    QFont font = painter->font();
+    font.setPointSize(heartPoints);
+    const int side = QFontMetrics(font).height();
+    const QPointF at(bottomLeft.x(), bottomLeft.y() - side);
+    const QString heart = QStringLiteral("heart.fill");
+    if (progress >= 1) {
+        drawShadowedSymbol(painter, at, heart, side, 0.5);
+        return;
+    }
+    const QPixmap image = shadowedSymbol(heart, side, 0.5, painter);
+    drawMaterialized(painter, image, QRectF(at - QPointF(1, 1), QSizeF(side + 2, side + 2)),
+                     materialize(progress));
+}
+
+void paintBadges(QPainter* painter, const Layout& layout, double heart) {
     const QRectF inner = layout.picture.adjusted(Layout::badgeInset, Layout::badgeInset,
                                                  -Layout::badgeInset, -Layout::badgeInset);
     QFont font = painter->font();
@@ -105,35 +148,44 @@ void paintBadges(QPainter* painter, const Layout& layout) {
         shadowedText(painter, inner, Qt::AlignRight | Qt::AlignBottom, layout.badgeText, 0.6);
     } else if (layout.badge == Layout::Badge::videoSymbol) {
         const int side = QFontMetrics(font).height();
-        shadowedSymbol(painter, QPointF(inner.right() - side, inner.bottom() - side),
-                       QStringLiteral("video.fill"), side, 0.6);
+        drawShadowedSymbol(painter, QPointF(inner.right() - side, inner.bottom() - side),
+                           QStringLiteral("video.fill"), side, 0.6);
     }
-    if (layout.heart) {
-        font.setPointSize(heartPoints);
-        const int side = QFontMetrics(font).height();
-        shadowedSymbol(painter, QPointF(inner.left(), inner.bottom() - side),
-                       QStringLiteral("heart.fill"), side, 0.5);
-    }
+    paintHeart(painter, inner.bottomLeft(), heart);
 }
 
 // The multi-selection tint over the picture and the ring around the padded cell.
-void paintMarks(QPainter* painter, const Layout& layout, const QColor& accent) {
-    if (layout.tintOpacity > 0) {
-        painter->setOpacity(layout.tintOpacity);
+void paintMarks(QPainter* painter, const Layout& layout, const CellMarks& marks,
+                const QColor& accent) {
+    const double full = painter->opacity();
+    if (marks.tint > 0) {
+        painter->setOpacity(full * marks.tint);
         painter->setPen(Qt::NoPen);
         painter->setBrush(accent);
         painter->drawRoundedRect(layout.picture, layout.radius, layout.radius);
     }
-    if (layout.ringOpacity > 0) {
+    if (marks.ring > 0) {
         const double half = Layout::ringWidth / 2;
         const QRectF ring =
             QRectF(0, 0, layout.outerSize, layout.outerSize).adjusted(half, half, -half, -half);
-        painter->setOpacity(layout.ringOpacity);
+        painter->setOpacity(full * marks.ring);
         painter->setPen(QPen(accent, Layout::ringWidth));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(ring, layout.ringRadius - half, layout.ringRadius - half);
     }
-    painter->setOpacity(1);
+    painter->setOpacity(full);
+}
+
+// A cell coming or going, smaller about its centre and fainter.
+void applyPresence(QPainter* painter, const Layout& layout, double presence) {
+    if (presence >= 1)
+        return;
+    const QPointF centre(layout.outerSize / 2, layout.outerSize / 2);
+    const double scale = CellLook::scaleAt(presence);
+    painter->translate(centre);
+    painter->scale(scale, scale);
+    painter->translate(-centre);
+    painter->setOpacity(painter->opacity() * presence);
 }
 
 } // namespace
@@ -160,23 +212,53 @@ ThumbnailCell ThumbnailDelegate::cell(const QModelIndex& index) const {
 // with many cells on screen.
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
+    paintCell(painter, option, index, Moment::live);
+}
+
+QPixmap ThumbnailDelegate::still(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 qreal ratio) const {
+    QPixmap image(option.rect.size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem at = option;
+    at.rect.moveTo(0, 0);
+    QPainter painter(&image);
+    paintCell(&painter, at, index, Moment::still);
+    return image;
+}
+
+void ThumbnailDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index, Moment moment) const {
+    const QString path = index.data(GalleryListModel::pathRole).toString();
     ThumbnailCell cell = this->cell(index);
     const ThumbnailLoader::Thumbnail* picture =
-        m_loader.thumbnail(index, index.data(GalleryListModel::pathRole).toString(),
-                           tile(painter->device()->devicePixelRatioF()));
+        m_loader.thumbnail(index, path, tile(painter->device()->devicePixelRatioF()));
     if (picture)
         cell.duration = picture->duration;
     const Layout layout = Layout::of(cell);
+    const CellLook look = lookOf(path, option.rect, layout, picture, moment);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QPointF inset((option.rect.width() - layout.outerSize) / 2,
                         (option.rect.height() - layout.outerSize) / 2);
-    painter->translate(QPointF(option.rect.topLeft()) + inset);
-    paintPicture(painter, layout, picture ? &picture->pixmap : nullptr, option.palette);
-    paintBadges(painter, layout);
-    paintMarks(painter, layout, option.palette.color(QPalette::Highlight));
+    painter->translate(QPointF(option.rect.topLeft()) + inset + look.offset);
+    applyPresence(painter, layout, look.presence);
+    paintPicture(painter, layout, picture ? &picture->pixmap : nullptr, look.picture,
+                 option.palette);
+    paintBadges(painter, layout, look.marks.heart);
+    paintMarks(painter, layout, look.marks, option.palette.color(QPalette::Highlight));
     painter->restore();
+}
+
+CellLook ThumbnailDelegate::lookOf(const QString& path, const QRect& rect, const Layout& layout,
+                                   bool pictured, Moment moment) const {
+    const CellMarks marks{layout.ringOpacity, layout.tintOpacity, layout.heart ? 1.0 : 0.0};
+    if (!m_motion)
+        return CellLook::resting(marks);
+    if (moment == Moment::still)
+        return m_motion->peek(path, marks);
+    return m_motion->look(path, rect, marks, pictured);
 }
 
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

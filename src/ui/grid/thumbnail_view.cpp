@@ -3,6 +3,7 @@
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
+#include "ui/grid/cell_motion.h"
 #include "ui/grid/item_menu.h"
 #include "ui/grid/thumbnail_delegate.h"
 #include "ui/grid/thumbnail_loader.h"
@@ -11,15 +12,20 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline,
                              QWidget* parent)
     : QListView(parent), m_model(model), m_rows(rows),
       m_loader(new ThumbnailLoader(pipeline, this)),
       m_delegate(new ThumbnailDelegate(*m_loader, this)),
+      m_motion(new CellMotion(viewport(),
+                              [this] { return QPoint(horizontalOffset(), verticalOffset()); })),
       m_refresh(new Coalescer([this] { refresh(); }, this)), m_current(model.currentURL()),
       m_multi(model.isMultiSelection()) {
     setModel(&rows);
     setItemDelegate(m_delegate);
+    m_delegate->setMotion(m_motion);
     m_delegate->setMultiSelection(m_multi);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
@@ -27,8 +33,9 @@ ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImageP
     setUniformItemSizes(true);
     setMovement(Static);
     setFrameShape(NoFrame);
-    connect(m_loader, &ThumbnailLoader::arrived, this,
-            [this](const QModelIndex& index) { update(index); });
+    connect(m_loader, &ThumbnailLoader::arrived, this, &ThumbnailView::pictureArrived);
+    connect(&rows, &QAbstractItemModel::dataChanged, this, &ThumbnailView::marksChanged);
+    connect(&rows, &QAbstractItemModel::modelReset, m_motion, &CellMotion::clear);
     connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
     // New rows start unmarked.
     const auto remark = [this] {
@@ -58,6 +65,7 @@ void ThumbnailView::refresh() {
         // A cell keeps its own selection mark when the selection shrinks to one; all redraw.
         m_multi = multi;
         m_delegate->setMultiSelection(multi);
+        m_motion->expectAllMarks();
         viewport()->update();
     }
     follow();
@@ -85,6 +93,39 @@ void ThumbnailView::markRows() {
             rows.select(index, index);
     }
     selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+}
+
+bool ThumbnailView::onScreen(const QModelIndex& index) const {
+    return isVisible() && visualRect(index).intersects(viewport()->rect());
+}
+
+// A picture that comes while its cell shows fades in; one that came before shows at once.
+void ThumbnailView::pictureArrived(const QModelIndex& index) {
+    if (onScreen(index))
+        m_motion->expectPicture(pathAt(index));
+    update(index);
+}
+
+// Mark changes of cells off the screen are not animated.
+void ThumbnailView::marksChanged(const QModelIndex& top, const QModelIndex& bottom,
+                                 const QList<int>& roles) {
+    using Role = GalleryListModel::Role;
+    const bool marks = roles.isEmpty() || std::any_of(roles.begin(), roles.end(), [](int role) {
+                           return role == Role::likedRole || role == Role::currentRole ||
+                                  role == Role::selectedRole;
+                       });
+    if (!marks)
+        return;
+    for (int row = top.row(); row <= bottom.row(); ++row) {
+        const QModelIndex index = m_rows.index(row);
+        if (onScreen(index))
+            m_motion->expectMarks(pathAt(index));
+    }
+}
+
+void ThumbnailView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    m_motion->painted();
 }
 
 void ThumbnailView::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class CellMotion;
 class Coalescer;
 class GalleryListModel;
 class GalleryModel;
@@ -27,6 +28,7 @@ public:
     QMenu* menuFor(int row);
     ThumbnailLoader& loader() const { return *m_loader; }
     ThumbnailDelegate& cells() const { return *m_delegate; }
+    CellMotion& motion() const { return *m_motion; }
 
 protected:
     // The current item changed to url, or the view came on screen (first true).
@@ -47,9 +49,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
+    bool onScreen(const QModelIndex& index) const;
+    void pictureArrived(const QModelIndex& index);
+    void marksChanged(const QModelIndex& top, const QModelIndex& bottom, const QList<int>& roles);
     QModelIndex currentRow() const;
     void markRows();
     void followScrolling();
@@ -62,6 +68,7 @@ private:
     GalleryListModel& m_rows;
     ThumbnailLoader* m_loader;
     ThumbnailDelegate* m_delegate;
+    CellMotion* m_motion;
     Coalescer* m_refresh;
     std::optional<QString> m_current;
     bool m_multi = false;

@@ -28,6 +28,18 @@ QPixmap blurred(const QPixmap& pixmap, double radius) {
 
 } // namespace
 
+void drawMaterialized(QPainter* painter, const QPixmap& image, const QRectF& bounds,
+                      const MaterializeLook& look) {
+    painter->save();
+    painter->setOpacity(painter->opacity() * look.opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(bounds.center());
+    painter->scale(look.scale, look.scale);
+    painter->translate(-bounds.center());
+    painter->drawPixmap(bounds.topLeft(), blurred(image, look.blurRadius));
+    painter->restore();
+}
+
 void MaterializeEffect::setProgress(double progress) {
     m_progress = progress;
     update();
@@ -41,15 +53,8 @@ void MaterializeEffect::draw(QPainter* painter) {
     }
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
-    const QRectF bounds(offset, QSizeF(pixmap.size()) / pixmap.devicePixelRatio());
-    painter->save();
-    painter->setOpacity(painter->opacity() * look.opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(bounds.center());
-    painter->scale(look.scale, look.scale);
-    painter->translate(-bounds.center());
-    painter->drawPixmap(offset, blurred(pixmap, look.blurRadius));
-    painter->restore();
+    drawMaterialized(painter, pixmap,
+                     QRectF(offset, QSizeF(pixmap.size()) / pixmap.devicePixelRatio()), look);
 }
 
 QVariantAnimation* MaterializeEffect::animate(QWidget* widget, double from, double to) {

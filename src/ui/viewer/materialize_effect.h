@@ -3,6 +3,11 @@
 #include <QGraphicsEffect>
 
 class QVariantAnimation;
+struct MaterializeLook;
+
+// Draws image over bounds as it looks at one point of its materialize transition.
+void drawMaterialized(QPainter* painter, const QPixmap& image, const QRectF& bounds,
+                      const MaterializeLook& look);
 
 // Draws a widget as it appears or goes: grown from 92 % about its centre, sharpened from a blur
 // and faded in (only faded with Reduce Motion on), at a progress from 0 (absent) to 1 (present).
