@@ -196,12 +196,13 @@ void ThumbnailView::cellSizeChanged() {
     viewport()->update();
 }
 
-// Three screens of cut pictures: scrolling back a little finds them, and no more are kept.
+// Two screens of cut pictures: scrolling back a screen finds them, and no more are kept (farther
+// back, the pipeline still holds the thumbnails to cut again).
 void ThumbnailView::fitCutPictures() {
     const QSize cell = m_delegate->sizeHint({}, {});
     const int across = viewport()->width() / cell.width() + 1;
     const int down = viewport()->height() / cell.height() + 1;
-    m_loader->keepCut(3 * across * down, {m_delegate->cellSize(), 0, devicePixelRatioF()});
+    m_loader->keepCut(2 * across * down, {m_delegate->cellSize(), 0, devicePixelRatioF()});
 }
 
 // The screen and one cell's margin around it: the cells whose pictures are wanted.
