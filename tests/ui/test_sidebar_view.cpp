@@ -78,6 +78,7 @@ private slots:
     void rowPictures();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void renamingARowOpensItsFieldThere();
+    void theProjectPlaceholderReadsAsANote();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -333,6 +334,26 @@ void TestSidebarView::renamingARowOpensItsFieldThere() {
     QTRY_VERIFY(QFileInfo::exists(f.path("beach.jpg")));
     QVERIFY(!QFileInfo::exists(f.path("b.jpg")));
     QTRY_VERIFY(f.tree().viewport()->findChildren<InlineRenameField*>().isEmpty());
+}
+
+// The placeholder's text is lighter than the text of a row a person can choose.
+void TestSidebarView::theProjectPlaceholderReadsAsANote() {
+    SidebarFixture f;
+    const QModelIndexList found =
+        f.rows().match(f.rows().index(0, 0), SidebarModel::kindRole,
+                       int(SidebarModel::Kind::projectPlaceholder), 1, Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    const auto darkestText = [&](const QModelIndex& index) {
+        const QRect rect =
+            f.tree().visualRect(index).adjusted(SidebarDelegate::textStart(), 0, 0, 0);
+        const QImage text = f.tree().viewport()->grab(rect).toImage();
+        int darkest = 255;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                darkest = std::min(darkest, qGray(text.pixel(x, y)));
+        return darkest;
+    };
+    QVERIFY(darkestText(found.first()) > darkestText(f.indexOf("Liked")) + 60);
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)

@@ -108,8 +108,11 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     QRect text = paintBadge(painter, option, index.data(SidebarModel::badgeRole).toInt());
     text.setLeft(iconRect.right() + spacing);
     const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+    // The project placeholder is a sentence to read, not a row to choose.
+    const bool note = kindOf(index) == SidebarModel::Kind::projectPlaceholder;
     const QColor ink =
-        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        note ? secondary(option.palette)
+             : option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QFont font = option.font;
     if (index.data(SidebarModel::currentRole).toBool())
         font.setWeight(QFont::DemiBold);
@@ -120,7 +123,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     painter->setFont(font);
     painter->setPen(ink);
     painter->drawText(titleLine, Qt::AlignVCenter | Qt::AlignLeft,
-                      metrics.elidedText(option.text, Qt::ElideMiddle, titleLine.width()));
+                      metrics.elidedText(option.text, note ? Qt::ElideRight : Qt::ElideMiddle,
+                                         titleLine.width()));
     if (!location.isEmpty()) {
         QFont caption = option.font;
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
