@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -14,10 +13,6 @@
 namespace ChangeFiles {
 
 namespace {
-
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 QString inFolder(const QString& folder, const QString& item) {
     return paths::appending(folder, paths::lastComponent(item));
@@ -147,7 +142,7 @@ Result<QList<CopiedGroup::Copy>> copyIn(const QString& folder, const QStringList
         const QString copy = inFolder(folder, item);
         if (Status copied = fileops::copyNoReplace(item, copy); !copied) {
             for (const QString& made : copies)
-                ::unlink(native(made).constData());
+                ::unlink(paths::native(made).constData());
             removeEmptyFolder(folder);
             return copied.error();
         }
@@ -174,7 +169,7 @@ Result<int> removeUnchangedCopies(const QList<CopiedGroup::Copy>& copies, const 
 }
 
 void removeEmptyFolder(const QString& folder) {
-    ::rmdir(native(folder).constData());
+    ::rmdir(paths::native(folder).constData());
 }
 
 bool isCaseOnly(const QString& from, const QString& to) {

@@ -10,7 +10,6 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -19,7 +18,7 @@ namespace {
 // The file system an entry lives on; a link counts where it lies, not where it points.
 std::optional<dev_t> volumeOf(const QString& path, bool followLink) {
     struct stat info;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = paths::native(path);
     const int status =
         followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info);
     if (status != 0)
