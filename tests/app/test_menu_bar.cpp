@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
 
 using shell::Launched;
 
@@ -114,6 +117,7 @@ private slots:
     void viewAndFilterItems();
     void goAndOpenRecent();
     void noTwoEnabledActionsShareAShortcut();
+    void toolbarTipsNameTheKeysThatWork();
     void textFieldTakesTheEditCommands();
     void helpListsEveryShortcut();
     void aboutShowsTheCredits();
@@ -262,6 +266,31 @@ void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
     app->model().setViewMode(ViewMode::grid);
     QTRY_VERIFY(action(*app, "trash")->text().contains("3"));
     QCOMPARE(clashes(menus), QStringList());
+}
+
+// The toolbar's tips name their keys themselves; each must be a menu command's shortcut or a key
+// the key table takes, or the tip would send a person to a key that does nothing.
+void TestMenuBar::toolbarTipsNameTheKeysThatWork() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    QCoreApplication::processEvents();
+    QSet<QString> working = keyTableKeys();
+    for (const QAction* item : app->delegate->menus().actions()) {
+        for (const QKeySequence& keys : item->shortcuts())
+            working.insert(keys.toString(QKeySequence::NativeText));
+    }
+    const auto* toolbar = app->delegate->window().findChild<QToolBar*>();
+    QVERIFY(toolbar);
+    const QRegularExpression inBrackets(QStringLiteral("\\(([^()]+)\\)$"));
+    QStringList named;
+    for (const QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+        const QRegularExpressionMatch match = inBrackets.match(button->toolTip());
+        if (match.hasMatch())
+            named.append(match.captured(1).split(QStringLiteral(", ")));
+    }
+    QVERIFY(named.size() >= 8);
+    for (const QString& keys : named)
+        QVERIFY2(working.contains(keys), qPrintable(keys));
 }
 
 // Typing in a field: Undo and Select All act on the text, not on the model's history or items.
