@@ -159,6 +159,7 @@ void TestSidebarView::typingSwapsRecentsAndLocationsForResults() {
     SidebarFixture f;
     const auto section = [&](SidebarModel::Section which) { return f.rows().sectionIndex(which); };
     QVERIFY(f.tree().isExpanded(section(SidebarModel::Section::recents)));
+    QVERIFY(f.expandAll());
     f.tree().collapse(section(SidebarModel::Section::locations));
     QSignalSpy asked(f.view.get(), &SidebarView::queryChanged);
 
@@ -188,6 +189,10 @@ void TestSidebarView::typingSwapsRecentsAndLocationsForResults() {
     QVERIFY(!section(SidebarModel::Section::results).isValid());
     QVERIFY(f.tree().isExpanded(section(SidebarModel::Section::recents)));
     QVERIFY(!f.tree().isExpanded(section(SidebarModel::Section::locations)));
+    // The folders opened inside Recents open again, as their listings come.
+    QTRY_VERIFY(f.indexOf("sub").isValid() && f.tree().isExpanded(f.indexOf("sub")));
+    QVERIFY(f.tree().isExpanded(f.indexOf("")));
+    QTRY_VERIFY(f.indexOf("sub/x.jpg").isValid());
 }
 
 void TestSidebarView::trashRowFollowsTheTrashedCount() {

@@ -65,6 +65,7 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     connect(&DragState::shared(), &DragState::draggingChanged, m_tree->viewport(),
             qOverload<>(&QWidget::update));
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::expandShown);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::reopenFolders);
     connect(m_rows, &QAbstractItemModel::rowsInserted, m_reselect, &Coalescer::trigger);
     // Rows leaving the list are no choice of the user's.
     connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_quiet = true; });
@@ -151,9 +152,33 @@ void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
     }
 }
 
+// Rows come in with the rows under them: every folder row among them that was open opens again.
+// A folder whose listing is still to come opens when its rows come.
+void SidebarView::reopenFolders(const QModelIndex& parent, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_rows->index(row, 0, parent);
+        const std::optional<SidebarItem> item = m_rows->itemAt(index);
+        if (item && m_openFolders.contains(*item)) {
+            const bool wasQuiet = std::exchange(m_quiet, true);
+            m_tree->expand(index);
+            m_quiet = wasQuiet;
+        }
+        if (const int count = m_rows->rowCount(index); count > 0 && m_tree->isExpanded(index))
+            reopenFolders(index, 0, count - 1);
+    }
+}
+
 void SidebarView::rememberExpansion(const QModelIndex& index, bool expanded) {
-    if (m_quiet || index.parent().isValid())
+    if (m_quiet)
         return;
+    if (index.parent().isValid()) {
+        const std::optional<SidebarItem> item = m_rows->itemAt(index);
+        if (item && expanded)
+            m_openFolders.insert(*item);
+        else if (item)
+            m_openFolders.remove(*item);
+        return;
+    }
     if (const QString* key = expansionKey(m_rows->sectionAt(index)))
         Settings::shared().setValue(*key, expanded);
     else if (!expanded)

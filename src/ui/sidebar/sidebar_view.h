@@ -57,6 +57,7 @@ private:
     void showSelection();
     void followed(const SidebarSnapshot& before, const SidebarSnapshot& now);
     void expandShown(const QModelIndex& parent, int first, int last);
+    void reopenFolders(const QModelIndex& parent, int first, int last);
     void rememberExpansion(const QModelIndex& index, bool expanded);
     void requestMenu(const QPoint& at);
     void dropFarLoads();
@@ -76,4 +77,7 @@ private:
     QPersistentModelIndex m_renaming;
     // Set while the view changes the list's selection itself, or rows leave.
     bool m_quiet = false;
+    // The folder rows the user opened, kept while their rows are gone (a search shows results in
+    // place of their sections, a listing is read again) so they open again when they come back.
+    QSet<SidebarItem> m_openFolders;
 };
