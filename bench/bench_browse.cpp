@@ -8,6 +8,7 @@
 #include "detailed_image.h"
 #include "median.h"
 #include "model/gallery_model.h"
+#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "wait_for.h"
 
@@ -91,6 +92,7 @@ std::vector<double> stepThrough(GalleryModel& model) {
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

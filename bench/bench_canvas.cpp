@@ -8,6 +8,7 @@
 #include "detailed_image.h"
 #include "median.h"
 #include "model/gallery_model.h"
+#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/viewer/photo_canvas.h"
 #include "wait_for.h"
@@ -68,6 +69,7 @@ double stepMs(GalleryModel& model, PhotoCanvas& canvas) {
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QTemporaryDir dir;

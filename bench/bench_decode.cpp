@@ -8,6 +8,7 @@
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
 #include "median.h"
+#include "platform/allocator.h"
 #include "support/heif_grid.h"
 #include "support/media_fixtures.h"
 
@@ -77,6 +78,7 @@ void report(const char* name, const QString& path, const char* baselineName,
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString jpeg = dir.filePath("photo.jpg");

@@ -5,6 +5,7 @@
 #include "core/gallery_scanner.h"
 #include "median.h"
 #include "photo_folder.h"
+#include "platform/allocator.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,6 +28,7 @@ void populate(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     populate(dir.path());

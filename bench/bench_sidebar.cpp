@@ -8,6 +8,7 @@
 #include "median.h"
 #include "model/gallery_model.h"
 #include "photo_folder.h"
+#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +105,7 @@ std::vector<double> scrollThrough(GalleryModel& model, ImagePipeline& pipeline,
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     const QString pictures = QDir::homePath() + "/Pictures";

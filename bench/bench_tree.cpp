@@ -6,6 +6,7 @@
 #include "median.h"
 #include "model/gallery_model.h"
 #include "photo_folder.h"
+#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
@@ -86,6 +87,7 @@ Run listIntoTree(GalleryModel& model, ImagePipeline& pipeline, const QString& pi
 } // namespace
 
 int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     const QString pictures = QDir::homePath() + "/Pictures";

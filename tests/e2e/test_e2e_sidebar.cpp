@@ -65,7 +65,8 @@ void TestE2ESidebar::aSearchResultOpensByDoubleClick() {
         e2e::xdotool({"type", "--delay", "30", "harbour"});
         QTest::qWait(300 + 200 * attempt);
         click(firstResult, 2);
-        QTest::qWaitFor([&] { return title() == opened; }, 1000);
+        // The loop asks again, so a wait that ends without the title is no failure.
+        (void)QTest::qWaitFor([&] { return title() == opened; }, 1000);
     }
     QCOMPARE(title(), opened);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::settingsText().contains(m_found), e2e::effectTimeoutMs);
