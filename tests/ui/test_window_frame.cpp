@@ -10,6 +10,9 @@
 #include "ui/window/window_drop.h"
 #include "ui/window/window_toolbar.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -96,6 +100,7 @@ private slots:
     void dragFromInsideLightsNoOutline();
     void viewerBackgroundFollowsSetting_data();
     void viewerBackgroundFollowsSetting();
+    void everyControlHasAName();
 };
 
 // As the application does at launch: themed icons with their fallback.
@@ -401,6 +406,35 @@ void TestWindowFrame::viewerBackgroundFollowsSetting() {
     QCOMPARE(shown, viewerBackground::color(ViewerBackground(expected), window.palette()));
     if (stored == "gray")
         QCOMPARE(shown, QColor::fromRgbF(0.17f, 0.17f, 0.17f));
+}
+
+// Assistive technology names every control a person can reach, in single view and in the grid
+// (a scroll bar is named by its role and its list).
+void TestWindowFrame::everyControlHasAName() {
+    const std::unique_ptr<shell::Launched> app = shell::launch(3);
+    QVERIFY(app);
+    const auto unnamed = [&] {
+        QStringList found;
+        const QWidget& window = app->delegate->window();
+        for (QWidget* control : window.findChildren<QWidget*>()) {
+            const bool reachable =
+                qobject_cast<QAbstractButton*>(control) ||
+                qobject_cast<QAbstractItemView*>(control) || qobject_cast<QLineEdit*>(control) ||
+                (qobject_cast<QAbstractSlider*>(control) && !qobject_cast<QScrollBar*>(control));
+            if (!reachable || !control->isVisibleTo(&window))
+                continue;
+            const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                found.append(control->metaObject()->className() + QStringLiteral(" ") +
+                             control->objectName());
+        }
+        return found;
+    };
+    QCoreApplication::processEvents();
+    QCOMPARE(unnamed(), QStringList());
+    app->model().setViewMode(ViewMode::grid);
+    QTRY_VERIFY(app->delegate->window().findChild<QWidget*>("grid")->isVisible());
+    QCOMPARE(unnamed(), QStringList());
 }
 
 MORVANE_TEST_MAIN(TestWindowFrame)

@@ -19,6 +19,7 @@ Filmstrip::Filmstrip(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
                      QWidget* parent)
     : ThumbnailView(model, rows, pipeline, parent) {
     setObjectName(QStringLiteral("filmstrip"));
+    setAccessibleName(tr("Filmstrip"));
     cells().setCellSize(cellSize);
     setFlow(LeftToRight);
     setWrapping(false);

@@ -26,6 +26,7 @@ GridView::GridView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& p
                    QWidget* parent)
     : ThumbnailView(model, rows, pipeline, parent) {
     setObjectName(QStringLiteral("grid"));
+    setAccessibleName(tr("Grid"));
     setViewMode(IconMode);
     setFlow(LeftToRight);
     setWrapping(true);

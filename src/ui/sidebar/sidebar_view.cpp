@@ -42,6 +42,8 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
       m_tree(new SidebarTree(*m_rows, this)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
     m_search->setPlaceholderText(tr("Search"));
+    m_search->setAccessibleName(tr("Search"));
+    m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
     m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, m_tree));
     auto* layout = new QVBoxLayout(this);
