@@ -155,10 +155,15 @@ void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
 }
 
 // Rows come in with the rows under them: every folder row among them that was open opens again.
-// A folder whose listing is still to come opens when its rows come.
+// A folder whose listing is still to come opens when its rows come. A listing can bring thousands
+// of rows at once, so only sections and folders are looked at.
 void SidebarView::reopenFolders(const QModelIndex& parent, int first, int last) {
+    if (m_openFolders.isEmpty())
+        return;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_rows->index(row, 0, parent);
+        if (parent.isValid() && !index.data(SidebarModel::isFolderRole).toBool())
+            continue;
         const std::optional<SidebarItem> item = m_rows->itemAt(index);
         if (item && m_openFolders.contains(*item)) {
             const bool wasQuiet = std::exchange(m_quiet, true);
