@@ -4,7 +4,6 @@
 #include "app/help_presenter.h"
 #include "app/legacy_defaults.h"
 #include "app/menu_bar.h"
-#include "app/menu_state_store.h"
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
@@ -15,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/sidebar/current_row_marks.h"
+#include "ui/window/content_frame.h"
 #include "ui/window/main_window.h"
 #include "ui/window/viewer_background.h"
 #include "ui/window/window_dialogs.h"
@@ -56,9 +56,9 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_model->setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
     qApp->installEventFilter(m_monitors);
-    m_menuState = new MenuStateStore(*m_model, this);
-    m_menus = new MenuBar(*m_model, *m_menuState, *m_window, this);
-    m_help = new HelpPresenter(*m_model, *m_menus, m_window.get(), this);
+    CommandStateStore& commands = m_window->frame().commandState();
+    m_menus = new MenuBar(*m_model, commands, *m_window, this);
+    m_help = new HelpPresenter(*m_model, commands, *m_menus, m_window.get(), this);
     m_window->bringToFront();
     if (path)
         m_model->open(*path, HistoryStep::newStep);

@@ -12,7 +12,6 @@ class GalleryModel;
 class HelpPresenter;
 class MainWindow;
 class MenuBar;
-class MenuStateStore;
 class WindowDialogs;
 
 // The one place that builds the application: the settings migration, the model, the main window
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowDialogs> m_dialogs;
     EventMonitors* m_monitors = nullptr;
-    MenuStateStore* m_menuState = nullptr;
     MenuBar* m_menus = nullptr;
     HelpPresenter* m_help = nullptr;
 };

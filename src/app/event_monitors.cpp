@@ -4,6 +4,9 @@
 #include "core/motion.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
+#include "ui/commands/command_state_store.h"
+#include "ui/commands/commands.h"
+#include "ui/window/content_frame.h"
 #include "ui/window/main_window.h"
 
 #include <QAbstractItemView>
@@ -64,28 +67,18 @@ bool EventMonitors::inSidebarList(const QWidget* widget) const {
 }
 
 KeyTable::KeyState EventMonitors::keyState() const {
-    const GalleryModel& model = m_model;
     const QWidget* focus = QApplication::focusWidget();
     KeyTable::KeyState s;
+    s.commands = m_window.frame().commandState().current();
     s.dialogShown = QApplication::activeModalWidget() != nullptr;
-    s.showingHelp = model.showingHelp();
     s.textFieldFocused = TextCommands::isTextField(focus);
-    s.grid = model.viewMode() == ViewMode::grid;
-    s.sidebarFocused = model.sidebarFocused();
+    // The sidebar leaves these for the keys without a notice, so they are read at the press.
+    s.sidebarFocused = m_model.sidebarFocused();
     s.sidebarListFocused = inSidebarList(focus);
-    s.sidebarFileSelected = model.sidebarSelectedFile().has_value();
-    s.sidebarProjectSelected = model.sidebarSelectedProject().has_value();
-    s.showingProject = model.projectPage().has_value();
-    s.hasCurrent = model.currentURL().has_value();
-    s.canEdit = model.canEdit();
-    s.multiSelection = model.isMultiSelection();
-    s.clipSelected = model.selectedClipID().has_value();
+    s.sidebarFileSelected = m_model.sidebarSelectedFile().has_value();
+    s.sidebarProjectSelected = m_model.sidebarSelectedProject().has_value();
     s.fullScreen = m_window.isFullScreen();
-    s.zoomed = model.zoom() > 1;
-    s.onlySelected = model.onlySelected();
-    s.editingVideo = model.isEditingVideo();
-    if (const std::shared_ptr<VideoController>& video = model.video()) {
-        s.video = true;
+    if (const std::shared_ptr<VideoController>& video = m_model.video()) {
         if (m_videoKeys.read)
             m_videoKeys.read(*video, s);
     }
@@ -105,14 +98,16 @@ bool EventMonitors::handleKey(QKeyEvent& event) {
     return true;
 }
 
+// The rows that are commands run the command's model call.
 void EventMonitors::perform(KeyAction action) {
     GalleryModel& model = m_model;
+    const auto run = [&model](const char* name) { Commands::get(name).run(model); };
     switch (action) {
     case KeyAction::passOn:
     case KeyAction::swallow:
         return;
     case KeyAction::showSingle:
-        return model.setViewMode(ViewMode::single);
+        return run("viewSingle");
     case KeyAction::rowDown:
         return model.navigate(model.gridColumns());
     case KeyAction::rowUp:
@@ -122,9 +117,9 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::renameSidebarProject:
         return model.renameState().setProject(model.sidebarSelectedProject());
     case KeyAction::renameCurrent:
-        return model.requestRename(*model.currentURL(), false, std::nullopt);
+        return run("rename");
     case KeyAction::likeAndAdvance:
-        return model.selectCurrent(true);
+        return run("likeAndNext");
     case KeyAction::deselectClip:
         return withMotion(Motion::snappy(), [&] { model.setSelectedClipID(std::nullopt); });
     case KeyAction::clearMultiSelection:
@@ -132,19 +127,19 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::leaveFullScreen:
         return m_window.leaveFullScreen();
     case KeyAction::resetZoom:
-        return model.resetZoom();
+        return run("zoomToFit");
     case KeyAction::filterOff:
-        return model.toggleFilter();
+        return run("filter");
     case KeyAction::zoomIn:
-        return model.zoomIn();
+        return run("zoomIn");
     case KeyAction::zoomOut:
-        return model.zoomOut();
+        return run("zoomOut");
     case KeyAction::beep:
         return Beep::play();
     case KeyAction::arrowBack:
     case KeyAction::arrowForward:
         if (!model.video())
-            return model.navigate(action == KeyAction::arrowForward ? 1 : -1);
+            return run(action == KeyAction::arrowForward ? "next" : "previous");
         return performVideo(action);
     case KeyAction::toggleVideoEditing:
     case KeyAction::togglePlay:

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class Coalescer;
+class CommandStateStore;
 class GalleryModel;
 class MenuBar;
 class QWidget;
@@ -15,8 +16,8 @@ class QWidget;
 class HelpPresenter : public QObject {
     Q_OBJECT
 public:
-    HelpPresenter(GalleryModel& model, const MenuBar& menus, QWidget* window,
-                  QObject* parent = nullptr);
+    HelpPresenter(GalleryModel& model, CommandStateStore& commands, const MenuBar& menus,
+                  QWidget* window, QObject* parent = nullptr);
 
     HelpSheet* sheet() const { return m_sheet; }
 
@@ -24,6 +25,7 @@ private:
     void refresh();
 
     GalleryModel& m_model;
+    CommandStateStore& m_commands;
     const MenuBar& m_menus;
     QWidget* m_window;
     QPointer<HelpSheet> m_sheet;

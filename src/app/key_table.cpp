@@ -3,8 +3,16 @@
 namespace KeyTable {
 namespace {
 
+bool grid(const KeyState& s) {
+    return s.commands.viewMode == ViewMode::grid;
+}
+
+bool video(const KeyState& s) {
+    return s.commands.videoOpen;
+}
+
 KeyAction returnKey(const KeyPress& press, const KeyState& s) {
-    if (s.grid && !s.sidebarFocused)
+    if (grid(s) && !s.sidebarFocused)
         return KeyAction::showSingle;
     if (press.autoRepeat)
         return KeyAction::swallow;
@@ -12,9 +20,10 @@ KeyAction returnKey(const KeyPress& press, const KeyState& s) {
         return KeyAction::renameSidebarFile;
     if (s.sidebarFocused && s.sidebarListFocused && s.sidebarProjectSelected)
         return KeyAction::renameSidebarProject;
-    if (!s.sidebarFocused && !s.video && !s.grid && !s.showingProject && s.hasCurrent)
+    if (!s.sidebarFocused && !video(s) && !grid(s) && !s.commands.pageProject &&
+        s.commands.hasCurrent())
         return KeyAction::renameCurrent;
-    if (s.video && !s.sidebarFocused)
+    if (video(s) && !s.sidebarFocused)
         return KeyAction::toggleVideoEditing;
     return KeyAction::passOn;
 }
@@ -22,9 +31,9 @@ KeyAction returnKey(const KeyPress& press, const KeyState& s) {
 KeyAction spaceKey(const KeyPress& press, const KeyState& s) {
     if (press.autoRepeat)
         return KeyAction::swallow;
-    if (s.video)
+    if (video(s))
         return KeyAction::togglePlay;
-    if (s.canEdit)
+    if (s.commands.canEdit)
         return KeyAction::likeAndAdvance;
     return KeyAction::passOn;
 }
@@ -32,23 +41,23 @@ KeyAction spaceKey(const KeyPress& press, const KeyState& s) {
 // Escape undoes the innermost thing first: a started cut, then selections, then the editor, full
 // screen, zoom and the liked-only filter.
 KeyAction escapeKey(const KeyState& s) {
-    if (s.video && s.cutStarted)
+    if (video(s) && s.cutStarted)
         return KeyAction::cancelCut;
-    if (s.video && s.segmentSelected)
+    if (video(s) && s.segmentSelected)
         return KeyAction::deselectSegment;
-    if (s.video && s.audioSelected)
+    if (video(s) && s.audioSelected)
         return KeyAction::deselectAudio;
-    if (s.clipSelected)
+    if (s.commands.clipSelected)
         return KeyAction::deselectClip;
-    if (s.multiSelection)
+    if (s.commands.isMultiSelection)
         return KeyAction::clearMultiSelection;
-    if (s.editingVideo)
+    if (s.commands.isEditingVideo)
         return KeyAction::toggleVideoEditing;
     if (s.fullScreen)
         return KeyAction::leaveFullScreen;
-    if (s.zoomed)
+    if (s.commands.zoomed)
         return KeyAction::resetZoom;
-    if (s.onlySelected)
+    if (s.commands.onlySelected)
         return KeyAction::filterOff;
     return KeyAction::passOn;
 }
@@ -56,7 +65,7 @@ KeyAction escapeKey(const KeyState& s) {
 KeyAction characterKey(int key, const KeyState& s) {
     switch (key) {
     case Qt::Key_C:
-        if (!s.video)
+        if (!video(s))
             return KeyAction::passOn;
         return s.canCut ? KeyAction::cut : KeyAction::beep;
     case Qt::Key_Plus:
@@ -74,7 +83,8 @@ KeyAction characterKey(int key, const KeyState& s) {
 bool gateOpen(const KeyPress& press, const KeyState& s) {
     // Shift does not close the gate; Ctrl, Alt and Super leave the key to the menus.
     const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !s.dialogShown && !s.showingHelp && !s.textFieldFocused && !(press.modifiers & commands);
+    return !s.dialogShown && !s.commands.showingHelp && !s.textFieldFocused &&
+           !(press.modifiers & commands);
 }
 
 } // namespace
@@ -83,9 +93,9 @@ KeyAction action(const KeyPress& press, const KeyState& s) {
     if (!gateOpen(press, s))
         return KeyAction::passOn;
     // In the grid, Up and Down step by rows; with the sidebar focused they are the sidebar's.
-    if (s.grid && !s.sidebarFocused && press.key == Qt::Key_Down)
+    if (grid(s) && !s.sidebarFocused && press.key == Qt::Key_Down)
         return KeyAction::rowDown;
-    if (s.grid && !s.sidebarFocused && press.key == Qt::Key_Up)
+    if (grid(s) && !s.sidebarFocused && press.key == Qt::Key_Up)
         return KeyAction::rowUp;
     switch (press.key) {
     case Qt::Key_Return:

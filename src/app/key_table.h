@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/commands/command_state.h"
+
 #include <Qt>
 
 // The plain keys the application takes before any widget or menu shortcut sees them, and what
@@ -43,32 +45,23 @@ struct KeyPress {
     bool autoRepeat = false;
 };
 
-// What the table looks at besides the key, read from the model and the window at the moment of
-// the press.
+// What the table looks at besides the key at the moment of the press: the command state, and
+// what only the window, the sidebar and the open video know.
 struct KeyState {
-    // The gate: while any of these holds, no key is taken.
+    CommandState commands;
+
+    // The gate: while any of these holds (or the help is shown), no key is taken.
     bool dialogShown = false;
-    bool showingHelp = false;
     bool textFieldFocused = false;
 
-    bool grid = false;
     // The last click landed in the sidebar's list.
     bool sidebarFocused = false;
     // The keyboard focus is in the sidebar's list.
     bool sidebarListFocused = false;
     bool sidebarFileSelected = false;
     bool sidebarProjectSelected = false;
-    bool showingProject = false;
-    bool hasCurrent = false;
-    bool canEdit = false;
-    bool multiSelection = false;
-    bool clipSelected = false;
     bool fullScreen = false;
-    bool zoomed = false;
-    bool onlySelected = false;
 
-    bool video = false;
-    bool editingVideo = false;
     bool cutStarted = false;
     bool segmentSelected = false;
     bool audioSelected = false;

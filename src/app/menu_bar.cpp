@@ -1,26 +1,32 @@
 #include "app/menu_bar.h"
 
-#include "app/menu_state_store.h"
+#include "model/gallery_model.h"
+#include "ui/commands/command_state_store.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/go_place.h"
 #include "ui/window/main_window.h"
 #include "ui/window/settings_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 
-MenuBar::MenuBar(GalleryModel& model, MenuStateStore& store, MainWindow& window, QObject* parent)
-    : QObject(parent), m_model(model), m_window(window) {
-    buildFile();
-    buildEdit();
-    buildView();
-    buildGo();
-    buildPhoto();
-    buildVideo();
-    buildHelp();
-    // Everything starts from the snapshot of nothing, so the first snapshot sets every item.
+namespace {
+
+// In the menus' layouts an empty name is a separator.
+const QString recentsSlot = QStringLiteral("@recents");
+const QString placesSlot = QStringLiteral("@places");
+
+} // namespace
+
+MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& window, QObject* parent)
+    : QObject(parent), m_model(model), m_store(store), m_window(window) {
+    setHosts();
+    build();
     apply(store.state());
-    connect(&store, &MenuStateStore::published, this, &MenuBar::apply);
+    connect(&store, &CommandStateStore::published, this, &MenuBar::apply);
 }
 
 MenuBar::~MenuBar() = default;
@@ -29,48 +35,132 @@ QList<QAction*> MenuBar::actions() const {
     return m_order;
 }
 
-QAction* MenuBar::add(QMenu* menu, const QString& name, const QString& title,
-                      const QList<QKeySequence>& keys, std::function<void()> run) {
-    QAction* action = menu->addAction(title);
+void MenuBar::build() {
+    addMenu(tr("&File"), {"open", recentsSlot, "importMedia", "", "rename", "showInFileManager", "",
+                          "newFolder", "newFolderWithSelection", "chooseDestination",
+                          "showDestination", "", "closeWindow", "quit"});
+    addMenu(tr("&Edit"), {"undo", "redo", "", "cut", "copy", "paste", "duplicate", "delete",
+                          "selectAll", "", "undoAllLikes", "", "settings"});
+    QMenu* view = addMenu(tr("&View"), {"showAll", "showLiked", "", "viewSingle", "viewGrid", "",
+                                        "zoomIn", "zoomOut", "zoomToFit", "", "filmstrip", "",
+                                        "sidebar", "inspector", "", "fullScreen"});
+    auto* modes = new QActionGroup(view);
+    modes->addAction(action("viewSingle"));
+    modes->addAction(action("viewGrid"));
+    // The window's own state is not in the snapshot: read it whenever the menu opens.
+    connect(view, &QMenu::aboutToShow, this, &MenuBar::refreshWindowItems);
+    addMenu(tr("&Go"), {"back", "forward", "enclosingFolder", "trashFolder", "", placesSlot});
+    addMenu(tr("&Photo"),
+            {"like", "likeAndNext", "", "previous", "next", "", "trash", "", "filter"});
+    addMenu(tr("&Video"), {"play",
+                           "",
+                           "skipBack",
+                           "skipForward",
+                           "playbackSpeed",
+                           "",
+                           "editVideo",
+                           "splitAtPlayhead",
+                           "",
+                           "moveSegmentToStart",
+                           "moveSegmentToEnd",
+                           "saveSegmentAsClip",
+                           "saveSegmentToFolder",
+                           "",
+                           "detachAudio",
+                           "",
+                           "revertToOriginal",
+                           "exportEditedVideo",
+                           "",
+                           "mute"})
+        ->setObjectName(QStringLiteral("videoMenu"));
+    addMenu(tr("&Help"), {"help", "", "about"});
+    refreshWindowItems();
+}
+
+QMenu* MenuBar::addMenu(const QString& title, const QStringList& names) {
+    QMenu* menu = m_window.menuBar()->addMenu(title);
+    for (const QString& name : names) {
+        if (name.isEmpty()) {
+            menu->addSeparator();
+        } else if (name == recentsSlot) {
+            m_recents = menu->addMenu(tr("Open Recent"));
+            m_recents->setObjectName(QStringLiteral("openRecent"));
+            buildRecents(CommandState());
+        } else if (name == placesSlot) {
+            for (const GoPlace& place : GoPlace::all())
+                add(menu, "place:" + place.path);
+        } else {
+            add(menu, name);
+        }
+    }
+    return menu;
+}
+
+QAction* MenuBar::add(QMenu* menu, const QString& name) {
+    const Command& command = Commands::get(name);
+    QAction* action = menu->addAction(command.title());
     action->setObjectName(name);
-    action->setShortcuts(keys);
-    connect(action, &QAction::triggered, this, std::move(run));
+    action->setShortcuts(command.keys);
+    action->setCheckable(command.isCheckable());
+    connect(action, &QAction::triggered, this, [this, name] { run(name); });
     m_actions.insert(name, action);
     m_order.append(action);
     return action;
 }
 
-void MenuBar::set(const QString& name, const QString& title, bool enabled) {
-    QAction* action = m_actions.value(name);
-    if (action->text() != title)
-        action->setText(title);
-    action->setEnabled(enabled);
+void MenuBar::run(const QString& name) {
+    if (const std::function<void()> host = m_hosts.value(name))
+        return host();
+    if (const std::function<void(GalleryModel&)>& command = Commands::get(name).run)
+        command(m_model);
 }
 
-void MenuBar::set(const QString& name, bool enabled) {
-    m_actions.value(name)->setEnabled(enabled);
+void MenuBar::apply(const CommandState& state) {
+    if (state.recentFolders != m_shownRecents || state.folder != m_shownFolder)
+        buildRecents(state);
+    for (QAction* action : std::as_const(m_order))
+        applyTo(action, state);
 }
 
-void MenuBar::setKeys(const QString& name, const QList<QKeySequence>& keys) {
-    QAction* action = m_actions.value(name);
+void MenuBar::applyTo(QAction* action, const CommandState& state) {
+    const Command& command = Commands::get(action->objectName());
+    // The window picks the titles of its own items.
+    if (command.titleIn) {
+        const QString title = command.titleFor(state);
+        if (action->text() != title)
+            action->setText(title);
+    }
+    const QList<QKeySequence> keys = command.keysFor(state);
     if (action->shortcuts() != keys)
         action->setShortcuts(keys);
+    action->setEnabled(command.enabledFor(state));
+    if (command.isCheckable())
+        action->setChecked(command.checkedFor(state));
 }
 
-void MenuBar::apply(const MenuState& state) {
-    applyFile(state);
-    applyEdit(state);
-    applyView(state);
-    applyGo(state);
-    applyPhoto(state);
-    m_shown = state;
+void MenuBar::setHosts() {
+    m_hosts = {
+        {QStringLiteral("closeWindow"), [this] { m_window.close(); }},
+        {QStringLiteral("quit"), [this] { quit(); }},
+        {QStringLiteral("undo"), [this] { undo(); }},
+        {QStringLiteral("redo"), [this] { redo(); }},
+        {QStringLiteral("delete"), [this] { deleteItem(); }},
+        {QStringLiteral("selectAll"), [this] { selectAll(); }},
+        {QStringLiteral("settings"), [this] { showSettings(); }},
+        {QStringLiteral("sidebar"), [this] { toggleSidebar(); }},
+        {QStringLiteral("fullScreen"), [this] { toggleFullScreen(); }},
+        {QStringLiteral("about"), [this] { showAbout(); }},
+        {QStringLiteral("cut"), [this] { cut(); }},
+        {QStringLiteral("copy"), [this] { copy(); }},
+        {QStringLiteral("paste"), [this] { paste(); }},
+    };
 }
 
 void MenuBar::showAbout() {
     auto* box = new QMessageBox(&m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(tr("About Morvane"));
+    box->setWindowTitle(Commands::get("about").title());
     box->setIconPixmap(QApplication::windowIcon().pixmap(64));
     box->setTextFormat(Qt::RichText);
     box->setText(

@@ -1,30 +1,29 @@
 #pragma once
 
-#include "app/menu_state.h"
 #include "ui/window/settings_window.h"
 
 #include <QHash>
-#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
+class CommandStateStore;
 class GalleryModel;
 class MainWindow;
-class MenuStateStore;
 class QAction;
 class QMenu;
+struct CommandState;
 
-// The main window's menu bar: every command of the photo half with its shortcut. The menus are
-// built once; each snapshot the store publishes sets the titles, enabled states, check marks and
-// the Open Recent list, touching only what changed. Actions call the model's operations; each
-// action's object name identifies it (tests and the help's shortcut table use it).
+// The main window's menu bar: the commands of the photo half placed by name, each with the
+// title, shortcut and states its definition gives. The menus are built once; each snapshot the
+// store publishes sets the titles, enabled states, check marks and the Open Recent list, touching
+// only what changed. Each action's object name is its command's name.
 class MenuBar : public QObject {
     Q_OBJECT
 public:
-    MenuBar(GalleryModel& model, MenuStateStore& store, MainWindow& window,
+    MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& window,
             QObject* parent = nullptr);
     ~MenuBar() override;
 
@@ -34,22 +33,16 @@ public:
     QList<QAction*> actions() const;
 
 private:
-    // Ctrl and the key, with more modifiers when given.
-    static QKeySequence ctrl(Qt::Key key, Qt::KeyboardModifiers more = Qt::NoModifier) {
-        return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
-    }
-    QAction* add(QMenu* menu, const QString& name, const QString& title,
-                 const QList<QKeySequence>& keys, std::function<void()> run);
-    void apply(const MenuState& state);
-    void set(const QString& name, const QString& title, bool enabled);
-    void set(const QString& name, bool enabled);
-    void setKeys(const QString& name, const QList<QKeySequence>& keys);
+    void build();
+    QMenu* addMenu(const QString& title, const QStringList& names);
+    QAction* add(QMenu* menu, const QString& name);
+    void run(const QString& name);
+    void apply(const CommandState& state);
+    void applyTo(QAction* action, const CommandState& state);
+    void setHosts();
 
-    void buildFile();
-    void buildRecents(const MenuState& state);
-    void applyFile(const MenuState& state);
-    void buildEdit();
-    void applyEdit(const MenuState& state);
+    void buildRecents(const CommandState& state);
+    void applyRecents(const CommandState& state);
     // The Edit commands that go to a focused text field, or to the model.
     void undo();
     void redo();
@@ -58,29 +51,23 @@ private:
     void paste();
     void deleteItem();
     void selectAll();
-    void buildView();
-    void applyView(const MenuState& state);
     void refreshWindowItems();
     void toggleSidebar();
     void toggleFullScreen();
-    void buildGo();
-    void applyGo(const MenuState& state);
-    void buildPhoto();
-    void applyPhoto(const MenuState& state);
-    void buildVideo();
-    void buildHelp();
     void showAbout();
     void showSettings();
     void quit();
 
     GalleryModel& m_model;
+    CommandStateStore& m_store;
     MainWindow& m_window;
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_order;
+    // What the window and the application carry out for the commands that have no model call,
+    // or that a focused text field takes first.
+    QHash<QString, std::function<void()>> m_hosts;
     QMenu* m_recents = nullptr;
-    // Its placeholders give way to the open video's items.
-    QMenu* m_video = nullptr;
     QPointer<SettingsWindow> m_settings;
-    // The snapshot the menus show now.
-    MenuState m_shown;
+    QStringList m_shownRecents;
+    std::optional<QString> m_shownFolder;
 };

@@ -10,37 +10,44 @@ Q_DECLARE_METATYPE(KeyAction)
 
 namespace {
 
-// A state from the names of the flags that hold, for example "grid sidebarFocused".
+// A state from the names of the facts that hold, for example "grid sidebarFocused".
 KeyState state(const QString& flags) {
-    const QHash<QString, bool KeyState::*> fields{
-        {"dialog", &KeyState::dialogShown},
-        {"help", &KeyState::showingHelp},
-        {"textField", &KeyState::textFieldFocused},
-        {"grid", &KeyState::grid},
-        {"sidebarFocused", &KeyState::sidebarFocused},
-        {"sidebarList", &KeyState::sidebarListFocused},
-        {"sidebarFile", &KeyState::sidebarFileSelected},
-        {"sidebarProject", &KeyState::sidebarProjectSelected},
-        {"project", &KeyState::showingProject},
-        {"current", &KeyState::hasCurrent},
-        {"canEdit", &KeyState::canEdit},
-        {"multi", &KeyState::multiSelection},
-        {"clip", &KeyState::clipSelected},
-        {"fullScreen", &KeyState::fullScreen},
-        {"zoomed", &KeyState::zoomed},
-        {"onlySelected", &KeyState::onlySelected},
-        {"video", &KeyState::video},
-        {"editing", &KeyState::editingVideo},
-        {"cutStarted", &KeyState::cutStarted},
-        {"segment", &KeyState::segmentSelected},
-        {"audio", &KeyState::audioSelected},
-        {"canCut", &KeyState::canCut},
+    using Set = std::function<void(KeyState&)>;
+    const auto key = [](bool KeyState::*field) -> Set {
+        return [field](KeyState& s) { s.*field = true; };
+    };
+    const auto command = [](bool CommandState::*field) -> Set {
+        return [field](KeyState& s) { s.commands.*field = true; };
+    };
+    const QHash<QString, Set> fields{
+        {"dialog", key(&KeyState::dialogShown)},
+        {"help", command(&CommandState::showingHelp)},
+        {"textField", key(&KeyState::textFieldFocused)},
+        {"grid", [](KeyState& s) { s.commands.viewMode = ViewMode::grid; }},
+        {"sidebarFocused", key(&KeyState::sidebarFocused)},
+        {"sidebarList", key(&KeyState::sidebarListFocused)},
+        {"sidebarFile", key(&KeyState::sidebarFileSelected)},
+        {"sidebarProject", key(&KeyState::sidebarProjectSelected)},
+        {"project", [](KeyState& s) { s.commands.pageProject = QStringLiteral("/project"); }},
+        {"current", [](KeyState& s) { s.commands.currentURL = QStringLiteral("/a.jpg"); }},
+        {"canEdit", command(&CommandState::canEdit)},
+        {"multi", command(&CommandState::isMultiSelection)},
+        {"clip", command(&CommandState::clipSelected)},
+        {"fullScreen", key(&KeyState::fullScreen)},
+        {"zoomed", command(&CommandState::zoomed)},
+        {"onlySelected", command(&CommandState::onlySelected)},
+        {"video", command(&CommandState::videoOpen)},
+        {"editing", command(&CommandState::isEditingVideo)},
+        {"cutStarted", key(&KeyState::cutStarted)},
+        {"segment", key(&KeyState::segmentSelected)},
+        {"audio", key(&KeyState::audioSelected)},
+        {"canCut", key(&KeyState::canCut)},
     };
     KeyState s;
     for (const QString& flag : flags.split(' ', Qt::SkipEmptyParts)) {
         if (!fields.contains(flag))
             qFatal("unknown flag %s", qPrintable(flag));
-        s.*fields.value(flag) = true;
+        fields.value(flag)(s);
     }
     return s;
 }

@@ -7,18 +7,22 @@
 #include "core/preference.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "ui/commands/command_state_store.h"
+#include "ui/commands/commands.h"
+#include "ui/window/content_frame.h"
 #include "ui/window/viewer_background.h"
+#include "ui/window/window_toolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -77,11 +81,12 @@ QStringList clashes(const MenuBar& menus) {
 // Every key the key table takes in some state, by its shown name.
 QSet<QString> keyTableKeys() {
     QList<KeyTable::KeyState> states(6);
-    states[1].canEdit = states[1].hasCurrent = true;
-    states[2].grid = true;
-    states[3].video = states[3].canCut = true;
-    states[4].multiSelection = true;
-    states[5].zoomed = true;
+    states[1].commands.canEdit = true;
+    states[1].commands.currentURL = QStringLiteral("/a.jpg");
+    states[2].commands.viewMode = ViewMode::grid;
+    states[3].commands.videoOpen = states[3].canCut = true;
+    states[4].commands.isMultiSelection = true;
+    states[5].commands.zoomed = true;
     QSet<QString> keys;
     for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
         for (const KeyTable::KeyState& state : states) {
@@ -117,7 +122,8 @@ private slots:
     void viewAndFilterItems();
     void goAndOpenRecent();
     void noTwoEnabledActionsShareAShortcut();
-    void toolbarTipsNameTheKeysThatWork();
+    void definitionsNameEachKeyOnce();
+    void everySurfaceShowsTheDefinitions();
     void textFieldTakesTheEditCommands();
     void helpListsEveryShortcut();
     void aboutShowsTheCredits();
@@ -268,29 +274,126 @@ void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
     QCOMPARE(clashes(menus), QStringList());
 }
 
-// The toolbar's tips name their keys themselves; each must be a menu command's shortcut or a key
-// the key table takes, or the tip would send a person to a key that does nothing.
-void TestMenuBar::toolbarTipsNameTheKeysThatWork() {
+// A key of two commands would fire neither; a tip that names a key names one a command has.
+void TestMenuBar::definitionsNameEachKeyOnce() {
     auto app = shell::launch(3);
     QVERIFY(app);
-    QCoreApplication::processEvents();
-    QSet<QString> working = keyTableKeys();
-    for (const QAction* item : app->delegate->menus().actions()) {
-        for (const QKeySequence& keys : item->shortcuts())
-            working.insert(keys.toString(QKeySequence::NativeText));
+    const CommandState state(app->model());
+    QHash<QKeySequence, QString> owners;
+    for (const Command& command : Commands::all()) {
+        for (const QKeySequence& keys : command.keysFor(state)) {
+            QVERIFY2(!owners.contains(keys),
+                     qPrintable(keys.toString() + ": " + owners.value(keys) + ", " + command.name));
+            owners.insert(keys, command.name);
+        }
+        for (const QString& reference : command.tipKeys) {
+            const QString name = reference.section(u':', 0, 0);
+            const qsizetype index = reference.section(u':', 1).toInt();
+            QVERIFY2(Commands::find(name), qPrintable(reference));
+            QVERIFY2(index < Commands::get(name).keysFor(state).size(), qPrintable(reference));
+        }
     }
-    const auto* toolbar = app->delegate->window().findChild<QToolBar*>();
-    QVERIFY(toolbar);
-    const QRegularExpression inBrackets(QStringLiteral("\\(([^()]+)\\)$"));
-    QStringList named;
-    for (const QToolButton* button : toolbar->findChildren<QToolButton*>()) {
-        const QRegularExpressionMatch match = inBrackets.match(button->toolTip());
-        if (match.hasMatch())
-            named.append(match.captured(1).split(QStringLiteral(", ")));
+}
+
+namespace {
+
+// The menus and the toolbar show each command as its definition says in the store's state.
+void compareSurfaces(Launched& app) {
+    const CommandState& state = app.window().frame().commandState().state();
+    QCOMPARE(state, CommandState(app.model()));
+    const WindowToolbar& toolbar = app.window().frame().toolbar();
+    const QStringList windowPicked{"sidebar", "fullScreen"};
+    int placed = 0;
+    for (const Command& command : Commands::all()) {
+        const QAction* item = app.delegate->menus().action(command.name);
+        const QToolButton* button = toolbar.button(command.name);
+        const QByteArray name = command.name.toUtf8();
+        if (item) {
+            ++placed;
+            if (windowPicked.contains(command.name))
+                QVERIFY2(command.titles.contains(item->text()), name);
+            else
+                QVERIFY2(item->text() == command.titleFor(state), name);
+            QVERIFY2(item->shortcuts() == command.keysFor(state), name);
+            QVERIFY2(item->isEnabled() == command.enabledFor(state), name);
+            QVERIFY2(item->isChecked() == command.checkedFor(state), name);
+        }
+        if (button) {
+            QVERIFY2(toolbar.commands().contains(command.name), name);
+            QVERIFY2(button->text() == command.labelFor(state), name);
+            QVERIFY2(button->accessibleName() == command.labelFor(state), name);
+            QVERIFY2(button->toolTip() == Commands::toolTip(command, state), name);
+            QVERIFY2(button->isEnabled() == command.enabledFor(state), name);
+            QVERIFY2(button->isChecked() == command.checkedFor(state), name);
+            if (item)
+                QVERIFY2(button->isEnabled() == item->isEnabled(), name);
+        }
     }
-    QVERIFY(named.size() >= 8);
-    for (const QString& keys : named)
-        QVERIFY2(working.contains(keys), qPrintable(keys));
+    QCOMPARE(placed, app.delegate->menus().actions().size());
+}
+
+// The help sheet shows every key of every command, and under its last heading the menu's title
+// of each command whose keys no other row describes.
+void compareHelp(Launched& app) {
+    QVERIFY(choose(app, "help"));
+    HelpPresenter& help = app.delegate->help();
+    QTRY_VERIFY(help.sheet() && help.sheet()->isVisible());
+    const CommandState& state = app.window().frame().commandState().state();
+    const QSet<QString> shown = shownKeys(help.sheet());
+    QHash<QString, QString> titles;
+    for (const Command& command : Commands::all()) {
+        for (const QString& keys : Commands::keyTexts(command, state)) {
+            QVERIFY2(shown.contains(keys), qPrintable(command.name + ": " + keys));
+            if (const QAction* item = app.delegate->menus().action(command.name))
+                titles.insert(keys, item->text().remove(QStringLiteral("…")));
+        }
+    }
+    const auto* grid = help.sheet()->findChild<QGridLayout*>();
+    QVERIFY(grid);
+    bool menuSection = false;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const auto* keys = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        menuSection = menuSection || keys->text() == "Menu Commands";
+        const QLayoutItem* description = grid->itemAtPosition(row, 1);
+        // A heading spans both columns.
+        if (!menuSection || !description || description->widget() == keys)
+            continue;
+        const QString first = keys->text().split(QStringLiteral("  ")).first();
+        QCOMPARE(qobject_cast<QLabel*>(description->widget())->text(), titles.value(first));
+    }
+    QVERIFY(menuSection);
+    help.sheet()->accept();
+    QTRY_VERIFY(!help.sheet());
+}
+
+} // namespace
+
+// The surfaces are made from the command definitions; in each state every command shows the
+// same title, keys and enabled state wherever it appears.
+void TestMenuBar::everySurfaceShowsTheDefinitions() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    GalleryModel& model = app->model();
+    const CommandStateStore& store = app->window().frame().commandState();
+    const auto settledStore = [&] { return store.state() == CommandState(model); };
+    QTRY_VERIFY(settledStore());
+    compareSurfaces(*app);
+    compareHelp(*app);
+
+    QVERIFY(choose(*app, "like"));
+    QVERIFY(settled(model));
+    model.setSelection(QSet<QString>(app->photos.begin(), app->photos.end()), app->photos.at(1));
+    QTRY_VERIFY(settledStore());
+    QCOMPARE(action(*app, "like")->text(), QStringLiteral("Like 2 Items"));
+    compareSurfaces(*app);
+
+    QVERIFY(choose(*app, "viewGrid"));
+    QVERIFY(choose(*app, "sidebar"));
+    QVERIFY(choose(*app, "inspector"));
+    QTRY_VERIFY(settledStore());
+    QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Show Sidebar"));
+    compareSurfaces(*app);
+    compareHelp(*app);
 }
 
 // Typing in a field: Undo and Select All act on the text, not on the model's history or items.

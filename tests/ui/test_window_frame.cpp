@@ -118,15 +118,16 @@ void TestWindowFrame::noFolderDisablesItemControls() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Morvane"));
-    for (const char* name : {"back", "forward", "single", "grid", "like", "trash", "share", "info"})
+    for (const char* name :
+         {"back", "forward", "viewSingle", "viewGrid", "like", "trash", "share", "inspector"})
         QVERIFY2(!button(window, name)->isEnabled(), name);
     for (const char* name : {"sidebar", "shortcuts"})
         QVERIFY2(button(window, name)->isEnabled(), name);
     QCOMPARE(button(window, "zoomIn")->isEnabled(), model.canZoomIn());
     QCOMPARE(button(window, "zoomOut")->isEnabled(), model.canZoomOut());
     // No control shows a missing-icon square.
-    for (const char* name : {"sidebar", "back", "forward", "single", "grid", "zoomOut", "zoomIn",
-                             "shortcuts", "like", "trash", "share", "info"})
+    for (const char* name : {"sidebar", "back", "forward", "viewSingle", "viewGrid", "zoomOut",
+                             "zoomIn", "shortcuts", "like", "trash", "share", "inspector"})
         QVERIFY2(!button(window, name)->icon().isNull(), name);
 }
 
@@ -198,7 +199,7 @@ void TestWindowFrame::infoAndSidebarButtonsShowColumns() {
     settle();
     const bool shown = app->model().showingInspector();
     QCOMPARE(window.inspectorPane()->isVisible(), shown);
-    button(window, "info")->click();
+    button(window, "inspector")->click();
     settle();
     QCOMPARE(window.inspectorPane()->isVisible(), !shown);
     QVERIFY(window.sidebarPane()->isVisible());

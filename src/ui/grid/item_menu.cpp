@@ -3,9 +3,11 @@
 #include "model/gallery_model.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
+#include "ui/commands/command_menu.h"
+#include "ui/commands/command_state.h"
+#include "ui/commands/commands.h"
 
 #include <QFileInfo>
-#include <QIcon>
 #include <QMenu>
 #include <QSet>
 
@@ -24,54 +26,49 @@ void select(GalleryModel& model, const QStringList& items) {
     model.setSelection(QSet<QString>(items.begin(), items.end()), current);
 }
 
-QString trashTitle(qsizetype count) {
-    return count == 1 ? QObject::tr("Move to Trash")
-                      : QObject::tr("Move %1 Items to Trash").arg(count);
-}
-
-QIcon symbol(const char* name) {
-    return Symbols::icon(QString::fromLatin1(name));
+// The entry of the command under its title for the items.
+QAction* add(QMenu& menu, const char* name, const CommandState& items, std::function<void()> run) {
+    const Command& command = Commands::get(QString::fromLatin1(name));
+    return CommandMenu::add(menu, command, command.titleFor(items), std::move(run));
 }
 
 } // namespace
 
-QString ItemMenu::likeTitle(const QStringList& items, const QSet<QString>& likedNames) {
-    const int unliked = unlikedCount(items, likedNames);
-    const bool one = items.size() == 1;
-    if (unliked > 0)
-        return one ? QObject::tr("Like") : QObject::tr("Like %1 Items").arg(unliked);
-    return one ? QObject::tr("Unlike") : QObject::tr("Unlike %1 Items").arg(items.size());
+CommandState ItemMenu::forItems(const QStringList& items, const QSet<QString>& likedNames) {
+    CommandState state;
+    state.selectedItemsCount = int(items.size());
+    state.isMultiSelection = items.size() > 1;
+    state.unlikedSelectedCount = unlikedCount(items, likedNames);
+    state.isCurrentSelected = state.unlikedSelectedCount == 0;
+    return state;
 }
 
 QMenu* ItemMenu::make(GalleryModel& model, const QStringList& items, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const bool one = items.size() == 1;
+    const CommandState state = forItems(items, model.selectedNames());
     if (one) {
-        menu->addAction(symbol("arrow.up.forward.square"), QObject::tr("Open"), &model,
-                        [&model, items] {
-                            model.showItem(items.first());
-                            model.setViewMode(ViewMode::single);
-                        });
-    }
-    const bool allLiked = unlikedCount(items, model.selectedNames()) == 0;
-    menu->addAction(symbol(allLiked ? "heart.slash" : "heart"),
-                    likeTitle(items, model.selectedNames()), &model, [&model, items] {
-                        select(model, items);
-                        model.toggleLike();
-                    });
-    menu->addAction(symbol("folder.badge.plus"),
-                    QObject::tr("New Folder with Selection (%1 Items)…").arg(items.size()), &model,
-                    [&model, items] { model.setGroupPrompt(items); });
-    // The project submenu joins here, after the new-folder entry.
-    if (one) {
-        menu->addAction(symbol("pencil"), QObject::tr("Rename…"), &model, [&model, items] {
-            model.requestRename(items.first(), false, std::nullopt);
+        CommandMenu::add(*menu, QStringLiteral("openItem"), [&model, items] {
+            model.showItem(items.first());
+            model.setViewMode(ViewMode::single);
         });
     }
-    menu->addAction(symbol("folder"), QObject::tr("Show in File Manager"), menu,
-                    [items] { Reveal::showItems(items); });
+    QAction* like = add(*menu, "like", state, [&model, items] {
+        select(model, items);
+        model.toggleLike();
+    });
+    // Struck through where choosing it unlikes.
+    if (state.isCurrentSelected)
+        like->setIcon(Symbols::icon(Commands::get(QStringLiteral("like")).symbols.at(2)));
+    add(*menu, "newFolderWithSelection", state, [&model, items] { model.setGroupPrompt(items); });
+    // The project submenu joins here, after the new-folder entry.
+    if (one) {
+        add(*menu, "rename", state,
+            [&model, items] { model.requestRename(items.first(), false, std::nullopt); });
+    }
+    add(*menu, "showInFileManager", state, [items] { Reveal::showItems(items); });
     menu->addSeparator();
-    menu->addAction(symbol("trash"), trashTitle(items.size()), &model, [&model, items] {
+    add(*menu, "trash", state, [&model, items] {
         select(model, items);
         model.trash();
     });

@@ -4,6 +4,9 @@
 #include "model/gallery_model.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
+#include "ui/commands/command_menu.h"
+#include "ui/commands/command_state.h"
+#include "ui/commands/commands.h"
 #include "ui/grid/item_menu.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
@@ -19,6 +22,12 @@ QAction* addEntry(QMenu& menu, const char* symbol, const QString& title,
                           std::move(action));
 }
 
+// The entry of the command under its first title, or under the alternate title of that index.
+QAction* addCommand(QMenu& menu, const char* name, std::function<void()> action, int title = 0) {
+    const Command& command = Commands::get(QString::fromLatin1(name));
+    return CommandMenu::add(menu, command, command.titles.value(title), std::move(action));
+}
+
 // A name from the file system as a menu title: "&" would otherwise mark a shortcut letter.
 QString literalTitle(QString name) {
     return name.replace(u'&', QStringLiteral("&&"));
@@ -32,35 +41,33 @@ void addDestination(QMenu& menu, const QString& name, bool chosen, std::function
 }
 
 void addLikedEntries(QMenu& menu, GalleryModel& model) {
-    QMenu* likesGoTo = menu.addMenu(Symbols::icon(QStringLiteral("tray.and.arrow.down")),
-                                    QObject::tr("Likes Go To"));
-    SidebarMenu::addLikesGoTo(*likesGoTo, model);
-    addEntry(menu, "folder", QObject::tr("Show in File Manager"),
-             [&model] { model.revealSelections(); });
+    const Command& likesGoTo = Commands::get(QStringLiteral("likesGoTo"));
+    SidebarMenu::addLikesGoTo(*menu.addMenu(Symbols::icon(likesGoTo.symbol()), likesGoTo.title()),
+                              model);
+    // Where the likes go, under its title in a file manager's terms.
+    addCommand(
+        menu, "showDestination", [&model] { model.revealSelections(); }, 1);
     menu.addSeparator();
-    QAction* undoAll = addEntry(menu, "arrow.uturn.backward", QObject::tr("Undo All Likes…"),
-                                [&model] { model.requestUndoAllSelections(); });
-    undoAll->setEnabled(model.canUndoAllSelections());
+    const Command& undoAll = Commands::get(QStringLiteral("undoAllLikes"));
+    CommandMenu::add(menu, undoAll, undoAll.title(), [&model, &undoAll] {
+        undoAll.run(model);
+    })->setEnabled(undoAll.enabledFor(CommandState(model)));
 }
 
 void addTreeEntries(QMenu& menu, GalleryModel& model, const SidebarItem& row, const Node& node,
                     const SidebarMenu::Context& context) {
     const QString url = node.url;
-    addEntry(menu, "arrow.up.forward.square", QObject::tr("Open"),
-             [open = context.open, url, row] { open(url, row); });
+    addCommand(menu, "openItem", [open = context.open, url, row] { open(url, row); });
     if (node.isFolder) {
-        addEntry(menu, "folder.badge.plus", QObject::tr("New Folder…"),
-                 [ask = context.askForNewFolder, url] { ask(url); });
+        addCommand(menu, "newFolder", [ask = context.askForNewFolder, url] { ask(url); });
     } else {
         if (context.addToProject)
             context.addToProject(menu, {url});
-        addEntry(menu, "pencil", QObject::tr("Rename…"),
-                 [&model, url, id = SidebarHighlight::rowIdentifier(node)] {
-                     model.requestRename(url, true, id);
-                 });
+        addCommand(menu, "rename", [&model, url, id = SidebarHighlight::rowIdentifier(node)] {
+            model.requestRename(url, true, id);
+        });
     }
-    addEntry(menu, "folder", QObject::tr("Show in File Manager"),
-             [url] { Reveal::showItems({url}); });
+    addCommand(menu, "showInFileManager", [url] { Reveal::showItems({url}); });
 }
 
 // Rows of the Recents section: forgetting a recent folder (not the open one), or all of them.
@@ -70,12 +77,12 @@ void addRecentsEntries(QMenu& menu, GalleryModel& model, const Node& node) {
     menu.addSeparator();
     const QString url = node.url;
     if (url == node.root) {
-        QAction* remove = addEntry(menu, "minus.circle", QObject::tr("Remove from Recents"),
-                                   [&model, url] { model.forgetRecent(url); });
+        QAction* remove =
+            addCommand(menu, "removeRecent", [&model, url] { model.forgetRecent(url); });
         remove->setEnabled(model.folder() != url);
     }
-    addEntry(menu, "clock.arrow.circlepath", QObject::tr("Clear Recents"),
-             [&model] { model.clearRecents(); });
+    addCommand(
+        menu, "clearRecents", [&model] { model.clearRecents(); }, 1);
 }
 
 QMenu* makeMany(GalleryModel& model, const QList<SidebarItem>& rows, QWidget* parent) {
@@ -83,8 +90,7 @@ QMenu* makeMany(GalleryModel& model, const QList<SidebarItem>& rows, QWidget* pa
     if (!many.files.isEmpty())
         return ItemMenu::make(model, many.files, parent);
     auto* menu = new QMenu(parent);
-    addEntry(*menu, "folder", QObject::tr("Show in File Manager"),
-             [paths = many.paths] { Reveal::showItems(paths); });
+    addCommand(*menu, "showInFileManager", [paths = many.paths] { Reveal::showItems(paths); });
     return menu;
 }
 
@@ -169,8 +175,7 @@ void SidebarMenu::addLikesGoTo(QMenu& menu, GalleryModel& model) {
                        [&model, folder] { model.switchDestination(folder); });
     }
     menu.addSeparator();
-    addEntry(menu, "folder.badge.plus", QObject::tr("New Folder…"),
-             [&model] { model.createFolder(); });
-    addEntry(menu, "folder", QObject::tr("Choose Another Folder…"),
-             [&model] { model.chooseDestination(); });
+    addCommand(menu, "newFolder", [&model] { model.createFolder(); });
+    addCommand(
+        menu, "chooseDestination", [&model] { model.chooseDestination(); }, 1);
 }

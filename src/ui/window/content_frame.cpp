@@ -1,8 +1,8 @@
 #include "ui/window/content_frame.h"
 
 #include "model/gallery_model.h"
-#include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/commands/command_state_store.h"
 #include "ui/window/drop_outline.h"
 #include "ui/window/viewer_background.h"
 #include "ui/window/window_alerts.h"
@@ -38,12 +38,13 @@ QWidget* column(const QString& name, const ColumnWidth& width, QWidget* parent) 
 } // namespace
 
 ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
-    : QWidget(&window), m_model(model), m_splitter(new QSplitter(Qt::Horizontal, this)),
+    : QWidget(&window), m_model(model), m_commands(new CommandStateStore(model, this)),
+      m_splitter(new QSplitter(Qt::Horizontal, this)),
       m_sidebar(column(QStringLiteral("sidebar"), sidebarWidth, m_splitter)),
       m_viewer(new QWidget(m_splitter)),
       m_inspector(column(QStringLiteral("inspector"), inspectorWidth, m_splitter)),
       m_toolbar(new WindowToolbar(model, &window)), m_alerts(new WindowAlerts(model, window)),
-      m_outline(new DropOutline(&window)), m_refresh(new Coalescer([this] { refresh(); }, this)) {
+      m_outline(new DropOutline(&window)) {
     m_viewer->setObjectName(QStringLiteral("viewer"));
     m_viewer->setAutoFillBackground(true);
     m_splitter->setChildrenCollapsible(false);
@@ -63,24 +64,16 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
         if (key == viewerBackground::key)
             paintViewerBackground();
     });
-    connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
+    connect(m_commands, &CommandStateStore::published, this, &ContentFrame::rebuild);
     paintViewerBackground();
-    refresh();
+    rebuild(m_commands->state());
 }
 
-void ContentFrame::refresh() {
-    ContentSnapshot snapshot = ContentSnapshot::of(m_model);
-    if (snapshot == m_shown)
-        return;
-    m_shown = std::move(snapshot);
-    rebuild();
-}
-
-void ContentFrame::rebuild() {
+void ContentFrame::rebuild(const CommandState& state) {
     window()->setWindowTitle(
         WindowTitle::joined(WindowTitle::title(m_model), WindowTitle::subtitle(m_model)));
-    m_toolbar->refresh();
-    m_inspector->setVisible(m_model.showingInspector());
+    m_toolbar->refresh(state);
+    m_inspector->setVisible(state.showingInspector);
     m_alerts->refresh();
 }
 

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "ui/window/content_snapshot.h"
-
 #include <QWidget>
 
-#include <optional>
-
-class Coalescer;
+class CommandStateStore;
 class DropOutline;
 class GalleryModel;
 class QMainWindow;
 class QSplitter;
 class WindowAlerts;
 class WindowToolbar;
+struct CommandState;
 
 // What the main window holds: the sidebar, viewer and inspector columns, the title, the toolbar,
-// the alerts and the drop target over the whole window. A burst of model changes is collapsed
-// into one look at the model, and the frame's widgets are touched only when the ContentSnapshot
-// of that look differs from the one last shown; the panes' own contents follow the model
-// themselves.
+// the alerts and the drop target over the whole window, and the command-state store that the
+// window's surfaces read. The frame's widgets are touched only when the store publishes a
+// snapshot that differs from the last; the panes' own contents follow the model themselves.
 class ContentFrame : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +25,7 @@ public:
     QWidget* viewerPane() const { return m_viewer; }
     QWidget* inspectorPane() const { return m_inspector; }
     WindowToolbar& toolbar() const { return *m_toolbar; }
+    CommandStateStore& commandState() const { return *m_commands; }
     WindowAlerts& alerts() const { return *m_alerts; }
     DropOutline& dropOutline() const { return *m_outline; }
 
@@ -36,12 +33,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refresh();
-    void rebuild();
+    void rebuild(const CommandState& state);
     void paintViewerBackground();
     void toggleSidebar();
 
     GalleryModel& m_model;
+    CommandStateStore* m_commands;
     QSplitter* m_splitter;
     QWidget* m_sidebar;
     QWidget* m_viewer;
@@ -49,6 +46,4 @@ private:
     WindowToolbar* m_toolbar;
     WindowAlerts* m_alerts;
     DropOutline* m_outline;
-    Coalescer* m_refresh;
-    std::optional<ContentSnapshot> m_shown;
 };

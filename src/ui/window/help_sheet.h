@@ -1,17 +1,9 @@
 #pragma once
 
+#include "ui/commands/shortcut_row.h"
+
 #include <QDialog>
 #include <QList>
-#include <QString>
-
-// One row of the shortcut table: keys and what they do, or a section heading (no description).
-struct ShortcutRow {
-    QString keys;
-    QString description;
-
-    bool isHeading() const { return description.isEmpty(); }
-    bool operator==(const ShortcutRow&) const = default;
-};
 
 // The help sheet: how the application works, the table of its shortcuts and a tip on opening
 // photos with it by default. Return or Done closes it.

@@ -1,11 +1,11 @@
 #include "shell_fixtures.h"
 
-#include "app/menu_state.h"
-#include "app/menu_state_store.h"
+#include "ui/commands/command_state_store.h"
+#include "ui/commands/commands.h"
 
 #include <QSignalSpy>
 
-// The menu state of a model in the situations the menus tell apart, and the store's one
+// The command state of a model in the situations the commands tell apart, and the store's one
 // publication per burst of changes.
 namespace {
 
@@ -61,7 +61,7 @@ void setUp(Scene scene, Opened& app) {
 
 Q_DECLARE_METATYPE(Scene)
 
-class TestMenuState : public QObject {
+class TestCommandState : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -72,11 +72,11 @@ private slots:
     void unchangedFactsPublishNothing();
 };
 
-void TestMenuState::init() {
+void TestCommandState::init() {
     shell::clearSettings();
 }
 
-void TestMenuState::snapshot_data() {
+void TestCommandState::snapshot_data() {
     QTest::addColumn<Scene>("scene");
     QTest::addColumn<int>("photos");
     QTest::addColumn<QString>("likeTitle");
@@ -103,7 +103,7 @@ void TestMenuState::snapshot_data() {
                                   << QList<bool>{true, false, true, false, true};
 }
 
-void TestMenuState::snapshot() {
+void TestCommandState::snapshot() {
     QFETCH(Scene, scene);
     QFETCH(int, photos);
     QFETCH(QString, likeTitle);
@@ -115,11 +115,11 @@ void TestMenuState::snapshot() {
         app = std::make_unique<Opened>(photos);
         setUp(scene, *app);
     }
-    const MenuState state(app ? app->model : idle);
-    QCOMPARE(state.likeTitle, likeTitle);
+    const CommandState state(app ? app->model : idle);
+    QCOMPARE(Commands::get("like").titleFor(state), likeTitle);
     QCOMPARE(state.selectedItemsCount, selectedItemsCount);
-    QCOMPARE((QList<bool>{state.hasCurrent, state.canGoPrevious, state.canGoNext, state.canTrash,
-                          state.hasParent}),
+    QCOMPARE((QList<bool>{state.hasCurrent(), state.canGoPrevious(), state.canGoNext(),
+                          state.canTrash, state.hasParent}),
              flags);
     QCOMPARE(state.isMultiSelection, selectedItemsCount > 1);
     if (scene == Scene::root)
@@ -131,21 +131,21 @@ void TestMenuState::snapshot() {
     }
 }
 
-void TestMenuState::undoTitleNamesTheLastChange() {
+void TestCommandState::undoTitleNamesTheLastChange() {
     Opened app(2);
     app.model.rename(app.photos.first(), QStringLiteral("renamed.jpg"));
     app.settle();
-    const MenuState state(app.model);
+    const CommandState state(app.model);
     QCOMPARE(state.undoTitle, QStringLiteral("Undo Rename"));
     QVERIFY(state.canUndo);
     QCOMPARE(state.redoTitle, QStringLiteral("Redo"));
     QVERIFY(!state.canRedo);
 }
 
-void TestMenuState::burstPublishesOnce() {
+void TestCommandState::burstPublishesOnce() {
     Opened app(3);
-    MenuStateStore store(app.model);
-    QSignalSpy published(&store, &MenuStateStore::published);
+    CommandStateStore store(app.model);
+    QSignalSpy published(&store, &CommandStateStore::published);
     for (int i = 0; i < 10; ++i)
         app.model.setShowingInspector(i % 2 == 1);
     QVERIFY(!store.state().showingInspector);
@@ -153,21 +153,21 @@ void TestMenuState::burstPublishesOnce() {
     QCoreApplication::processEvents();
     QCOMPARE(published.count(), 1);
     QVERIFY(store.state().showingInspector);
-    QCOMPARE(store.state(), MenuState(app.model));
+    QCOMPARE(store.state(), CommandState(app.model));
 }
 
 // Both zoom flags hold at either grid size, so the menus have nothing to change.
-void TestMenuState::unchangedFactsPublishNothing() {
+void TestCommandState::unchangedFactsPublishNothing() {
     Opened app(3);
     app.model.setViewMode(ViewMode::grid);
     app.model.setGridSize(160);
-    MenuStateStore store(app.model);
-    QSignalSpy published(&store, &MenuStateStore::published);
+    CommandStateStore store(app.model);
+    QSignalSpy published(&store, &CommandStateStore::published);
     app.model.setGridSize(200);
     app.model.setShowingInspector(false);
     QCoreApplication::processEvents();
     QCOMPARE(published.count(), 0);
 }
 
-MORVANE_TEST_MAIN(TestMenuState)
-#include "test_menu_state.moc"
+MORVANE_TEST_MAIN(TestCommandState)
+#include "test_command_state.moc"

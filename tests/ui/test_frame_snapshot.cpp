@@ -1,15 +1,16 @@
 #include "model/browse_fixtures.h"
 #include "support/test_home.h"
+#include "ui/commands/command_state.h"
+#include "ui/commands/commands.h"
 #include "ui/window/content_frame.h"
-#include "ui/window/content_snapshot.h"
 #include "ui/window/window_toolbar.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolButton>
 
-// The snapshot holds what the window frame shows, and the frame touches its widgets once per
-// snapshot that differs from the last, never for model changes the frame does not show.
+// The command state holds what the window frame shows, and the frame touches its widgets once
+// per snapshot that differs from the last, never for model changes the frame does not show.
 namespace {
 
 // Counts how often the frame rebuilt: each rebuild sets the like button's tooltip once.
@@ -28,14 +29,14 @@ protected:
 
 } // namespace
 
-class TestContentSnapshot : public QObject {
+class TestFrameSnapshot : public QObject {
     Q_OBJECT
 private slots:
     void init();
     void noFolder();
     void likedOnlyFilterCountsLikedItemsOnly();
-    void trashLabelCountsOnlySeveral_data();
-    void trashLabelCountsOnlySeveral();
+    void trashTitleCountsOnlySeveral_data();
+    void trashTitleCountsOnlySeveral();
     void historyOrderCounts();
     void toastLeavesItEqualLikeChangesIt();
     void frameRebuildsOncePerDifferingSnapshot();
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<GalleryModel> m_model;
 };
 
-void TestContentSnapshot::init() {
+void TestFrameSnapshot::init() {
     browse::clearSettings();
     m_dir = std::make_unique<QTemporaryDir>();
     // Photos, not placeholders: the like copies real files.
@@ -54,67 +55,67 @@ void TestContentSnapshot::init() {
     m_model = std::make_unique<GalleryModel>();
 }
 
-void TestContentSnapshot::noFolder() {
-    const ContentSnapshot snapshot = ContentSnapshot::of(*m_model);
+void TestFrameSnapshot::noFolder() {
+    const CommandState snapshot = CommandState(*m_model);
     QCOMPARE(snapshot.folder, std::nullopt);
     QCOMPARE(snapshot.position, 0);
     QCOMPARE(snapshot.visibleCount, 0);
-    QCOMPARE(snapshot.selectedCount, 0);
+    QCOMPARE(snapshot.likedCount, 0);
     QVERIFY(!snapshot.hasImages);
     QCOMPARE(snapshot.currentURL, std::nullopt);
-    QCOMPARE(snapshot, ContentSnapshot::of(*m_model));
+    QCOMPARE(snapshot, CommandState(*m_model));
 }
 
-void TestContentSnapshot::likedOnlyFilterCountsLikedItemsOnly() {
+void TestFrameSnapshot::likedOnlyFilterCountsLikedItemsOnly() {
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
     m_model->setSelectedNames({"b.jpg", "d.jpg"});
     m_model->setOnlySelected(true);
-    const ContentSnapshot snapshot = ContentSnapshot::of(*m_model);
+    const CommandState snapshot = CommandState(*m_model);
     QCOMPARE(snapshot.visibleCount, 2);
-    QCOMPARE(snapshot.selectedCount, 2);
+    QCOMPARE(snapshot.likedCount, 2);
     QVERIFY(snapshot.hasImages);
     QCOMPARE(snapshot.folder, std::optional(m_dir->path()));
 }
 
-void TestContentSnapshot::trashLabelCountsOnlySeveral_data() {
+void TestFrameSnapshot::trashTitleCountsOnlySeveral_data() {
     QTest::addColumn<int>("selected");
-    QTest::addColumn<int>("label");
-    QTest::newRow("one") << 1 << 0;
-    QTest::newRow("three") << 3 << 3;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one") << 1 << "Move to Trash";
+    QTest::newRow("three") << 3 << "Move 3 Items to Trash";
 }
 
-void TestContentSnapshot::trashLabelCountsOnlySeveral() {
+void TestFrameSnapshot::trashTitleCountsOnlySeveral() {
     QFETCH(int, selected);
-    QFETCH(int, label);
+    QFETCH(QString, title);
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
     const QStringList chosen = m_photos.mid(0, selected);
     m_model->setSelection(QSet<QString>(chosen.begin(), chosen.end()), chosen.first());
-    QCOMPARE(ContentSnapshot::of(*m_model).trashLabelCount, label);
+    QCOMPARE(Commands::get("trash").titleFor(CommandState(*m_model)), title);
 }
 
-void TestContentSnapshot::historyOrderCounts() {
+void TestFrameSnapshot::historyOrderCounts() {
     m_model->setBackHistory({"/a", "/b"});
-    const ContentSnapshot first = ContentSnapshot::of(*m_model);
+    const CommandState first = CommandState(*m_model);
     m_model->setBackHistory({"/b", "/a"});
-    QVERIFY(!(first == ContentSnapshot::of(*m_model)));
+    QVERIFY(!(first == CommandState(*m_model)));
 }
 
-void TestContentSnapshot::toastLeavesItEqualLikeChangesIt() {
+void TestFrameSnapshot::toastLeavesItEqualLikeChangesIt() {
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
-    const ContentSnapshot before = ContentSnapshot::of(*m_model);
+    const CommandState before = CommandState(*m_model);
     m_model->notify("Saved", "checkmark.circle", false, std::nullopt);
-    QCOMPARE(ContentSnapshot::of(*m_model), before);
+    QCOMPARE(CommandState(*m_model), before);
 
     const int pulse = m_model->likePulse();
     m_model->toggleLike();
     QTRY_VERIFY_WITH_TIMEOUT(m_model->likePulse() > pulse, 10000);
-    const ContentSnapshot liked = ContentSnapshot::of(*m_model);
+    const CommandState liked = CommandState(*m_model);
     QVERIFY(!(liked == before));
     QVERIFY(liked.isCurrentSelected);
-    QCOMPARE(liked.selectedCount, 1);
+    QCOMPARE(liked.likedCount, 1);
 }
 
-void TestContentSnapshot::frameRebuildsOncePerDifferingSnapshot() {
+void TestFrameSnapshot::frameRebuildsOncePerDifferingSnapshot() {
     QMainWindow window;
     ContentFrame frame(*m_model, window);
     RebuildCounter rebuilds(*frame.toolbar().button("like"));
@@ -142,5 +143,5 @@ void TestContentSnapshot::frameRebuildsOncePerDifferingSnapshot() {
     QCOMPARE(rebuilds.count, 1);
 }
 
-MORVANE_TEST_MAIN(TestContentSnapshot)
-#include "test_content_snapshot.moc"
+MORVANE_TEST_MAIN(TestFrameSnapshot)
+#include "test_frame_snapshot.moc"

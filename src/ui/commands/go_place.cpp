@@ -1,4 +1,4 @@
-#include "app/go_place.h"
+#include "ui/commands/go_place.h"
 
 #include "platform/paths.h"
 

@@ -1,8 +1,8 @@
-#include "app/shortcut_list.h"
+#include "ui/commands/shortcut_list.h"
 
-#include "app/menu_bar.h"
+#include "ui/commands/command_state.h"
+#include "ui/commands/commands.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QSet>
 
@@ -15,20 +15,17 @@ QString tr(const char* text) {
     return QCoreApplication::translate("ShortcutList", text);
 }
 
-QString keyText(const QKeySequence& keys) {
-    return keys.toString(QKeySequence::NativeText);
-}
-
 class Builder {
 public:
-    explicit Builder(const MenuBar& menus) : m_menus(menus) {}
+    Builder(const CommandState& state, const std::function<QString(const Command&)>& title)
+        : m_state(state), m_title(title) {}
 
     Builder& heading(const QString& title) {
         m_rows.append({title, QString()});
         return *this;
     }
     // The keys of a row in order, alternatives separated by two spaces: "a:name" stands for the
-    // shortcuts of the menu action of that name, anything else for itself.
+    // shortcuts of the command of that name, anything else for itself.
     Builder& row(const QStringList& parts, const QString& description) {
         QStringList keys;
         for (const QString& part : parts)
@@ -37,7 +34,7 @@ public:
         m_rows.append({keys.join(QStringLiteral("  ")), description});
         return *this;
     }
-    // Every menu shortcut that no row shows yet, under its action's title.
+    // Every command's shortcut that no row shows yet, under its title.
     void rest() {
         QSet<QString> shown;
         for (const ShortcutRow& row : std::as_const(m_rows)) {
@@ -45,15 +42,16 @@ public:
             shown.unite(QSet<QString>(keys.begin(), keys.end()));
         }
         bool headed = false;
-        for (QAction* action : m_menus.actions()) {
-            const QStringList keys = keyTexts(action);
+        for (const Command& command : Commands::all()) {
+            const QStringList keys = Commands::keyTexts(command, m_state);
             if (std::all_of(keys.begin(), keys.end(),
                             [&](const QString& k) { return shown.contains(k); }))
                 continue;
             if (!headed)
                 heading(tr("Menu Commands"));
             headed = true;
-            QString title = action->text().remove(QLatin1Char('&'));
+            QString title =
+                (m_title ? m_title(command) : command.titleFor(m_state)).remove(QLatin1Char('&'));
             title.remove(QStringLiteral("…"));
             m_rows.append({keys.join(QStringLiteral("  ")), title});
         }
@@ -61,35 +59,30 @@ public:
     QList<ShortcutRow> rows() const { return m_rows; }
 
 private:
-    static QStringList keyTexts(const QAction* action) {
-        QStringList texts;
-        for (const QKeySequence& keys : action->shortcuts())
-            texts.append(keyText(keys));
-        return texts;
-    }
     QString actionKeys(const QString& name) const {
-        const QAction* action = m_menus.action(name);
-        return action ? keyTexts(action).join(QStringLiteral("  ")) : QString();
+        return Commands::keyTexts(Commands::get(name), m_state).join(QStringLiteral("  "));
     }
 
-    const MenuBar& m_menus;
+    const CommandState& m_state;
+    const std::function<QString(const Command&)>& m_title;
     QList<ShortcutRow> m_rows;
 };
 
 QString key(int key) {
-    return keyText(QKeySequence(key));
+    return Commands::keyText(QKeySequence(key));
 }
 
 } // namespace
 
-QList<ShortcutRow> rows(const MenuBar& menus) {
+QList<ShortcutRow> rows(const CommandState& state,
+                        const std::function<QString(const Command&)>& title) {
     const QString left = key(Qt::Key_Left);
     const QString right = key(Qt::Key_Right);
     const QString space = key(Qt::Key_Space);
     const QString escape = key(Qt::Key_Escape);
     const QString enter = key(Qt::Key_Return);
     const QString undo = key(QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined());
-    Builder table(menus);
+    Builder table(state, title);
     table.heading(tr("Photos"))
         .row({left, right}, tr("Previous / next photo"))
         .row({"a:like"}, tr("Like or unlike"))

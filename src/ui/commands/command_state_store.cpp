@@ -1,18 +1,24 @@
-#include "app/menu_state_store.h"
+#include "ui/commands/command_state_store.h"
 
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 
-MenuStateStore::MenuStateStore(GalleryModel& model, QObject* parent)
+CommandStateStore::CommandStateStore(GalleryModel& model, QObject* parent)
     : QObject(parent), m_model(&model), m_state(model),
       m_update(new Coalescer([this] { update(); }, this)) {
     connect(&model, &GalleryModel::willChange, m_update, &Coalescer::trigger);
 }
 
-void MenuStateStore::update() {
+CommandState CommandStateStore::current() const {
+    if (m_update->isPending() && m_model)
+        return CommandState(*m_model);
+    return m_state;
+}
+
+void CommandStateStore::update() {
     if (!m_model)
         return;
-    MenuState state(*m_model);
+    CommandState state(*m_model);
     if (state == m_state)
         return;
     m_state = std::move(state);

@@ -1,0 +1,444 @@
+#include "ui/commands/commands.h"
+
+#include "model/gallery_model.h"
+#include "platform/share.h"
+#include "ui/commands/command_state.h"
+#include "ui/commands/go_place.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace Commands {
+namespace {
+
+using State = CommandState;
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Commands", text);
+}
+
+QKeySequence ctrl(Qt::Key key, Qt::KeyboardModifiers more = Qt::NoModifier) {
+    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
+}
+
+// A command that only shows a title, and the same with a shortcut.
+Command titled(const char* name, const char* title, QList<QKeySequence> keys = {}) {
+    Command command;
+    command.name = QString::fromLatin1(name);
+    command.titles = {tr(title)};
+    command.keys = std::move(keys);
+    return command;
+}
+
+// The title of the two whose state picks: the first while off, the second while on.
+Command::Read<QString> either(const QStringList& titles, bool State::*on) {
+    return [titles, on](const State& state) { return titles.value(state.*on ? 1 : 0); };
+}
+
+void addFile(QList<Command>& list) {
+    Command open = titled("open", "Open…", {ctrl(Qt::Key_O)});
+    open.run = [](GalleryModel& model) { model.chooseFile(); };
+    list.append(open);
+    Command clear = titled("clearRecents", "Clear Menu");
+    clear.titles.append(tr("Clear Recents"));
+    clear.symbols = {QStringLiteral("clock.arrow.circlepath")};
+    // Clearing keeps the open folder, so with nothing else listed there is nothing to clear.
+    clear.enabled = [](const State& state) {
+        return std::any_of(state.recentFolders.begin(), state.recentFolders.end(),
+                           [&](const QString& folder) { return folder != state.folder; });
+    };
+    clear.run = [](GalleryModel& model) { model.clearRecents(); };
+    list.append(clear);
+    // Importing needs the project model, which the video half brings.
+    Command importing =
+        titled("importMedia", "Import Media…", {ctrl(Qt::Key_I, Qt::ShiftModifier)});
+    importing.enabled = [](const State&) { return false; };
+    list.append(importing);
+    Command rename = titled("rename", "Rename…");
+    rename.symbols = {QStringLiteral("pencil")};
+    rename.enabled = &State::hasCurrent;
+    rename.run = [](GalleryModel& model) {
+        if (const std::optional<QString> current = model.currentURL())
+            model.requestRename(*current, false, std::nullopt);
+    };
+    list.append(rename);
+    Command reveal =
+        titled("showInFileManager", "Show in File Manager", {ctrl(Qt::Key_R, Qt::ShiftModifier)});
+    reveal.symbols = {QStringLiteral("folder")};
+    reveal.enabled = &State::hasCurrent;
+    reveal.run = [](GalleryModel& model) { model.revealCurrent(); };
+    list.append(reveal);
+    Command newFolder = titled("newFolder", "New Folder…", {ctrl(Qt::Key_N, Qt::ShiftModifier)});
+    newFolder.symbols = {QStringLiteral("folder.badge.plus")};
+    newFolder.run = [](GalleryModel& model) { model.createFolder(); };
+    list.append(newFolder);
+    // Ctrl+Alt in place of Command-Control: desktops keep Super for themselves.
+    Command group = titled("newFolderWithSelection", "New Folder with Selection (%1 Items)…",
+                           {ctrl(Qt::Key_N, Qt::AltModifier)});
+    group.symbols = {QStringLiteral("folder.badge.plus")};
+    group.titleIn = [title = group.title()](const State& state) {
+        return title.arg(state.selectedItemsCount);
+    };
+    group.enabled = [](const State& state) {
+        return state.selectedItemsCount > 0 && !state.isSaving;
+    };
+    group.run = [](GalleryModel& model) { model.groupSelection(); };
+    list.append(group);
+    const auto hasFolder = [](const State& state) { return state.folder.has_value(); };
+    Command choose = titled("chooseDestination", "Choose Destination Folder…");
+    choose.titles.append(tr("Choose Another Folder…"));
+    choose.symbols = {QStringLiteral("folder")};
+    choose.enabled = hasFolder;
+    choose.run = [](GalleryModel& model) { model.chooseDestination(); };
+    list.append(choose);
+    Command show =
+        titled("showDestination", "Show Destination Folder", {ctrl(Qt::Key_F, Qt::ShiftModifier)});
+    show.titles.append(tr("Show in File Manager"));
+    show.symbols = {QStringLiteral("folder")};
+    show.enabled = hasFolder;
+    show.run = [](GalleryModel& model) { model.revealSelections(); };
+    list.append(show);
+    list.append(titled("closeWindow", "Close Window", {ctrl(Qt::Key_W)}));
+    list.append(titled("quit", "Quit", {ctrl(Qt::Key_Q)}));
+}
+
+// The Edit commands go to a focused text field first, which the application decides when one is
+// chosen; their runs here are what they do to the model otherwise.
+void addEdit(QList<Command>& list) {
+    Command undo = titled("undo", "Undo", {ctrl(Qt::Key_Z)});
+    undo.titleIn = [](const State& state) { return state.undoTitle; };
+    undo.enabled = &State::canUndo;
+    undo.run = [](GalleryModel& model) { model.undo(); };
+    list.append(undo);
+    Command redo = titled("redo", "Redo", {ctrl(Qt::Key_Z, Qt::ShiftModifier), ctrl(Qt::Key_Y)});
+    redo.titleIn = [](const State& state) { return state.redoTitle; };
+    redo.enabled = &State::canRedo;
+    redo.run = [](GalleryModel& model) { model.redo(); };
+    list.append(redo);
+    list.append(titled("cut", "Cut", {ctrl(Qt::Key_X)}));
+    list.append(titled("copy", "Copy", {ctrl(Qt::Key_C)}));
+    list.append(titled("paste", "Paste", {ctrl(Qt::Key_V)}));
+    // Segments and sound clips are the video editor's, which enables these and gives Delete to
+    // Delete while one is selected.
+    Command duplicate = titled("duplicate", "Duplicate", {ctrl(Qt::Key_D)});
+    duplicate.enabled = [](const State&) { return false; };
+    list.append(duplicate);
+    Command remove = titled("delete", "Delete");
+    remove.enabled = [](const State&) { return false; };
+    list.append(remove);
+    Command selectAll = titled("selectAll", "Select All", {ctrl(Qt::Key_A)});
+    selectAll.run = [](GalleryModel& model) { model.selectAll(); };
+    list.append(selectAll);
+    Command undoAll = titled("undoAllLikes", "Undo All Likes…");
+    undoAll.symbols = {QStringLiteral("arrow.uturn.backward")};
+    undoAll.enabled = &State::canUndoAllSelections;
+    undoAll.run = [](GalleryModel& model) { model.requestUndoAllSelections(); };
+    list.append(undoAll);
+    list.append(titled("settings", "Settings…", {ctrl(Qt::Key_Comma)}));
+}
+
+Command viewMode(const char* name, const char* title, const char* label, ViewMode mode,
+                 Qt::Key key) {
+    Command command = titled(name, title, {ctrl(key, Qt::AltModifier)});
+    command.labels = {tr(label)};
+    command.tip = tr("Show one item, or all of them in a grid");
+    command.tipKeys = {QStringLiteral("viewSingle"), QStringLiteral("viewGrid")};
+    command.symbols = {mode == ViewMode::single ? QStringLiteral("photo")
+                                                : QStringLiteral("square.grid.2x2")};
+    command.enabled = &State::hasImages;
+    command.checked = [mode](const State& state) { return state.viewMode == mode; };
+    command.run = [mode](GalleryModel& model) { model.setViewMode(mode); };
+    return command;
+}
+
+void addView(QList<Command>& list) {
+    Command all = titled("showAll", "All", {ctrl(Qt::Key_1)});
+    all.enabled = &State::hasImages;
+    all.run = [](GalleryModel& model) { model.setFilter(false); };
+    list.append(all);
+    Command liked = titled("showLiked", "Liked", {ctrl(Qt::Key_2)});
+    liked.enabled = &State::hasImages;
+    liked.run = [](GalleryModel& model) { model.setFilter(true); };
+    list.append(liked);
+    list.append(viewMode("viewSingle", "as Single Item", "Single", ViewMode::single, Qt::Key_1));
+    list.append(viewMode("viewGrid", "as Grid", "Grid", ViewMode::grid, Qt::Key_2));
+    Command zoomIn = titled("zoomIn", "Zoom In", {ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal)});
+    zoomIn.tip = tr("Zoom in");
+    zoomIn.tipKeys = {zoomIn.name};
+    zoomIn.symbols = {QStringLiteral("plus.magnifyingglass")};
+    zoomIn.enabled = &State::canZoomIn;
+    zoomIn.run = [](GalleryModel& model) { model.zoomIn(); };
+    list.append(zoomIn);
+    Command zoomOut = titled("zoomOut", "Zoom Out", {ctrl(Qt::Key_Minus)});
+    zoomOut.tip = tr("Zoom out");
+    zoomOut.tipKeys = {zoomOut.name};
+    zoomOut.symbols = {QStringLiteral("minus.magnifyingglass")};
+    zoomOut.enabled = &State::canZoomOut;
+    zoomOut.run = [](GalleryModel& model) { model.zoomOut(); };
+    list.append(zoomOut);
+    Command fit = titled("zoomToFit", "Zoom to Fit", {ctrl(Qt::Key_0)});
+    fit.enabled = &State::canZoomToFit;
+    fit.run = [](GalleryModel& model) { model.resetZoom(); };
+    list.append(fit);
+    Command filmstrip = titled("filmstrip", "Show Filmstrip");
+    filmstrip.titles.append(tr("Hide Filmstrip"));
+    filmstrip.titleIn = either(filmstrip.titles, &State::filmstripVisible);
+    filmstrip.enabled = &State::hasCurrent;
+    filmstrip.run = [](GalleryModel& model) { model.toggleFilmstrip(); };
+    list.append(filmstrip);
+    // The window's own state picks the sidebar's and full screen's titles: "Show" while hidden.
+    Command sidebar = titled("sidebar", "Hide Sidebar", {Qt::Key_F9});
+    sidebar.titles.append(tr("Show Sidebar"));
+    sidebar.labels = {tr("Sidebar")};
+    sidebar.tip = tr("Show or hide the sidebar");
+    sidebar.symbols = {QStringLiteral("sidebar.leading")};
+    list.append(sidebar);
+    Command info = titled("inspector", "Show Info", {ctrl(Qt::Key_I)});
+    info.titles.append(tr("Hide Info"));
+    info.titleIn = either(info.titles, &State::showingInspector);
+    info.labels = {tr("Info")};
+    info.tip = tr("Show info");
+    info.tipKeys = {info.name};
+    info.symbols = {QStringLiteral("info.circle")};
+    info.enabled = &State::hasCurrent;
+    info.run = [](GalleryModel& model) { model.toggleInspector(); };
+    list.append(info);
+    Command fullScreen = titled("fullScreen", "Enter Full Screen", {Qt::Key_F11});
+    fullScreen.titles.append(tr("Leave Full Screen"));
+    list.append(fullScreen);
+}
+
+void addGo(QList<Command>& list) {
+    // Alt+Left and Alt+Right stay free for skipping in a video.
+    Command back = titled("back", "Back", {ctrl(Qt::Key_BracketLeft)});
+    back.tip = tr("Previous folder");
+    back.tipKeys = {back.name};
+    back.symbols = {QStringLiteral("chevron.backward")};
+    back.enabled = [](const State& state) { return !state.backHistory.isEmpty(); };
+    back.run = [](GalleryModel& model) { model.goBack(); };
+    list.append(back);
+    Command forward = titled("forward", "Forward", {ctrl(Qt::Key_BracketRight)});
+    forward.tip = tr("Next folder");
+    forward.tipKeys = {forward.name};
+    forward.symbols = {QStringLiteral("chevron.forward")};
+    forward.enabled = [](const State& state) { return !state.forwardHistory.isEmpty(); };
+    forward.run = [](GalleryModel& model) { model.goForward(); };
+    list.append(forward);
+    Command up =
+        titled("enclosingFolder", "Enclosing Folder",
+               {ctrl(Qt::Key_Up), QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_Up))});
+    up.enabled = &State::hasParent;
+    up.run = [](GalleryModel& model) { model.goUp(); };
+    list.append(up);
+    Command trash = titled("trashFolder", "Trash");
+    trash.run = [](GalleryModel&) { GalleryModel::showTrash(); };
+    list.append(trash);
+    for (const GoPlace& place : GoPlace::all()) {
+        Command go;
+        go.name = "place:" + place.path;
+        go.titles = {place.title};
+        go.keys = {place.keys};
+        go.enabled = [exists = place.exists](const State&) { return exists; };
+        go.run = [path = place.path](GalleryModel& model) {
+            model.open(path, HistoryStep::newStep);
+        };
+        list.append(go);
+    }
+}
+
+void addPhoto(QList<Command>& list) {
+    Command like = titled("like", "Like", {Qt::Key_F});
+    like.titles << tr("Unlike") << tr("Like %1 Items") << tr("Unlike %1 Items");
+    // With several items selected the command likes those not liked yet, or unlikes all of them
+    // when every one is liked; the title says which, with its count.
+    like.titleIn = [titles = like.titles](const State& state) {
+        if (!state.isMultiSelection)
+            return titles.at(state.isCurrentSelected ? 1 : 0);
+        if (state.unlikedSelectedCount > 0)
+            return titles.at(2).arg(state.unlikedSelectedCount);
+        return titles.at(3).arg(state.selectedItemsCount);
+    };
+    // The button names the current item only, whatever else is selected.
+    like.labelIn = either(like.titles, &State::isCurrentSelected);
+    like.tipKeys = {like.name};
+    // Filled while liked on the button; struck through where choosing it unlikes.
+    like.symbols = {QStringLiteral("heart"), QStringLiteral("heart.fill"),
+                    QStringLiteral("heart.slash")};
+    like.symbolIn = [symbols = like.symbols](const State& state) {
+        return symbols.at(state.isCurrentSelected ? 1 : 0);
+    };
+    like.enabled = &State::canEdit;
+    like.run = [](GalleryModel& model) { model.toggleLike(); };
+    list.append(like);
+    Command likeAndNext = titled("likeAndNext", "Like and Go to Next", {Qt::Key_Space});
+    // Space plays and pauses a video.
+    likeAndNext.keysIn = [keys = likeAndNext.keys](const State& state) {
+        return state.isVideo ? QList<QKeySequence>{} : keys;
+    };
+    likeAndNext.enabled = &State::canEdit;
+    likeAndNext.run = [](GalleryModel& model) { model.selectCurrent(true); };
+    list.append(likeAndNext);
+    Command previous = titled("previous", "Previous Item", {Qt::Key_Left});
+    previous.enabled = &State::canGoPrevious;
+    previous.run = [](GalleryModel& model) { model.navigate(-1); };
+    list.append(previous);
+    Command next = titled("next", "Next Item", {Qt::Key_Right});
+    next.enabled = &State::canGoNext;
+    next.run = [](GalleryModel& model) { model.navigate(1); };
+    list.append(next);
+    // Delete, as file managers use it.
+    Command trash = titled("trash", "Move to Trash", {Qt::Key_Delete});
+    trash.titles.append(tr("Move %1 Items to Trash"));
+    trash.titleIn = [titles = trash.titles](const State& state) {
+        return state.isMultiSelection ? titles.at(1).arg(state.selectedItemsCount) : titles.at(0);
+    };
+    trash.tip = trash.title();
+    trash.tipKeys = {trash.name};
+    trash.symbols = {QStringLiteral("trash")};
+    trash.enabled = &State::canTrash;
+    trash.run = [](GalleryModel& model) { model.trash(); };
+    list.append(trash);
+    Command filter = titled("filter", "Show Only Liked", {Qt::Key_S});
+    filter.titles.append(tr("Show All"));
+    filter.titleIn = either(filter.titles, &State::onlySelected);
+    filter.enabled = &State::hasImages;
+    filter.run = [](GalleryModel& model) { model.toggleFilter(); };
+    list.append(filter);
+}
+
+// The Video menu's commands, disabled until the video half defines what they do.
+void addVideo(QList<Command>& list) {
+    const std::pair<const char*, const char*> video[] = {
+        {"play", QT_TRANSLATE_NOOP("Commands", "Play")},
+        {"skipBack", QT_TRANSLATE_NOOP("Commands", "Skip Back")},
+        {"skipForward", QT_TRANSLATE_NOOP("Commands", "Skip Forward")},
+        {"playbackSpeed", QT_TRANSLATE_NOOP("Commands", "Playback Speed")},
+        {"editVideo", QT_TRANSLATE_NOOP("Commands", "Edit Video")},
+        {"splitAtPlayhead", QT_TRANSLATE_NOOP("Commands", "Split at Playhead")},
+        {"moveSegmentToStart", QT_TRANSLATE_NOOP("Commands", "Move Segment to Start")},
+        {"moveSegmentToEnd", QT_TRANSLATE_NOOP("Commands", "Move Segment to End")},
+        {"saveSegmentAsClip", QT_TRANSLATE_NOOP("Commands", "Save Segment as Clip")},
+        {"saveSegmentToFolder", QT_TRANSLATE_NOOP("Commands", "Save Segment to Folder…")},
+        {"detachAudio", QT_TRANSLATE_NOOP("Commands", "Detach Audio")},
+        {"revertToOriginal", QT_TRANSLATE_NOOP("Commands", "Revert to Original")},
+        {"exportEditedVideo", QT_TRANSLATE_NOOP("Commands", "Export Edited Video")},
+        {"mute", QT_TRANSLATE_NOOP("Commands", "Mute")},
+    };
+    for (const auto& [name, title] : video) {
+        Command command = titled(name, title);
+        command.enabled = [](const State&) { return false; };
+        list.append(command);
+    }
+}
+
+void addHelp(QList<Command>& list) {
+    Command help = titled("help", "Morvane Help", {Qt::Key_F1, ctrl(Qt::Key_Question)});
+    help.run = [](GalleryModel& model) { model.setShowingHelp(true); };
+    list.append(help);
+    list.append(titled("about", "About Morvane"));
+}
+
+// Commands of the toolbar and the context menus alone.
+void addOthers(QList<Command>& list) {
+    Command shortcuts = titled("shortcuts", "Keyboard Shortcuts");
+    shortcuts.tip = tr("Keyboard shortcuts");
+    shortcuts.tipKeys = {QStringLiteral("help:1")};
+    shortcuts.symbols = {QStringLiteral("questionmark.circle")};
+    list.append(shortcuts);
+    Command share = titled("share", "Share");
+    share.symbols = {QStringLiteral("square.and.arrow.up")};
+    share.tipIn = [title = share.title()](const State& state) {
+        return state.hasCurrent() ? title : QString();
+    };
+    share.enabled = &State::hasCurrent;
+    list.append(share);
+    // The Share menu acts on the current item.
+    struct Sharing {
+        const char* name;
+        const char* title;
+        void (*how)(const QString&);
+    };
+    const Sharing sharing[] = {
+        {"shareOpenWith", QT_TRANSLATE_NOOP("Commands", "Open With…"), &Share::openWith},
+        {"shareCopy", QT_TRANSLATE_NOOP("Commands", "Copy"), &Share::copy},
+        {"shareEmail", QT_TRANSLATE_NOOP("Commands", "Email"), &Share::email},
+    };
+    for (const Sharing& each : sharing) {
+        Command command = titled(each.name, each.title);
+        command.run = [how = each.how](GalleryModel& model) {
+            how(model.currentURL().value_or(QString()));
+        };
+        list.append(command);
+    }
+    Command openItem = titled("openItem", "Open");
+    openItem.symbols = {QStringLiteral("arrow.up.forward.square")};
+    list.append(openItem);
+    Command removeRecent = titled("removeRecent", "Remove from Recents");
+    removeRecent.symbols = {QStringLiteral("minus.circle")};
+    list.append(removeRecent);
+    Command likesGoTo = titled("likesGoTo", "Likes Go To");
+    likesGoTo.symbols = {QStringLiteral("tray.and.arrow.down")};
+    list.append(likesGoTo);
+}
+
+QList<Command> build() {
+    QList<Command> list;
+    addFile(list);
+    addEdit(list);
+    addView(list);
+    addGo(list);
+    addPhoto(list);
+    addVideo(list);
+    addHelp(list);
+    addOthers(list);
+    return list;
+}
+
+} // namespace
+
+const QList<Command>& all() {
+    static const QList<Command> commands = build();
+    return commands;
+}
+
+const Command* find(const QString& name) {
+    const QList<Command>& commands = all();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const Command& command) { return command.name == name; });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+const Command& get(const QString& name) {
+    const Command* command = find(name);
+    Q_ASSERT_X(command, "Commands::get", qPrintable(name));
+    return *command;
+}
+
+QString keyText(const QKeySequence& keys) {
+    return keys.toString(QKeySequence::NativeText);
+}
+
+QStringList keyTexts(const Command& command, const CommandState& state) {
+    QStringList texts;
+    for (const QKeySequence& keys : command.keysFor(state))
+        texts.append(keyText(keys));
+    return texts;
+}
+
+QString toolTip(const Command& command, const CommandState& state) {
+    const QString tip = command.tipIn           ? command.tipIn(state)
+                        : command.tip.isEmpty() ? command.labelFor(state)
+                                                : command.tip;
+    QStringList named;
+    for (const QString& reference : command.tipKeys) {
+        const QString name = reference.section(u':', 0, 0);
+        const int index = reference.section(u':', 1).toInt();
+        named.append(keyText(get(name).keysFor(state).value(index)));
+    }
+    if (named.isEmpty())
+        return tip;
+    return QStringLiteral("%1 (%2)").arg(tip, named.join(QStringLiteral(", ")));
+}
+
+} // namespace Commands
