@@ -9,6 +9,7 @@
 #include "platform/trash.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
+#include "ui/grid/item_menu.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/viewer_background.h"
 #include "ui/window/window_toolbar.h"
@@ -386,6 +387,16 @@ void TestMenuBar::everySurfaceShowsTheDefinitions() {
     QTRY_VERIFY(settledStore());
     QCOMPARE(action(*app, "like")->text(), QStringLiteral("Like 2 Items"));
     compareSurfaces(*app);
+    // The item menu of the selected items titles its commands as the menu bar does.
+    const std::unique_ptr<QMenu> items(ItemMenu::make(model, model.selectedItems(), nullptr));
+    int shared = 0;
+    for (const QAction* entry : items->actions()) {
+        if (const QAction* item = app->delegate->menus().action(entry->objectName())) {
+            QCOMPARE(entry->text(), item->text());
+            ++shared;
+        }
+    }
+    QCOMPARE(shared, 4);
 
     QVERIFY(choose(*app, "viewGrid"));
     QVERIFY(choose(*app, "sidebar"));
