@@ -4,10 +4,10 @@
 #include "app/help_presenter.h"
 #include "app/legacy_defaults.h"
 #include "app/menu_bar.h"
+#include "app/video_layer.h"
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
-#include "media/frame_grabber.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "platform/icon_theme.h"
@@ -39,7 +39,6 @@ AppDelegate::AppDelegate() {
     m_model = std::make_unique<GalleryModel>();
     setUpIconTheme();
     Beep::setSound(&QApplication::beep);
-    ImagePipeline::shared().setVideoDecode(FrameGrabber::thumbnail);
     // Closing the main window quits; a pending change of a folder's own order is written first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { FolderOrder::save(); });
 }
@@ -56,12 +55,20 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_model->setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
     qApp->installEventFilter(m_monitors);
+    install(VideoLayer::available());
     CommandStateStore& commands = m_window->frame().commandState();
     m_menus = new MenuBar(*m_model, commands, *m_window, this);
     m_help = new HelpPresenter(*m_model, commands, *m_menus, m_window.get(), this);
     m_window->bringToFront();
     if (path)
         m_model->open(*path, HistoryStep::newStep);
+}
+
+void AppDelegate::install(VideoLayer layer) {
+    ImagePipeline::shared().setVideoDecode(std::move(layer.thumbnail));
+    m_model->editing().setVideoMaker(std::move(layer.openVideo));
+    m_model->setMediaWork(std::move(layer.media));
+    m_monitors->setVideoKeys(std::move(layer.keys));
 }
 
 void AppDelegate::openHanded(const QString& path) {

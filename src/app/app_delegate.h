@@ -13,6 +13,7 @@ class HelpPresenter;
 class MainWindow;
 class MenuBar;
 class WindowDialogs;
+struct VideoLayer;
 
 // The one place that builds the application: the settings migration, the model, the main window
 // with its dialogs, event monitors, menus and help, and the services the lower layers are handed.
@@ -31,6 +32,9 @@ public:
 
     // Builds and shows the main window, then opens the path.
     void launch(const std::optional<QString>& path);
+    // The one place where the video layer's pieces reach the image pipeline, the model and the
+    // keys. Called by launch with what this build has.
+    void install(VideoLayer layer);
     // A path handed over by a later launch opens as a new step; the window comes to the front.
     void openHanded(const QString& path);
 

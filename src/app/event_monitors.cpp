@@ -78,9 +78,11 @@ KeyTable::KeyState EventMonitors::keyState() const {
     s.sidebarFileSelected = m_model.sidebarSelectedFile().has_value();
     s.sidebarProjectSelected = m_model.sidebarSelectedProject().has_value();
     s.fullScreen = m_window.isFullScreen();
-    if (const std::shared_ptr<VideoController>& video = m_model.video()) {
-        if (m_videoKeys.read)
-            m_videoKeys.read(*video, s);
+    if (const OpenVideo* video = m_model.editing().video()) {
+        s.cutStarted = video->cutStart().has_value();
+        s.segmentSelected = video->selectedSegment().has_value();
+        s.audioSelected = video->selectedAudio().has_value();
+        s.canCut = !video->failed() && m_model.folder() && !m_model.isScanning();
     }
     return s;
 }
@@ -121,7 +123,8 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::likeAndAdvance:
         return run("likeAndNext");
     case KeyAction::deselectClip:
-        return withMotion(Motion::snappy(), [&] { model.setSelectedClipID(std::nullopt); });
+        return withMotion(Motion::snappy(),
+                          [&] { model.editing().setSelectedClipID(std::nullopt); });
     case KeyAction::clearMultiSelection:
         return model.clearMultiSelection();
     case KeyAction::leaveFullScreen:
@@ -138,7 +141,7 @@ void EventMonitors::perform(KeyAction action) {
         return Beep::play();
     case KeyAction::arrowBack:
     case KeyAction::arrowForward:
-        if (!model.video())
+        if (!model.editing().video())
             return run(action == KeyAction::arrowForward ? "next" : "previous");
         return performVideo(action);
     case KeyAction::toggleVideoEditing:
@@ -152,8 +155,8 @@ void EventMonitors::perform(KeyAction action) {
 }
 
 void EventMonitors::performVideo(KeyAction action) {
-    if (m_videoKeys.perform)
-        m_videoKeys.perform(action);
+    if (m_videoKeys)
+        m_videoKeys(action);
 }
 
 void EventMonitors::handleClick(const QMouseEvent& event) {

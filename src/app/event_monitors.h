@@ -11,7 +11,6 @@ class MainWindow;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
-class VideoController;
 
 // The application-wide filter that sees every click, scroll and key of the main window before
 // the widget under it: left clicks tell whether the sidebar's list has the user's attention, the
@@ -21,13 +20,9 @@ class VideoController;
 class EventMonitors : public QObject {
     Q_OBJECT
 public:
-    // What the keys need of the open video; the video layer hands it over.
-    struct VideoKeys {
-        // Fills in the video's part of the state.
-        std::function<void(const VideoController&, KeyTable::KeyState&)> read;
-        // Carries out a video action of the table, the arrows included.
-        std::function<void(KeyTable::KeyAction)> perform;
-    };
+    // Carries out a video action of the table, the arrows included; part of the video layer
+    // (VideoLayer). The state the table reads of the open video comes from the model.
+    using VideoKeys = std::function<void(KeyTable::KeyAction)>;
 
     EventMonitors(GalleryModel& model, MainWindow& window, QObject* parent = nullptr);
 

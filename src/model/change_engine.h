@@ -2,6 +2,7 @@
 
 #include "model/change.h"
 #include "model/change_effects.h"
+#include "model/media_work.h"
 #include "platform/error.h"
 #include "platform/work_queue.h"
 
@@ -17,6 +18,9 @@
 #include <vector>
 
 class SelectionStore;
+
+// The worker that clip cuts and edited videos are written on, beside the file queue.
+inline const QString mediaQueueName = QStringLiteral("app.morvane.media");
 
 // Every undoable change to files runs here, through one serial queue of steps: a change is carried
 // out forwards or backwards on the file queue, a batch runs its parts as one and runs them back
@@ -50,6 +54,12 @@ public:
     void run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
              ChangeCompletion completion);
 
+    // How clips are cut and edited videos written; without it, clip edits and written videos
+    // fail with a message saying they can't be made here.
+    void setMediaWork(std::shared_ptr<MediaWork> media) { m_media = std::move(media); }
+    // A clip or an edited video is being written: the queue may stay busy for minutes.
+    bool isWritingVideo() const { return m_mediaJobs > 0; }
+
     // The record store of a folder's likes in a destination, one object per pair for the run.
     std::shared_ptr<SelectionStore> selectionStore(const QString& folder,
                                                    const std::optional<QString>& destination);
@@ -76,6 +86,13 @@ private:
 
     // The body runs on the file queue; make the returned awaiter a named local before co_await.
     template <class F> auto fileWork(F&& body) { return m_files.run(std::forward<F>(body)); }
+    // The encode of a clip or an edited video, counted while it runs.
+    QCoro::Task<Status> mediaWork(std::function<Status(MediaWork&)> job);
+    // Cuts the ranges of the video into clips recorded in the store; on a failure the clips made
+    // so far go again.
+    QCoro::Task<Result<QList<ClipRecord>>> cutClips(std::shared_ptr<SelectionStore> store,
+                                                    QString video, QList<TimeRange> ranges);
+    QCoro::Task<Status> deleteClips(std::shared_ptr<SelectionStore> store, QList<ClipRecord> clips);
 
     QCoro::Task<> drainSteps();
     static QCoro::Task<> raiseSavingLater(QPointer<ChangeEngine> engine);
@@ -121,4 +138,8 @@ private:
     std::optional<QList<ChangeEffects::LikeMark>> m_pendingLikes;
     QHash<QString, std::shared_ptr<SelectionStore>> m_selectionStores;
     QList<std::shared_ptr<SelectionStore>> m_deferredStores;
+    std::shared_ptr<MediaWork> m_media;
+    int m_mediaJobs = 0;
+    // Last: destroyed first, it waits for a running encode before the rest goes.
+    WorkQueue m_mediaQueue{mediaQueueName};
 };

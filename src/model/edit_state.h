@@ -30,5 +30,19 @@ struct EditState {
     bool videoSoundOff = false;
     bool audioTrackOff = false;
 
+    // The same edit with every piece and clip of the file at from taken from to.
+    EditState withFileMoved(const QString& from, const QString& to) const {
+        EditState moved = *this;
+        for (Segment& segment : moved.segments) {
+            if (segment.url == from)
+                segment.url = to;
+        }
+        for (AudioClip& clip : moved.audio) {
+            if (clip.url == from)
+                clip.url = to;
+        }
+        return moved;
+    }
+
     bool operator==(const EditState&) const = default;
 };

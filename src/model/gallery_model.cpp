@@ -62,7 +62,10 @@ GalleryModel::GalleryModel(QObject* parent)
       m_showFilmstripInVideo(storedShowFilmstripInVideo()),
       m_recentFolders(storedExistingFolders(QStringLiteral("recentFolders"))),
       m_viewMode(storedViewMode()), m_gridSize(storedGridSize()), m_projects(savedProjects()),
-      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {}
+      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {
+    // Views observe the model alone; a change of a part is a change of the model.
+    connect(&m_editing, &VideoEditing::willChange, this, &GalleryModel::willChange);
+}
 
 GalleryModel::~GalleryModel() {
     // Pending tasks must not write into a model that is gone.

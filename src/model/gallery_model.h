@@ -12,8 +12,8 @@
 #include "model/history_step.h"
 #include "model/rename_event.h"
 #include "model/rename_state.h"
-#include "model/timeline_zoom_request.h"
 #include "model/toast.h"
+#include "model/video_editing.h"
 #include "model/view_mode.h"
 #include "platform/published.h"
 #include "platform/task_handle.h"
@@ -40,7 +40,6 @@
 class Dialogs;
 class SelectionStore;
 class SidebarLive;
-class VideoController;
 struct DecodedPhoto;
 
 // The application's one central model: what the window, sidebar, viewer, grid, menus and video
@@ -59,8 +58,6 @@ class GalleryModel final : public QObject {
 public:
     // The largest photo zoom factor.
     static constexpr double maxZoom = 5;
-    // The largest timeline zoom factor; the timeline view applies it.
-    static constexpr double maxTimelineZoom = 24;
     // The grid cell size that the zoom commands keep to, in points.
     static constexpr double minGridSize = 90;
     static constexpr double maxGridSize = 320;
@@ -136,20 +133,6 @@ public:
     // as a placeholder until the display image is decoded, then the neighbours are decoded
     // ahead; a video gets a controller in single view.
     void show(QString url, bool keepSelection = false);
-
-    // The video controller lives in the video library above the model, which hands over how to
-    // make one and how to stop one. Until it does, a video is shown without a controller.
-    struct VideoSupport {
-        // A controller of the video at the given speed, not playing, with the edit made earlier
-        // in the run when there is one; it reports each later edit to onEditChange.
-        std::function<std::shared_ptr<VideoController>(
-            const QString& url, float speed, const std::optional<EditState>& edit,
-            std::function<void(const EditState&)> onEditChange)>
-            make;
-        // Makes a controller inert before the model drops it.
-        std::function<void(VideoController&)> tearDown;
-    };
-    void setVideoSupport(VideoSupport support) { m_videoSupport = std::move(support); }
 
     // --- Navigation.
 
@@ -282,16 +265,6 @@ public:
     void zoomOut();
     bool canZoomIn() const;
     bool canZoomOut() const;
-    // Asks the timeline view to zoom by factor.
-    void zoomTimeline(double factor);
-    double timelineZoom() const { return m_timelineZoom; }
-    void setTimelineZoom(double zoom) { publish(this, m_timelineZoom, zoom); }
-    const std::optional<TimelineZoomRequest>& timelineZoomRequest() const {
-        return m_timelineZoomRequest;
-    }
-    void setTimelineZoomRequest(std::optional<TimelineZoomRequest> request) {
-        publish(this, m_timelineZoomRequest, std::move(request));
-    }
     // Raised to make the sidebar tree reload; folderContentsChanged and folderOrderChanged say
     // which folders.
     int treeChanges() const { return m_treeChanges; }
@@ -513,20 +486,13 @@ public:
     // Makes a folder of the typed name in the parent and gives it, or says why it can't.
     std::optional<QString> createFolder(const QString& name, const QString& parent);
 
-    // --- Video: the open video, its clips and edits, and projects.
+    // --- Video: the editing part, and projects.
 
-    const std::shared_ptr<VideoController>& video() const { return m_video; }
-    void setVideo(std::shared_ptr<VideoController> video) {
-        publish(this, m_video, std::move(video));
-    }
-    const QList<ClipRecord>& clipRecords() const { return m_clipRecords; }
-    void setClipRecords(QList<ClipRecord> records) {
-        publish(this, m_clipRecords, std::move(records));
-    }
-    const std::optional<QString>& selectedClipID() const { return m_selectedClipID; }
-    void setSelectedClipID(std::optional<QString> id) {
-        publish(this, m_selectedClipID, std::move(id));
-    }
+    // The open video, each video's edit, clip records and the editor's values.
+    VideoEditing& editing() { return m_editing; }
+    const VideoEditing& editing() const { return m_editing; }
+    // How the change engine cuts clips and writes edited videos; the video layer provides it.
+    void setMediaWork(std::shared_ptr<MediaWork> media) { m_engine.setMediaWork(std::move(media)); }
     // The project page shown in place of the folder.
     const std::optional<ProjectPage>& projectPage() const { return m_projectPage; }
     void setProjectPage(std::optional<ProjectPage> page) {
@@ -536,16 +502,6 @@ public:
     void setProjects(QList<EditProject> projects) {
         publish(this, m_projects, std::move(projects));
     }
-    // The audio file being previewed.
-    const std::optional<QString>& previewingAudio() const { return m_previewingAudio; }
-    void setPreviewingAudio(std::optional<QString> url) {
-        publish(this, m_previewingAudio, std::move(url));
-    }
-    bool isEditingVideo() const { return m_isEditingVideo; }
-    void setEditingVideo(bool editing) { publish(this, m_isEditingVideo, editing); }
-    // The playback rate given to each new video controller.
-    float playbackSpeed() const { return m_playbackSpeed; }
-    void setPlaybackSpeed(float speed) { publish(this, m_playbackSpeed, speed); }
 
     // "Project 1", "Project 2", …: one more than the largest number among the projects' names.
     static QString nextProjectName(const QList<EditProject>& projects);
@@ -561,11 +517,6 @@ signals:
 private:
     // The model's side of the change engine: what the engine asks and what its runs report.
     class EngineEffects;
-    // The last arrow-key press on a video, for telling a double press.
-    struct ArrowPress {
-        bool forward = false;
-        std::chrono::steady_clock::time_point time;
-    };
 
     // The browsing list, cached until images, selectedNames or onlySelected change.
     const BrowsingList& list() const;
@@ -573,6 +524,9 @@ private:
     bool isOpenFolder(const QString& folder) const;
     // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
     bool isBusy() const;
+    // isBusy, and while a video is being written, which keeps the queue busy for minutes, the
+    // refusal beeps and says why.
+    bool refusedWhileBusy();
     // Where the likes of the folder's files go: for the open folder its current destination, else
     // the remembered one, else the default.
     QString likeDestination(const QString& folder) const;
@@ -596,8 +550,6 @@ private:
     void markLike(const ChangeEffects::LikeMark& mark);
     void applyLikes(const QList<ChangeEffects::LikeMark>& likes);
     void dropLike(const QString& url);
-    // Keeps a video's edit state; the video gets it back the next time it is shown.
-    void applyEdit(const EditState& state, const QString& url);
 
     // After a rename has run, forwards or backwards: every reference to the file, the list, the
     // selection, its like, its place in the folder's order and its cached images follow it.
@@ -632,9 +584,6 @@ private:
     QCoro::Task<> loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
                             TaskHandle handle);
     QStringList prefetchTargets(const QString& url) const;
-    void dropCutStarts();
-    void tearDownVideo();
-    std::shared_ptr<VideoController> makeVideo(const QString& url);
     // The empty state of a folder with nothing to show.
     void showEmptyFolder();
     // Once per open: how many of the folder's items the listing left out for their names.
@@ -670,9 +619,6 @@ private:
     bool m_showingInspector = false;
     bool m_showFilmstrip;
     bool m_showFilmstripInVideo;
-    std::shared_ptr<VideoController> m_video;
-    QList<ClipRecord> m_clipRecords;
-    std::optional<QString> m_selectedClipID;
     std::optional<ClipRecord> m_copiedClip;
     QStringList m_recentFolders;
     QList<Change> m_undoStack;
@@ -696,10 +642,6 @@ private:
     ViewMode m_viewMode;
     double m_gridSize;
     int m_gridColumns = 1;
-    double m_timelineZoom = 1;
-    std::optional<TimelineZoomRequest> m_timelineZoomRequest;
-    QHash<QString, EditState> m_sequences;
-    std::optional<Segment> m_copiedSegment;
     QList<EditProject> m_projects;
     int m_treeChanges = 0;
     RenameState m_renameState;
@@ -707,13 +649,9 @@ private:
     std::optional<QString> m_sidebarSelectedRow;
     std::optional<QString> m_sidebarSelectedProject;
     std::optional<RenameEvent> m_lastRename;
-    std::optional<QString> m_previewingAudio;
-    bool m_isEditingVideo = false;
-    float m_playbackSpeed = 1;
-    std::optional<ArrowPress> m_lastArrow;
     QStringList m_recentDestinations;
     std::optional<QString> m_destination;
-    VideoSupport m_videoSupport;
+    VideoEditing m_editing{*this};
     // Last, so the engine goes first and after it the queue its runs wait on.
     std::unique_ptr<ChangeEffects> m_engineEffects = engineEffects(*this);
     ChangeEngine m_engine{*m_engineEffects, m_fileQueue};

@@ -35,7 +35,7 @@ void GalleryModel::groupSelection() {
 
 void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& items) {
     const QString trimmed = ItemNames::trimmed(name);
-    if (isBusy() || !m_folder || items.isEmpty())
+    if (!m_folder || items.isEmpty() || refusedWhileBusy())
         return;
     if (!ItemNames::usable(trimmed)) {
         setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));

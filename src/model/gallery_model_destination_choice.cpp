@@ -99,8 +99,8 @@ QCoro::Task<> GalleryModel::reloadStep(QString folder, QString destination) {
         for (const SelectionRecord& record : read->records)
             names.insert(record.sourceName);
         setSelectedNames(std::move(names));
-        setClipRecords(read->clips);
-        setSelectedClipID(std::nullopt);
+        m_editing.setClipRecords(read->clips);
+        m_editing.setSelectedClipID(std::nullopt);
         if (m_onlySelected && list().liked == 0)
             setOnlySelected(false);
     });

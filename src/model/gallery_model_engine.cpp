@@ -2,6 +2,8 @@
 // entry points, and the model's answers to what the engine asks and reports.
 #include "model/gallery_model.h"
 
+#include "platform/beep.h"
+
 #include <algorithm>
 
 class GalleryModel::EngineEffects final : public ChangeEffects {
@@ -41,7 +43,7 @@ public:
     void reloadDestinationContents() override { m_model.reloadDestinationContents(); }
     void browse(const QString& folder) override { m_model.open(folder, HistoryStep::travel); }
     void applyEdit(const EditState& state, const QString& url) override {
-        m_model.applyEdit(state, url);
+        m_model.m_editing.applyEdit(state, url);
     }
     void countTrashed(int delta) override {
         m_model.setTrashedCount(std::max(0, m_model.m_trashedCount + delta));
@@ -65,6 +67,17 @@ std::unique_ptr<ChangeEffects> GalleryModel::engineEffects(GalleryModel& model) 
 
 bool GalleryModel::isBusy() const {
     return m_isSaving || pendingSteps() > 0 || m_isScanning;
+}
+
+bool GalleryModel::refusedWhileBusy() {
+    if (!isBusy())
+        return false;
+    if (m_engine.isWritingVideo()) {
+        Beep::play();
+        notify(tr("A video is being written. Try again when it\u2019s done."),
+               QStringLiteral("hourglass"), false, std::nullopt);
+    }
+    return true;
 }
 
 void GalleryModel::enqueue(StepBody body) {

@@ -77,7 +77,7 @@ void GalleryModel::performLike(Change::Kind kind, const QString& item, bool like
 // No mark is set beforehand: the batch applies its marks once it has run.
 void GalleryModel::batch(const QList<std::pair<Change::Kind, QString>>& parts,
                          const QString& label) {
-    if (isBusy() || !m_folder || parts.isEmpty())
+    if (!m_folder || parts.isEmpty() || refusedWhileBusy())
         return;
     const std::optional<QString> destination = selectionFolder();
     std::vector<Change> changes;

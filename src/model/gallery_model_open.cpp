@@ -106,8 +106,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     if (stale())
         co_return;
     // Unreadable clip records leave the folder without clips and say nothing.
-    setClipRecords(clips ? *clips : QList<ClipRecord>());
-    setSelectedClipID(std::nullopt);
+    m_editing.setClipRecords(clips ? *clips : QList<ClipRecord>());
+    m_editing.setSelectedClipID(std::nullopt);
     setScanning(false);
     show(listing->images.at(listing->initialIndex));
     tellUnreadableNames(listing->unreadableNames);

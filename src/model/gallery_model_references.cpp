@@ -3,26 +3,14 @@
 
 namespace {
 
-EditState remapped(EditState state, const QString& from, const QString& to) {
-    for (Segment& segment : state.segments) {
-        if (segment.url == from)
-            segment.url = to;
-    }
-    for (AudioClip& clip : state.audio) {
-        if (clip.url == from)
-            clip.url = to;
-    }
-    return state;
-}
-
 // Every video edit entry is made anew, changed or not; other entries stay as they are.
 QList<Change> remapped(QList<Change> stack, const QString& from, const QString& to) {
     for (Change& entry : stack) {
         auto* sequence = std::get_if<Change::Sequence>(&entry.kind);
         if (!sequence)
             continue;
-        sequence->before = remapped(sequence->before, from, to);
-        sequence->after = remapped(sequence->after, from, to);
+        sequence->before = sequence->before.withFileMoved(from, to);
+        sequence->after = sequence->after.withFileMoved(from, to);
         if (entry.source == from)
             entry.source = to;
         entry.id = QUuid::createUuid();
@@ -33,15 +21,9 @@ QList<Change> remapped(QList<Change> stack, const QString& from, const QString& 
 } // namespace
 
 void GalleryModel::remapReferences(const QString& from, const QString& to) {
-    for (EditState& state : m_sequences)
-        state = remapped(state, from, to);
+    m_editing.remapSequences(from, to);
     setUndoStack(remapped(m_undoStack, from, to));
     setRedoStack(remapped(m_redoStack, from, to));
-    if (const auto kept = m_sequences.constFind(from); kept != m_sequences.cend()) {
-        const EditState state = *kept;
-        m_sequences.remove(from);
-        m_sequences.insert(to, state);
-    }
 
     QList<EditProject> projects = m_projects;
     bool changed = false;

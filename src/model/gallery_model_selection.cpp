@@ -125,12 +125,12 @@ void GalleryModel::changeGridSize(double delta) {
 }
 
 bool GalleryModel::zoomsTimeline() const {
-    return m_isEditingVideo && m_video && m_viewMode == ViewMode::single;
+    return m_editing.isEditingVideo() && m_editing.video() && m_viewMode == ViewMode::single;
 }
 
 void GalleryModel::zoomIn() {
     if (zoomsTimeline())
-        zoomTimeline(timelineZoomInFactor);
+        m_editing.zoomTimeline(timelineZoomInFactor);
     else if (m_viewMode == ViewMode::grid)
         changeGridSize(gridSizeStep);
     else
@@ -139,7 +139,7 @@ void GalleryModel::zoomIn() {
 
 void GalleryModel::zoomOut() {
     if (zoomsTimeline())
-        zoomTimeline(timelineZoomOutFactor);
+        m_editing.zoomTimeline(timelineZoomOutFactor);
     else if (m_viewMode == ViewMode::grid)
         changeGridSize(-gridSizeStep);
     else
@@ -148,7 +148,7 @@ void GalleryModel::zoomOut() {
 
 bool GalleryModel::canZoomIn() const {
     if (zoomsTimeline())
-        return m_timelineZoom < maxTimelineZoom;
+        return m_editing.timelineZoom() < VideoEditing::maxTimelineZoom;
     if (m_viewMode == ViewMode::grid)
         return m_gridSize < maxGridSize;
     return m_photo && m_canvas.zoom() < maxZoom;
@@ -156,12 +156,8 @@ bool GalleryModel::canZoomIn() const {
 
 bool GalleryModel::canZoomOut() const {
     if (zoomsTimeline())
-        return m_timelineZoom > 1;
+        return m_editing.timelineZoom() > 1;
     if (m_viewMode == ViewMode::grid)
         return m_gridSize > minGridSize;
     return m_photo && m_isZoomed;
-}
-
-void GalleryModel::zoomTimeline(double factor) {
-    setTimelineZoomRequest(TimelineZoomRequest(factor));
 }

@@ -7,10 +7,6 @@
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
 
-#include <QPointer>
-
-#include <algorithm>
-
 void GalleryModel::show(QString url, bool keepSelection) {
     if (!keepSelection) {
         setSelection({url});
@@ -18,10 +14,7 @@ void GalleryModel::show(QString url, bool keepSelection) {
     }
     if (m_imageTask)
         m_imageTask->cancel();
-    dropCutStarts();
-    tearDownVideo();
-    setSelectedClipID(std::nullopt);
-    setEditingVideo(false);
+    m_editing.leaveVideo();
     setCurrentURL(url);
     setPhoto(nullptr);
     setPlaceholder(QImage());
@@ -31,9 +24,9 @@ void GalleryModel::show(QString url, bool keepSelection) {
 
     if (GalleryScanner::isVideo(url)) {
         setLoadingImage(false);
-        // The grid shows a video without a controller.
+        // The grid shows a video without opening it.
         if (m_viewMode != ViewMode::grid)
-            setVideo(makeVideo(url));
+            m_editing.openVideo(url);
         return;
     }
     ImagePipeline& pipeline = ImagePipeline::shared();
@@ -95,54 +88,12 @@ QStringList GalleryModel::prefetchTargets(const QString& url) const {
     return targets;
 }
 
-// The start mark of a clip cut belongs to the video that was shown; a stack without one is left
-// unwritten.
-void GalleryModel::dropCutStarts() {
-    const auto isCutStart = [](const Change& change) {
-        return std::holds_alternative<Change::CutStart>(change.kind);
-    };
-    for (QList<Change>* stack : {&m_undoStack, &m_redoStack}) {
-        if (std::none_of(stack->cbegin(), stack->cend(), isCutStart))
-            continue;
-        QList<Change> kept = *stack;
-        kept.removeIf(isCutStart);
-        if (stack == &m_undoStack)
-            setUndoStack(std::move(kept));
-        else
-            setRedoStack(std::move(kept));
-    }
-}
-
-void GalleryModel::tearDownVideo() {
-    if (!m_video)
-        return;
-    if (m_videoSupport.tearDown)
-        m_videoSupport.tearDown(*m_video);
-    setVideo(nullptr);
-}
-
-// An edit made earlier in the run comes back, and each later edit is kept for the next time the
-// video is shown.
-std::shared_ptr<VideoController> GalleryModel::makeVideo(const QString& url) {
-    if (!m_videoSupport.make)
-        return nullptr;
-    const auto edit = m_sequences.constFind(url);
-    QPointer<GalleryModel> model(this);
-    return m_videoSupport.make(url, m_playbackSpeed,
-                               edit == m_sequences.cend() ? std::nullopt
-                                                          : std::optional<EditState>(*edit),
-                               [model, url](const EditState& state) {
-                                   if (model)
-                                       model->m_sequences.insert(url, state);
-                               });
-}
-
 void GalleryModel::showEmptyFolder() {
-    tearDownVideo();
+    m_editing.closeVideo();
     setImages({});
     setSelectedNames({});
-    setClipRecords({});
-    setSelectedClipID(std::nullopt);
+    m_editing.setClipRecords({});
+    m_editing.setSelectedClipID(std::nullopt);
     setOnlySelected(false);
     // The default destination is not used here.
     setDestination(m_folder ? savedDestination(*m_folder) : std::nullopt);

@@ -12,7 +12,7 @@ void GalleryModel::trash(const std::optional<QString>& url) {
         batch(parts, tr("Move %1 Items to Trash").arg(items.size()));
         return;
     }
-    if (isBusy() || !m_folder)
+    if (!m_folder || refusedWhileBusy())
         return;
     const std::optional<QString> target = url ? url : m_currentURL;
     if (!target || !m_imageSet.contains(*target))

@@ -10,7 +10,6 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
-
 #include <sys/stat.h>
 
 namespace {
@@ -72,7 +71,7 @@ bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     const QStringList accepted = movable(items, paths::standardized(target));
     if (accepted.isEmpty())
         return false;
-    if (isBusy() || !m_folder)
+    if (!m_folder || refusedWhileBusy())
         return false;
     if (!onTargetVolume(accepted, target)) {
         notify(tr("Files can only be moved within the same disk. Use File Manager to copy them to "

@@ -85,7 +85,7 @@ void GalleryModel::stepHistory(bool forward) {
     if (!stack().isEmpty()) {
         const Change top = stack().last();
         if (const auto* sequence = std::get_if<Change::Sequence>(&top.kind)) {
-            applyEdit(forward ? sequence->after : sequence->before, top.source);
+            m_editing.applyEdit(forward ? sequence->after : sequence->before, top.source);
             setStack(stack().mid(0, stack().size() - 1));
             setOther(other() + QList<Change>{top});
             return;
@@ -128,9 +128,4 @@ void GalleryModel::reveal(const QString& url) {
     }
     setOnlySelected(false);
     show(url);
-}
-
-// The video gets its edit back the next time it is shown.
-void GalleryModel::applyEdit(const EditState& state, const QString& url) {
-    m_sequences.insert(url, state);
 }

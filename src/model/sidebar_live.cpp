@@ -11,7 +11,7 @@ SidebarLive::SidebarLive(GalleryModel& model)
 }
 
 SidebarLive::State SidebarLive::read(const GalleryModel& model) {
-    return {model.destinationName(), model.selectedCount(), model.previewingAudio()};
+    return {model.destinationName(), model.selectedCount(), model.editing().previewingAudio()};
 }
 
 void SidebarLive::refresh() {

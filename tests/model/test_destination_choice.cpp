@@ -197,8 +197,8 @@ void TestDestinationChoice::theFilterFollowsTheNewDestination() {
     model.setSelectedNames({});
     likeNow(model, opened, {"a.jpg"});
     model.setOnlySelected(true);
-    model.setClipRecords({ClipRecord{}});
-    model.setSelectedClipID(QString("clip"));
+    model.editing().setClipRecords({ClipRecord{}});
+    model.editing().setSelectedClipID(QString("clip"));
 
     model.switchDestination(other);
     QVERIFY(drained(model));
@@ -206,8 +206,8 @@ void TestDestinationChoice::theFilterFollowsTheNewDestination() {
     QCOMPARE(sorted(model.selectedNames()), likedThere);
     QCOMPARE(model.onlySelected(), filterAfter);
     QCOMPARE(model.currentURL(), opened.item(shown));
-    QVERIFY(model.clipRecords().isEmpty());
-    QVERIFY(!model.selectedClipID());
+    QVERIFY(model.editing().clipRecords().isEmpty());
+    QVERIFY(!model.editing().selectedClipID());
 }
 
 void TestDestinationChoice::aReReadForAnotherFolderPublishesNothing() {

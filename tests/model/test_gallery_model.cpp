@@ -97,9 +97,9 @@ void TestGalleryModel::startState() {
     QVERIFY(!model.showingInspector());
     QVERIFY(model.showFilmstrip());
     QVERIFY(!model.showFilmstripInVideo());
-    QVERIFY(!model.video());
-    QVERIFY(model.clipRecords().isEmpty());
-    QVERIFY(!model.selectedClipID());
+    QVERIFY(!model.editing().video());
+    QVERIFY(model.editing().clipRecords().isEmpty());
+    QVERIFY(!model.editing().selectedClipID());
     QVERIFY(model.recentFolders().isEmpty());
     QVERIFY(model.undoStack().isEmpty());
     QVERIFY(model.redoStack().isEmpty());
@@ -115,8 +115,8 @@ void TestGalleryModel::startState() {
     QCOMPARE(model.viewMode(), ViewMode::single);
     QCOMPARE(model.gridSize(), 160.0);
     QCOMPARE(model.gridColumns(), 1);
-    QCOMPARE(model.timelineZoom(), 1.0);
-    QVERIFY(!model.timelineZoomRequest());
+    QCOMPARE(model.editing().timelineZoom(), 1.0);
+    QVERIFY(!model.editing().timelineZoomRequest());
     QVERIFY(model.projects().isEmpty());
     QCOMPARE(model.treeChanges(), 0);
     QVERIFY(!model.renameState().url());
@@ -127,9 +127,9 @@ void TestGalleryModel::startState() {
     QVERIFY(!model.sidebarSelectedRow());
     QVERIFY(!model.sidebarSelectedProject());
     QVERIFY(!model.lastRename());
-    QVERIFY(!model.previewingAudio());
-    QVERIFY(!model.isEditingVideo());
-    QCOMPARE(model.playbackSpeed(), 1.0f);
+    QVERIFY(!model.editing().previewingAudio());
+    QVERIFY(!model.editing().isEditingVideo());
+    QCOMPARE(model.editing().playbackSpeed(), 1.0f);
     QVERIFY(model.recentDestinations().isEmpty());
     QVERIFY(!model.destination());
     // Start values are never written back.
@@ -407,7 +407,7 @@ void TestGalleryModel::sidebarLiveIsMadeOnceAndRefreshesPerBurst() {
     QCOMPARE(live.state(), (SidebarLive::State{"Liked", 1, std::nullopt}));
 
     QSignalSpy published(&live, &SidebarLive::willChange);
-    model.setPreviewingAudio(QString("/m/song.mp3"));
+    model.editing().setPreviewingAudio(QString("/m/song.mp3"));
     model.setSelectedNames({"a.jpg", "b.jpg"});
     model.setFolder(QString("/f"));
     model.setDestination(QString("/d/Best"));
@@ -416,8 +416,8 @@ void TestGalleryModel::sidebarLiveIsMadeOnceAndRefreshesPerBurst() {
     QCOMPARE(live.state(), (SidebarLive::State{"Best", 2, QString("/m/song.mp3")}));
 
     // A burst that ends where it began publishes nothing.
-    model.setPreviewingAudio(std::nullopt);
-    model.setPreviewingAudio(QString("/m/song.mp3"));
+    model.editing().setPreviewingAudio(std::nullopt);
+    model.editing().setPreviewingAudio(QString("/m/song.mp3"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(published.size(), 1);

@@ -98,7 +98,7 @@ void TestModelOpen::openingShowsTheOpenedItem() {
     QVERIFY(model.forwardHistory().isEmpty());
     QCOMPARE(model.destination(), folder + "/Liked");
     QVERIFY(model.selectedNames().isEmpty());
-    QVERIFY(model.clipRecords().isEmpty());
+    QVERIFY(model.editing().clipRecords().isEmpty());
 }
 
 void TestModelOpen::openReadsTheChosenDestination_data() {
@@ -135,8 +135,8 @@ void TestModelOpen::openReadsTheChosenDestination() {
     QVERIFY(browse::openAndWait(model, folder));
     QCOMPARE(model.destination(), destination);
     QCOMPARE(model.selectedNames(), QSet<QString>{"b.jpg"});
-    QCOMPARE(model.clipRecords().size(), 1);
-    QCOMPARE(model.clipRecords().first().fileName, record.fileName);
+    QCOMPARE(model.editing().clipRecords().size(), 1);
+    QCOMPARE(model.editing().clipRecords().first().fileName, record.fileName);
     QVERIFY(!model.errorMessage());
 }
 

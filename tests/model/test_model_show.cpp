@@ -1,4 +1,5 @@
 #include "browse_fixtures.h"
+#include "fake_open_video.h"
 #include "support/test_home.h"
 
 #include <QTemporaryDir>
@@ -21,26 +22,6 @@ QStringList kindsOf(const QList<Change>& stack) {
         kinds.append(GalleryModel::name(change.kind));
     return kinds;
 }
-
-// Records what the model asks of the video library; the controllers themselves are made by it.
-struct VideoRecorder {
-    struct Made {
-        QString url;
-        float speed = 0;
-        std::optional<EditState> edit;
-        std::function<void(const EditState&)> onEditChange;
-    };
-    QList<Made> made;
-
-    GalleryModel::VideoSupport support() {
-        return {[this](const QString& url, float speed, const std::optional<EditState>& edit,
-                       std::function<void(const EditState&)> onEditChange) {
-                    made.append({url, speed, edit, std::move(onEditChange)});
-                    return std::shared_ptr<VideoController>();
-                },
-                [](VideoController&) {}};
-    }
-};
 
 } // namespace
 
@@ -183,8 +164,8 @@ void TestModelShow::showClearsThePreviousItem() {
     model.setSelection({items[0], items[2]});
     model.setZoom(3);
     model.setPan(QSizeF(40, -20));
-    model.setSelectedClipID(QString("clip.mp4"));
-    model.setEditingVideo(true);
+    model.editing().setSelectedClipID(QString("clip.mp4"));
+    model.editing().setEditingVideo(true);
     model.setUndoStack({changeOf(Change::Like{}), changeOf(Change::CutStart{1.5}),
                         changeOf(Change::Rename{"/f/w.mp4"}), changeOf(Change::CutStart{4})});
     model.setRedoStack({changeOf(Change::CutStart{2}), changeOf(Change::Unlike{})});
@@ -196,8 +177,8 @@ void TestModelShow::showClearsThePreviousItem() {
     QCOMPARE(model.zoom(), 1.0);
     QVERIFY(!model.isZoomed());
     QCOMPARE(model.pan(), QSizeF(0, 0));
-    QVERIFY(!model.selectedClipID());
-    QVERIFY(!model.isEditingVideo());
+    QVERIFY(!model.editing().selectedClipID());
+    QVERIFY(!model.editing().isEditingVideo());
     QCOMPARE(kindsOf(model.undoStack()), QStringList({"Like", "Rename"}));
     QCOMPARE(kindsOf(model.redoStack()), QStringList{"Unlike"});
     QVERIFY(browse::photoShown(model));
@@ -242,11 +223,11 @@ void TestModelShow::videoGetsAControllerInSingleView() {
     QFETCH(ViewMode, mode);
     QTemporaryDir dir;
     const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "v.mp4"});
-    VideoRecorder videos;
+    FakeVideoLayer videos;
     GalleryModel model;
-    model.setVideoSupport(videos.support());
+    model.editing().setVideoMaker(videos.maker());
     model.setViewMode(mode);
-    model.setPlaybackSpeed(1.5f);
+    model.editing().setPlaybackSpeed(1.5f);
     listWithoutOpening(model, items);
     model.show(items[0]);
     QVERIFY(browse::photoShown(model));
@@ -256,10 +237,12 @@ void TestModelShow::videoGetsAControllerInSingleView() {
     QVERIFY(!model.photo());
     QVERIFY(!model.isLoadingImage());
     QCOMPARE(videos.made.size(), mode == ViewMode::single ? 1 : 0);
+    QCOMPARE(model.editing().video() != nullptr, mode == ViewMode::single);
     if (mode == ViewMode::single) {
-        QCOMPARE(videos.made[0].url, items[1]);
-        QCOMPARE(videos.made[0].speed, 1.5f);
-        QVERIFY(!videos.made[0].edit);
+        QCOMPARE(model.editing().video(), static_cast<OpenVideo*>(videos.made[0].get()));
+        QCOMPARE(videos.made[0]->url(), items[1]);
+        QCOMPARE(videos.made[0]->speed(), 1.5f);
+        QVERIFY(!videos.made[0]->madeWith());
     }
     // No image task runs for a video: the photo stays empty.
     QTest::qWait(100);
@@ -270,23 +253,26 @@ void TestModelShow::videoGetsAControllerInSingleView() {
 void TestModelShow::videoEditComesBack() {
     QTemporaryDir dir;
     const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "v.mp4", "w.mp4"});
-    VideoRecorder videos;
+    FakeVideoLayer videos;
     GalleryModel model;
-    model.setVideoSupport(videos.support());
+    model.editing().setVideoMaker(videos.maker());
     listWithoutOpening(model, items);
     model.show(items[1]);
     EditState edit;
     edit.videoSoundOff = true;
     edit.segments = {Segment{items[2]}};
-    videos.made[0].onEditChange(edit);
+    model.editing().commitEdit(edit, "Split");
 
     model.show(items[2]);
+    QVERIFY(videos.made[0]->tornDown());
     model.show(items[0]);
+    QVERIFY(videos.made[1]->tornDown());
+    QVERIFY(!model.editing().video());
     model.show(items[1]);
     QCOMPARE(videos.made.size(), 3);
-    QVERIFY(!videos.made[1].edit);
-    QCOMPARE(videos.made[2].url, items[1]);
-    QCOMPARE(videos.made[2].edit, edit);
+    QVERIFY(!videos.made[1]->madeWith());
+    QCOMPARE(videos.made[2]->url(), items[1]);
+    QCOMPARE(videos.made[2]->madeWith(), edit);
 }
 
 MORVANE_TEST_MAIN(TestModelShow)

@@ -328,14 +328,14 @@ void TestSelection::zoomCommandsPickTheirTarget() {
     if (photo)
         model.setPhoto(std::make_shared<const DecodedPhoto>(
             DecodedPhoto{QImage(40, 30, QImage::Format_RGB32), 4000, 3000, std::nullopt}));
-    model.setEditingVideo(editing);
+    model.editing().setEditingVideo(editing);
     model.setZoom(startZoom);
     in ? model.zoomIn() : model.zoomOut();
     QCOMPARE(model.zoom(), zoom);
     QCOMPARE(model.gridSize(), gridSize);
     QCOMPARE(model.canZoomIn(), canZoomIn);
     QCOMPARE(model.canZoomOut(), canZoomOut);
-    QVERIFY(!model.timelineZoomRequest());
+    QVERIFY(!model.editing().timelineZoomRequest());
 }
 
 MORVANE_TEST_MAIN(TestSelection)

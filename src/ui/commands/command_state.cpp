@@ -31,10 +31,10 @@ CommandState::CommandState(const GalleryModel& model)
       viewMode(model.viewMode()), canZoomIn(model.canZoomIn()), canZoomOut(model.canZoomOut()),
       zoomed(model.zoom() > 1), canZoomToFit(model.photo() && model.isZoomed()),
       filmstripVisible(model.filmstripVisible()), showingInspector(model.showingInspector()),
-      showingHelp(model.showingHelp()), videoOpen(model.video() != nullptr),
-      isEditingVideo(model.isEditingVideo()), clipSelected(model.selectedClipID().has_value()),
-      projects(model.projects()), errorMessage(model.errorMessage()),
-      groupPrompt(model.groupPrompt()) {
+      showingHelp(model.showingHelp()), videoOpen(model.editing().video() != nullptr),
+      isEditingVideo(model.editing().isEditingVideo()),
+      clipSelected(model.editing().selectedClipID().has_value()), projects(model.projects()),
+      errorMessage(model.errorMessage()), groupPrompt(model.groupPrompt()) {
     if (const std::optional<ProjectPage>& page = model.projectPage()) {
         pageProject = page->project;
         pageShelf = page->shelf;

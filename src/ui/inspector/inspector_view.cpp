@@ -137,7 +137,7 @@ InspectorView::Shown InspectorView::current() const {
     Shown shown{m_model.currentURL(), m_info, m_model.isCurrentSelected(), 0};
     if (shown.url) {
         const QString name = paths::lastComponent(*shown.url);
-        for (const ClipRecord& clip : m_model.clipRecords())
+        for (const ClipRecord& clip : m_model.editing().clipRecords())
             shown.clips += clip.sourceName == name;
     }
     return shown;

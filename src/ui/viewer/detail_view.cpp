@@ -29,9 +29,9 @@ int insetFor(const GalleryModel& model) {
     if (!model.currentURL())
         return 24;
     const int base = model.filmstripVisible() ? 100 : 24;
-    if (!model.video())
+    if (!model.editing().video())
         return base;
-    return base + (model.isEditingVideo() ? 140 : 56);
+    return base + (model.editing().isEditingVideo() ? 140 : 56);
 }
 
 QString stateKey(const GalleryModel& model) {

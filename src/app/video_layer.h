@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/event_monitors.h"
+#include "core/image_pipeline.h"
+#include "model/video_editing.h"
+
+// Everything the video layer gives the rest of the application, as one value that the
+// application installs once (AppDelegate::install): how the image pipeline gets a video's
+// thumbnail, how the model opens a video, how clips and edited videos are written, and what the
+// video keys do. A piece this build lacks stays empty, and the part that would use it does
+// without: no thumbnail, a video shown without a player, clip edits and written videos refused
+// with a message, video keys that do nothing.
+struct VideoLayer {
+    ImagePipeline::Decode thumbnail;
+    VideoEditing::VideoMaker openVideo;
+    std::shared_ptr<MediaWork> media;
+    EventMonitors::VideoKeys keys;
+
+    // The pieces this build has.
+    static VideoLayer available();
+};

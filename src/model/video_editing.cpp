@@ -1,0 +1,142 @@
+// The editing part: the open video made and dropped, each video's edit recorded and played, and
+// the playhead passed on to views at the screen's rate.
+#include "model/video_editing.h"
+
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "platform/beep.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+
+namespace {
+
+// One screen frame: views hear of the playhead at most this often.
+constexpr auto playheadFrame = std::chrono::milliseconds(16);
+
+} // namespace
+
+VideoEditing::VideoEditing(GalleryModel& model) : m_model(model) {}
+
+void VideoEditing::leaveVideo() {
+    dropCutStarts();
+    closeVideo();
+    setSelectedClipID(std::nullopt);
+    setEditingVideo(false);
+}
+
+void VideoEditing::closeVideo() {
+    if (!m_video)
+        return;
+    m_video->tearDown();
+    setVideo(nullptr);
+}
+
+void VideoEditing::openVideo(const QString& url) {
+    if (m_makeVideo)
+        setVideo(m_makeVideo(url, m_playbackSpeed, sequence(url)));
+}
+
+void VideoEditing::setVideo(std::shared_ptr<OpenVideo> video) {
+    if (m_video)
+        disconnect(m_video.get(), nullptr, this, nullptr);
+    publish(this, m_video, std::move(video));
+    if (!m_video)
+        return;
+    connect(m_video.get(), &OpenVideo::willChange, this, &VideoEditing::willChange);
+    connect(m_video.get(), &OpenVideo::playheadMoved, this, &VideoEditing::playheadMoved);
+}
+
+// The start mark of a clip cut belongs to the video that was shown; a stack without one is left
+// unwritten.
+void VideoEditing::dropCutStarts() {
+    const auto isCutStart = [](const Change& change) {
+        return std::holds_alternative<Change::CutStart>(change.kind);
+    };
+    for (const bool undo : {true, false}) {
+        const QList<Change>& stack = undo ? m_model.undoStack() : m_model.redoStack();
+        if (std::none_of(stack.cbegin(), stack.cend(), isCutStart))
+            continue;
+        QList<Change> kept = stack;
+        kept.removeIf(isCutStart);
+        if (undo)
+            m_model.setUndoStack(std::move(kept));
+        else
+            m_model.setRedoStack(std::move(kept));
+    }
+}
+
+std::optional<EditState> VideoEditing::sequence(const QString& url) const {
+    const auto found = m_sequences.constFind(url);
+    return found == m_sequences.cend() ? std::nullopt : std::optional<EditState>(*found);
+}
+
+void VideoEditing::applyEdit(const EditState& state, const QString& url) {
+    record(state, url, false);
+}
+
+void VideoEditing::record(const EditState& state, const QString& url, bool keepingSelection) {
+    m_sequences.insert(url, state);
+    if (m_video && m_video->url() == url)
+        m_video->apply(state, keepingSelection);
+}
+
+// Made without the change queue: the edit lives in memory only, so it takes effect at once.
+void VideoEditing::commitEdit(const EditState& after, const QString& name) {
+    const std::optional<QString>& folder = m_model.folder();
+    if (!m_video || m_video->duration() <= 0 || !folder || m_model.isScanning())
+        return;
+    const QString url = m_video->url();
+    const EditState before = sequence(url).value_or(m_video->edit());
+    if (after == before || after.segments.isEmpty()) {
+        Beep::play();
+        return;
+    }
+    withMotion(Motion::snappy(), [&] { record(after, url, true); });
+    m_model.setRedoStack({});
+    m_model.setUndoStack(m_model.undoStack() +
+                         QList<Change>{Change{Change::Sequence{before, after, name}, *folder, url,
+                                              m_model.selectionFolder()}});
+}
+
+void VideoEditing::remapSequences(const QString& from, const QString& to) {
+    for (EditState& state : m_sequences)
+        state = state.withFileMoved(from, to);
+    if (const auto kept = m_sequences.constFind(from); kept != m_sequences.cend()) {
+        const EditState state = *kept;
+        m_sequences.remove(from);
+        m_sequences.insert(to, state);
+    }
+    if (!m_video)
+        return;
+    const std::optional<EditState> playing = sequence(m_video->url());
+    if (playing && *playing != m_video->edit())
+        m_video->apply(*playing, true);
+}
+
+void VideoEditing::zoomTimeline(double factor) {
+    setTimelineZoomRequest(TimelineZoomRequest(factor));
+}
+
+// The first move after a quiet frame goes out at once; moves within the frame that follows are
+// folded into one send at its end, which carries the playhead as it is then.
+void VideoEditing::playheadMoved() {
+    if (m_playheadDue)
+        return;
+    const Clock::TimePoint now = Clock::current().now();
+    if (!m_playheadSent || now - *m_playheadSent >= playheadFrame) {
+        sendPlayhead();
+        return;
+    }
+    m_playheadDue = true;
+    const auto rest =
+        std::chrono::ceil<std::chrono::milliseconds>(playheadFrame - (now - *m_playheadSent));
+    Clock::current().callAfter(rest, this, [this] { sendPlayhead(); });
+}
+
+void VideoEditing::sendPlayhead() {
+    m_playheadDue = false;
+    m_playheadSent = Clock::current().now();
+    if (m_video)
+        emit playheadChanged(m_video->playhead());
+}

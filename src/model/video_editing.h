@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/clip_record.h"
+#include "model/edit_state.h"
+#include "model/open_video.h"
+#include "model/timeline_zoom_request.h"
+#include "platform/published.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class GalleryModel;
+
+// The model's part for the video editor: the open video, each video's edit, the clip records of
+// the open folder and the editor's own values. The record of sequences is the one owner of every
+// video's edit; the open video plays what this part hands it. Main thread only.
+//
+// Published values send willChange() first, which the model passes on as its own.
+class VideoEditing final : public QObject {
+    Q_OBJECT
+public:
+    // The largest timeline zoom factor; the timeline view applies it.
+    static constexpr double maxTimelineZoom = 24;
+
+    // Makes the open video of a file, not playing, at the given speed, playing the given edit
+    // (none: the whole file). The video layer provides it; until then a video shows without one.
+    using VideoMaker = std::function<std::shared_ptr<OpenVideo>(
+        const QString& url, float speed, const std::optional<EditState>& edit)>;
+
+    explicit VideoEditing(GalleryModel& model);
+
+    void setVideoMaker(VideoMaker maker) { m_makeVideo = std::move(maker); }
+
+    // --- The open video.
+
+    OpenVideo* video() const { return m_video.get(); }
+    // What belonged to the shown video goes: its cut start marks in the history, the video
+    // itself, the selected clip and the editor.
+    void leaveVideo();
+    // Makes the open video inert and drops it.
+    void closeVideo();
+    // Opens the video through the maker, with the edit made earlier in the run.
+    void openVideo(const QString& url);
+    // The playhead of the open video; 0 without one. Views hear of it through playheadChanged.
+    double playhead() const { return m_video ? m_video->playhead() : 0; }
+
+    // --- Each video's edit.
+
+    // The edit recorded for the video; none while it was never edited in this run.
+    std::optional<EditState> sequence(const QString& url) const;
+    // Records the video's edit; the open video, when it is that one, plays it from now on. Undo
+    // and redo of a sequence entry come here.
+    void applyEdit(const EditState& state, const QString& url);
+    // Makes a new edit of the open video one undoable step: recorded, played and put on the
+    // history. An edit that changes nothing or leaves no segment only beeps.
+    void commitEdit(const EditState& after, const QString& name);
+    // A moved or renamed file: the edits follow it, and the open video plays its edit again when
+    // that changed.
+    void remapSequences(const QString& from, const QString& to);
+
+    // --- Clip records and the editor's values.
+
+    const QList<ClipRecord>& clipRecords() const { return m_clipRecords; }
+    void setClipRecords(QList<ClipRecord> records) {
+        publish(this, m_clipRecords, std::move(records));
+    }
+    const std::optional<QString>& selectedClipID() const { return m_selectedClipID; }
+    void setSelectedClipID(std::optional<QString> id) {
+        publish(this, m_selectedClipID, std::move(id));
+    }
+    // The audio file being previewed.
+    const std::optional<QString>& previewingAudio() const { return m_previewingAudio; }
+    void setPreviewingAudio(std::optional<QString> url) {
+        publish(this, m_previewingAudio, std::move(url));
+    }
+    bool isEditingVideo() const { return m_isEditingVideo; }
+    void setEditingVideo(bool editing) { publish(this, m_isEditingVideo, editing); }
+    // The playback rate given to each new open video.
+    float playbackSpeed() const { return m_playbackSpeed; }
+    void setPlaybackSpeed(float speed) { publish(this, m_playbackSpeed, speed); }
+
+    // Asks the timeline view to zoom by factor.
+    void zoomTimeline(double factor);
+    double timelineZoom() const { return m_timelineZoom; }
+    void setTimelineZoom(double zoom) { publish(this, m_timelineZoom, zoom); }
+    const std::optional<TimelineZoomRequest>& timelineZoomRequest() const {
+        return m_timelineZoomRequest;
+    }
+    void setTimelineZoomRequest(std::optional<TimelineZoomRequest> request) {
+        publish(this, m_timelineZoomRequest, std::move(request));
+    }
+
+signals:
+    void willChange();
+    // The open video's playhead, at most once per screen frame.
+    void playheadChanged(double seconds);
+
+private:
+    // The last arrow-key press on a video, for telling a double press.
+    struct ArrowPress {
+        bool forward = false;
+        std::chrono::steady_clock::time_point time;
+    };
+
+    void setVideo(std::shared_ptr<OpenVideo> video);
+    void record(const EditState& state, const QString& url, bool keepingSelection);
+    void dropCutStarts();
+    void playheadMoved();
+    void sendPlayhead();
+
+    GalleryModel& m_model;
+    VideoMaker m_makeVideo;
+    std::shared_ptr<OpenVideo> m_video;
+    QHash<QString, EditState> m_sequences;
+    QList<ClipRecord> m_clipRecords;
+    std::optional<QString> m_selectedClipID;
+    std::optional<QString> m_previewingAudio;
+    bool m_isEditingVideo = false;
+    float m_playbackSpeed = 1;
+    double m_timelineZoom = 1;
+    std::optional<TimelineZoomRequest> m_timelineZoomRequest;
+    // Plain: the segment Copy keeps for Paste, and the arrow press the double-press rule reads.
+    std::optional<Segment> m_copiedSegment;
+    std::optional<ArrowPress> m_lastArrow;
+    // The playhead's frame gate: when it last reached views, and whether a send is due.
+    std::optional<std::chrono::steady_clock::time_point> m_playheadSent;
+    bool m_playheadDue = false;
+};

@@ -1,0 +1,209 @@
+// Clips and edited videos written through the video layer's media work: the encode runs on a
+// worker of its own while the file queue and the window stay free, the change queue stays
+// serial, and commands refused meanwhile say why.
+#include "browse_fixtures.h"
+#include "change_fixtures.h"
+#include "platform/file_ops.h"
+#include "support/test_home.h"
+
+#include <QCoroTask>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+using namespace changefixtures;
+
+namespace {
+
+const QString writingMessage = "A video is being written. Try again when it\u2019s done.";
+
+// Media work whose encodes hold until the test releases them; each writes its target then.
+class HeldMediaWork final : public MediaWork {
+public:
+    QString label(const TimeRange& range) const override {
+        return QString("%1-%2").arg(range.start).arg(range.end);
+    }
+    Status cutClip(const QString&, const TimeRange& range, const QString& target) override {
+        return write(target, "clip " + label(range).toUtf8());
+    }
+    Status render(const QString&, const EditState&, const QString& target) override {
+        return write(target, "edited");
+    }
+
+    void release() {
+        QMutexLocker locker(&m_lock);
+        m_released = true;
+        m_wake.wakeAll();
+    }
+    // The number of encodes started.
+    int started() const { return m_started; }
+    QThread* thread() const { return m_thread; }
+
+private:
+    Status write(const QString& target, const QByteArray& content) {
+        m_thread = QThread::currentThread();
+        ++m_started;
+        QMutexLocker locker(&m_lock);
+        while (!m_released)
+            m_wake.wait(&m_lock);
+        fixtures::writeFile(target, content);
+        return success();
+    }
+
+    QMutex m_lock;
+    QWaitCondition m_wake;
+    bool m_released = false;
+    std::atomic<int> m_started{0};
+    std::atomic<QThread*> m_thread{nullptr};
+};
+
+// The thread a file queue job ran on, once it has run.
+QCoro::Task<QThread*> fileThread(GalleryModel& model) {
+    auto work = model.fileWork([]() -> Result<QThread*> { return QThread::currentThread(); });
+    const Result<QThread*> ran = co_await work;
+    co_return *ran;
+}
+
+Change render(const OpenedFolder& opened, const QString& video) {
+    return change(Change::Render{EditState{}, "Export Video", std::nullopt, std::nullopt},
+                  opened.folder, opened.item(video), opened.liked);
+}
+
+Change clips(const OpenedFolder& opened, const QString& video, QList<TimeRange> ranges) {
+    return change(Change::Clips{ClipEdit{{}, std::move(ranges), {}, "Save Clips"}}, opened.folder,
+                  opened.item(video), opened.liked);
+}
+
+} // namespace
+
+class TestMediaWork : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { browse::clearSettings(); }
+    void longEncodeLeavesTheFileQueueFree();
+    void commandsRefusedWhileBusySayWhyOnlyForAVideo();
+    void clipsAreCutAndTakenBack();
+    void withoutMediaWorkVideoChangesAreRefused_data();
+    void withoutMediaWorkVideoChangesAreRefused();
+};
+
+void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "v.mp4"});
+    auto media = std::make_shared<HeldMediaWork>();
+    const auto releaseAtEnd = qScopeGuard([&media] { media->release(); });
+    model.setMediaWork(media);
+    browse::BeepCounter beeps;
+
+    model.perform(render(opened, "v.mp4"));
+    QTRY_COMPARE(media->started(), 1);
+
+    // The file queue and the read queue answer while the video is being written.
+    QThread* const files = QCoro::waitFor(fileThread(model));
+    QVERIFY(files);
+    QVERIFY(files != media->thread());
+    QVERIFY(files != QThread::currentThread());
+
+    // Trash is refused, and says why.
+    model.trash(opened.item("a.jpg"));
+    QCOMPARE(beeps.count, 1);
+    QVERIFY(model.toast());
+    QCOMPARE(model.toast()->message, writingMessage);
+
+    // A like waits behind the video: one video is written at a time, and changes keep order.
+    model.selectCurrent();
+    QCOMPARE(model.pendingSteps(), 2);
+    QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
+
+    media->release();
+    QVERIFY(drained(model));
+    QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList{"a.jpg"});
+    QVERIFY(fileops::exists(opened.item("a.jpg")));
+    QCOMPARE(model.undoStack().size(), 2);
+    const auto* written = std::get_if<Change::Render>(&model.undoStack().first().kind);
+    QVERIFY(written && written->output && written->digest);
+    QCOMPARE(*written->output, opened.liked + "/v (edited).mp4");
+    QCOMPARE(fixtures::readFile(*written->output), QByteArray("edited"));
+    QCOMPARE(*written->digest, SelectionStore::digest(*written->output).value());
+    QVERIFY(!model.errorMessage());
+}
+
+// The same refusal is silent while only short changes are pending.
+void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg", "v.mp4"});
+    auto media = std::make_shared<HeldMediaWork>();
+    const auto releaseAtEnd = qScopeGuard([&media] { media->release(); });
+    model.setMediaWork(media);
+    browse::BeepCounter beeps;
+
+    model.selectCurrent();
+    model.trash(opened.item("b.jpg"));
+    QCOMPARE(beeps.count, 0);
+    QVERIFY(drained(model));
+
+    model.perform(render(opened, "v.mp4"));
+    QTRY_COMPARE(media->started(), 1);
+    model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
+    model.toggleLike();
+    QVERIFY(!model.moveFiles({opened.item("b.jpg")}, opened.liked));
+    QCOMPARE(beeps.count, 2);
+    QCOMPARE(model.toast()->message, writingMessage);
+    QCOMPARE(model.pendingSteps(), 1);
+}
+
+void TestMediaWork::clipsAreCutAndTakenBack() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"v.mp4"});
+    auto media = std::make_shared<HeldMediaWork>();
+    media->release();
+    model.setMediaWork(media);
+    const auto clipNames = [&opened] {
+        SelectionStore store(opened.folder, opened.liked);
+        const QList<ClipRecord> recorded = store.clips().value();
+        QStringList names;
+        for (const ClipRecord& clip : recorded)
+            names.append(clip.fileName);
+        return sorted(names);
+    };
+    const QStringList made{"v (1-2).mp4", "v (3-5).mp4"};
+
+    model.perform(clips(opened, "v.mp4", {{1, 2}, {3, 5}}));
+    QVERIFY(drained(model));
+    QVERIFY(!model.errorMessage());
+    QCOMPARE(clipNames(), made);
+    QCOMPARE(fixtures::readFile(opened.liked + "/v (3-5).mp4"), QByteArray("clip 3-5"));
+    QTRY_COMPARE(model.editing().clipRecords().size(), 2);
+
+    model.undo();
+    QVERIFY(drained(model));
+    QCOMPARE(clipNames(), QStringList());
+    QVERIFY(!fileops::exists(opened.liked + "/v (1-2).mp4"));
+    model.redo();
+    QVERIFY(drained(model));
+    QCOMPARE(clipNames(), made);
+    QCOMPARE(media->started(), 4);
+}
+
+void TestMediaWork::withoutMediaWorkVideoChangesAreRefused_data() {
+    QTest::addColumn<bool>("clip");
+    QTest::newRow("edited video") << false;
+    QTest::newRow("clip") << true;
+}
+
+void TestMediaWork::withoutMediaWorkVideoChangesAreRefused() {
+    QFETCH(bool, clip);
+    GalleryModel model;
+    OpenedFolder opened(model, {"v.mp4"});
+    model.perform(clip ? clips(opened, "v.mp4", {{1, 2}}) : render(opened, "v.mp4"));
+    QVERIFY(drained(model));
+    QCOMPARE(model.errorMessage(), QString("Video edits can\u2019t be made here."));
+    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(fixtures::listNames(opened.liked), QStringList());
+}
+
+MORVANE_TEST_MAIN(TestMediaWork)
+#include "test_media_work.moc"
