@@ -1,6 +1,8 @@
 #include "shell_fixtures.h"
 
+#include "app/video_layer.h"
 #include "core/selection_store.h"
+#include "model/fake_open_video.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -61,6 +63,7 @@ private slots:
     void tableKeysBeatMenuShortcuts();
     void clickInSidebarListRenamesThere();
     void scrollPansZoomedPhoto();
+    void videoKeysReadTheOpenVideo();
 
 private:
     std::unique_ptr<Launched> m_app;
@@ -215,6 +218,35 @@ void TestEventMonitors::scrollPansZoomedPhoto() {
     QCOMPARE(model.pan(), QSizeF(4 - 12, 10 + 24));
     scroll(window, outside, QPoint(0, 10), QPoint(0, 120));
     QCOMPARE(model.pan(), QSizeF(4 - 12, 10 + 24));
+}
+
+// The table reads the open video through the model and hands its actions to the video layer's
+// keys, installed with the rest of the layer.
+void TestEventMonitors::videoKeysReadTheOpenVideo() {
+    FakeVideoLayer videos;
+    QList<int> performed;
+    VideoLayer layer;
+    layer.openVideo = videos.maker();
+    layer.keys = [&performed](KeyTable::KeyAction action) { performed.append(int(action)); };
+    m_app->delegate->install(layer);
+    const QString video = m_app->dir.filePath("v.mp4");
+    fixtures::writeFile(video);
+    m_app->model().show(video);
+    QCOMPARE(videos.made.size(), 1);
+    FakeOpenVideo& open = *videos.made.first();
+
+    open.setCutStart(1.5);
+    press(&m_app->window(), Qt::Key_Escape);
+    open.setCutStart(std::nullopt);
+    open.selectSegment(QUuid::createUuid());
+    press(&m_app->window(), Qt::Key_Escape);
+    open.selectSegment(std::nullopt);
+    open.selectAudio(QUuid::createUuid());
+    press(&m_app->window(), Qt::Key_Escape);
+    press(&m_app->window(), Qt::Key_C);
+    using KeyTable::KeyAction;
+    QCOMPARE(performed, (QList<int>{int(KeyAction::cancelCut), int(KeyAction::deselectSegment),
+                                    int(KeyAction::deselectAudio), int(KeyAction::cut)}));
 }
 
 MORVANE_TEST_MAIN(TestEventMonitors)

@@ -46,9 +46,17 @@ public:
         m_applied.append(edit);
     }
     std::optional<QUuid> selectedSegment() const override { return m_segment; }
-    void selectSegment(std::optional<QUuid> segment) override { change(m_segment, segment); }
+    void selectSegment(std::optional<QUuid> segment) override {
+        change(m_segment, segment);
+        if (segment)
+            m_audio.reset();
+    }
     std::optional<QUuid> selectedAudio() const override { return m_audio; }
-    void selectAudio(std::optional<QUuid> clip) override { change(m_audio, clip); }
+    void selectAudio(std::optional<QUuid> clip) override {
+        change(m_audio, clip);
+        if (clip)
+            m_segment.reset();
+    }
     std::optional<double> cutStart() const override { return m_cutStart; }
     void setCutStart(std::optional<double> seconds) override { change(m_cutStart, seconds); }
     void tearDown() override {
