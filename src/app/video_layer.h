@@ -2,7 +2,10 @@
 
 #include "app/event_monitors.h"
 #include "core/image_pipeline.h"
+#include "model/media_work.h"
 #include "model/video_editing.h"
+
+#include <memory>
 
 // Everything the video layer gives the rest of the application, as one value that the
 // application installs once (AppDelegate::install): how the image pipeline gets a video's
