@@ -13,10 +13,10 @@
 #include "platform/icon_theme.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "ui/common/viewer_background.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/main_window.h"
-#include "ui/window/viewer_background.h"
 #include "ui/window/window_dialogs.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "platform/trash.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
-#include "ui/grid/item_menu.h"
+#include "ui/common/item_menu.h"
+#include "ui/common/viewer_background.h"
 #include "ui/window/content_frame.h"
-#include "ui/window/viewer_background.h"
 #include "ui/window/window_toolbar.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/rename/inline_rename_field.h"
+#include "ui/common/inline_rename_field.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 // sidebar, committing through a real model onto real files.
 #include "change_fixtures.h"
 #include "support/test_home.h"
+#include "ui/common/elided_label.h"
 #include "ui/rename/floating_rename_field.h"
 #include "ui/rename/floating_rename_host.h"
 #include "ui/rename/renamable_name.h"
-#include "ui/viewer/elided_label.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

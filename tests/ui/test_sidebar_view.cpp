@@ -6,7 +6,7 @@
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
 #include "support/test_home.h"
-#include "ui/rename/inline_rename_field.h"
+#include "ui/common/inline_rename_field.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 

@@ -4,9 +4,9 @@
 #include "platform/icon_theme.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
+#include "ui/common/thumbnail_loader.h"
 #include "ui/grid/thumbnail_cell.h"
 #include "ui/grid/thumbnail_delegate.h"
-#include "ui/grid/thumbnail_loader.h"
 
 #include <QPainter>
 #include <QSignalSpy>

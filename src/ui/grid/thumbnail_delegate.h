@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/common/thumbnail_loader.h"
 #include "ui/grid/thumbnail_cell.h"
-#include "ui/grid/thumbnail_loader.h"
 
 #include <QStyledItemDelegate>
 

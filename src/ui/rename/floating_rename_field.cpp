@@ -3,8 +3,8 @@
 #include "model/gallery_model.h"
 #include "platform/paths.h"
 #include "platform/symbols.h"
-#include "ui/rename/inline_rename_field.h"
-#include "ui/viewer/hud_background.h"
+#include "ui/common/hud_background.h"
+#include "ui/common/inline_rename_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "core/motion.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
+#include "ui/common/hud_background.h"
 #include "ui/rename/floating_rename_field.h"
-#include "ui/viewer/hud_background.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

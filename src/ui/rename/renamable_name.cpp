@@ -4,7 +4,7 @@
 #include "model/rename_state.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
-#include "ui/viewer/elided_label.h"
+#include "ui/common/elided_label.h"
 
 #include <QHBoxLayout>
 

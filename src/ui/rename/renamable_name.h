@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/rename/inline_rename_field.h"
+#include "ui/common/inline_rename_field.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/grid/thumbnail_loader.h"
+#include "ui/common/thumbnail_loader.h"
 
 #include <QIcon>
 #include <QStyledItemDelegate>

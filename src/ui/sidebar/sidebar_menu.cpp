@@ -7,7 +7,7 @@
 #include "ui/commands/command_menu.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/commands.h"
-#include "ui/grid/item_menu.h"
+#include "ui/common/item_menu.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
 #include <QMenu>

@@ -5,12 +5,12 @@
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/common/hud_background.h"
+#include "ui/common/materialize_effect.h"
+#include "ui/common/viewer_background.h"
 #include "ui/viewer/empty_state.h"
-#include "ui/viewer/hud_background.h"
-#include "ui/viewer/materialize_effect.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/status_hud.h"
-#include "ui/window/viewer_background.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -6,8 +6,8 @@
 #include "model/gallery_model.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
+#include "ui/common/hud_background.h"
 #include "ui/viewer/empty_state.h"
-#include "ui/viewer/hud_background.h"
 #include "ui/viewer/sharper_decode.h"
 
 #include <QLocale>

@@ -4,8 +4,8 @@
 #include "model/gallery_model.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
-#include "ui/viewer/elided_label.h"
-#include "ui/viewer/hud_background.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/hud_background.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/preference.h"
 #include "platform/settings.h"
+#include "ui/common/viewer_background.h"
 #include "ui/window/secondary_text.h"
-#include "ui/window/viewer_background.h"
 
 #include <QCheckBox>
 #include <QComboBox>

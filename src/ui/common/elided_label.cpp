@@ -1,4 +1,4 @@
-#include "ui/viewer/elided_label.h"
+#include "ui/common/elided_label.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/viewer/hud_background.h"
+#include "ui/common/hud_background.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/viewer/materialize_effect.h"
+#include "ui/common/materialize_effect.h"
 
 #include "core/motion.h"
 

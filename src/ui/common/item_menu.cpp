@@ -1,4 +1,4 @@
-#include "ui/grid/item_menu.h"
+#include "ui/common/item_menu.h"
 
 #include "model/gallery_model.h"
 #include "platform/reveal.h"

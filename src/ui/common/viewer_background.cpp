@@ -1,4 +1,4 @@
-#include "ui/window/viewer_background.h"
+#include "ui/common/viewer_background.h"
 
 #include "platform/settings.h"
 

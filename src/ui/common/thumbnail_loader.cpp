@@ -1,4 +1,4 @@
-#include "ui/grid/thumbnail_loader.h"
+#include "ui/common/thumbnail_loader.h"
 
 #include "core/decoded_photo.h"
 #include "core/image_pipeline.h"
