@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         picture.save(dir.path() + name, "JPEG", 90);
 
     GalleryModel model;
-    PhotoCanvas canvas(model, Qt::black);
+    PhotoCanvas canvas(model, ImagePipeline::current(), Qt::black);
     canvas.resize(canvasSize);
     canvas.show();
     model.open(dir.path() + "/a.jpg");
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     // The next photo is decoded ahead once the current one is shown.
     const QString next = dir.path() + "/b.jpg";
-    waitFor([&] { return ImagePipeline::shared().cached(next, false).has_value(); }, 60000);
+    waitFor([&] { return ImagePipeline::current().cached(next, false).has_value(); }, 60000);
     std::printf("step to the next photo, decoded ahead: %.2f ms (goal under %.0f ms)\n",
                 stepMs(model, canvas), frameGoalMs);
     return 0;

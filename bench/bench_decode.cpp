@@ -5,6 +5,7 @@
 // its full decode and a display image at most 0.35 times; the HEIC's provisional preview in under
 // 150 ms and its thumbnail at most 0.5 times a one-thread decode into RGB, as it was decoded
 // before; a RAW with a large enough preview at most 0.1 times developing it.
+#include "core/decode_budget.h"
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
 #include "median.h"
@@ -80,6 +81,8 @@ void report(const char* name, const QString& path, const char* baselineName,
 int main(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
+    DecodeBudget budget(PhotoDecoder::pixelLimit);
+    DecodeBudget::install(&budget);
     QTemporaryDir dir;
     const QString jpeg = dir.filePath("photo.jpg");
     const QString heic = dir.filePath("photo.heic");

@@ -6,6 +6,7 @@
 #include "median.h"
 #include "photo_folder.h"
 #include "platform/allocator.h"
+#include "platform/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // The scan reads the folder's own order from the settings; a hidden file is never listed.
+    Settings settings(dir.filePath(".settings.conf"));
+    Settings::install(&settings);
     populate(dir.path());
     qsizetype found = 0;
     std::vector<double> listings;

@@ -11,6 +11,7 @@
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"
@@ -40,9 +41,11 @@ constexpr double frameGoalMs = 16;
 struct Shown {
     FolderLoader loader;
     CurrentRowMarks marks;
+    DragState drags;
     SidebarView view;
 
-    Shown(GalleryModel& model, ImagePipeline& pipeline) : view(model, pipeline, loader, marks) {
+    Shown(GalleryModel& model, ImagePipeline& pipeline)
+        : view(model, pipeline, loader, marks, drags) {
         view.resize(260, 800);
         view.show();
     }

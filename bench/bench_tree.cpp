@@ -9,6 +9,7 @@
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"
@@ -52,7 +53,8 @@ Run listIntoTree(GalleryModel& model, ImagePipeline& pipeline, const QString& pi
                  const QString& folder) {
     FolderLoader loader;
     CurrentRowMarks marks;
-    SidebarView view(model, pipeline, loader, marks);
+    DragState drags;
+    SidebarView view(model, pipeline, loader, marks, drags);
     view.resize(260, 800);
     view.show();
     const auto row = [&](const QString& path) {

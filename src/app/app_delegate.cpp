@@ -35,7 +35,7 @@ std::optional<QString> AppDelegate::launchPath(const QList<QByteArray>& argument
 }
 
 AppDelegate::AppDelegate() {
-    LegacyDefaults::migrate(Settings::shared());
+    LegacyDefaults::migrate(m_services.settings());
     m_model = std::make_unique<GalleryModel>();
     setUpIconTheme();
     Beep::setSound(&QApplication::beep);
@@ -48,9 +48,9 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::launch(const std::optional<QString>& path) {
-    Preference::registerDefaults(Settings::shared());
-    CurrentRowMarks::shared().follow(*m_model);
-    m_window = std::make_unique<MainWindow>(*m_model);
+    Preference::registerDefaults(m_services.settings());
+    m_services.currentRows().follow(*m_model);
+    m_window = std::make_unique<MainWindow>(*m_model, m_services.forWindow());
     m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
     m_model->setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
@@ -65,7 +65,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
 }
 
 void AppDelegate::install(VideoLayer layer) {
-    ImagePipeline::shared().setVideoDecode(std::move(layer.thumbnail));
+    m_services.pipeline().setVideoDecode(std::move(layer.thumbnail));
     m_model->editing().setVideoMaker(std::move(layer.openVideo));
     m_model->setMediaWork(std::move(layer.media));
     m_monitors->setVideoKeys(std::move(layer.keys));

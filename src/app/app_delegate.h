@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_services.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,9 @@ class MenuBar;
 class WindowDialogs;
 struct VideoLayer;
 
-// The one place that builds the application: the settings migration, the model, the main window
-// with its dialogs, event monitors, menus and help, and the services the lower layers are handed.
-// Everything it makes lives for the process.
+// The one place that builds the application: its services, the settings migration, the model,
+// the main window with its dialogs, event monitors, menus and help. It owns the services and
+// hands them to what needs them; everything it makes lives as long as it does.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ public:
     HelpPresenter& help() { return *m_help; }
 
 private:
+    // First, so that it goes last.
+    AppServices m_services;
     std::unique_ptr<GalleryModel> m_model;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowDialogs> m_dialogs;

@@ -1,13 +1,31 @@
 #include "core/decode_budget.h"
 
-#include "core/photo_decoder.h"
+#include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
-DecodeBudget& DecodeBudget::shared() {
-    static DecodeBudget budget(PhotoDecoder::pixelLimit);
-    return budget;
+namespace {
+
+std::atomic<DecodeBudget*> installed{nullptr};
+
+} // namespace
+
+DecodeBudget::~DecodeBudget() {
+    DecodeBudget* self = this;
+    installed.compare_exchange_strong(self, nullptr);
+}
+
+DecodeBudget& DecodeBudget::current() {
+    DecodeBudget* budget = installed.load();
+    if (!budget)
+        qFatal("An image was decoded before a decode budget was installed");
+    return *budget;
+}
+
+DecodeBudget* DecodeBudget::install(DecodeBudget* budget) {
+    return installed.exchange(budget);
 }
 
 DecodeBudget::Share::Share(Share&& other) noexcept

@@ -17,12 +17,18 @@ class DecodeBudget {
 public:
     static constexpr qint64 largePixels = 100'000'000;
 
+    // The application's budget is as large as the largest image the decoder accepts.
     explicit DecodeBudget(qint64 pixels) : m_pixels(pixels) {}
     DecodeBudget(const DecodeBudget&) = delete;
     DecodeBudget& operator=(const DecodeBudget&) = delete;
+    ~DecodeBudget();
 
-    // The one budget of the process, as large as the largest image the decoder accepts.
-    static DecodeBudget& shared();
+    // The one budget of the process, which its owner (the application, a test's home) installs
+    // before anything decodes and which uninstalls itself when it goes. Decodes reach it here,
+    // on their workers, rather than through every caller of the decoder.
+    static DecodeBudget& current();
+    // Gives back the budget installed before, for an owner that puts it back.
+    static DecodeBudget* install(DecodeBudget* budget);
 
     // A part of the budget, given back when it goes.
     class Share {

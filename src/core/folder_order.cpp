@@ -37,7 +37,7 @@ QThreadPool& saveQueue() {
 
 // A stored value of any other shape is ignored as a whole.
 QHash<QString, QStringList> readStored() {
-    const QJsonValue stored = Settings::shared().json(settingsKey);
+    const QJsonValue stored = Settings::current().json(settingsKey);
     QHash<QString, QStringList> orders;
     if (!stored.isObject())
         return orders;
@@ -153,8 +153,13 @@ void save() {
     }
     if (!copy)
         return;
-    Settings::shared().setJson(settingsKey, toJson(*copy));
-    Settings::shared().sync();
+    Settings::current().setJson(settingsKey, toJson(*copy));
+    Settings::current().sync();
+}
+
+void flush() {
+    saveQueue().waitForDone();
+    save();
 }
 
 } // namespace FolderOrder

@@ -16,5 +16,8 @@ QStringList ordered(const QStringList& urls, const QStringList& names);
 QStringList apply(const QStringList& urls, const QString& folder);
 // Writes now when a save is pending.
 void save();
+// Waits for a save under way, then writes a pending one: for the owner of the settings, before
+// they go.
+void flush();
 
 } // namespace FolderOrder

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <map>
 #include <utility>
@@ -105,6 +106,8 @@ private:
 
 namespace {
 
+std::atomic<ImagePipeline*> installed{nullptr};
+
 // Thumbnails are exact at their size. A display or detail image keeps the decoder's own scaled
 // size when that is close enough: the canvas scales it as it paints.
 std::optional<DecodedPhoto> decodeForScreen(const QString& path, int maxPixels,
@@ -134,12 +137,33 @@ ImagePipeline::ImagePipeline(Decode photoDecode, Decode videoDecode, Preview pho
     m_detailWorkers.setMaxThreadCount(1);
 }
 
-ImagePipeline::~ImagePipeline() = default;
+// Decodes nobody will see are dropped and running ones asked to stop; then the workers finish,
+// requests first since they hand jobs to the others, before the caches they fill go.
+ImagePipeline::~ImagePipeline() {
+    ImagePipeline* self = this;
+    installed.compare_exchange_strong(self, nullptr);
+    {
+        QMutexLocker locker(&m_lock);
+        for (const std::shared_ptr<Job>& job : std::as_const(m_jobs)) {
+            job->cancelled = true;
+            job->stop.request_stop();
+        }
+    }
+    m_requests.waitForDone();
+    m_detailWorkers.waitForDone();
+    m_thumbnailWorkers.waitForDone();
+    m_displayWorkers.waitForDone();
+}
 
-ImagePipeline& ImagePipeline::shared() {
-    // Never released: worker threads may still be finishing when the process ends.
-    static auto* pipeline = new ImagePipeline;
+ImagePipeline& ImagePipeline::current() {
+    ImagePipeline* pipeline = installed.load();
+    if (!pipeline)
+        qFatal("An image was loaded before an image pipeline was installed");
     return *pipeline;
+}
+
+ImagePipeline* ImagePipeline::install(ImagePipeline* pipeline) {
+    return installed.exchange(pipeline);
 }
 
 void ImagePipeline::setVideoDecode(Decode videoDecode) {

@@ -43,14 +43,19 @@ public:
 
     // Photos decode with PhotoDecoder, previews included; a photo decode given without a preview
     // gives no provisional images. Video decoding lives in the media library above this one,
-    // which hands its thumbnail decode to the shared pipeline at start.
+    // which the application hands to its pipeline at start.
     explicit ImagePipeline(Decode photoDecode = {}, Decode videoDecode = {},
                            Preview photoPreview = {});
     ~ImagePipeline();
     ImagePipeline(const ImagePipeline&) = delete;
     ImagePipeline& operator=(const ImagePipeline&) = delete;
 
-    static ImagePipeline& shared();
+    // The pipeline of the process, which its owner (the application, a test's home) installs
+    // and which uninstalls itself when it goes. The model loads the shown photo through it;
+    // views are handed the pipeline by the window.
+    static ImagePipeline& current();
+    // Gives back the pipeline installed before, for an owner that puts it back.
+    static ImagePipeline* install(ImagePipeline* pipeline);
     void setVideoDecode(Decode videoDecode);
 
     // The photo's thumbnail or display image, or a video's thumbnail (a video has no display

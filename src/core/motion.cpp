@@ -92,7 +92,7 @@ const Animation& reduced() {
 }
 
 bool reduceMotion() {
-    return Settings::shared().boolean(QStringLiteral("reduceMotion")).value_or(false);
+    return Settings::current().boolean(QStringLiteral("reduceMotion")).value_or(false);
 }
 
 Animation resolved(const Animation& animation) {

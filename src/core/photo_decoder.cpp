@@ -36,7 +36,7 @@ QImage decodeFull(PhotoSource& source, QSize stated, int maxPixels, ImageGeometr
                   const std::stop_token& stop) {
     const qint64 pixels =
         stated.width() > 0 && stated.height() > 0 ? qint64(stated.width()) * stated.height() : 0;
-    const std::optional<DecodeBudget::Share> share = DecodeBudget::shared().take(pixels, stop);
+    const std::optional<DecodeBudget::Share> share = DecodeBudget::current().take(pixels, stop);
     if (!share)
         return {};
     if (pixels > DecodeBudget::largePixels)

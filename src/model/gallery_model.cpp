@@ -18,15 +18,15 @@ const QString showFilmstripInVideoKey = QStringLiteral("showFilmstripInVideo");
 
 // A value stored as anything but a Boolean counts as absent.
 bool storedShowFilmstrip() {
-    return Settings::shared().boolean(showFilmstripKey).value_or(true);
+    return Settings::current().boolean(showFilmstripKey).value_or(true);
 }
 
 bool storedShowFilmstripInVideo() {
-    return Settings::shared().boolean(showFilmstripInVideoKey).value_or(false);
+    return Settings::current().boolean(showFilmstripInVideoKey).value_or(false);
 }
 
 ViewMode storedViewMode() {
-    const std::optional<QString> name = Settings::shared().string(QStringLiteral("viewMode"));
+    const std::optional<QString> name = Settings::current().string(QStringLiteral("viewMode"));
     const std::optional<ViewMode> mode = name ? viewModeNamed(*name) : std::nullopt;
     return mode.value_or(ViewMode::single);
 }
@@ -34,14 +34,14 @@ ViewMode storedViewMode() {
 // Taken unchanged, without the clamp that the zoom commands apply. A value that is no finite
 // number would break the grid's layout, so it counts as absent like any other kind.
 double storedGridSize() {
-    const std::optional<double> size = Settings::shared().number(QStringLiteral("gridSize"));
+    const std::optional<double> size = Settings::current().number(QStringLiteral("gridSize"));
     return size && std::isfinite(*size) ? *size : 160;
 }
 
 // The stored folders that still exist, in stored order. The stored list is left as it is: it
 // keeps its missing entries until it is next saved. Anything but a list of texts gives none.
 QStringList storedExistingFolders(const QString& key) {
-    const QJsonValue stored = Settings::shared().json(key);
+    const QJsonValue stored = Settings::current().json(key);
     if (!stored.isArray())
         return {};
     QStringList folders;
@@ -114,12 +114,12 @@ void GalleryModel::setZoom(double zoom) {
 
 void GalleryModel::setShowFilmstrip(bool show) {
     publish(this, m_showFilmstrip, show);
-    Settings::shared().setValue(showFilmstripKey, show);
+    Settings::current().setValue(showFilmstripKey, show);
 }
 
 void GalleryModel::setShowFilmstripInVideo(bool show) {
     publish(this, m_showFilmstripInVideo, show);
-    Settings::shared().setValue(showFilmstripInVideoKey, show);
+    Settings::current().setValue(showFilmstripInVideoKey, show);
 }
 
 bool GalleryModel::isVideo() const {

@@ -24,7 +24,7 @@ constexpr qsizetype recentDestinationLimit = 6;
 
 // Anything but a dictionary of texts reads as empty, and the next write replaces it.
 QJsonObject storedDestinations() {
-    const QJsonObject stored = Settings::shared().json(destinationsKey).toObject();
+    const QJsonObject stored = Settings::current().json(destinationsKey).toObject();
     const bool allTexts = std::all_of(stored.begin(), stored.end(),
                                       [](const QJsonValue& value) { return value.isString(); });
     return allTexts ? stored : QJsonObject();
@@ -49,7 +49,7 @@ void GalleryModel::switchDestination(const std::optional<QString>& folder) {
         recent.prepend(*chosen);
         recent = recent.mid(0, recentDestinationLimit);
         setRecentDestinations(recent);
-        Settings::shared().setJson(recentDestinationsKey, QJsonArray::fromStringList(recent));
+        Settings::current().setJson(recentDestinationsKey, QJsonArray::fromStringList(recent));
     }
     setDestination(chosen);
     reloadDestinationContents();
@@ -69,7 +69,7 @@ void GalleryModel::rememberDestination(const std::optional<QString>& destination
         destinations.insert(folder, paths::standardized(*destination));
     else
         destinations.remove(folder);
-    Settings::shared().setJson(destinationsKey, destinations);
+    Settings::current().setJson(destinationsKey, destinations);
 }
 
 void GalleryModel::reloadDestinationContents() {

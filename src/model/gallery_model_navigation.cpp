@@ -155,5 +155,5 @@ void GalleryModel::clearRecents() {
 
 // Rewritten whole, also dropping the missing entries that the start left in the stored list.
 void GalleryModel::saveRecents() {
-    Settings::shared().setJson(recentFoldersKey, QJsonArray::fromStringList(m_recentFolders));
+    Settings::current().setJson(recentFoldersKey, QJsonArray::fromStringList(m_recentFolders));
 }

@@ -12,7 +12,7 @@ namespace {
 
 // Stored projects in stored order; none at all when any of them cannot be read.
 QList<EditProject> decodedProjects() {
-    const QJsonValue stored = Settings::shared().json(QStringLiteral("projects"));
+    const QJsonValue stored = Settings::current().json(QStringLiteral("projects"));
     if (!stored.isArray())
         return {};
     QList<EditProject> projects;
@@ -54,7 +54,7 @@ void GalleryModel::saveProjects() {
     QJsonArray stored;
     for (const EditProject& project : m_projects)
         stored.append(project.toJson());
-    Settings::shared().setJson(QStringLiteral("projects"), stored);
+    Settings::current().setJson(QStringLiteral("projects"), stored);
 }
 
 QString GalleryModel::nextProjectName(const QList<EditProject>& projects) {

@@ -99,7 +99,7 @@ void GalleryModel::renamed(const QString& from, const QString& to) {
     m_listCache.reset();
     refreshFolder(folder);
     DisplayNames::forget(folder);
-    ImagePipeline::shared().carry(from, to);
+    ImagePipeline::current().carry(from, to);
     if (m_currentURL != from)
         return;
     // A photo on screen stays as it is; a video needs a controller for its new name.

@@ -110,12 +110,12 @@ void GalleryModel::setViewMode(ViewMode mode) {
 
 void GalleryModel::storeViewMode(ViewMode mode) {
     publish(this, m_viewMode, mode);
-    Settings::shared().setValue(viewModeKey, viewModeName(mode));
+    Settings::current().setValue(viewModeKey, viewModeName(mode));
 }
 
 void GalleryModel::setGridSize(double size) {
     publish(this, m_gridSize, size);
-    Settings::shared().setValue(gridSizeKey, size);
+    Settings::current().setValue(gridSizeKey, size);
 }
 
 void GalleryModel::changeGridSize(double delta) {

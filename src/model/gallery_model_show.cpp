@@ -29,7 +29,7 @@ void GalleryModel::show(QString url, bool keepSelection) {
             m_editing.openVideo(url);
         return;
     }
-    ImagePipeline& pipeline = ImagePipeline::shared();
+    ImagePipeline& pipeline = ImagePipeline::current();
     std::shared_ptr<const DecodedPhoto> cached;
     if (std::optional<DecodedPhoto> display = pipeline.cached(url, false)) {
         cached = std::make_shared<const DecodedPhoto>(std::move(*display));
@@ -51,7 +51,7 @@ QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const Decoded
                                       TaskHandle handle) {
     std::shared_ptr<const DecodedPhoto> photo = std::move(cached);
     if (!photo) {
-        auto loading = ImagePipeline::shared().load(url, false, handle);
+        auto loading = ImagePipeline::current().load(url, false, handle);
         const std::optional<DecodedPhoto> loaded = co_await loading;
         if (loaded)
             photo = std::make_shared<const DecodedPhoto>(*loaded);
@@ -69,7 +69,7 @@ QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const Decoded
     for (const QString& neighbour : neighbours) {
         if (handle.isCancelled())
             co_return;
-        auto prefetching = ImagePipeline::shared().load(neighbour, false, handle);
+        auto prefetching = ImagePipeline::current().load(neighbour, false, handle);
         co_await prefetching;
     }
 }

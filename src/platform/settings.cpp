@@ -6,19 +6,37 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+std::atomic<Settings*> installed{nullptr};
+
+} // namespace
 
 Settings::Settings(const QString& filePath, QObject* parent)
     : QObject(parent), m_settings(filePath, QSettings::IniFormat) {}
+
+Settings::~Settings() {
+    Settings* self = this;
+    installed.compare_exchange_strong(self, nullptr);
+}
 
 QString Settings::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Morvane/Morvane.conf"));
 }
 
-Settings& Settings::shared() {
-    static Settings instance(defaultFilePath());
-    return instance;
+Settings& Settings::current() {
+    Settings* settings = installed.load();
+    if (!settings)
+        qFatal("Settings were read before any were installed");
+    return *settings;
+}
+
+Settings* Settings::install(Settings* settings) {
+    return installed.exchange(settings);
 }
 
 void Settings::registerDefault(const QString& key, const QVariant& value) {

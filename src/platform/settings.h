@@ -17,9 +17,15 @@ class Settings : public QObject {
     Q_OBJECT
 public:
     explicit Settings(const QString& filePath, QObject* parent = nullptr);
+    ~Settings() override;
 
+    // The settings of the process, which its owner (the application, a test's home) installs
+    // before anything reads them and which uninstall themselves when they go. The model's and the
+    // views' stored values reach them here rather than through every constructor.
+    static Settings& current();
+    // Gives back the settings installed before, for an owner that puts them back.
+    static Settings* install(Settings* settings);
     // ~/.config/Morvane/Morvane.conf (after XDG_CONFIG_HOME).
-    static Settings& shared();
     static QString defaultFilePath();
 
     void registerDefault(const QString& key, const QVariant& value);

@@ -16,8 +16,8 @@
 namespace shell {
 
 inline void clearSettings() {
-    for (const QString& key : Settings::shared().storedKeys())
-        Settings::shared().remove(key);
+    for (const QString& key : Settings::current().storedKeys())
+        Settings::current().remove(key);
 }
 
 // Photos a.jpg, b.jpg, c.jpg… in a fresh folder; gives their paths.

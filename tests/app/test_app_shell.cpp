@@ -1,6 +1,7 @@
 #include "shell_fixtures.h"
 
 #include "app/legacy_defaults.h"
+#include "support/window_services_fixture.h"
 #include "ui/window/window_dialogs.h"
 
 #include <QDir>
@@ -28,7 +29,8 @@ template <class Dialog> Dialog* openDialog() {
 // A shown main window and its dialogs.
 struct WindowWithDialogs {
     GalleryModel model;
-    MainWindow window{model};
+    testing::WindowServicesFixture own;
+    MainWindow window{model, own.services()};
     WindowDialogs dialogs{&window};
 
     WindowWithDialogs() { window.show(); }
@@ -104,7 +106,7 @@ void TestAppShell::launchOpensTheFolder() {
 // The model reads its remembered state while it is made, so the migration must come first.
 void TestAppShell::migratedValuesReachTheModel() {
     QTemporaryDir folder;
-    Settings::shared().remove(LegacyDefaults::markerKey);
+    Settings::current().remove(LegacyDefaults::markerKey);
     {
         QSettings former(LegacyDefaults::formerFilePath(), QSettings::IniFormat);
         former.setValue("recentFolders", QStringLiteral("[\"%1\"]").arg(folder.path()));
@@ -132,7 +134,8 @@ void TestAppShell::handedPathOpensAsNewStep() {
 
 void TestAppShell::firstFrameIsCentredDefault() {
     GalleryModel model;
-    MainWindow window(model);
+    testing::WindowServicesFixture own;
+    MainWindow window(model, own.services());
     // The test screen is smaller than the default frame.
     QCOMPARE(window.size(), MainWindow::firstSize(window.screen()->availableGeometry().size(),
                                                   window.minimumSizeHint()));
@@ -159,16 +162,17 @@ void TestAppShell::firstSizeFitsTheScreen() {
 
 void TestAppShell::frameSurvivesRestart() {
     GalleryModel model;
+    testing::WindowServicesFixture own;
     const QRect frame(40, 30, 1010, 640);
     {
-        MainWindow window(model);
+        MainWindow window(model, own.services());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.setGeometry(frame);
         QTRY_COMPARE(window.geometry(), frame);
         window.close();
     }
-    MainWindow again(model);
+    MainWindow again(model, own.services());
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), frame);

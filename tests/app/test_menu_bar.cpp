@@ -481,7 +481,7 @@ void TestMenuBar::settingsAreWrittenAndFollowed() {
     auto* background = window->findChild<QComboBox*>(viewerBackground::key);
     QCOMPARE(background->currentText(), QStringLiteral("Match Appearance"));
     QTest::keyClick(background, Qt::Key_Down);
-    QCOMPARE(Settings::shared().string(viewerBackground::key), std::optional<QString>("black"));
+    QCOMPARE(Settings::current().string(viewerBackground::key), std::optional<QString>("black"));
     QCOMPARE(app->window().viewerPane()->palette().color(QPalette::Window), QColor(Qt::black));
 
     QVERIFY(!Motion::reduceMotion());
@@ -495,13 +495,13 @@ void TestMenuBar::settingsAreWrittenAndFollowed() {
     auto* footer = window->findChild<QLabel*>("clipsFooter");
     QVERIFY(footer->text().startsWith("Clips are saved quickly"));
     QTest::keyClick(quality, Qt::Key_Down);
-    QCOMPARE(Settings::shared().boolean(Preference::preciseClips), std::optional<bool>(true));
+    QCOMPARE(Settings::current().boolean(Preference::preciseClips), std::optional<bool>(true));
     QVERIFY(footer->text().startsWith("Clips start exactly"));
 }
 
 // A stored value that is not among the choices stays until the user picks one.
 void TestMenuBar::openingSettingsWritesNothing() {
-    Settings::shared().setValue(Preference::arrowSeek, 7);
+    Settings::current().setValue(Preference::arrowSeek, 7);
     auto app = shell::launch(1);
     QVERIFY(app);
     QVERIFY(choose(*app, "settings"));
@@ -511,9 +511,9 @@ void TestMenuBar::openingSettingsWritesNothing() {
     QCOMPARE(window->findChild<QComboBox*>(Preference::doubleClickSeek)->currentText(),
              QStringLiteral("10 seconds"));
     window->close();
-    QCOMPARE(Settings::shared().integer(Preference::arrowSeek), std::optional<qint64>(7));
-    QVERIFY(!Settings::shared().storedKeys().contains(Preference::doubleClickSeek));
-    QVERIFY(!Settings::shared().storedKeys().contains(viewerBackground::key));
+    QCOMPARE(Settings::current().integer(Preference::arrowSeek), std::optional<qint64>(7));
+    QVERIFY(!Settings::current().storedKeys().contains(Preference::doubleClickSeek));
+    QVERIFY(!Settings::current().storedKeys().contains(viewerBackground::key));
 }
 
 MORVANE_TEST_MAIN(TestMenuBar)

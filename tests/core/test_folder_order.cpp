@@ -26,7 +26,7 @@ private:
 };
 
 void TestFolderOrder::initTestCase() {
-    Settings::shared().setJson("folderOrder", QJsonObject{{"/p", QJsonArray{"a.jpg"}}, {"/q", 3}});
+    Settings::current().setJson("folderOrder", QJsonObject{{"/p", QJsonArray{"a.jpg"}}, {"/q", 3}});
 }
 
 void TestFolderOrder::storedValueOfWrongShapeIsIgnored() {
@@ -63,7 +63,7 @@ void TestFolderOrder::keysAreStandardizedPaths() {
 }
 
 void TestFolderOrder::burstOfChangesIsOneDelayedWrite() {
-    QSignalSpy writes(&Settings::shared(), &Settings::changed);
+    QSignalSpy writes(&Settings::current(), &Settings::changed);
     FolderOrder::set({"1.jpg"}, "/burst/one");
     m_clock.advance(200ms);
     FolderOrder::set({"2.jpg"}, "/burst/two");
@@ -74,7 +74,7 @@ void TestFolderOrder::burstOfChangesIsOneDelayedWrite() {
     QTRY_COMPARE(writes.size(), 1);
     m_clock.advance(700ms);
     QCOMPARE(writes.size(), 1);
-    const QJsonObject stored = Settings::shared().json("folderOrder").toObject();
+    const QJsonObject stored = Settings::current().json("folderOrder").toObject();
     QCOMPARE(stored.value("/burst/one").toArray(), QJsonArray{"1.jpg"});
     QCOMPARE(stored.value("/burst/two").toArray(), QJsonArray{"2.jpg"});
     QVERIFY(stored.contains("/a/b"));
@@ -87,7 +87,7 @@ void TestFolderOrder::quitWritesPendingOrderAtOnce() {
     Settings reader(Settings::defaultFilePath());
     QCOMPARE(reader.json("folderOrder").toObject().value("/quit").toArray(), QJsonArray{"z.jpg"});
     // The delayed save that follows finds nothing pending.
-    QSignalSpy writes(&Settings::shared(), &Settings::changed);
+    QSignalSpy writes(&Settings::current(), &Settings::changed);
     m_clock.advance(700ms);
     QCOMPARE(writes.size(), 0);
 }

@@ -445,7 +445,7 @@ void TestImagePipeline::largeThumbnailsTakeTurnsAndStopWhenCancelled() {
     const QString secondPath = m_dir->filePath("second.png");
     fixtures::writeFile(firstPath, png);
     fixtures::writeFile(secondPath, png);
-    const auto use = [] { return DecodeBudget::shared().use(); };
+    const auto use = [] { return DecodeBudget::current().use(); };
     const auto until = [](const auto& condition) { return QTest::qWaitFor(condition, 20000); };
     TaskHandle first;
     TaskHandle second;

@@ -23,12 +23,12 @@ private slots:
 
 private:
     static void setReduceMotion(bool on) {
-        Settings::shared().setValue(QStringLiteral("reduceMotion"), on);
+        Settings::current().setValue(QStringLiteral("reduceMotion"), on);
     }
 };
 
 void TestMotion::cleanup() {
-    Settings::shared().remove(QStringLiteral("reduceMotion"));
+    Settings::current().remove(QStringLiteral("reduceMotion"));
 }
 
 void TestMotion::rubberBand_data() {

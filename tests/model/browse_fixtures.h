@@ -18,8 +18,8 @@ namespace browse {
 
 // Settings of the previous test function are gone.
 inline void clearSettings() {
-    for (const QString& key : Settings::shared().storedKeys())
-        Settings::shared().remove(key);
+    for (const QString& key : Settings::current().storedKeys())
+        Settings::current().remove(key);
 }
 
 // Photos of the given names (videos and broken files are plain bytes); gives their paths.
@@ -55,12 +55,12 @@ inline QStringList makeItems(const QString& folder, const QStringList& names, in
 }
 
 [[nodiscard]] inline bool displayCached(const QString& path) {
-    return QTest::qWaitFor([&] { return ImagePipeline::shared().cached(path, false).has_value(); },
+    return QTest::qWaitFor([&] { return ImagePipeline::current().cached(path, false).has_value(); },
                            10000);
 }
 
 inline std::optional<DecodedPhoto> load(const QString& path, bool thumbnail) {
-    return QCoro::waitFor(ImagePipeline::shared().load(path, thumbnail));
+    return QCoro::waitFor(ImagePipeline::current().load(path, thumbnail));
 }
 
 // What reached the desktop: file manager calls and opened locations. Nothing opens on the host.

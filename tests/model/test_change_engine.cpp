@@ -360,7 +360,7 @@ void TestChangeEngine::likeStoreFollowsTheFoldersDestination() {
     QJsonObject remembered;
     remembered[root.filePath("open")] = root.filePath("open/Remembered");
     remembered[root.filePath("saved")] = root.filePath("saved/Remembered");
-    Settings::shared().setJson("destinations", remembered);
+    Settings::current().setJson("destinations", remembered);
     model.setFolder(root.filePath("open"));
     model.setDestination(root.filePath("open/Chosen"));
 

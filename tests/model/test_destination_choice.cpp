@@ -16,12 +16,12 @@ using namespace likefixtures;
 namespace {
 
 QJsonObject storedDestinations() {
-    return Settings::shared().json("destinations").toObject();
+    return Settings::current().json("destinations").toObject();
 }
 
 QStringList storedRecents() {
     QStringList paths;
-    for (const QJsonValue& path : Settings::shared().json("recentDestinations").toArray())
+    for (const QJsonValue& path : Settings::current().json("recentDestinations").toArray())
         paths.append(path.toString());
     return paths;
 }
@@ -46,8 +46,8 @@ private slots:
 };
 
 void TestDestinationChoice::init() {
-    Settings::shared().remove("destinations");
-    Settings::shared().remove("recentDestinations");
+    Settings::current().remove("destinations");
+    Settings::current().remove("recentDestinations");
     QDir(Trash::homeTrash()).removeRecursively();
 }
 
@@ -58,7 +58,7 @@ void TestDestinationChoice::theChoiceIsRememberedPerFolder() {
     const QString chosen = opened.beside("Chosen");
     likeNow(model, opened, {"b.jpg"}, chosen);
     // A stored entry of another folder stays as it is.
-    Settings::shared().setJson("destinations", QJsonObject{{"/elsewhere", "/elsewhere/Mine"}});
+    Settings::current().setJson("destinations", QJsonObject{{"/elsewhere", "/elsewhere/Mine"}});
 
     model.switchDestination(chosen + "/");
     QCOMPARE(model.destination(), std::optional<QString>(chosen));
@@ -110,8 +110,8 @@ void TestDestinationChoice::nothingHappensWithoutAnOpenFolder() {
 
     QCOMPARE(model.destination(), std::optional<QString>(root.filePath("Kept")));
     QCOMPARE(model.pendingSteps(), 0);
-    QVERIFY(!Settings::shared().contains("destinations"));
-    QVERIFY(!Settings::shared().contains("recentDestinations"));
+    QVERIFY(!Settings::current().contains("destinations"));
+    QVERIFY(!Settings::current().contains("recentDestinations"));
 }
 
 void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch_data() {

@@ -16,7 +16,7 @@
 namespace {
 
 Settings& settings() {
-    return Settings::shared();
+    return Settings::current();
 }
 
 QString fileURL(const QString& path) {

@@ -286,11 +286,11 @@ void TestModelBrowsing::savedDestination() {
             .replace("%4", gone);
     };
     if (!stored.isEmpty())
-        Settings::shared().setValue(destinationsKey(), filled(stored));
+        Settings::current().setValue(destinationsKey(), filled(stored));
     const std::optional<QString> destination = GalleryModel::savedDestination(asked);
     QCOMPARE(destination.value_or(QString()), filled(expected));
     // A stale entry stays where it is.
-    QCOMPARE(Settings::shared().value(destinationsKey()).toString(), filled(stored));
+    QCOMPARE(Settings::current().value(destinationsKey()).toString(), filled(stored));
 }
 
 void TestModelBrowsing::commandsAreOffWhileScanning() {

@@ -18,7 +18,7 @@ using fixtures::writeFile;
 namespace {
 
 bool remembersDestinationOf(const QString& folder) {
-    return Settings::shared().json("destinations").toObject().contains(folder);
+    return Settings::current().json("destinations").toObject().contains(folder);
 }
 
 QStringList trashed() {

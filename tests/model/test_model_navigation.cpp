@@ -300,7 +300,7 @@ void TestModelNavigation::recentFoldersNewestFirst() {
     QStringList newestFirst = folders;
     std::reverse(newestFirst.begin(), newestFirst.end());
     QCOMPARE(model.recentFolders(), newestFirst.first(8));
-    QCOMPARE(Settings::shared().json("recentFolders").toArray(),
+    QCOMPARE(Settings::current().json("recentFolders").toArray(),
              QJsonArray::fromStringList(newestFirst.first(8)));
 
     // Opening a listed folder again moves it to the front.
@@ -312,12 +312,12 @@ void TestModelNavigation::recentFoldersNewestFirst() {
 
 void TestModelNavigation::forgetRecent() {
     const QString kept = folderWithPhoto("forget kept"), gone = folderWithPhoto("forget gone");
-    Settings::shared().setJson("recentFolders", QJsonArray{gone, kept, m_dir.filePath("missing")});
+    Settings::current().setJson("recentFolders", QJsonArray{gone, kept, m_dir.filePath("missing")});
     GalleryModel model;
     model.forgetRecent(gone + "/");
     QCOMPARE(model.recentFolders(), QStringList{kept});
     // The list is written whole, without the entries the start left out.
-    QCOMPARE(Settings::shared().json("recentFolders").toArray(), QJsonArray{kept});
+    QCOMPARE(Settings::current().json("recentFolders").toArray(), QJsonArray{kept});
 }
 
 void TestModelNavigation::clearRecents_data() {
@@ -336,13 +336,13 @@ void TestModelNavigation::clearRecents() {
         stored.append(folderWithPhoto(QString("clear ") + name));
     for (const QString& name : kept)
         expected.append(m_dir.filePath("clear " + name));
-    Settings::shared().setJson("recentFolders", QJsonArray::fromStringList(stored));
+    Settings::current().setJson("recentFolders", QJsonArray::fromStringList(stored));
     GalleryModel model;
     if (!open.isEmpty())
         model.setFolder(m_dir.filePath("clear " + open));
     model.clearRecents();
     QCOMPARE(model.recentFolders(), expected);
-    QCOMPARE(Settings::shared().json("recentFolders").toArray(),
+    QCOMPARE(Settings::current().json("recentFolders").toArray(),
              QJsonArray::fromStringList(expected));
 }
 

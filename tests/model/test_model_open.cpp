@@ -92,7 +92,7 @@ void TestModelOpen::openingShowsTheOpenedItem() {
     QCOMPARE(model.photo()->width, 64);
     QVERIFY(!model.errorMessage());
     QCOMPARE(model.recentFolders(), QStringList{folder});
-    QCOMPARE(Settings::shared().json("recentFolders").toArray(), QJsonArray{folder});
+    QCOMPARE(Settings::current().json("recentFolders").toArray(), QJsonArray{folder});
     // The first open pushes nothing onto the history.
     QVERIFY(model.backHistory().isEmpty());
     QVERIFY(model.forwardHistory().isEmpty());
@@ -129,7 +129,7 @@ void TestModelOpen::openReadsTheChosenDestination() {
     SelectionStore other(folder, folder + "/Other");
     QVERIFY(other.select(folder + "/c.jpg").ok());
     if (!saved.isEmpty())
-        Settings::shared().setJson("destinations", QJsonObject{{folder, folder + "/" + saved}});
+        Settings::current().setJson("destinations", QJsonObject{{folder, folder + "/" + saved}});
 
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, folder));
@@ -154,7 +154,7 @@ void TestModelOpen::emptyFolder() {
     const QString picks = m_dir.filePath("picks");
     fixtures::makeFolder(picks);
     if (savedDestination)
-        Settings::shared().setJson("destinations", QJsonObject{{empty, picks}});
+        Settings::current().setJson("destinations", QJsonObject{{empty, picks}});
 
     GalleryModel model;
     QVERIFY(browse::photoShown(model) && browse::openAndWait(model, before));

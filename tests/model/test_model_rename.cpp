@@ -182,7 +182,7 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
     model.setSelectedNames({"b.jpg"});
     model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
     model.setCurrentURL(opened.item("b.jpg"));
-    auto loading = ImagePipeline::shared().load(opened.item("b.jpg"));
+    auto loading = ImagePipeline::current().load(opened.item("b.jpg"));
     QVERIFY(QCoro::waitFor(loading));
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
@@ -198,7 +198,7 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
         const Result<QList<ClipRecord>> clips = reader.clips();
         QVERIFY(clips.ok() && clips->size() == 1);
         QCOMPARE(clips->first().sourceName, name);
-        QVERIFY(ImagePipeline::shared().cached(url, false));
+        QVERIFY(ImagePipeline::current().cached(url, false));
         QCOMPARE(model.lastRename()->oldURL, opened.item(former));
         QCOMPARE(model.lastRename()->newURL, url);
         QCOMPARE(message(model), "Renamed to \u201c" + name + "\u201d");
@@ -253,7 +253,7 @@ void TestModelRename::referencesFollowTheFile() {
     QCOMPARE(model.projects()[0].video, clip);
     QCOMPARE(model.projects()[1].media, QStringList({clip, photo, trip}));
     QCOMPARE(model.projectPage(), std::optional<ProjectPage>({clip, ProjectShelf::music}));
-    const QJsonArray saved = Settings::shared().json("projects").toArray();
+    const QJsonArray saved = Settings::current().json("projects").toArray();
     QCOMPARE(saved.size(), 2);
     QCOMPARE(saved[0].toObject().value("video").toString(), QUrl::fromLocalFile(clip).toString());
     QCOMPARE(saved[1].toObject().value("name").toString(), QString("Project 2"));

@@ -129,7 +129,7 @@ void TestModelShow::neighboursAreDecodedAhead() {
     // Long enough for a decode the model should not have asked for.
     QTest::qWait(200);
     for (const QString& name : notAhead)
-        QVERIFY2(!ImagePipeline::shared().cached(path(name), false), qPrintable(name));
+        QVERIFY2(!ImagePipeline::current().cached(path(name), false), qPrintable(name));
 }
 
 void TestModelShow::undecodablePhoto() {

@@ -30,7 +30,7 @@ class TestMoveLike : public QObject {
 private slots:
     void init() {
         QDir(Trash::homeTrash()).removeRecursively();
-        Settings::shared().remove("destinations");
+        Settings::current().remove("destinations");
     }
     void theLikeItsEntryAndTheDestinationMove();
     void aFailedMoveLeavesNothingBehind_data();
@@ -171,7 +171,7 @@ void TestMoveLike::anotherFolderOpenedMeanwhileKeepsItsDestination() {
     QVERIFY(!model.errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList({"a.jpg"}));
     QCOMPARE(model.destination(), std::nullopt);
-    QVERIFY(!Settings::shared().contains("destinations"));
+    QVERIFY(!Settings::current().contains("destinations"));
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(target));
 }
 

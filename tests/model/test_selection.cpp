@@ -13,7 +13,7 @@ namespace {
 constexpr int itemCount = 10;
 
 Settings& settings() {
-    return Settings::shared();
+    return Settings::current();
 }
 
 QString name(int index) {

@@ -1,9 +1,16 @@
 #include "support/test_home.h"
 
+#include "core/decode_budget.h"
+#include "core/folder_order.h"
+#include "core/image_pipeline.h"
+#include "core/photo_decoder.h"
+#include "platform/settings.h"
+
 #include <QFile>
 
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +45,30 @@ std::string& homeToRemove() {
     return home;
 }
 
-// Settings kept in a function's static are written once more when the process ends, after
-// main() returned: the home is removed again after that.
+// What the application's delegate owns and installs, made for the test in its home: the model
+// and the views reach these. Released before the home is removed, since the settings write their
+// file as they go.
+struct Services {
+    Settings settings{Settings::defaultFilePath()};
+    DecodeBudget budget{PhotoDecoder::pixelLimit};
+    ImagePipeline pipeline;
+
+    Services() {
+        Settings::install(&settings);
+        DecodeBudget::install(&budget);
+        ImagePipeline::install(&pipeline);
+    }
+    // A folder order saved on its own thread writes the settings.
+    ~Services() { FolderOrder::flush(); }
+};
+
+std::unique_ptr<Services>& services() {
+    static std::unique_ptr<Services> made;
+    return made;
+}
+
+// Anything written after main() returned would make the home again: it is removed once more
+// when the process ends.
 void removeHomeAtExit() {
     removeTree(homeToRemove());
 }
@@ -67,9 +96,11 @@ TestHome::TestHome() {
     setenv("TMPDIR", temporary.constData(), 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    services() = std::make_unique<Services>();
 }
 
 TestHome::~TestHome() {
+    services().reset();
     removeTree(QFile::encodeName(m_path).toStdString());
 }
 

@@ -4,6 +4,7 @@
 #include "model/gallery_model.h"
 #include "support/fixtures.h"
 #include "ui/sidebar/current_row_marks.h"
+#include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"
@@ -23,6 +24,7 @@ struct SidebarFixture {
     QString folder = root.filePath("photos");
     FolderLoader loader;
     CurrentRowMarks marks;
+    DragState drags;
     ImagePipeline pipeline;
     std::unique_ptr<SidebarView> view;
 
@@ -41,7 +43,7 @@ struct SidebarFixture {
     }
 
     void show() {
-        view = std::make_unique<SidebarView>(model, pipeline, loader, marks);
+        view = std::make_unique<SidebarView>(model, pipeline, loader, marks, drags);
         view->resize(280, 900);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -102,7 +102,7 @@ private slots:
     void init() { QDir(Trash::homeTrash()).removeRecursively(); }
     // Whatever waits on the clock runs, so that no wait outlives the test.
     void cleanup() {
-        Settings::shared().setValue(QStringLiteral("reduceMotion"), false);
+        Settings::current().setValue(QStringLiteral("reduceMotion"), false);
         m_clock.advance(1min);
     }
     void transitionProgress_data();
@@ -349,7 +349,7 @@ void TestCellMotion::reduceMotionShortensEveryAnimation_data() {
 void TestCellMotion::reduceMotionShortensEveryAnimation() {
     QFETCH(QString, change);
     QFETCH(bool, reduce);
-    Settings::shared().setValue(QStringLiteral("reduceMotion"), reduce);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduce);
     Shown<Filmstrip> strip(numbered(5));
     QVERIFY(showUp(strip.view, {600, Filmstrip::height}));
 

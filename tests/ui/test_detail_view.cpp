@@ -1,3 +1,4 @@
+#include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/browse_fixtures.h"
 #include "support/test_home.h"
@@ -29,7 +30,7 @@ QStringList titles(const EmptyState* state) {
 
 struct Pane {
     GalleryModel model;
-    DetailView view{model};
+    DetailView view{model, ImagePipeline::current()};
 
     Pane() {
         view.resize(900, 700);
@@ -225,7 +226,7 @@ void TestDetailView::toastsComeAndGoWithMaterialize() {
     QFETCH(bool, reduceMotion);
     QFETCH(double, startScale);
     QFETCH(double, startBlur);
-    Settings::shared().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
     Pane pane;
     pane.model.notify("First", "heart.fill", true, std::nullopt);
     pane.settle();

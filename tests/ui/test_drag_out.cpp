@@ -1,5 +1,6 @@
 // A file dragged from the application to another program on a real X server: the other program
 // receives the file's URI as a copy, and the file stays where it was.
+#include "core/image_pipeline.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 #include "ui/sidebar/drag_session.h"
@@ -20,18 +21,20 @@ class Source : public QWidget {
 public:
     explicit Source(QString file) : m_file(std::move(file)) {}
     std::optional<Qt::DropAction> action;
+    DragState drags;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { m_pressed = event->position(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!m_pressed || action || (event->position() - *m_pressed).manhattanLength() < 4)
             return;
-        action = DragSession::run(*this, {m_file});
+        action = DragSession::run(*this, {m_file}, drags, m_pipeline);
     }
 
 private:
     QString m_file;
     std::optional<QPointF> m_pressed;
+    ImagePipeline m_pipeline;
 };
 
 QProcessEnvironment onTheXServer() {
@@ -85,7 +88,7 @@ void TestDragOut::anotherProgramGetsACopy() {
     QCOMPARE(received,
              QList<QByteArray>({QUrl::fromLocalFile(file).toEncoded(), QByteArray("action copy")}));
     QCOMPARE(source.action, std::optional(Qt::CopyAction));
-    QVERIFY(DragState::shared().dragging().isEmpty());
+    QVERIFY(source.drags.dragging().isEmpty());
     QCOMPARE(fixtures::readFile(file), bytes);
 }
 

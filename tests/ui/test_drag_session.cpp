@@ -27,6 +27,7 @@ private slots:
 
 private:
     QObject m_source;
+    ImagePipeline m_pipeline;
 };
 
 // Other programs see file URIs, in drag order and each file once; a name with a space or a
@@ -74,7 +75,7 @@ void TestDragSession::readingADragBack() {
 }
 
 void TestDragSession::draggedRowsDimUntilTheEnd() {
-    DragState& state = DragState::shared();
+    DragState state;
     QSignalSpy changed(&state, &DragState::draggingChanged);
     state.start({"/p/a.jpg", "/p/./b.jpg"});
     QCOMPARE(state.dragging(), QSet<QString>({"/p/a.jpg", "/p/b.jpg"}));
@@ -105,7 +106,7 @@ void TestDragSession::cardWidthFollowsTheName() {
         QCOMPARE(width, 266);
     else
         QVERIFY(width > 46 && width < 266);
-    const QImage card = DragImage::card("/nowhere/" + name, 2);
+    const QImage card = DragImage::card("/nowhere/" + name, m_pipeline, 2);
     QCOMPARE(card.deviceIndependentSize(), QSizeF(width, DragImage::cardHeight));
     QCOMPARE(card.size(), QSize(width * 2, DragImage::cardHeight * 2));
     // White inside, clear outside the rounded corner.
@@ -127,10 +128,10 @@ void TestDragSession::aCachedThumbnailFillsTheWell() {
         }
     }
     QVERIFY(wide.save(path));
-    QVERIFY(QCoro::waitFor(ImagePipeline::shared().load(path, true)));
-    QVERIFY(ImagePipeline::shared().cached(path, true));
+    QVERIFY(QCoro::waitFor(m_pipeline.load(path, true)));
+    QVERIFY(m_pipeline.cached(path, true));
 
-    const QImage card = DragImage::card(path);
+    const QImage card = DragImage::card(path, m_pipeline);
     for (const int x : {9, 18, 26})
         QCOMPARE(card.pixelColor(x, 18), QColor(Qt::green));
 }
@@ -149,7 +150,7 @@ void TestDragSession::aFewCardsAreStacked() {
     QStringList paths;
     for (int i = 0; i < files; ++i)
         paths.append(QString("/nowhere/%1.jpg").arg(i));
-    const QPixmap stack = DragImage::stack(paths);
+    const QPixmap stack = DragImage::stack(paths, m_pipeline);
     QCOMPARE(stack.height(), cards * DragImage::cardHeight + (cards - 1) * DragImage::cardSpacing);
     QCOMPARE(stack.width(), DragImage::cardWidth("0.jpg"));
 }

@@ -1,3 +1,4 @@
+#include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
 #include "support/test_home.h"
@@ -21,7 +22,7 @@ struct Shown {
     QWidget window;
     PhotoCanvas* canvas;
 
-    Shown() : canvas(new PhotoCanvas(model, Qt::black, &window)) {
+    Shown() : canvas(new PhotoCanvas(model, ImagePipeline::current(), Qt::black, &window)) {
         model.setPhoto(viewer::photo(4000, 3000));
         canvas->setGeometry(QRect(QPoint(0, 0), canvasSize));
         window.resize(canvasSize);

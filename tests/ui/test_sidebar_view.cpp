@@ -63,8 +63,8 @@ private slots:
     void initTestCase() { setUpIconTheme(); }
     // Which sections are open is kept across runs; every test starts with both open.
     void init() {
-        Settings::shared().remove(SidebarView::recentsExpandedKey);
-        Settings::shared().remove(SidebarView::locationsExpandedKey);
+        Settings::current().remove(SidebarView::recentsExpandedKey);
+        Settings::current().remove(SidebarView::locationsExpandedKey);
     }
     void choosingRows_data();
     void choosingRows();
@@ -222,7 +222,7 @@ void TestSidebarView::closedSectionsStayClosedAfterARestart() {
     QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {},
                       f.tree().visualRect(recents()).center());
     QVERIFY(!f.tree().isExpanded(recents()));
-    QCOMPARE(Settings::shared().boolean(SidebarView::recentsExpandedKey), std::optional(false));
+    QCOMPARE(Settings::current().boolean(SidebarView::recentsExpandedKey), std::optional(false));
 
     f.show();
     QVERIFY(!f.tree().isExpanded(recents()));
@@ -282,7 +282,8 @@ void TestSidebarView::rowPictures() {
     QVERIFY(f.expandAll());
     ImagePipeline pipeline;
     ThumbnailLoader loader(pipeline);
-    SidebarDelegate rows(loader);
+    const DragState drags;
+    SidebarDelegate rows(loader, drags);
 
     const SidebarDelegate::Icon folder = rows.iconOf(f.indexOf("sub"), 1);
     QVERIFY(!folder.picture);
@@ -299,7 +300,7 @@ void TestSidebarView::rowPictures() {
     QVERIFY(rows.iconOf(f.indexOf("c.jpg"), 1).picture);
 
     ThumbnailLoader later(pipeline);
-    QVERIFY(SidebarDelegate(later).iconOf(f.indexOf("c.jpg"), 1).picture);
+    QVERIFY(SidebarDelegate(later, drags).iconOf(f.indexOf("c.jpg"), 1).picture);
     QCOMPARE(later.loading(), 0);
 }
 

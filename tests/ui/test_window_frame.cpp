@@ -1,6 +1,7 @@
 #include "app/shell_fixtures.h"
 #include "platform/icon_theme.h"
 #include "platform/symbols.h"
+#include "support/window_services_fixture.h"
 #include "ui/common/viewer_background.h"
 #include "ui/sidebar/drag_session.h"
 #include "ui/window/content_frame.h"
@@ -114,7 +115,8 @@ void TestWindowFrame::init() {
 
 void TestWindowFrame::noFolderDisablesItemControls() {
     GalleryModel model;
-    MainWindow window(model);
+    testing::WindowServicesFixture own;
+    MainWindow window(model, own.services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Morvane"));
@@ -211,7 +213,8 @@ void TestWindowFrame::infoAndSidebarButtonsShowColumns() {
 
 void TestWindowFrame::shortcutsButtonToggles() {
     GalleryModel model;
-    MainWindow window(model);
+    testing::WindowServicesFixture own;
+    MainWindow window(model, own.services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ShortcutsPopover* popover = toolbar(window).shortcutsPopover();
@@ -232,7 +235,8 @@ void TestWindowFrame::errorAlertClearsItsMessage_data() {
 void TestWindowFrame::errorAlertClearsItsMessage() {
     QFETCH(QString, how);
     GalleryModel model;
-    MainWindow window(model);
+    testing::WindowServicesFixture own;
+    MainWindow window(model, own.services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QMessageBox& alert = window.frame().alerts().errorAlert();
@@ -401,8 +405,9 @@ void TestWindowFrame::viewerBackgroundFollowsSetting() {
     QFETCH(QString, stored);
     QFETCH(int, expected);
     GalleryModel model;
-    MainWindow window(model);
-    Settings::shared().setValue(viewerBackground::key, stored);
+    testing::WindowServicesFixture own;
+    MainWindow window(model, own.services());
+    Settings::current().setValue(viewerBackground::key, stored);
     const QColor shown = window.viewerPane()->palette().color(QPalette::Window);
     QCOMPARE(shown, viewerBackground::color(ViewerBackground(expected), window.palette()));
     if (stored == "gray")

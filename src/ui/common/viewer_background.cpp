@@ -56,7 +56,7 @@ QColor color(ViewerBackground background, const QPalette& palette) {
 }
 
 ViewerBackground stored() {
-    return fromRawValue(Settings::shared().string(key).value_or(QString()))
+    return fromRawValue(Settings::current().string(key).value_or(QString()))
         .value_or(ViewerBackground::automatic);
 }
 

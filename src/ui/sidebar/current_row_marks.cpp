@@ -2,16 +2,9 @@
 
 #include "model/gallery_model.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 CurrentRowMarks::CurrentRowMarks(QObject* parent) : QObject(parent) {}
-
-CurrentRowMarks& CurrentRowMarks::shared() {
-    static CurrentRowMarks* marks = new CurrentRowMarks(QCoreApplication::instance());
-    return *marks;
-}
 
 void CurrentRowMarks::follow(GalleryModel& model) {
     if (m_model == &model)

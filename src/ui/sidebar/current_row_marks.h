@@ -18,8 +18,6 @@ class CurrentRowMarks : public QObject {
 public:
     explicit CurrentRowMarks(QObject* parent = nullptr);
 
-    static CurrentRowMarks& shared();
-
     // Follows the model's current item from now on; again with the same model changes nothing.
     void follow(GalleryModel& model);
     // Registers a row's interest in the file and tells whether it is current now.

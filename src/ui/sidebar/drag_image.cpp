@@ -30,9 +30,9 @@ int textWidth(const QString& name) {
 }
 
 // A cached thumbnail fills the well and is cut to it; without one the file's icon stands in.
-void drawThumbnail(QPainter& painter, const QString& path) {
+void drawThumbnail(QPainter& painter, const QString& path, ImagePipeline& pipeline) {
     const QRectF well(wellOrigin, wellOrigin, wellSize, wellSize);
-    const std::optional<DecodedPhoto> thumbnail = ImagePipeline::shared().cached(path, true);
+    const std::optional<DecodedPhoto> thumbnail = pipeline.cached(path, true);
     if (!thumbnail || thumbnail->image.isNull()) {
         DisplayNames::icon(path).paint(&painter, well.toRect());
         return;
@@ -56,7 +56,7 @@ int DragImage::cardWidth(const QString& name) {
     return textX + textWidth(name) + wellOrigin + 2;
 }
 
-QImage DragImage::card(const QString& path, qreal pixelRatio) {
+QImage DragImage::card(const QString& path, ImagePipeline& pipeline, qreal pixelRatio) {
     const QString name = DisplayNames::name(path);
     const int width = cardWidth(name);
     QImage image(QSize(width, cardHeight) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -68,7 +68,7 @@ QImage DragImage::card(const QString& path, qreal pixelRatio) {
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(0, 0, width, cardHeight).adjusted(0.5, 0.5, -0.5, -0.5),
                             cardRadius, cardRadius);
-    drawThumbnail(painter, path);
+    drawThumbnail(painter, path, pipeline);
 
     const QFont font = nameFont();
     const QFontMetricsF metrics(font);
@@ -82,11 +82,11 @@ QImage DragImage::card(const QString& path, qreal pixelRatio) {
     return image;
 }
 
-QPixmap DragImage::stack(const QStringList& files, qreal pixelRatio) {
+QPixmap DragImage::stack(const QStringList& files, ImagePipeline& pipeline, qreal pixelRatio) {
     QList<QImage> cards;
     int width = 0;
     for (const QString& path : files.mid(0, maxCards)) {
-        cards.append(card(path, pixelRatio));
+        cards.append(card(path, pipeline, pixelRatio));
         width = std::max(width, int(cards.last().deviceIndependentSize().width()));
     }
     if (cards.isEmpty())

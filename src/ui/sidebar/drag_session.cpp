@@ -58,14 +58,15 @@ std::optional<QStringList> DragSession::dragged(const QDropEvent& event) {
     return dragged(*event.mimeData(), event.source());
 }
 
-Qt::DropAction DragSession::run(QWidget& source, const QStringList& files) {
+Qt::DropAction DragSession::run(QWidget& source, const QStringList& files, DragState& state,
+                                ImagePipeline& pipeline) {
     auto* drag = new QDrag(&source);
     drag->setMimeData(mimeData(files));
-    drag->setPixmap(DragImage::stack(files, source.devicePixelRatioF()));
+    drag->setPixmap(DragImage::stack(files, pipeline, source.devicePixelRatioF()));
     drag->setHotSpot(hotSpot);
-    DragState::shared().start(files);
+    state.start(files);
     // Qt deletes the drag once it is over.
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
-    DragState::shared().end();
+    state.end();
     return action;
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class DragState;
+class ImagePipeline;
 class QDropEvent;
 class QMimeData;
 class QObject;
@@ -26,6 +28,8 @@ public:
     static std::optional<QStringList> dragged(const QDropEvent& event);
 
     // Drags the files from the widget until they are dropped or the drag is given up, with their
-    // cards as its picture; their rows are dimmed meanwhile. Gives the action the target took.
-    static Qt::DropAction run(QWidget& source, const QStringList& files);
+    // cards as its picture (thumbnails the pipeline holds); the state dims their rows meanwhile.
+    // Gives the action the target took.
+    static Qt::DropAction run(QWidget& source, const QStringList& files, DragState& state,
+                              ImagePipeline& pipeline);
 };

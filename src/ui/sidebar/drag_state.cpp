@@ -2,11 +2,6 @@
 
 #include "platform/paths.h"
 
-DragState& DragState::shared() {
-    static DragState state;
-    return state;
-}
-
 bool DragState::isDragging(const QString& path) const {
     return m_dragging.contains(paths::standardized(path));
 }

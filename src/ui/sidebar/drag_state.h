@@ -6,12 +6,10 @@
 #include <QStringList>
 
 // The files being dragged out of the application's rows, so that their rows dim while the drag
-// lasts. One instance for the process; main thread only.
+// lasts. The application makes one and hands it to the views that drag; main thread only.
 class DragState : public QObject {
     Q_OBJECT
 public:
-    static DragState& shared();
-
     // Standardized paths.
     const QSet<QString>& dragging() const { return m_dragging; }
     bool isDragging(const QString& path) const;

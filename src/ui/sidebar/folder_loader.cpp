@@ -5,7 +5,6 @@
 #include "platform/natural_order.h"
 #include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <dirent.h>
@@ -72,11 +71,6 @@ bool isFolderOnDisk(const QString& path) {
 
 FolderLoader::FolderLoader(QObject* parent) : QObject(parent) {
     m_pool.setMaxThreadCount(2);
-}
-
-FolderLoader& FolderLoader::shared() {
-    static FolderLoader* loader = new FolderLoader(QCoreApplication::instance());
-    return *loader;
 }
 
 QList<FolderLoader::Entry> FolderLoader::list(const QString& folder) {

@@ -27,8 +27,6 @@ public:
 
     explicit FolderLoader(QObject* parent = nullptr);
 
-    static FolderLoader& shared();
-
     // What a folder shows: its visible subfolders in name order, then its photos and videos in the
     // folder's own order. Hidden entries, other files and links to folders are left out; a folder
     // that cannot be read shows nothing. Any thread.

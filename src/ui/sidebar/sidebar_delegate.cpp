@@ -48,8 +48,8 @@ const QIcon& symbol(const QString& name) {
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, QObject* parent)
-    : QStyledItemDelegate(parent), m_loader(loader) {}
+SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, QObject* parent)
+    : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags) {}
 
 SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
     if (kindOf(index) != SidebarModel::Kind::node)
@@ -94,7 +94,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
     // A row whose file is being dragged is drawn faded until the drag ends.
     const qreal opacity = painter->opacity();
-    if (DragState::shared().isDragging(index.data(SidebarModel::pathRole).toString()))
+    if (m_drags.isDragging(index.data(SidebarModel::pathRole).toString()))
         painter->setOpacity(0.4);
 
     const bool enabled = option.state & QStyle::State_Enabled;

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
+class DragState;
+
 // Paints the sidebar's rows in one pass each, never a widget per row: section headings, the
 // Library rows with their symbols and count badges, and the tree rows with the folder icon or the
 // file's 18-point thumbnail (a symbol until it comes), the name shortened in the middle and
@@ -15,7 +17,8 @@ public:
     static constexpr int iconSide = 18;
     static constexpr double iconRadius = 3;
 
-    explicit SidebarDelegate(ThumbnailLoader& loader, QObject* parent = nullptr);
+    // Rows whose files the state says are dragged are drawn faded.
+    SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, QObject* parent = nullptr);
 
     // Where a row's name begins, from the row's leading edge.
     static int textStart();
@@ -44,4 +47,5 @@ private:
     QRect paintBadge(QPainter* painter, const QStyleOptionViewItem& option, int count) const;
 
     ThumbnailLoader& m_loader;
+    const DragState& m_drags;
 };

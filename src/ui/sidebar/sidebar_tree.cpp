@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-SidebarTree::SidebarTree(SidebarModel& rows, QWidget* parent) : QTreeView(parent), m_rows(rows) {
+SidebarTree::SidebarTree(SidebarModel& rows, DragState& drags, ImagePipeline& pipeline,
+                         QWidget* parent)
+    : QTreeView(parent), m_rows(rows), m_drags(drags), m_pipeline(pipeline) {
     setModel(&rows);
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -61,7 +63,7 @@ void SidebarTree::startDrag(Qt::DropActions) {
             files.append(node->url);
     }
     if (!files.isEmpty())
-        DragSession::run(*this, files);
+        DragSession::run(*this, files, m_drags, m_pipeline);
 }
 
 void SidebarTree::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class DragState;
+class ImagePipeline;
 class SidebarModel;
 class TreeDrop;
 
@@ -18,7 +20,9 @@ class TreeDrop;
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
-    SidebarTree(SidebarModel& rows, QWidget* parent = nullptr);
+    // Drags out mark their files in the state and carry the pipeline's thumbnails.
+    SidebarTree(SidebarModel& rows, DragState& drags, ImagePipeline& pipeline,
+                QWidget* parent = nullptr);
 
     const std::optional<TreeGap>& gap() const { return m_gap; }
 
@@ -44,5 +48,7 @@ private:
     void paintGap(QPainter& painter) const;
 
     SidebarModel& m_rows;
+    DragState& m_drags;
+    ImagePipeline& m_pipeline;
     std::optional<TreeGap> m_gap;
 };

@@ -35,17 +35,17 @@ const QString* expansionKey(std::optional<SidebarModel::Section> section) {
 } // namespace
 
 SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoader& loader,
-                         CurrentRowMarks& marks, QWidget* parent)
+                         CurrentRowMarks& marks, DragState& drags, QWidget* parent)
     : QWidget(parent), m_model(model), m_open(new SidebarOpen(model, this)),
       m_selection(model, *m_open), m_rows(new SidebarModel(model, loader, marks, this)),
       m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
-      m_tree(new SidebarTree(*m_rows, this)),
+      m_tree(new SidebarTree(*m_rows, drags, pipeline, this)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
     m_search->setPlaceholderText(tr("Search"));
     m_search->setAccessibleName(tr("Search"));
     m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
-    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, m_tree));
+    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, drags, m_tree));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
@@ -64,8 +64,7 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     connect(m_tree, &SidebarTree::arranged, this, [this](const QList<SidebarItem>& rows) {
         highlight({rows.cbegin(), rows.cend()});
     });
-    connect(&DragState::shared(), &DragState::draggingChanged, m_tree->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&drags, &DragState::draggingChanged, m_tree->viewport(), qOverload<>(&QWidget::update));
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::expandShown);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::reopenFolders);
     connect(m_rows, &QAbstractItemModel::rowsInserted, m_reselect, &Coalescer::trigger);
@@ -147,7 +146,7 @@ void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const QModelIndex section = m_rows->index(row, 0);
         const QString* key = expansionKey(m_rows->sectionAt(section));
-        const bool open = !key || Settings::shared().boolean(*key).value_or(true);
+        const bool open = !key || Settings::current().boolean(*key).value_or(true);
         const bool wasQuiet = std::exchange(m_quiet, true);
         m_tree->setExpanded(section, open);
         m_quiet = wasQuiet;
@@ -187,7 +186,7 @@ void SidebarView::rememberExpansion(const QModelIndex& index, bool expanded) {
         return;
     }
     if (const QString* key = expansionKey(m_rows->sectionAt(index)))
-        Settings::shared().setValue(*key, expanded);
+        Settings::current().setValue(*key, expanded);
     else if (!expanded)
         m_tree->expand(index);
 }

@@ -10,6 +10,7 @@
 
 class Coalescer;
 class CurrentRowMarks;
+class DragState;
 class FolderLoader;
 class GalleryModel;
 class ImagePipeline;
@@ -31,7 +32,7 @@ public:
     static const QString locationsExpandedKey;
 
     SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoader& loader,
-                CurrentRowMarks& marks, QWidget* parent = nullptr);
+                CurrentRowMarks& marks, DragState& drags, QWidget* parent = nullptr);
 
     QLineEdit& searchField() const { return *m_search; }
     SidebarTree& tree() const { return *m_tree; }

@@ -68,9 +68,9 @@ void fadeIn(QWidget* page) {
 
 } // namespace
 
-DetailView::DetailView(GalleryModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_refresh(new Coalescer([this] { refresh(); }, this)),
-      m_stack(new QStackedWidget(this)),
+DetailView::DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* parent)
+    : QWidget(parent), m_model(model), m_pipeline(pipeline),
+      m_refresh(new Coalescer([this] { refresh(); }, this)), m_stack(new QStackedWidget(this)),
       m_welcome(new EmptyState(QStringLiteral("photo.on.rectangle.angled"), tr("No Photo Open"),
                                m_stack)),
       m_emptyFolder(new EmptyState(QStringLiteral("folder"), tr("No Photos or Videos"), m_stack)),
@@ -92,7 +92,7 @@ DetailView::DetailView(GalleryModel& model, QWidget* parent)
                           m_loading, m_grid, m_single})
         m_stack->addWidget(page);
     connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
+    connect(&Settings::current(), &Settings::changed, this, [this](const QString& key) {
         if (key == viewerBackground::key)
             m_refresh->trigger();
     });
@@ -201,7 +201,7 @@ void DetailView::updateSingle(const State& next) {
         return;
     }
     if (!m_canvas) {
-        m_canvas = new PhotoCanvas(m_model, next.background, m_single);
+        m_canvas = new PhotoCanvas(m_model, m_pipeline, next.background, m_single);
         static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_canvas, 1);
     }
     m_canvas->setBackground(next.background);

@@ -10,6 +10,7 @@
 class Coalescer;
 class EmptyState;
 class GalleryModel;
+class ImagePipeline;
 class PhotoCanvas;
 class QStackedWidget;
 class StatusHud;
@@ -35,7 +36,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    explicit DetailView(GalleryModel& model, QWidget* parent = nullptr);
+    DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* parent = nullptr);
 
     const State& state() const { return m_state; }
     QWidget* currentPage() const;
@@ -66,6 +67,7 @@ private:
     void placeHud();
 
     GalleryModel& m_model;
+    ImagePipeline& m_pipeline;
     Coalescer* m_refresh;
     QStackedWidget* m_stack;
     EmptyState* m_welcome;

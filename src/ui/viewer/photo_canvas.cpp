@@ -58,13 +58,13 @@ QVariantAnimation* animationOf(const Animation& motion, QObject* parent) {
 
 } // namespace
 
-PhotoCanvas::PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent)
+PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor background,
+                         QWidget* parent)
     : QWidget(parent), m_model(model), m_background(background),
       m_refresh(new Coalescer([this] { refresh(); }, this)),
       m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"),
                              tr("Can’t Show This Photo"), this)),
-      m_spinner(new QProgressBar(this)),
-      m_sharper(new SharperDecode(ImagePipeline::shared(), this)),
+      m_spinner(new QProgressBar(this)), m_sharper(new SharperDecode(pipeline, this)),
       m_fade(animationOf(Motion::fade(), this)),
       m_transformMotion(animationOf(Motion::smooth(), this)) {
     setObjectName(QStringLiteral("photoCanvas"));

@@ -13,6 +13,7 @@
 class Coalescer;
 class EmptyState;
 class GalleryModel;
+class ImagePipeline;
 class QProgressBar;
 class QVariantAnimation;
 class SharperDecode;
@@ -28,7 +29,8 @@ public:
     // A pinch that ends below this goes back to fit.
     static constexpr double snapBackZoom = 1.05;
 
-    PhotoCanvas(GalleryModel& model, QColor background, QWidget* parent = nullptr);
+    PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor background,
+                QWidget* parent = nullptr);
 
     void setBackground(QColor background);
     // What is drawn: nothing when the photo failed, else the photo, its thumbnail or the last

@@ -60,7 +60,7 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
         window, [this](bool lit) { m_outline->setLit(lit); },
         [this](const QString& path) { m_model.open(path, HistoryStep::newStep); });
     connect(m_toolbar, &WindowToolbar::sidebarToggled, this, &ContentFrame::toggleSidebar);
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
+    connect(&Settings::current(), &Settings::changed, this, [this](const QString& key) {
         if (key == viewerBackground::key)
             paintViewerBackground();
     });

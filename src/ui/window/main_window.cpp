@@ -1,6 +1,5 @@
 #include "ui/window/main_window.h"
 
-#include "core/image_pipeline.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "platform/settings.h"
@@ -8,12 +7,11 @@
 #include "ui/grid/grid_view.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/rename/floating_rename_host.h"
-#include "ui/sidebar/current_row_marks.h"
-#include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_actions.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/window/content_frame.h"
+#include "ui/window/window_services.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -35,18 +33,17 @@ void fill(QWidget* pane, QWidget* content) {
 
 const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 
-MainWindow::MainWindow(GalleryModel& model, QWidget* parent)
+MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
-    auto* detail = new DetailView(m_model);
+    auto* detail = new DetailView(m_model, services.pipeline);
     fill(viewerPane(), detail);
     // The filmstrip and the grid show the same rows.
     auto* rows = new GalleryListModel(m_model, this);
-    detail->filmstripSlot()->layout()->addWidget(
-        new Filmstrip(m_model, *rows, ImagePipeline::shared()));
-    detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, ImagePipeline::shared()));
+    detail->filmstripSlot()->layout()->addWidget(new Filmstrip(m_model, *rows, services.pipeline));
+    detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, services.pipeline));
     fill(inspectorPane(), new InspectorView(m_model));
-    auto* sidebar = new SidebarView(m_model, ImagePipeline::shared(), FolderLoader::shared(),
-                                    CurrentRowMarks::shared());
+    auto* sidebar = new SidebarView(m_model, services.pipeline, services.folders,
+                                    services.currentRows, services.drags);
     fill(sidebarPane(), sidebar);
     new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
     new FloatingRenameHost(m_model, m_frame);
@@ -78,7 +75,7 @@ void MainWindow::placeOnScreen() {
         move(available.center() - rect().center());
     }
     // A frame saved by an earlier run replaces the centred default.
-    const QVariant saved = Settings::shared().value(frameKey);
+    const QVariant saved = Settings::current().value(frameKey);
     if (saved.typeId() == QMetaType::QByteArray)
         restoreGeometry(saved.toByteArray());
 }
@@ -95,7 +92,7 @@ void MainWindow::leaveFullScreen() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    Settings::shared().setValue(frameKey, saveGeometry());
+    Settings::current().setValue(frameKey, saveGeometry());
     QMainWindow::closeEvent(event);
 }
 

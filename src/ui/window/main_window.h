@@ -4,6 +4,7 @@
 
 class ContentFrame;
 class GalleryModel;
+struct WindowServices;
 
 // The one main window: the sidebar, the viewer and the inspector side by side. Its frame (size,
 // place, full screen) is remembered across runs; closing it quits the application.
@@ -16,7 +17,8 @@ public:
     // screen's free area, but never below the window's minimum.
     static QSize firstSize(QSize available, QSize minimum);
 
-    explicit MainWindow(GalleryModel& model, QWidget* parent = nullptr);
+    // Hands the services on to the panes; they outlive the window.
+    MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent = nullptr);
 
     // The panes the sidebar, the viewer and the inspector fill.
     QWidget* sidebarPane() const;

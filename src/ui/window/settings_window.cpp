@@ -47,14 +47,14 @@ QWidget* SettingsWindow::generalTab() {
         background->addItem(viewerBackground::title(choice), viewerBackground::rawValue(choice));
     select(background, viewerBackground::rawValue(viewerBackground::stored()));
     connect(background, &QComboBox::activated, this, [background] {
-        Settings::shared().setValue(viewerBackground::key, background->currentData());
+        Settings::current().setValue(viewerBackground::key, background->currentData());
     });
 
     auto* reduceMotion = new QCheckBox(tr("Reduce Motion"));
     reduceMotion->setObjectName(reduceMotionKey);
-    reduceMotion->setChecked(Settings::shared().boolean(reduceMotionKey).value_or(false));
+    reduceMotion->setChecked(Settings::current().boolean(reduceMotionKey).value_or(false));
     connect(reduceMotion, &QCheckBox::clicked, this,
-            [](bool on) { Settings::shared().setValue(reduceMotionKey, on); });
+            [](bool on) { Settings::current().setValue(reduceMotionKey, on); });
 
     auto* tab = new QWidget;
     auto* form = new QFormLayout(tab);
@@ -72,9 +72,9 @@ QComboBox* SettingsWindow::seekPicker(const QString& key) {
     picker->setObjectName(key);
     for (int seconds : Preference::seekChoices)
         picker->addItem(tr("%1 seconds").arg(seconds), seconds);
-    select(picker, int(Settings::shared().integer(key).value_or(defaultSeekSeconds)));
+    select(picker, int(Settings::current().integer(key).value_or(defaultSeekSeconds)));
     connect(picker, &QComboBox::activated, this,
-            [picker, key] { Settings::shared().setValue(key, picker->currentData()); });
+            [picker, key] { Settings::current().setValue(key, picker->currentData()); });
     return picker;
 }
 
@@ -88,14 +88,14 @@ QWidget* SettingsWindow::videoTab() {
     quality->setObjectName(Preference::preciseClips);
     quality->addItem(tr("Original (fast)"), false);
     quality->addItem(tr("Frame-accurate"), true);
-    const bool precise = Settings::shared().boolean(Preference::preciseClips).value_or(false);
+    const bool precise = Settings::current().boolean(Preference::preciseClips).value_or(false);
     select(quality, precise);
     m_clipsFooter = secondaryText(QString());
     m_clipsFooter->setObjectName(QStringLiteral("clipsFooter"));
     showClipsFooter(precise);
     connect(quality, &QComboBox::activated, this, [this, quality] {
         const bool on = quality->currentData().toBool();
-        Settings::shared().setValue(Preference::preciseClips, on);
+        Settings::current().setValue(Preference::preciseClips, on);
         showClipsFooter(on);
     });
     auto* clips = new QGroupBox(tr("Clips"));
