@@ -21,6 +21,7 @@ struct ImagePipeline::Request {
     QString key; // set under the pipeline's lock once the request joins a job
     QObject* context = nullptr;
     std::coroutine_handle<> waiting;
+    std::shared_ptr<std::atomic<int>> unanswered;
     // Guards `finished`: the context goes soon after the resume is posted, so nothing is posted
     // to it once the request finished.
     QMutex lock;
@@ -38,6 +39,7 @@ struct ImagePipeline::Request {
             [request] {
                 request->context->deleteLater();
                 request->waiting.resume();
+                request->unanswered->fetch_sub(1);
             },
             Qt::QueuedConnection);
     }
@@ -76,17 +78,20 @@ public:
     using Start = std::function<void(const std::shared_ptr<Request>& request)>;
     using Cancelled = std::function<void(const Request& request)>;
 
-    RequestAwaiter(TaskHandle handle, Provisional provisional, Start start, Cancelled cancelled)
+    RequestAwaiter(TaskHandle handle, Provisional provisional,
+                   std::shared_ptr<std::atomic<int>> unanswered, Start start, Cancelled cancelled)
         : m_request(std::make_shared<Request>()), m_start(std::move(start)),
           m_cancelled(std::move(cancelled)) {
         m_request->handle = std::move(handle);
         m_request->provisional = std::move(provisional);
+        m_request->unanswered = std::move(unanswered);
     }
 
     bool await_ready() const { return m_request->handle.isCancelled(); }
 
     void await_suspend(std::coroutine_handle<> waiting) {
         m_request->waiting = waiting;
+        m_request->unanswered->fetch_add(1);
         m_request->context = new QObject; // lives on the waiting thread
         QObject::connect(m_request->handle.state(), &TaskCancelState::cancelled, m_request->context,
                          [cancelled = m_cancelled, request = m_request] {
@@ -194,7 +199,7 @@ ImagePipeline::load(QString path, bool thumbnail, TaskHandle handle, Provisional
         co_return std::nullopt;
     const Size size = sizeOf(path, thumbnail);
     RequestAwaiter request(
-        std::move(handle), std::move(provisional),
+        std::move(handle), std::move(provisional), m_unanswered,
         [this, path = std::move(path), size](const std::shared_ptr<Request>& request) {
             m_requests.start([this, request, path, size] { serve(request, path, size); });
         },
@@ -208,7 +213,7 @@ QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::loadDetail(QString path,
         co_return std::nullopt;
     const auto stop = std::make_shared<std::stop_source>();
     RequestAwaiter request(
-        std::move(handle), {},
+        std::move(handle), {}, m_unanswered,
         [this, path = std::move(path), maxPixels, stop](const std::shared_ptr<Request>& request) {
             m_detailWorkers.start([this, request, path, maxPixels, stop] {
                 // A request cancelled while it waited for its turn decodes nothing.

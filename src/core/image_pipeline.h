@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,10 @@ public:
     // The cache key of a request: path, version and size ("video" for any size of a video).
     QString key(const QString& path, bool thumbnail);
 
+    // Callers waiting in load or loadDetail, each counted until its resume has run on to the
+    // caller's next wait: none once every answer has been taken and nothing was asked since.
+    int unanswered() const { return m_unanswered->load(); }
+
 private:
     enum class Size { thumbnail, display };
     struct Request;
@@ -119,6 +124,8 @@ private:
     PhotoCache m_thumbnails{PhotoCache::Measure::bytes, thumbnailCacheBytes};
     PhotoCache m_displayImages{PhotoCache::Measure::count, displayCacheCount};
     FileVersions m_versions;
+    // Shared with the requests, whose last resume may come after the pipeline went.
+    std::shared_ptr<std::atomic<int>> m_unanswered = std::make_shared<std::atomic<int>>(0);
     // Declared last, so that they finish their work before anything above goes away.
     QThreadPool m_requests;
     QThreadPool m_thumbnailWorkers;

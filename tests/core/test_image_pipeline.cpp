@@ -314,6 +314,8 @@ void TestImagePipeline::cancelledRequestStopsWaitingAtOnce() {
     const Pending left(pipeline, shared, false, leaving);
     const Pending stays(pipeline, shared, false);
     settle(pipeline);
+    // The two held decodes and the three loads above.
+    QCOMPARE(pipeline.unanswered(), 5);
 
     alone.cancel();
     leaving.cancel();
@@ -321,11 +323,13 @@ void TestImagePipeline::cancelledRequestStopsWaitingAtOnce() {
     QTRY_VERIFY(cancelled.done() && left.done());
     QVERIFY(!cancelled.photo() && !left.photo());
     QVERIFY(!stays.done());
+    QCOMPARE(pipeline.unanswered(), 3);
 
     gate.releaseAll();
     QTRY_VERIFY(stays.done());
     QVERIFY(stays.photo());
     QVERIFY(loaded(pipeline, photo("after.jpg"), false));
+    QTRY_COMPARE(pipeline.unanswered(), 0);
     QVERIFY(!gate.started().contains("lonely.jpg"));
     QCOMPARE(gate.started().count("shared.jpg"), 1);
 

@@ -59,6 +59,12 @@ inline QStringList makeItems(const QString& folder, const QStringList& names, in
                            10000);
 }
 
+// Waits until every image asked of the shared pipeline has come back and its caller has run on:
+// whatever was asked for is cached by then, and nothing else is on its way.
+[[nodiscard]] inline bool pipelineSettled() {
+    return QTest::qWaitFor([] { return ImagePipeline::shared().unanswered() == 0; }, 10000);
+}
+
 inline std::optional<DecodedPhoto> load(const QString& path, bool thumbnail) {
     return QCoro::waitFor(ImagePipeline::current().load(path, thumbnail));
 }

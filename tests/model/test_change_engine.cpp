@@ -72,7 +72,9 @@ void TestChangeEngine::aChangeRunningWhenTheModelGoesTouchesNothing() {
         QCoreApplication::processEvents();
         QCOMPARE(model.pendingSteps(), 1);
     }
-    QTest::qWait(100);
+    // The model's file queue finished the rename before it went; the resume the rename posted
+    // back is delivered here and must find nothing to run.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(listNames(root.path()), QStringList({"b.jpg"}));
 }
 

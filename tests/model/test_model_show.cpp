@@ -126,8 +126,7 @@ void TestModelShow::neighboursAreDecodedAhead() {
     QVERIFY(model.photo());
     for (const QString& name : ahead)
         QVERIFY2(browse::displayCached(path(name)), qPrintable(name));
-    // Long enough for a decode the model should not have asked for.
-    QTest::qWait(200);
+    QVERIFY(browse::pipelineSettled());
     for (const QString& name : notAhead)
         QVERIFY2(!ImagePipeline::current().cached(path(name), false), qPrintable(name));
 }
@@ -208,7 +207,7 @@ void TestModelShow::onlyTheCurrentItemIsPublished() {
     model.show(third);
     model.setCurrentURL(renamed);
     QVERIFY(browse::displayCached(third));
-    QTest::qWait(100);
+    QVERIFY(browse::pipelineSettled());
     QVERIFY(!model.photo());
     QVERIFY(model.isLoadingImage());
 }
@@ -245,7 +244,7 @@ void TestModelShow::videoGetsAControllerInSingleView() {
         QVERIFY(!videos.made[0]->madeWith());
     }
     // No image task runs for a video: the photo stays empty.
-    QTest::qWait(100);
+    QVERIFY(browse::pipelineSettled());
     QVERIFY(!model.photo());
     QVERIFY(!model.imageFailed());
 }

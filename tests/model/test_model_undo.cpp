@@ -121,8 +121,9 @@ void TestModelUndo::entriesPushedDuringARunStay() {
 
     FileQueueGate gate(model);
     model.undo();
-    // The undo has taken its entry and waits for the file queue; meanwhile an edit is recorded.
-    QTest::qWait(50);
+    // The undo's step starts from the event loop, takes its entry and waits for the file queue;
+    // meanwhile an edit is recorded.
+    QCoreApplication::processEvents();
     const Change edit = sequence(root.filePath("clip.mp4"), "Split");
     model.setUndoStack(model.undoStack() + QList<Change>{edit});
     gate.release();

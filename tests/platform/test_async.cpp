@@ -1,12 +1,12 @@
 #include "platform/task_handle.h"
 #include "platform/work_queue.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThread>
-#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -49,8 +49,10 @@ void TestAsync::queuesAreIndependent() {
     auto slowFile = [&]() -> QCoro::Task<Status> {
         auto work = files.run([&]() -> Status {
             fileRunning = true;
-            for (int i = 0; i < 100 && !readDone; ++i)
-                QThread::msleep(10);
+            // Ends once the read has seen it running, or after a time no read needs.
+            const QDeadlineTimer patience(10s);
+            while (!readDone && !patience.hasExpired())
+                QThread::msleep(1);
             fileRunning = false;
             return success();
         });
@@ -58,9 +60,10 @@ void TestAsync::queuesAreIndependent() {
     };
     auto read = [&]() -> QCoro::Task<Status> {
         auto work = reads.run([&]() -> Status {
-            while (!fileRunning)
+            const QDeadlineTimer patience(10s);
+            while (!fileRunning && !patience.hasExpired())
                 QThread::msleep(1);
-            readSawFileRunning = true;
+            readSawFileRunning = fileRunning.load();
             readDone = true;
             return success();
         });
@@ -104,7 +107,8 @@ void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
     }(frameToken));
     queue.reset();
     QVERIFY(worked);
-    QTest::qWait(100);
+    // The work posted its resume before the queue let it go: it is delivered here.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!resumed);
     QCOMPARE(frameToken.use_count(), 2);
     waiting.reset();
@@ -112,24 +116,27 @@ void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
 }
 
 void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(QCoro::waitFor([]() -> QCoro::Task<bool> {
-        auto sleep = sleepFor(50ms);
-        co_return co_await sleep;
-    }()));
-    QVERIFY(clock.elapsed() >= 45);
-
-    TaskHandle handle;
-    clock.restart();
-    QTimer::singleShot(20, [handle]() mutable { handle.cancel(); });
-    const bool slept = QCoro::waitFor([handle]() -> QCoro::Task<bool> {
-        auto sleep = sleepFor(5s, handle);
-        co_return co_await sleep;
-    }());
+    testing::ManualClock clock;
+    std::optional<bool> slept;
+    const auto sleeper = [&](std::chrono::milliseconds duration,
+                             TaskHandle handle) -> QCoro::Task<> {
+        auto sleep = sleepFor(duration, handle);
+        slept = co_await sleep;
+    };
+    auto whole = sleeper(50ms, {});
+    clock.advance(49ms);
     QVERIFY(!slept);
+    clock.advance(1ms);
+    QCOMPARE(slept, std::optional(true));
+
+    slept.reset();
+    TaskHandle handle;
+    auto cut = sleeper(5s, handle);
+    handle.cancel();
+    // The cancel wakes the sleeper on the event loop's next turn; the clock never moved.
+    QTRY_VERIFY(slept);
+    QCOMPARE(*slept, false);
     QVERIFY(handle.isCancelled());
-    QVERIFY(clock.elapsed() < 2000);
 }
 
 MORVANE_TEST_MAIN(TestAsync)

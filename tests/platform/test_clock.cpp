@@ -4,12 +4,15 @@
 
 #include <QThread>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 
 class TestClock : public QObject {
     Q_OBJECT
 private slots:
     void realTimerStartedFromAnotherThreadRunsOnTheContextsThread();
+    void realTimerNeverFiresEarly();
     void manualClockRunsWhatFallsDueInTimeOrder();
 };
 
@@ -23,6 +26,16 @@ void TestClock::realTimerStartedFromAnotherThreadRunsOnTheContextsThread() {
     asker->start();
     QVERIFY(asker->wait(10000));
     QTRY_COMPARE(ranOn, QThread::currentThread());
+}
+
+// A timed message stays its whole time, and a sleep runs it: the real clock never fires early.
+void TestClock::realTimerNeverFiresEarly() {
+    QObject context;
+    const Clock::TimePoint start = Clock::current().now();
+    std::optional<Clock::TimePoint> fired;
+    Clock::current().callAfter(50ms, &context, [&] { fired = Clock::current().now(); });
+    QTRY_VERIFY(fired);
+    QVERIFY(*fired - start >= 50ms);
 }
 
 void TestClock::manualClockRunsWhatFallsDueInTimeOrder() {

@@ -9,6 +9,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+timespec changeTime(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_ctim;
+}
+
+// Time stamps have nanoseconds, but the file system's clock ticks coarser: a change within the
+// tick of the write would keep them. Waits until a file written now is stamped later than path.
+bool fileClockMovedPast(const QString& path) {
+    const timespec then = changeTime(path);
+    const QString probe = path + ".tick";
+    const bool moved = QTest::qWaitFor([&] {
+        fixtures::writeFile(probe);
+        const timespec now = changeTime(probe);
+        return now.tv_sec != then.tv_sec || now.tv_nsec != then.tv_nsec;
+    });
+    QFile::remove(probe);
+    return moved;
+}
+
+} // namespace
+
 class TestDigest : public QObject {
     Q_OBJECT
 private slots:
@@ -128,8 +152,7 @@ void TestDigest::fingerprintMovesWithEveryChange() {
     fixtures::writeFile(path, "photo");
     const std::optional<Fingerprint> before = fingerprint(path);
     QVERIFY(before);
-    // Time stamps have nanoseconds, but the clock may not tick between two quick writes.
-    QTest::qWait(10);
+    QVERIFY(fileClockMovedPast(path));
     if (change == "rewrite")
         fixtures::writeFile(path, "photo");
     if (change == "replace") {

@@ -113,16 +113,14 @@ void TestInspectorView::staleResultsAreNeverShown() {
     QStringList stored;
     connect(&view, &InspectorView::infoStored, [&] { stored.append(*view.info().kind); });
 
-    model.show(items[0]);
-    QTest::qWait(0);
-    model.show(items[1]);
-    QTest::qWait(0);
-    model.show(items[2]);
-    QTest::qWait(0);
+    // The name shows when the view has taken the item and started its read.
+    for (const QString& item : items) {
+        model.show(item);
+        QTRY_COMPARE(value(view, "Name"), paths::lastComponent(item));
+    }
     reader.release.release();
+    // The read queue is serial: the results of a and b came back before c's.
     QTRY_COMPARE(stored, QStringList{"c.jpg"});
-    QTest::qWait(20);
-    QCOMPARE(stored, QStringList{"c.jpg"});
     QCOMPARE(value(view, "Name"), QString("c.jpg"));
     // b was passed over before its read began.
     QCOMPARE(reader.reads.load(), 2);

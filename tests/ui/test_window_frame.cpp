@@ -65,9 +65,9 @@ bool dragIn(MainWindow& window, const QMimeData& data,
     return move.isAccepted() && move.dropAction() == Qt::CopyAction;
 }
 
-bool drop(MainWindow& window, const QMimeData& data) {
-    QDropEvent event(window.rect().center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                     {});
+bool drop(MainWindow& window, const QMimeData& data,
+          Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+    QDropEvent event(window.rect().center(), actions, &data, Qt::LeftButton, {});
     QApplication::sendEvent(&window, &event);
     return event.isAccepted() && event.dropAction() == Qt::CopyAction;
 }
@@ -372,8 +372,11 @@ void TestWindowFrame::dropRefusesWhatIsNoLocalFile() {
     }
     QVERIFY(!dragIn(window, *data, actions));
     QVERIFY(!window.frame().dropOutline().isLit());
-    QVERIFY(!drop(window, *data) || kind == "move");
-    QTest::qWait(50);
+    QVERIFY(!drop(window, *data, actions));
+    // A drop that is taken opens on a later turn of the event loop: that turn comes here, and
+    // an open would be scanning or done.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!app->model().isScanning());
     QCOMPARE(app->model().folder(), std::optional(app->dir.path()));
 }
 
