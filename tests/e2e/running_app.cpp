@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 namespace e2e {
 
@@ -29,7 +32,31 @@ QString settingsText() {
 QProcessEnvironment onTheXServer() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Serves its accessibility tree without waiting for a screen reader to ask.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     return environment;
+}
+
+namespace {
+
+// A tooltip holds one line; a menu holds several.
+constexpr int tallestTooltip = 50;
+
+QStringList shownWindows(qint64 pid) {
+    return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+bool menuShown(qint64 pid) {
+    const QStringList windows = shownWindows(pid);
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QString& window) {
+        const QString info = run("xwininfo", {"-id", window});
+        const QRegularExpression height(QStringLiteral("Height: (\\d+)"));
+        return info.contains(QStringLiteral("Override Redirect State: yes")) &&
+               height.match(info).captured(1).toInt() > tallestTooltip;
+    });
 }
 
 QString launch(QProcess& app, const QString& path) {
@@ -38,10 +65,10 @@ QString launch(QProcess& app, const QString& path) {
     app.start(QStringLiteral(MORVANE_BINARY), {path});
     if (!app.waitForStarted())
         return {};
-    const QString pid = QString::number(app.processId());
     QString window;
     const auto windowShown = [&] {
-        window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+        const QStringList shown = shownWindows(app.processId());
+        window = shown.isEmpty() ? QString() : shown.first();
         return !window.isEmpty();
     };
     const auto opened = [&] { return settingsText().contains(path); };

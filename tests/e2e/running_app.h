@@ -16,6 +16,9 @@ void xdotool(const QStringList& arguments);
 // The application's settings file as text; empty while there is none.
 QString settingsText();
 QProcessEnvironment onTheXServer();
+// Whether a menu of the process is open: a window on the screen that no window manager places
+// (a popup) and taller than a one-line tooltip.
+bool menuShown(qint64 pid);
 // Starts the application on the path and waits until its window is shown and the folder is open
 // (it is among the recent ones). Gives the window's id; empty when that never happened.
 QString launch(QProcess& app, const QString& path);

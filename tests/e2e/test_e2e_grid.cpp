@@ -113,7 +113,8 @@ void TestE2EGrid::menuOfTwoChosenCellsTrashesBoth() {
     QTRY_VERIFY_WITH_TIMEOUT(!find(photos[1].second) && !find(photos[2].second),
                              e2e::effectTimeoutMs);
     click(*c, QStringLiteral("3"));
-    QTest::qWait(500);
+    // The keys go to the menu once it is on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
     // The last entry of the menu is "Move 2 Items to Trash".
     e2e::xdotool({"key", "Up", "Return"});
 

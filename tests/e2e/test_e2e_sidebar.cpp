@@ -1,13 +1,16 @@
+#include "accessible_app.h"
 #include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QDir>
-#include <QPoint>
+
+#include <memory>
 
 // Finding a folder by name in the real application's sidebar and opening it: typing in the
 // search field lists the folder among the results, and a double-click on it opens it, which the
-// application records on disk among its recent folders.
+// application records on disk among its recent folders. The field and the row are found by their
+// accessible names, as a screen reader finds them.
 class TestE2ESidebar : public QObject {
     Q_OBJECT
 private slots:
@@ -16,13 +19,14 @@ private slots:
     void aSearchResultOpensByDoubleClick();
 
 private:
-    // A point of the window, from its top-left corner.
-    void click(QPoint at, int clicks);
+    // Clicks the middle of the control on the screen.
+    void click(const e2e::AccessibleApp::Node& node, int clicks);
 
     QString m_trip;
     QString m_found;
     QProcess m_app;
     QString m_window;
+    std::unique_ptr<e2e::AccessibleApp> m_tree;
 };
 
 void TestE2ESidebar::initTestCase() {
@@ -34,6 +38,7 @@ void TestE2ESidebar::initTestCase() {
     fixtures::writeImage(m_found + QStringLiteral("/IMG_0100.jpg"));
     m_window = e2e::launch(m_app, m_trip);
     QVERIFY(!m_window.isEmpty());
+    m_tree = std::make_unique<e2e::AccessibleApp>(m_app.processId());
 }
 
 void TestE2ESidebar::cleanupTestCase() {
@@ -42,33 +47,27 @@ void TestE2ESidebar::cleanupTestCase() {
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
 }
 
-void TestE2ESidebar::click(QPoint at, int clicks) {
-    e2e::xdotool({"mousemove", "--window", m_window, "--sync", QString::number(at.x()),
-                  QString::number(at.y())});
+void TestE2ESidebar::click(const e2e::AccessibleApp::Node& node, int clicks) {
+    const QPoint at = m_tree->extents(node).center();
+    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     e2e::xdotool({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"});
 }
 
 void TestE2ESidebar::aSearchResultOpensByDoubleClick() {
-    QTRY_COMPARE_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", m_window}),
-                              QString("trip — 1 / 1"), e2e::effectTimeoutMs);
-    // Under the search field, Library (heading and three rows) and Project (heading and its
-    // placeholder), the Results heading, then the first result: the only one.
-    const QPoint searchField(100, 73);
-    const QPoint firstResult(100, 73 + 12 + 6 + 26 + 3 * 24 + 26 + 24 + 26 + 17);
-    // Nothing outside the process sees when the field has the focus or the walk has ended: type
-    // again and double-click until the folder opens.
-    const QString opened = QStringLiteral("Harbour walk — 1 / 1");
     const auto title = [&] { return e2e::run("xdotool", {"getwindowname", m_window}); };
-    for (int attempt = 0; attempt < 10 && title() != opened; ++attempt) {
-        click(searchField, 1);
-        e2e::xdotool({"key", "ctrl+a"});
-        e2e::xdotool({"type", "--delay", "30", "harbour"});
-        QTest::qWait(300 + 200 * attempt);
-        click(firstResult, 2);
-        // The loop asks again, so a wait that ends without the title is no failure.
-        (void)QTest::qWaitFor([&] { return title() == opened; }, 1000);
-    }
-    QCOMPARE(title(), opened);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("trip — 1 / 1"), e2e::effectTimeoutMs);
+    std::optional<e2e::AccessibleApp::Node> search;
+    QTRY_VERIFY_WITH_TIMEOUT((search = m_tree->find({"Search", "text"})), e2e::effectTimeoutMs);
+    click(*search, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->isFocused(*search), e2e::effectTimeoutMs);
+    e2e::xdotool({"type", "--delay", "30", "harbour"});
+
+    // The row shows once the walk of the home folder has found the folder.
+    std::optional<e2e::AccessibleApp::Node> result;
+    QTRY_VERIFY_WITH_TIMEOUT((result = m_tree->find({"Harbour walk", "tree item"})),
+                             e2e::effectTimeoutMs);
+    click(*result, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Harbour walk — 1 / 1"), e2e::effectTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::settingsText().contains(m_found), e2e::effectTimeoutMs);
 }
 

@@ -1,0 +1,151 @@
+#include "accessible_app.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace e2e {
+
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+// AT-SPI's state numbers.
+constexpr int focusedState = 12;
+constexpr int showingState = 25;
+// Deep enough for the window's nesting of widgets; a guard against a tree that loops.
+constexpr int deepest = 40;
+
+QDBusConnection accessibilityBus() {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask);
+    return QDBusConnection::connectToBus(address.isValid() ? address.value() : QString(),
+                                         QStringLiteral("accessibility"));
+}
+
+QDBusMessage call(const QDBusConnection& bus, const AccessibleApp::Node& node,
+                  const QString& interface, const QString& method,
+                  const QVariantList& arguments = {}) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+    message.setArguments(arguments);
+    return bus.call(message);
+}
+
+// The first argument of a reply, as the marshalled value QtDBus leaves for compound types.
+QDBusArgument compound(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusArgument>();
+}
+
+} // namespace
+
+AccessibleApp::AccessibleApp(qint64 pid) : m_pid(pid), m_bus(accessibilityBus()) {}
+
+std::optional<AccessibleApp::Node> AccessibleApp::find(const Wanted& wanted) const {
+    const std::optional<Node> app = root();
+    return app ? findUnder(*app, wanted, 0) : std::nullopt;
+}
+
+QRect AccessibleApp::extents(const Node& node) const {
+    const QDBusArgument box = compound(call(m_bus, node, QStringLiteral("org.a11y.atspi.Component"),
+                                            QStringLiteral("GetExtents"), {0u}));
+    if (box.currentType() != QDBusArgument::StructureType)
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return QRect(x, y, width, height);
+}
+
+bool AccessibleApp::isFocused(const Node& node) const {
+    return hasState(node, focusedState);
+}
+
+// The registry lists every application on the bus; ours is the one its process owns.
+std::optional<AccessibleApp::Node> AccessibleApp::root() const {
+    const Node registry{QStringLiteral("org.a11y.atspi.Registry"), rootPath};
+    for (const Node& app : children(registry)) {
+        const QDBusReply<uint> pid = m_bus.interface()->servicePid(app.service);
+        if (pid.isValid() && pid.value() == m_pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibleApp::Node> AccessibleApp::findUnder(const Node& node, const Wanted& wanted,
+                                                            int depth) const {
+    for (const Node& child : children(node)) {
+        if (!hasState(child, showingState))
+            continue;
+        if ((wanted.name.isEmpty() || name(child) == wanted.name) &&
+            (wanted.role.isEmpty() || role(child) == wanted.role) &&
+            (!wanted.text || text(child) == *wanted.text))
+            return child;
+        if (depth < deepest)
+            if (std::optional<Node> found = findUnder(child, wanted, depth + 1))
+                return found;
+    }
+    return std::nullopt;
+}
+
+QList<AccessibleApp::Node> AccessibleApp::children(const Node& node) const {
+    const QDBusArgument list =
+        compound(call(m_bus, node, accessibleInterface, QStringLiteral("GetChildren")));
+    QList<Node> nodes;
+    if (list.currentType() != QDBusArgument::ArrayType)
+        return nodes;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> service >> path;
+        list.endStructure();
+        nodes.append({service, path.path()});
+    }
+    list.endArray();
+    return nodes;
+}
+
+QString AccessibleApp::name(const Node& node) const {
+    const QDBusMessage reply =
+        call(m_bus, node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+             {accessibleInterface, QStringLiteral("Name")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+}
+
+QString AccessibleApp::role(const Node& node) const {
+    const QDBusReply<QString> reply =
+        call(m_bus, node, accessibleInterface, QStringLiteral("GetRoleName"));
+    return reply.isValid() ? reply.value() : QString();
+}
+
+QString AccessibleApp::text(const Node& node) const {
+    const QDBusReply<QString> reply = call(m_bus, node, QStringLiteral("org.a11y.atspi.Text"),
+                                           QStringLiteral("GetText"), {0, -1});
+    return reply.isValid() ? reply.value() : QString();
+}
+
+// The states come as a bit set in 32-bit words.
+bool AccessibleApp::hasState(const Node& node, int state) const {
+    const QDBusArgument words =
+        compound(call(m_bus, node, accessibleInterface, QStringLiteral("GetState")));
+    if (words.currentType() != QDBusArgument::ArrayType)
+        return false;
+    QList<uint> bits;
+    words >> bits;
+    const int word = state / 32;
+    return word < bits.size() && (bits[word] >> (state % 32)) & 1u;
+}
+
+} // namespace e2e

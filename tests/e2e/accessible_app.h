@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// The running application as assistive technology sees it: its accessibility tree over AT-SPI,
+// read from the accessibility bus of the test's own session. Lets a test find a control by its
+// accessible name and role, ask where it is on the screen and whether it has the focus.
+namespace e2e {
+
+class AccessibleApp {
+public:
+    // One object of the tree: the bus name of its application and its object path.
+    struct Node {
+        QString service;
+        QString path;
+    };
+    // What find matches: the name (empty for any), the role name as AT-SPI spells it ("text",
+    // "tree item", "menu item"; empty for any) and, when given, the text a text field holds.
+    struct Wanted {
+        QString name;
+        QString role;
+        std::optional<QString> text = std::nullopt;
+    };
+
+    // Connects to the session's accessibility bus; the application is looked up on each find,
+    // as it registers only after its start.
+    explicit AccessibleApp(qint64 pid);
+
+    // The first object on the screen that matches, depth first; none while there is none.
+    std::optional<Node> find(const Wanted& wanted) const;
+    // Where the object is, in screen coordinates; empty when it cannot say.
+    QRect extents(const Node& node) const;
+    bool isFocused(const Node& node) const;
+
+private:
+    std::optional<Node> root() const;
+    std::optional<Node> findUnder(const Node& node, const Wanted& wanted, int depth) const;
+    QList<Node> children(const Node& node) const;
+    QString name(const Node& node) const;
+    QString role(const Node& node) const;
+    QString text(const Node& node) const;
+    bool hasState(const Node& node, int state) const;
+
+    qint64 m_pid;
+    QDBusConnection m_bus;
+};
+
+} // namespace e2e
