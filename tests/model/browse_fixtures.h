@@ -59,10 +59,10 @@ inline QStringList makeItems(const QString& folder, const QStringList& names, in
                            10000);
 }
 
-// Waits until every image asked of the shared pipeline has come back and its caller has run on:
+// Waits until every image asked of the installed pipeline has come back and its caller has run on:
 // whatever was asked for is cached by then, and nothing else is on its way.
 [[nodiscard]] inline bool pipelineSettled() {
-    return QTest::qWaitFor([] { return ImagePipeline::shared().unanswered() == 0; }, 10000);
+    return QTest::qWaitFor([] { return ImagePipeline::current().unanswered() == 0; }, 10000);
 }
 
 inline std::optional<DecodedPhoto> load(const QString& path, bool thumbnail) {
