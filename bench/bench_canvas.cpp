@@ -8,6 +8,7 @@
 #include "detailed_image.h"
 #include "median.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/viewer/photo_canvas.h"
@@ -31,11 +32,11 @@ constexpr int panFrames = 240;
 std::vector<double> panFrameTimes(GalleryModel& model, PhotoCanvas& canvas) {
     std::vector<double> times;
     canvas.repaint(); // the first paint after a change of image sets up the backing store
-    const QSizeF limits = model.panLimits();
+    const QSizeF limits = model.view().panLimits();
     for (int frame = 0; frame < panFrames; ++frame) {
         const double t = double(frame) / (panFrames - 1);
         const double x = limits.width() * (t < 0.5 ? 4 * t - 1 : 3 - 4 * t);
-        model.setPan(QSizeF(x, limits.height() * (t - 0.5)));
+        model.view().setPan(QSizeF(x, limits.height() * (t - 0.5)));
         times.push_back(elapsedMs([&] { canvas.repaint(); }));
     }
     return times;
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     report("pan at fit (baseline)", panFrameTimes(model, canvas));
 
     clock.restart();
-    model.setZoom(2.5, std::nullopt);
+    model.view().setZoom(2.5, std::nullopt);
     if (!waitFor([&] { return !canvas.sharperImage().isNull(); }, 60000)) {
         std::printf("no larger decode arrived\n");
         return 1;

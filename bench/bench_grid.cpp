@@ -9,6 +9,7 @@
 #include "median.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "photo_folder.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     std::printf("resident before the grid: %lld MiB\n", before / mebibyte);
 
     for (const double size : {90.0, 320.0}) {
-        model.setGridSize(size);
+        model.view().setGridSize(size);
         ImagePipeline pipeline(decode);
         const double cold = firstScreenMs(model, rows, pipeline);
         const double warm = firstScreenMs(model, rows, pipeline);

@@ -9,6 +9,7 @@
 #include "core/image_pipeline.h"
 #include "core/preference.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/beep.h"
 #include "platform/icon_theme.h"
 #include "platform/paths.h"
@@ -44,7 +45,7 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
-    m_model->setWindow(nullptr, nullptr);
+    m_model->view().setWindow(nullptr, nullptr);
 }
 
 void AppDelegate::launch(const std::optional<QString>& path) {
@@ -52,7 +53,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_services.currentRows().follow(*m_model);
     m_window = std::make_unique<MainWindow>(*m_model, m_services.forWindow());
     m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
-    m_model->setWindow(m_window.get(), m_dialogs.get());
+    m_model->view().setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
     qApp->installEventFilter(m_monitors);
     install(VideoLayer::available());

@@ -3,6 +3,7 @@
 #include "app/text_commands.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/beep.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
@@ -73,10 +74,10 @@ KeyTable::KeyState EventMonitors::keyState() const {
     s.dialogShown = QApplication::activeModalWidget() != nullptr;
     s.textFieldFocused = TextCommands::isTextField(focus);
     // The sidebar leaves these for the keys without a notice, so they are read at the press.
-    s.sidebarFocused = m_model.sidebarFocused();
+    s.sidebarFocused = m_model.view().sidebarFocused();
     s.sidebarListFocused = inSidebarList(focus);
-    s.sidebarFileSelected = m_model.sidebarSelectedFile().has_value();
-    s.sidebarProjectSelected = m_model.sidebarSelectedProject().has_value();
+    s.sidebarFileSelected = m_model.view().sidebarSelectedFile().has_value();
+    s.sidebarProjectSelected = m_model.view().sidebarSelectedProject().has_value();
     s.fullScreen = m_window.isFullScreen();
     if (const OpenVideo* video = m_model.editing().video()) {
         s.cutStarted = video->cutStart().has_value();
@@ -111,13 +112,14 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::showSingle:
         return run("viewSingle");
     case KeyAction::rowDown:
-        return model.navigate(model.gridColumns());
+        return model.navigate(model.view().gridColumns());
     case KeyAction::rowUp:
-        return model.navigate(-model.gridColumns());
+        return model.navigate(-model.view().gridColumns());
     case KeyAction::renameSidebarFile:
-        return model.requestRename(*model.sidebarSelectedFile(), true, model.sidebarSelectedRow());
+        return model.requestRename(*model.view().sidebarSelectedFile(), true,
+                                   model.view().sidebarSelectedRow());
     case KeyAction::renameSidebarProject:
-        return model.renameState().setProject(model.sidebarSelectedProject());
+        return model.renameState().setProject(model.view().sidebarSelectedProject());
     case KeyAction::renameCurrent:
         return run("rename");
     case KeyAction::likeAndAdvance:
@@ -170,23 +172,24 @@ void EventMonitors::handleClick(const QMouseEvent& event) {
     // Hit-test the window at the click rather than trust the receiver: an ignored click travels
     // on to the parents of the widget under it.
     const QPoint at = m_window.mapFromGlobal(event.globalPosition()).toPoint();
-    m_model.setSidebarFocused(inSidebarList(m_window.childAt(at)));
+    m_model.view().setSidebarFocused(inSidebarList(m_window.childAt(at)));
 }
 
 // The canvas frame is recorded in the main window's own coordinates, top-left origin.
 bool EventMonitors::handleScroll(const QWheelEvent& event) {
     // Ctrl+wheel zooms the photo canvas.
-    if (!(m_model.zoom() > 1) || !m_model.photo() || (event.modifiers() & Qt::ControlModifier))
+    if (!(m_model.view().zoom() > 1) || !m_model.photo() ||
+        (event.modifiers() & Qt::ControlModifier))
         return false;
     const QPointF at = m_window.mapFromGlobal(event.globalPosition());
-    if (!m_model.canvasFrame().contains(at))
+    if (!m_model.view().canvasFrame().contains(at))
         return false;
     const QPoint pixels = event.pixelDelta();
     if (!pixels.isNull()) {
-        m_model.scrollPan(pixels.x(), pixels.y());
+        m_model.view().scrollPan(pixels.x(), pixels.y());
         return true;
     }
     const QPointF lines = QPointF(event.angleDelta()) / angleUnitsPerLine;
-    m_model.scrollPan(lines.x() * pointsPerLine, lines.y() * pointsPerLine);
+    m_model.view().scrollPan(lines.x() * pointsPerLine, lines.y() * pointsPerLine);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/menu_bar.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
@@ -17,7 +18,7 @@ HelpPresenter::HelpPresenter(GalleryModel& model, CommandStateStore& commands, c
 }
 
 void HelpPresenter::refresh() {
-    if (!m_model.showingHelp()) {
+    if (!m_model.view().showingHelp()) {
         if (m_sheet)
             m_sheet->close();
         return;
@@ -33,6 +34,6 @@ void HelpPresenter::refresh() {
     m_sheet = new HelpSheet(ShortcutList::rows(m_commands.current(), title), m_window);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);
-    connect(m_sheet, &QDialog::finished, this, [this] { m_model.setShowingHelp(false); });
+    connect(m_sheet, &QDialog::finished, this, [this] { m_model.view().setShowingHelp(false); });
     m_sheet->open();
 }

@@ -1,4 +1,5 @@
 #include "app/menu_bar.h"
+#include "model/changes.h"
 
 #include "app/text_commands.h"
 #include "model/gallery_model.h"

@@ -1,4 +1,5 @@
 #include "app/menu_bar.h"
+#include "model/view_state.h"
 
 #include "ui/commands/commands.h"
 #include "ui/window/main_window.h"

@@ -1,42 +1,17 @@
 #include "model/gallery_model.h"
 
 #include "core/gallery_scanner.h"
-#include "core/motion.h"
+#include "model/changes.h"
+#include "model/projects.h"
 #include "model/sidebar_live.h"
+#include "model/view_state.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include <cmath>
-
 namespace {
-
-const QString showFilmstripKey = QStringLiteral("showFilmstrip");
-const QString showFilmstripInVideoKey = QStringLiteral("showFilmstripInVideo");
-
-// A value stored as anything but a Boolean counts as absent.
-bool storedShowFilmstrip() {
-    return Settings::current().boolean(showFilmstripKey).value_or(true);
-}
-
-bool storedShowFilmstripInVideo() {
-    return Settings::current().boolean(showFilmstripInVideoKey).value_or(false);
-}
-
-ViewMode storedViewMode() {
-    const std::optional<QString> name = Settings::current().string(QStringLiteral("viewMode"));
-    const std::optional<ViewMode> mode = name ? viewModeNamed(*name) : std::nullopt;
-    return mode.value_or(ViewMode::single);
-}
-
-// Taken unchanged, without the clamp that the zoom commands apply. A value that is no finite
-// number would break the grid's layout, so it counts as absent like any other kind.
-double storedGridSize() {
-    const std::optional<double> size = Settings::current().number(QStringLiteral("gridSize"));
-    return size && std::isfinite(*size) ? *size : 160;
-}
 
 // The stored folders that still exist, in stored order. The stored list is left as it is: it
 // keeps its missing entries until it is next saved. Anything but a list of texts gives none.
@@ -58,18 +33,18 @@ QStringList storedExistingFolders(const QString& key) {
 } // namespace
 
 GalleryModel::GalleryModel(QObject* parent)
-    : QObject(parent), m_showFilmstrip(storedShowFilmstrip()),
-      m_showFilmstripInVideo(storedShowFilmstripInVideo()),
+    : QObject(parent), m_view(std::make_unique<ViewState>(*this)),
       m_recentFolders(storedExistingFolders(QStringLiteral("recentFolders"))),
-      m_viewMode(storedViewMode()), m_gridSize(storedGridSize()), m_projects(savedProjects()),
-      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))) {
+      m_projects(std::make_unique<Projects>(*this)),
+      m_recentDestinations(storedExistingFolders(QStringLiteral("recentDestinations"))),
+      m_changes(std::make_unique<Changes>(*this, *m_engineEffects)) {
     // Views observe the model alone; a change of a part is a change of the model.
     connect(&m_editing, &VideoEditing::willChange, this, &GalleryModel::willChange);
 }
 
 GalleryModel::~GalleryModel() {
     // Pending tasks must not write into a model that is gone.
-    for (std::optional<TaskHandle>* task : {&m_toastTask, &m_openTask, &m_imageTask}) {
+    for (std::optional<TaskHandle>* task : {&m_openTask, &m_imageTask}) {
         if (*task)
             (*task)->cancel();
     }
@@ -104,38 +79,6 @@ SidebarLive& GalleryModel::sidebarLive() {
     return *m_sidebarLive;
 }
 
-void GalleryModel::setZoom(double zoom) {
-    m_canvas.setZoom(zoom);
-    // Compared first, so the model's observers are not told of every zoom step.
-    const bool zoomed = zoom > 1.0;
-    if (m_isZoomed != zoomed)
-        publish(this, m_isZoomed, zoomed);
-}
-
-void GalleryModel::setShowFilmstrip(bool show) {
-    publish(this, m_showFilmstrip, show);
-    Settings::current().setValue(showFilmstripKey, show);
-}
-
-void GalleryModel::setShowFilmstripInVideo(bool show) {
-    publish(this, m_showFilmstripInVideo, show);
-    Settings::current().setValue(showFilmstripInVideoKey, show);
-}
-
 bool GalleryModel::isVideo() const {
     return m_currentURL && GalleryScanner::isVideo(*m_currentURL);
-}
-
-void GalleryModel::toggleFilmstrip() {
-    withMotion(Motion::snappy(), [this] {
-        if (isVideo())
-            setShowFilmstripInVideo(!m_showFilmstripInVideo);
-        else
-            setShowFilmstrip(!m_showFilmstrip);
-    });
-}
-
-void GalleryModel::setWindow(QObject* window, Dialogs* dialogs) {
-    m_window = window;
-    m_dialogs = dialogs;
 }

@@ -1,33 +1,23 @@
 #pragma once
 
-#include "core/canvas_transform.h"
 #include "core/clip_record.h"
 #include "core/selection_record.h"
 #include "model/browsing_list.h"
 #include "model/change.h"
 #include "model/change_effects.h"
-#include "model/change_engine.h"
-#include "model/edit_project.h"
 #include "model/edit_state.h"
 #include "model/history_step.h"
 #include "model/rename_event.h"
 #include "model/rename_state.h"
-#include "model/toast.h"
 #include "model/video_editing.h"
-#include "model/view_mode.h"
 #include "platform/published.h"
 #include "platform/task_handle.h"
-#include "platform/work_queue.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPointF>
-#include <QPointer>
-#include <QRectF>
 #include <QSet>
-#include <QSizeF>
 #include <QStringList>
 #include <QUuid>
 
@@ -37,9 +27,12 @@
 #include <optional>
 #include <vector>
 
-class Dialogs;
+class MediaWork;
 class SelectionStore;
+class Changes;
+class Projects;
 class SidebarLive;
+class ViewState;
 struct DecodedPhoto;
 
 // The application's one central model: what the window, sidebar, viewer, grid, menus and video
@@ -56,12 +49,6 @@ class GalleryModel final : public QObject {
     friend class TestSelection;
 
 public:
-    // The largest photo zoom factor.
-    static constexpr double maxZoom = 5;
-    // The grid cell size that the zoom commands keep to, in points.
-    static constexpr double minGridSize = 90;
-    static constexpr double maxGridSize = 320;
-
     explicit GalleryModel(QObject* parent = nullptr);
     ~GalleryModel() override;
 
@@ -83,9 +70,6 @@ public:
     const QSet<QString>& selection() const { return m_selection; }
     // Stores the selection as given; the two-argument setSelection is the user's replacement.
     void setSelection(QSet<QString> selection) { publish(this, m_selection, std::move(selection)); }
-    // Plain: the grid's column count as laid out, written by the grid view.
-    int gridColumns() const { return m_gridColumns; }
-    void setGridColumns(int columns) { m_gridColumns = columns; }
 
     // The browsing list: all items, or the liked ones while onlySelected is on.
     const QStringList& visibleImages() const { return list().visible; }
@@ -107,14 +91,7 @@ public:
 
     bool canEdit() const;
     bool canUndoAllSelections() const;
-    bool canUndo() const;
-    bool canRedo() const;
-    QString undoTitle() const;
-    QString redoTitle() const;
-    // The step name of a change as the history titles show it.
-    static QString name(const Change::Kind& kind);
 
-    void toggleInspector();
     // Opens the destination folder in the file manager; before the first like, says where likes
     // will collect instead.
     void revealSelections();
@@ -127,8 +104,6 @@ public:
     // (the first for a folder). The scan and record reads run on the read queue; a later open
     // supersedes this one at any wait, and the superseded one then writes nothing.
     void open(const QString& url, HistoryStep history = HistoryStep::newStep);
-    // With false, leaves the project page the way an open does.
-    void showProject(bool show = true);
     // Makes the item current: a photo from the display cache at once, else the cached thumbnail
     // as a placeholder until the display image is decoded, then the neighbours are decoded
     // ahead; a video gets a controller in single view.
@@ -188,184 +163,47 @@ public:
     bool imageFailed() const { return m_imageFailed; }
     void setImageFailed(bool failed) { publish(this, m_imageFailed, failed); }
 
-    // Zoom and pan of the photo canvas; the same object for the model's life.
-    CanvasTransform& canvas() { return m_canvas; }
+    // The parts, each with its own state.
+    ViewState& view() { return *m_view; }
+    const ViewState& view() const { return *m_view; }
+    Changes& changes() { return *m_changes; }
+    const Changes& changes() const { return *m_changes; }
+    Projects& projects() { return *m_projects; }
+    const Projects& projects() const { return *m_projects; }
+
     // The sidebar's live state, made on the first call.
     SidebarLive& sidebarLive();
-    // Forwards to the canvas and keeps isZoomed, which notifies only when it flips.
-    double zoom() const { return m_canvas.zoom(); }
-    void setZoom(double zoom);
-    QSizeF pan() const { return m_canvas.pan(); }
-    void setPan(QSizeF pan) { m_canvas.setPan(pan); }
-    bool isZoomed() const { return m_isZoomed; }
-    // Zooms the photo to zoom, kept within 1...maxZoom, so that the photo point under anchor (in
-    // canvas coordinates, top-left origin; the centre when absent) stays where it is.
-    void setZoom(double zoom, std::optional<QPointF> anchor);
-    // Steps the photo's zoom, animated; only while a photo is shown.
-    void changeZoom(double step);
-    // Back to the fitted photo, animated.
-    void resetZoom();
-    // The pan kept within panLimits at the current zoom.
-    QSizeF clampedPan(QSizeF pan) const;
-    // The largest pan per axis that keeps the photo's edges out of the canvas, at the given or the
-    // current zoom; zero without a photo or a laid-out canvas.
-    QSizeF panLimits(std::optional<double> zoom = std::nullopt) const;
-    // Moves a zoomed photo by a scroll wheel's deltas.
-    void scrollPan(double dx, double dy);
 
     // The cached thumbnail shown while the full image loads; null for none.
     const QImage& placeholder() const { return m_placeholder; }
     void setPlaceholder(QImage image) { publish(this, m_placeholder, std::move(image)); }
-    bool isFullScreen() const { return m_isFullScreen; }
-    void setFullScreen(bool fullScreen) { publish(this, m_isFullScreen, fullScreen); }
-    // Plain: the photo canvas' size and its frame in the window's content area, in points.
-    QSizeF canvasSize() const { return m_canvasSize; }
-    void setCanvasSize(QSizeF size) { m_canvasSize = size; }
-    QRectF canvasFrame() const { return m_canvasFrame; }
-    void setCanvasFrame(QRectF frame) { m_canvasFrame = frame; }
 
-    // The status message on screen.
-    const std::optional<Toast>& toast() const { return m_toast; }
-    void setToast(std::optional<Toast> toast) { publish(this, m_toast, std::move(toast)); }
-    // Posts a status message. Unless persistent it hides after 1.8 s, or 5.0 s when it offers a
-    // button; every new message restarts that time.
-    void notify(const QString& message, const QString& systemImage, bool persistent,
-                std::optional<Toast::Action> action);
-    // Text of the window's alert.
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    void setErrorMessage(std::optional<QString> message) {
-        publish(this, m_errorMessage, std::move(message));
-    }
-    bool showingHelp() const { return m_showingHelp; }
-    void setShowingHelp(bool showing) { publish(this, m_showingHelp, showing); }
-    bool showingInspector() const { return m_showingInspector; }
-    void setShowingInspector(bool showing) { publish(this, m_showingInspector, showing); }
-
-    // The filmstrip under photos and under videos; both are saved on every assignment.
-    bool showFilmstrip() const { return m_showFilmstrip; }
-    void setShowFilmstrip(bool show);
-    bool showFilmstripInVideo() const { return m_showFilmstripInVideo; }
-    void setShowFilmstripInVideo(bool show);
     bool isVideo() const;
-    bool filmstripVisible() const { return isVideo() ? m_showFilmstripInVideo : m_showFilmstrip; }
-    // Flips the flag filmstripVisible reads, animated.
-    void toggleFilmstrip();
 
-    // Both are saved on every assignment.
-    ViewMode viewMode() const { return m_viewMode; }
-    // Switches the view, animated, and shows the current item again for it.
-    void setViewMode(ViewMode mode);
-    double gridSize() const { return m_gridSize; }
-    void setGridSize(double size);
-    // Adds delta to gridSize, animated, within minGridSize...maxGridSize.
-    void changeGridSize(double delta);
-    // The zoom commands act on the timeline while the video editor is open, else on the grid in
-    // grid view, else on the shown photo.
-    void zoomIn();
-    void zoomOut();
-    bool canZoomIn() const;
-    bool canZoomOut() const;
     // Raised to make the sidebar tree reload; folderContentsChanged and folderOrderChanged say
     // which folders.
     int treeChanges() const { return m_treeChanges; }
     void setTreeChanges(int changes) { publish(this, m_treeChanges, changes); }
-
-    // Plain, held weakly: the main window and the dialogs it shows for the model.
-    QObject* window() const { return m_window; }
-    Dialogs* dialogs() const { return m_window ? m_dialogs : nullptr; }
-    void setWindow(QObject* window, Dialogs* dialogs);
-    // Plain: the last mouse-down in the window landed in the sidebar's list.
-    bool sidebarFocused() const { return m_sidebarFocused; }
-    void setSidebarFocused(bool focused) { m_sidebarFocused = focused; }
-    // Plain, written by the sidebar: its single selected tree row (file and row identifier) and
-    // its single selected project row.
-    const std::optional<QString>& sidebarSelectedFile() const { return m_sidebarSelectedFile; }
-    void setSidebarSelectedFile(std::optional<QString> url) {
-        m_sidebarSelectedFile = std::move(url);
-    }
-    const std::optional<QString>& sidebarSelectedRow() const { return m_sidebarSelectedRow; }
-    void setSidebarSelectedRow(std::optional<QString> row) {
-        m_sidebarSelectedRow = std::move(row);
-    }
-    const std::optional<QString>& sidebarSelectedProject() const {
-        return m_sidebarSelectedProject;
-    }
-    void setSidebarSelectedProject(std::optional<QString> project) {
-        m_sidebarSelectedProject = std::move(project);
-    }
-
-    // --- Disk work.
-
-    // The two serial queues of the model's disk work; only the model's own operations use them.
-    // readWork serves the scan and record reads of an open, fileWork everything else, so a long
-    // copy never delays opening a folder. The body runs on the queue's thread, must not touch the
-    // model, and returns Result<T>; the awaiting step resumes on the main thread with it, errors
-    // unchanged; a step still waiting when the model goes is never resumed. Make the returned
-    // awaiter a named local before co_await (see work_queue.h).
-    template <class F> auto fileWork(F&& body) { return m_fileQueue.run(std::forward<F>(body)); }
-    template <class F> auto readWork(F&& body) { return m_readQueue.run(std::forward<F>(body)); }
 
     // --- Changes: the history, the busy flags and what the last changes left.
 
     // File names of the folder's items liked in the current destination.
     const QSet<QString>& selectedNames() const { return m_selectedNames; }
     void setSelectedNames(QSet<QString> names);
-    bool isSaving() const { return m_isSaving; }
-    void setSaving(bool saving) { publish(this, m_isSaving, saving); }
     bool isUndoingAll() const { return m_isUndoingAll; }
     void setUndoingAll(bool undoing) { publish(this, m_isUndoingAll, undoing); }
     int likePulse() const { return m_likePulse; }
     void setLikePulse(int pulse) { publish(this, m_likePulse, pulse); }
-    const QList<Change>& undoStack() const { return m_undoStack; }
-    void setUndoStack(QList<Change> stack) { publish(this, m_undoStack, std::move(stack)); }
-    const QList<Change>& redoStack() const { return m_redoStack; }
-    void setRedoStack(QList<Change> stack) { publish(this, m_redoStack, std::move(stack)); }
     // Items waiting for the name prompt of a new folder made from them.
     const std::optional<QStringList>& groupPrompt() const { return m_groupPrompt; }
     void setGroupPrompt(std::optional<QStringList> items) {
         publish(this, m_groupPrompt, std::move(items));
     }
-    // Items this run moved to the Trash and did not put back.
-    int trashedCount() const { return m_trashedCount; }
-    void setTrashedCount(int count) { publish(this, m_trashedCount, count); }
     RenameState& renameState() { return m_renameState; }
     const std::optional<RenameEvent>& lastRename() const { return m_lastRename; }
     void setLastRename(std::optional<RenameEvent> event) {
         publish(this, m_lastRename, std::move(event));
     }
-
-    // --- The change engine: every undoable change to files runs through one serial queue.
-
-    // The engine's step bodies, change producers and completions (change_engine.h).
-    using StepBody = ChangeEngine::StepBody;
-    using ChangeProducer = ChangeEngine::ChangeProducer;
-    using ChangeCompletion = ChangeEngine::ChangeCompletion;
-
-    // Appends a step and returns at once. Steps run one at a time in the order appended, each to
-    // its end before the next begins; isSaving rises once work has been pending for 0.15 s.
-    void enqueue(StepBody body);
-    // Steps appended and not finished, the running one included.
-    int pendingSteps() const { return m_engine.pendingSteps(); }
-    // Queues the change; when it succeeds the redo stack is emptied, the finished change goes
-    // onto the undo stack and then is called. When it fails, onFailure runs before the alert.
-    void perform(Change change, std::function<void()> onFailure = {},
-                 std::function<void()> then = {});
-    // Queues one run of the change the producer gives, in the direction given. On success the
-    // completion decides what the history keeps; on failure onFailure runs, the status message
-    // goes and the alert shows the error.
-    void run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
-             ChangeCompletion completion);
-
-    // The record store of a folder's likes in a destination, one object per pair for the run.
-    std::shared_ptr<SelectionStore> selectionStore(const QString& folder,
-                                                   const std::optional<QString>& destination);
-    // The store holding the likes of the folder's files, in their likeDestination.
-    std::shared_ptr<SelectionStore> likeStore(const QString& folder);
-
-    // Undoes the newest history entry, or redoes the newest undone one: a video edit at once,
-    // anything else as a step of the change queue that takes the entry when its turn comes.
-    void undo();
-    void redo();
 
     // --- Likes: the commands mark at once and queue the file work; a failed run takes the mark
     // back while its folder is still open.
@@ -486,25 +324,13 @@ public:
     // Makes a folder of the typed name in the parent and gives it, or says why it can't.
     std::optional<QString> createFolder(const QString& name, const QString& parent);
 
-    // --- Video: the editing part, and projects.
+    // --- Video: the editing part.
 
     // The open video, each video's edit, clip records and the editor's values.
     VideoEditing& editing() { return m_editing; }
     const VideoEditing& editing() const { return m_editing; }
     // How the change engine cuts clips and writes edited videos; the video layer provides it.
-    void setMediaWork(std::shared_ptr<MediaWork> media) { m_engine.setMediaWork(std::move(media)); }
-    // The project page shown in place of the folder.
-    const std::optional<ProjectPage>& projectPage() const { return m_projectPage; }
-    void setProjectPage(std::optional<ProjectPage> page) {
-        publish(this, m_projectPage, std::move(page));
-    }
-    const QList<EditProject>& projects() const { return m_projects; }
-    void setProjects(QList<EditProject> projects) {
-        publish(this, m_projects, std::move(projects));
-    }
-
-    // "Project 1", "Project 2", …: one more than the largest number among the projects' names.
-    static QString nextProjectName(const QList<EditProject>& projects);
+    void setMediaWork(std::shared_ptr<MediaWork> media);
 
 signals:
     void willChange();
@@ -560,15 +386,7 @@ private:
     // The tree reloads the target and the items' folders.
     void refreshTree(const QString& target, const QStringList& items);
     void refreshFolder(const QString& folder);
-    void saveProjects();
 
-    // Takes the newest entry of one history stack through a queued run onto the other.
-    void stepHistory(bool forward);
-    // Brings the item of a finished undo or redo into view.
-    void reveal(const QString& url);
-
-    void storeViewMode(ViewMode mode);
-    bool zoomsTimeline() const;
     // The browsing list after files left or joined the opened folder.
     void removeFromList(const QSet<QString>& urls);
     void insertIntoList(const QStringList& urls);
@@ -588,10 +406,9 @@ private:
     void showEmptyFolder();
     // Once per open: how many of the folder's items the listing left out for their names.
     void tellUnreadableNames(int count);
-    QCoro::Task<> hideToast(std::chrono::milliseconds after, TaskHandle handle);
-    static QList<EditProject> savedProjects();
 
     // In the order the model sets them up, so user defaults are read in a fixed order.
+    std::unique_ptr<ViewState> m_view;
     std::optional<QString> m_folder;
     QStringList m_images;
     QSet<QString> m_imageSet;
@@ -601,58 +418,29 @@ private:
     std::shared_ptr<const DecodedPhoto> m_photo;
     bool m_isScanning = false;
     bool m_isLoadingImage = false;
-    bool m_isSaving = false;
     bool m_isUndoingAll = false;
     bool m_imageFailed = false;
     bool m_onlySelected = false;
-    CanvasTransform m_canvas;
     SidebarLive* m_sidebarLive = nullptr;
-    bool m_isZoomed = false;
     QImage m_placeholder;
     int m_likePulse = 0;
-    bool m_isFullScreen = false;
-    QSizeF m_canvasSize{0, 0};
-    QRectF m_canvasFrame;
-    std::optional<Toast> m_toast;
-    std::optional<QString> m_errorMessage;
-    bool m_showingHelp = false;
-    bool m_showingInspector = false;
-    bool m_showFilmstrip;
-    bool m_showFilmstripInVideo;
-    std::optional<ClipRecord> m_copiedClip;
     QStringList m_recentFolders;
-    QList<Change> m_undoStack;
-    QList<Change> m_redoStack;
-    QPointer<QObject> m_window;
-    Dialogs* m_dialogs = nullptr;
-    bool m_sidebarFocused = false;
-    WorkQueue m_fileQueue{QStringLiteral("app.morvane.files")};
     std::optional<TaskHandle> m_openTask;
     std::optional<TaskHandle> m_imageTask;
-    std::optional<TaskHandle> m_toastTask;
     QUuid m_scanID = QUuid::createUuid();
-    WorkQueue m_readQueue{QStringLiteral("app.morvane.reads")};
     QStringList m_backHistory;
     QStringList m_forwardHistory;
-    std::optional<ProjectPage> m_projectPage;
     std::optional<QStringList> m_groupPrompt;
-    int m_trashedCount = 0;
     QSet<QString> m_selection;
     std::optional<QString> m_selectionAnchor;
-    ViewMode m_viewMode;
-    double m_gridSize;
-    int m_gridColumns = 1;
-    QList<EditProject> m_projects;
+    std::unique_ptr<Projects> m_projects;
     int m_treeChanges = 0;
     RenameState m_renameState;
-    std::optional<QString> m_sidebarSelectedFile;
-    std::optional<QString> m_sidebarSelectedRow;
-    std::optional<QString> m_sidebarSelectedProject;
     std::optional<RenameEvent> m_lastRename;
     QStringList m_recentDestinations;
     std::optional<QString> m_destination;
     VideoEditing m_editing{*this};
-    // Last, so the engine goes first and after it the queue its runs wait on.
+    // Last, so the changes part with its engine goes first and its effects after it.
     std::unique_ptr<ChangeEffects> m_engineEffects = engineEffects(*this);
-    ChangeEngine m_engine{*m_engineEffects, m_fileQueue};
+    std::unique_ptr<Changes> m_changes;
 };

@@ -1,9 +1,10 @@
 // The state derived from the browsing list and the destination, and the commands that only read
-// it: the inspector toggle and the two reveals.
+// it: the two reveals.
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "core/display_names.h"
-#include "core/motion.h"
 #include "core/selection_store.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -76,11 +77,7 @@ bool GalleryModel::canEdit() const {
 }
 
 bool GalleryModel::canUndoAllSelections() const {
-    return m_folder && !m_selectedNames.isEmpty() && !m_isSaving && !m_isScanning;
-}
-
-void GalleryModel::toggleInspector() {
-    withMotion(Motion::snappy(), [this] { setShowingInspector(!m_showingInspector); });
+    return m_folder && !m_selectedNames.isEmpty() && !changes().isSaving() && !m_isScanning;
 }
 
 void GalleryModel::revealSelections() {
@@ -90,8 +87,8 @@ void GalleryModel::revealSelections() {
     if (fileops::exists(*folder))
         Reveal::openFolder(*folder);
     else
-        notify(tr("Photos you like will collect here"), QStringLiteral("folder"), false,
-               std::nullopt);
+        view().notify(tr("Photos you like will collect here"), QStringLiteral("folder"), false,
+                      std::nullopt);
 }
 
 void GalleryModel::revealCurrent() {

@@ -2,6 +2,9 @@
 // queues copying the items into a new folder beside them.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/view_state.h"
+
 #include "model/item_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -38,18 +41,18 @@ void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& it
     if (!m_folder || items.isEmpty() || refusedWhileBusy())
         return;
     if (!ItemNames::usable(trimmed)) {
-        setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        view().setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
         return;
     }
     const QString folder = paths::appending(paths::parent(items.first()), trimmed);
     if (fileops::occupied(folder)) {
-        setErrorMessage(
+        view().setErrorMessage(
             tr("There\u2019s already an item named \u201c%1\u201d here. Choose another name.")
                 .arg(trimmed));
         return;
     }
     if (!allFiles(items)) {
-        setErrorMessage(tr("Only files can be copied into a new folder."));
+        view().setErrorMessage(tr("Only files can be copied into a new folder."));
         return;
     }
     Change change;
@@ -57,5 +60,5 @@ void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& it
     change.folder = *m_folder;
     change.source = items.first();
     change.destination = selectionFolder();
-    perform(change);
+    changes().perform(change);
 }

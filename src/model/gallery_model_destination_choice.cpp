@@ -2,6 +2,10 @@
 // holds.
 #include "model/gallery_model.h"
 
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
+
 #include "core/display_names.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
@@ -76,7 +80,7 @@ void GalleryModel::reloadDestinationContents() {
     const std::optional<QString> destination = selectionFolder();
     if (!m_folder || !destination)
         return;
-    enqueue([this, folder = *m_folder, destination = *destination] {
+    changes().engine().enqueue([this, folder = *m_folder, destination = *destination] {
         return reloadStep(folder, destination);
     });
 }
@@ -84,13 +88,14 @@ void GalleryModel::reloadDestinationContents() {
 // A queued step, so it sees the records as the changes before it left them, and a store of its
 // own that reads them from disk. Records that cannot be read show as none.
 QCoro::Task<> GalleryModel::reloadStep(QString folder, QString destination) {
-    auto reading = fileWork([folder, destination]() -> Result<DestinationContents> {
-        SelectionStore store(folder, destination);
-        const Result<QList<SelectionRecord>> records = store.records();
-        const Result<QList<ClipRecord>> clips = store.clips();
-        return DestinationContents{records ? *records : QList<SelectionRecord>(),
-                                   clips ? *clips : QList<ClipRecord>()};
-    });
+    auto reading =
+        changes().fileQueue().run([folder, destination]() -> Result<DestinationContents> {
+            SelectionStore store(folder, destination);
+            const Result<QList<SelectionRecord>> records = store.records();
+            const Result<QList<ClipRecord>> clips = store.clips();
+            return DestinationContents{records ? *records : QList<SelectionRecord>(),
+                                       clips ? *clips : QList<ClipRecord>()};
+        });
     const Result<DestinationContents> read = co_await reading;
     if (!read || m_folder != folder || selectionFolder() != destination)
         co_return;
@@ -122,15 +127,16 @@ void GalleryModel::useAsDestination(const QString& folder) {
                 likes.push_back(Change{Change::Like{}, *m_folder, item, target});
         }
         if (!likes.empty() && m_isScanning) {
-            notify(tr("The likes weren’t copied to %1 while the folder was loading")
-                       .arg(DisplayNames::name(target)),
-                   QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
+            view().notify(tr("The likes weren’t copied to %1 while the folder was loading")
+                              .arg(DisplayNames::name(target)),
+                          QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
         } else if (!likes.empty()) {
             const QString label =
                 tr("Copy %1 Likes to %2")
                     .arg(QString::number(likes.size()), DisplayNames::name(target));
             const QString first = likes.front().source;
-            perform(Change{Change::Batch{std::move(likes), label}, *m_folder, first, target});
+            changes().perform(
+                Change{Change::Batch{std::move(likes), label}, *m_folder, first, target});
         }
     }
     switchDestination(target);
@@ -142,15 +148,16 @@ void GalleryModel::chooseDestination() {
                tr("Use as Destination"), [model](const QString& folder) {
                    if (!model)
                        return;
-                   model->notify(tr("Likes will now go to %1").arg(DisplayNames::name(folder)),
-                                 QStringLiteral("folder"), false, std::nullopt);
+                   model->view().notify(
+                       tr("Likes will now go to %1").arg(DisplayNames::name(folder)),
+                       QStringLiteral("folder"), false, std::nullopt);
                    model->useAsDestination(folder);
                });
 }
 
 void GalleryModel::pickFolder(const QString& message, const QString& prompt,
                               std::function<void(const QString&)> completion) {
-    Dialogs* shown = dialogs();
+    Dialogs* shown = view().dialogs();
     if (!shown)
         return;
     Dialogs::OpenPanel panel;

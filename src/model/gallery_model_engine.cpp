@@ -1,7 +1,9 @@
-// The model's side of the change engine: the history that performed changes join, the queue's
-// entry points, and the model's answers to what the engine asks and reports.
+// The model's side of the change engine: its answers to what the engine asks and reports.
 #include "model/gallery_model.h"
 
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/beep.h"
 
 #include <algorithm>
@@ -25,8 +27,8 @@ public:
                              const QString& folder) override {
         GalleryModel::rememberDestination(destination, folder);
     }
-    bool isSaving() const override { return m_model.m_isSaving; }
-    void setSaving(bool saving) override { m_model.setSaving(saving); }
+    bool isSaving() const override { return m_model.changes().isSaving(); }
+    void setSaving(bool saving) override { m_model.changes().setSaving(saving); }
 
     void removeFromList(const QSet<QString>& urls) override { m_model.removeFromList(urls); }
     void insertIntoList(const QStringList& urls) override { m_model.insertIntoList(urls); }
@@ -46,15 +48,15 @@ public:
         m_model.m_editing.applyEdit(state, url);
     }
     void countTrashed(int delta) override {
-        m_model.setTrashedCount(std::max(0, m_model.m_trashedCount + delta));
+        m_model.changes().setTrashedCount(std::max(0, m_model.changes().trashedCount() + delta));
     }
     void report(const QString& message, const QString& systemImage,
                 std::optional<Toast::Action> action) override {
-        m_model.notify(message, systemImage, false, std::move(action));
+        m_model.view().notify(message, systemImage, false, std::move(action));
     }
     void alert(const QString& message) override {
-        m_model.setToast(std::nullopt);
-        m_model.setErrorMessage(message);
+        m_model.view().setToast(std::nullopt);
+        m_model.view().setErrorMessage(message);
     }
 
 private:
@@ -65,47 +67,21 @@ std::unique_ptr<ChangeEffects> GalleryModel::engineEffects(GalleryModel& model) 
     return std::make_unique<EngineEffects>(model);
 }
 
+void GalleryModel::setMediaWork(std::shared_ptr<MediaWork> media) {
+    m_changes->engine().setMediaWork(std::move(media));
+}
+
 bool GalleryModel::isBusy() const {
-    return m_isSaving || pendingSteps() > 0 || m_isScanning;
+    return m_changes->isSaving() || m_changes->engine().pendingSteps() > 0 || m_isScanning;
 }
 
 bool GalleryModel::refusedWhileBusy() {
     if (!isBusy())
         return false;
-    if (m_engine.isWritingVideo()) {
+    if (m_changes->engine().isWritingVideo()) {
         Beep::play();
-        notify(tr("A video is being written. Try again when it\u2019s done."),
-               QStringLiteral("hourglass"), false, std::nullopt);
+        view().notify(tr("A video is being written. Try again when it\u2019s done."),
+                      QStringLiteral("hourglass"), false, std::nullopt);
     }
     return true;
-}
-
-void GalleryModel::enqueue(StepBody body) {
-    m_engine.enqueue(std::move(body));
-}
-
-void GalleryModel::perform(Change change, std::function<void()> onFailure,
-                           std::function<void()> then) {
-    run([change] { return std::optional<Change>(change); }, true, std::move(onFailure),
-        [this, then = std::move(then)](const Change&, const Change& finished) {
-            // The redo stack goes only when a new change succeeds, not when it is queued.
-            setRedoStack({});
-            setUndoStack(m_undoStack + QList<Change>{finished});
-            if (then)
-                then();
-        });
-}
-
-void GalleryModel::run(ChangeProducer producer, bool forward, std::function<void()> onFailure,
-                       ChangeCompletion completion) {
-    m_engine.run(std::move(producer), forward, std::move(onFailure), std::move(completion));
-}
-
-std::shared_ptr<SelectionStore>
-GalleryModel::selectionStore(const QString& folder, const std::optional<QString>& destination) {
-    return m_engine.selectionStore(folder, destination);
-}
-
-std::shared_ptr<SelectionStore> GalleryModel::likeStore(const QString& folder) {
-    return m_engine.likeStore(folder);
 }

@@ -1,6 +1,10 @@
 // The like commands, their batches and the liked-only filter.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
+
 #include "core/motion.h"
 #include "platform/paths.h"
 
@@ -62,16 +66,17 @@ void GalleryModel::performLike(Change::Kind kind, const QString& item, bool like
     const QString folder = *m_folder;
     const QString name = paths::lastComponent(item);
     const QPointer<GalleryModel> model(this);
-    perform(Change{std::move(kind), folder, item, selectionFolder()}, [model, folder, name, liked] {
-        if (!model || model->m_folder != folder)
-            return;
-        QSet<QString> names = model->m_selectedNames;
-        if (liked)
-            names.remove(name);
-        else
-            names.insert(name);
-        model->setSelectedNames(std::move(names));
-    });
+    changes().perform(Change{std::move(kind), folder, item, selectionFolder()},
+                      [model, folder, name, liked] {
+                          if (!model || model->m_folder != folder)
+                              return;
+                          QSet<QString> names = model->m_selectedNames;
+                          if (liked)
+                              names.remove(name);
+                          else
+                              names.insert(name);
+                          model->setSelectedNames(std::move(names));
+                      });
 }
 
 // No mark is set beforehand: the batch applies its marks once it has run.
@@ -80,23 +85,23 @@ void GalleryModel::batch(const QList<std::pair<Change::Kind, QString>>& parts,
     if (!m_folder || parts.isEmpty() || refusedWhileBusy())
         return;
     const std::optional<QString> destination = selectionFolder();
-    std::vector<Change> changes;
+    std::vector<Change> steps;
     for (const auto& [kind, item] : parts)
-        changes.push_back(Change{kind, *m_folder, item, destination});
-    perform(Change{Change::Batch{std::move(changes), label}, *m_folder, parts.first().second,
-                   destination});
+        steps.push_back(Change{kind, *m_folder, item, destination});
+    changes().perform(Change{Change::Batch{std::move(steps), label}, *m_folder,
+                             parts.first().second, destination});
 }
 
 void GalleryModel::setFilter(bool on) {
-    if (m_projectPage)
-        withMotion(Motion::snappy(), [this] { setProjectPage(std::nullopt); });
+    if (projects().projectPage())
+        withMotion(Motion::snappy(), [this] { projects().setProjectPage(std::nullopt); });
     if (on != m_onlySelected)
         toggleFilter();
 }
 
 void GalleryModel::toggleFilter() {
     if (!m_onlySelected && list().liked == 0) {
-        notify(tr("Nothing liked yet"), QStringLiteral("heart.slash"), false, std::nullopt);
+        view().notify(tr("Nothing liked yet"), QStringLiteral("heart.slash"), false, std::nullopt);
         return;
     }
     setOnlySelected(!m_onlySelected);

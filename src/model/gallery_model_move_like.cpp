@@ -1,6 +1,10 @@
 // Moving one like to another destination, right after it was made.
 #include "model/gallery_model.h"
 
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
+
 #include "core/display_names.h"
 #include "core/selection_store.h"
 #include "platform/paths.h"
@@ -37,9 +41,7 @@ Status moveLikeFiles(SelectionStore& from, SelectionStore& to, const QString& it
 void GalleryModel::relocateLike(const QString& item) {
     if (!m_folder || !m_selectedNames.contains(paths::lastComponent(item)))
         return;
-    if (m_toastTask)
-        m_toastTask->cancel();
-    setToast(std::nullopt);
+    view().clearToast();
     const std::optional<QString> current = selectionFolder();
     if (!current)
         return;
@@ -57,7 +59,7 @@ void GalleryModel::relocateLike(const QString& item) {
 void GalleryModel::moveLike(const QString& item, const QString& from, const QString& to) {
     if (!m_folder)
         return;
-    enqueue([this, folder = *m_folder, item, from, to] {
+    changes().engine().enqueue([this, folder = *m_folder, item, from, to] {
         return moveLikeStep(folder, item, from, to);
     });
 }
@@ -65,24 +67,25 @@ void GalleryModel::moveLike(const QString& item, const QString& from, const QStr
 QCoro::Task<> GalleryModel::moveLikeStep(QString folder, QString item, QString from, QString to) {
     const QString target = paths::standardized(to);
     auto moving =
-        fileWork([former = selectionStore(folder, from), next = selectionStore(folder, target),
-                  item] { return moveLikeFiles(*former, *next, item); });
+        changes().fileQueue().run([former = changes().engine().selectionStore(folder, from),
+                                   next = changes().engine().selectionStore(folder, target),
+                                   item] { return moveLikeFiles(*former, *next, item); });
     const Status moved = co_await moving;
     if (!moved) {
-        setErrorMessage(moved.error().message());
+        view().setErrorMessage(moved.error().message());
         co_return;
     }
-    QList<Change> history = m_undoStack;
+    QList<Change> history = changes().undoStack();
     for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
         if (std::holds_alternative<Change::Like>(entry->kind) && entry->source == item) {
             entry->destination = target;
-            setUndoStack(std::move(history));
+            changes().setUndoStack(std::move(history));
             break;
         }
     }
     // Another folder opened meanwhile keeps its own destination.
     if (isOpenFolder(folder))
         switchDestination(target);
-    notify(paths::lastComponent(item) + QStringLiteral(" → ") + DisplayNames::name(target),
-           QStringLiteral("folder"), false, std::nullopt);
+    view().notify(paths::lastComponent(item) + QStringLiteral(" → ") + DisplayNames::name(target),
+                  QStringLiteral("folder"), false, std::nullopt);
 }

@@ -1,6 +1,7 @@
 // Moving through the browsing list and the folders: steps, the parent folder, the folder
 // history of this run, the open panel and the recent folders.
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "model/dialogs.h"
 #include "platform/beep.h"
@@ -114,7 +115,7 @@ void GalleryModel::travel(const std::optional<QString>& target, bool back) {
 }
 
 void GalleryModel::chooseFile() {
-    Dialogs* panels = dialogs();
+    Dialogs* panels = view().dialogs();
     if (!panels)
         return;
     Dialogs::OpenPanel panel;

@@ -1,5 +1,6 @@
 // New empty folders, made at once on the main thread and never part of the undo history.
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "model/dialogs.h"
 #include "model/item_names.h"
@@ -11,7 +12,7 @@
 // The folder is made even when the model is gone by the time the panel closes; only the message
 // and the destination need the model.
 void GalleryModel::createFolder() {
-    Dialogs* asking = dialogs();
+    Dialogs* asking = view().dialogs();
     if (!asking)
         return;
     Dialogs::SavePanel panel;
@@ -27,11 +28,12 @@ void GalleryModel::createFolder() {
         if (!model)
             return;
         if (!made) {
-            model->setErrorMessage(made.error().message());
+            model->view().setErrorMessage(made.error().message());
             return;
         }
-        model->notify(tr("Created %1 \u00b7 likes will go here").arg(paths::lastComponent(folder)),
-                      QStringLiteral("folder.badge.plus"), false, std::nullopt);
+        model->view().notify(
+            tr("Created %1 \u00b7 likes will go here").arg(paths::lastComponent(folder)),
+            QStringLiteral("folder.badge.plus"), false, std::nullopt);
         model->useAsDestination(folder);
     });
 }
@@ -39,17 +41,18 @@ void GalleryModel::createFolder() {
 std::optional<QString> GalleryModel::createFolder(const QString& name, const QString& parent) {
     const QString trimmed = ItemNames::trimmed(name);
     if (!ItemNames::usable(trimmed)) {
-        setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        view().setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
         return std::nullopt;
     }
     const QString folder = paths::appending(parent, trimmed);
     if (Status made = fileops::makeFolder(folder); !made) {
-        setErrorMessage(made.error().message());
+        view().setErrorMessage(made.error().message());
         return std::nullopt;
     }
     std::optional<Toast::Action> action;
     if (m_folder)
         action = Toast::Action::useAsDestination(folder);
-    notify(tr("Created %1").arg(trimmed), QStringLiteral("folder.badge.plus"), false, action);
+    view().notify(tr("Created %1").arg(trimmed), QStringLiteral("folder.badge.plus"), false,
+                  action);
     return folder;
 }

@@ -2,6 +2,10 @@
 // the folder history and the recent folders, then the opened item.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
+
 #include "core/gallery_scanner.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
@@ -23,7 +27,7 @@ QString unreadableNamesMessage(int count) {
 } // namespace
 
 void GalleryModel::open(const QString& url, HistoryStep history) {
-    showProject(false);
+    projects().showProject(false);
     // A cancelled task runs on to its next wait and stops there.
     if (m_openTask)
         m_openTask->cancel();
@@ -31,16 +35,10 @@ void GalleryModel::open(const QString& url, HistoryStep history) {
         m_imageTask->cancel();
     m_scanID = QUuid::createUuid();
     setScanning(true);
-    setErrorMessage(std::nullopt);
+    view().setErrorMessage(std::nullopt);
     TaskHandle handle;
     m_openTask = handle;
     runOpen(url, history, m_folder, m_scanID, handle);
-}
-
-void GalleryModel::showProject(bool show) {
-    if (show || !m_projectPage)
-        return;
-    withMotion(Motion::snappy(), [this] { setProjectPage(std::nullopt); });
 }
 
 // Until the listing is published the current item, its photo, the listing and the selection
@@ -51,7 +49,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
                                     std::optional<QString> previous, QUuid scanID,
                                     TaskHandle handle) {
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
-    auto scanning = readWork([url] { return GalleryScanner::scan(url); });
+    auto scanning = changes().readQueue().run([url] { return GalleryScanner::scan(url); });
     const Result<GalleryListing> listing = co_await scanning;
     if (stale())
         co_return;
@@ -63,7 +61,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
             co_return;
         }
         setScanning(false);
-        setErrorMessage(listing.error().message());
+        view().setErrorMessage(listing.error().message());
         // Reloads the item whose loading the open stopped; the previous folder stays browsed.
         if (m_currentURL)
             show(*m_currentURL);
@@ -80,8 +78,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     std::optional<QString> destination = savedDestination(folder);
     if (!destination)
         destination = defaultDestination(folder);
-    auto readingLikes =
-        readWork([folder, destination] { return SelectionStore(folder, destination).records(); });
+    auto readingLikes = changes().readQueue().run(
+        [folder, destination] { return SelectionStore(folder, destination).records(); });
     const Result<QList<SelectionRecord>> records = co_await readingLikes;
     // Checked before the error is shown, so an open that a newer one replaced raises no alert.
     if (stale())
@@ -91,7 +89,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
         for (const SelectionRecord& record : *records)
             liked.insert(record.sourceName);
     } else {
-        setErrorMessage(records.error().message());
+        view().setErrorMessage(records.error().message());
     }
     enter(folder, previous, history);
     setOnlySelected(false);
@@ -100,8 +98,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     setSelectedNames(std::move(liked));
     setDestination(destination);
 
-    auto readingClips =
-        readWork([folder, destination] { return SelectionStore(folder, destination).clips(); });
+    auto readingClips = changes().readQueue().run(
+        [folder, destination] { return SelectionStore(folder, destination).clips(); });
     const Result<QList<ClipRecord>> clips = co_await readingClips;
     if (stale())
         co_return;
@@ -115,8 +113,8 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
 
 void GalleryModel::tellUnreadableNames(int count) {
     if (count > 0)
-        notify(unreadableNamesMessage(count), QStringLiteral("exclamationmark.triangle"), false,
-               std::nullopt);
+        view().notify(unreadableNamesMessage(count), QStringLiteral("exclamationmark.triangle"),
+                      false, std::nullopt);
 }
 
 void GalleryModel::enter(const QString& folder, const std::optional<QString>& previous,

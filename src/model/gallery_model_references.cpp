@@ -1,6 +1,9 @@
 // The model's references to files by location, rewritten when a file is renamed or moved.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/projects.h"
+
 namespace {
 
 // Every video edit entry is made anew, changed or not; other entries stay as they are.
@@ -22,12 +25,13 @@ QList<Change> remapped(QList<Change> stack, const QString& from, const QString& 
 
 void GalleryModel::remapReferences(const QString& from, const QString& to) {
     m_editing.remapSequences(from, to);
-    setUndoStack(remapped(m_undoStack, from, to));
-    setRedoStack(remapped(m_redoStack, from, to));
+    changes().setUndoStack(remapped(changes().undoStack(), from, to));
+    changes().setRedoStack(remapped(changes().redoStack(), from, to));
 
-    QList<EditProject> projects = m_projects;
+    Projects& shelf = projects();
+    QList<EditProject> remappedProjects = shelf.projects();
     bool changed = false;
-    for (EditProject& project : projects) {
+    for (EditProject& project : remappedProjects) {
         if (project.video == from) {
             project.video = to;
             changed = true;
@@ -38,9 +42,10 @@ void GalleryModel::remapReferences(const QString& from, const QString& to) {
         }
     }
     if (changed) {
-        setProjects(std::move(projects));
-        saveProjects();
+        shelf.setProjects(std::move(remappedProjects));
+        shelf.saveProjects();
     }
-    if (m_projectPage && m_projectPage->project == from)
-        setProjectPage(ProjectPage{to, m_projectPage->shelf});
+    const std::optional<ProjectPage>& page = shelf.projectPage();
+    if (page && page->project == from)
+        shelf.setProjectPage(ProjectPage{to, page->shelf});
 }

@@ -2,6 +2,9 @@
 // the file to its new name once the rename has run.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/view_state.h"
+
 #include "core/display_names.h"
 #include "core/folder_order.h"
 #include "core/gallery_scanner.h"
@@ -44,7 +47,7 @@ void GalleryModel::rename(const QString& url, const QString& name) {
     const QString trimmed = ItemNames::trimmed(name);
     const QString warning = QStringLiteral("exclamationmark.triangle");
     if (!ItemNames::usable(trimmed)) {
-        notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
+        view().notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
         return;
     }
     const QString oldName = paths::lastComponent(url);
@@ -55,8 +58,8 @@ void GalleryModel::rename(const QString& url, const QString& name) {
     const bool caseOnly = trimmed.toLower() == oldName.toLower();
     const bool taken = caseOnly ? listsExactly(folder, trimmed) : fileops::occupied(target);
     if (taken) {
-        notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed), warning, false,
-               std::nullopt);
+        view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed), warning,
+                      false, std::nullopt);
         return;
     }
     Change change;
@@ -64,7 +67,7 @@ void GalleryModel::rename(const QString& url, const QString& name) {
     change.folder = folder;
     change.source = url;
     change.destination = likeDestination(folder);
-    perform(change);
+    changes().perform(change);
 }
 
 void GalleryModel::renamed(const QString& from, const QString& to) {

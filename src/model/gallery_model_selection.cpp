@@ -1,26 +1,9 @@
-// The multi-selection with its range anchor, the view mode and grid size with their user
-// defaults, and the zoom commands that act on the timeline, the grid or the photo.
+// The multi-selection with its range anchor.
 #include "model/gallery_model.h"
 
-#include "core/motion.h"
 #include "platform/paths.h"
-#include "platform/settings.h"
 
 #include <algorithm>
-
-namespace {
-
-const QString viewModeKey = QStringLiteral("viewMode");
-const QString gridSizeKey = QStringLiteral("gridSize");
-
-// One zoom command of each direction: the timeline's factors and the steps of the grid and the
-// photo.
-constexpr double timelineZoomInFactor = 1.6;
-constexpr double timelineZoomOutFactor = 0.625;
-constexpr double gridSizeStep = 30;
-constexpr double photoZoomStep = 0.5;
-
-} // namespace
 
 void GalleryModel::click(const QString& url, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) {
@@ -97,67 +80,4 @@ void GalleryModel::selectAll() {
 void GalleryModel::clearMultiSelection() {
     setSelection(m_currentURL ? QSet<QString>{*m_currentURL} : QSet<QString>());
     m_selectionAnchor = m_currentURL;
-}
-
-void GalleryModel::setViewMode(ViewMode mode) {
-    if (mode == m_viewMode)
-        return;
-    withMotion(Motion::snappy(), [&] { storeViewMode(mode); });
-    // Showing makes a video's controller only in single view.
-    if (m_currentURL)
-        show(*m_currentURL, true);
-}
-
-void GalleryModel::storeViewMode(ViewMode mode) {
-    publish(this, m_viewMode, mode);
-    Settings::current().setValue(viewModeKey, viewModeName(mode));
-}
-
-void GalleryModel::setGridSize(double size) {
-    publish(this, m_gridSize, size);
-    Settings::current().setValue(gridSizeKey, size);
-}
-
-void GalleryModel::changeGridSize(double delta) {
-    withMotion(Motion::smooth(), [&] {
-        setGridSize(std::min(std::max(m_gridSize + delta, minGridSize), maxGridSize));
-    });
-}
-
-bool GalleryModel::zoomsTimeline() const {
-    return m_editing.isEditingVideo() && m_editing.video() && m_viewMode == ViewMode::single;
-}
-
-void GalleryModel::zoomIn() {
-    if (zoomsTimeline())
-        m_editing.zoomTimeline(timelineZoomInFactor);
-    else if (m_viewMode == ViewMode::grid)
-        changeGridSize(gridSizeStep);
-    else
-        changeZoom(photoZoomStep);
-}
-
-void GalleryModel::zoomOut() {
-    if (zoomsTimeline())
-        m_editing.zoomTimeline(timelineZoomOutFactor);
-    else if (m_viewMode == ViewMode::grid)
-        changeGridSize(-gridSizeStep);
-    else
-        changeZoom(-photoZoomStep);
-}
-
-bool GalleryModel::canZoomIn() const {
-    if (zoomsTimeline())
-        return m_editing.timelineZoom() < VideoEditing::maxTimelineZoom;
-    if (m_viewMode == ViewMode::grid)
-        return m_gridSize < maxGridSize;
-    return m_photo && m_canvas.zoom() < maxZoom;
-}
-
-bool GalleryModel::canZoomOut() const {
-    if (zoomsTimeline())
-        return m_editing.timelineZoom() > 1;
-    if (m_viewMode == ViewMode::grid)
-        return m_gridSize > minGridSize;
-    return m_photo && m_isZoomed;
 }

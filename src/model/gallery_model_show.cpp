@@ -3,6 +3,9 @@
 // neighbours are decoded ahead; a video gets its controller.
 #include "model/gallery_model.h"
 
+#include "model/changes.h"
+#include "model/view_state.h"
+
 #include "core/decoded_photo.h"
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
@@ -18,14 +21,14 @@ void GalleryModel::show(QString url, bool keepSelection) {
     setCurrentURL(url);
     setPhoto(nullptr);
     setPlaceholder(QImage());
-    setZoom(1);
-    setPan(QSizeF(0, 0));
+    view().setZoom(1);
+    view().setPan(QSizeF(0, 0));
     setImageFailed(false);
 
     if (GalleryScanner::isVideo(url)) {
         setLoadingImage(false);
         // The grid shows a video without opening it.
-        if (m_viewMode != ViewMode::grid)
+        if (view().viewMode() != ViewMode::grid)
             m_editing.openVideo(url);
         return;
     }

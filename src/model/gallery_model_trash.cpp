@@ -1,4 +1,5 @@
 // Move to Trash and Show Trash. The trash and put-back runs themselves are changes like any other.
+#include "model/changes.h"
 #include "model/gallery_model.h"
 
 #include "platform/reveal.h"
@@ -17,12 +18,12 @@ void GalleryModel::trash(const std::optional<QString>& url) {
     const std::optional<QString> target = url ? url : m_currentURL;
     if (!target || !m_imageSet.contains(*target))
         return;
-    perform(Change{Change::Trash{}, *m_folder, *target, selectionFolder()});
+    changes().perform(Change{Change::Trash{}, *m_folder, *target, selectionFolder()});
 }
 
 // Changes waiting in the queue do not disable the command; trash() refuses them then.
 bool GalleryModel::canTrash() const {
-    return m_currentURL && !m_isSaving && !m_isScanning;
+    return m_currentURL && !changes().isSaving() && !m_isScanning;
 }
 
 void GalleryModel::showTrash() {

@@ -1,7 +1,9 @@
 // The model's side of the sidebar's folder tree: files dropped on a folder move there as one
 // undoable change, files dropped between rows give the folder its own order, and the tree is told
 // which folders to list again.
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "core/display_names.h"
 #include "core/folder_order.h"
@@ -74,9 +76,10 @@ bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     if (!m_folder || refusedWhileBusy())
         return false;
     if (!onTargetVolume(accepted, target)) {
-        notify(tr("Files can only be moved within the same disk. Use File Manager to copy them to "
-                  "another disk."),
-               QStringLiteral("externaldrive.badge.xmark"), false, std::nullopt);
+        view().notify(
+            tr("Files can only be moved within the same disk. Use File Manager to copy them to "
+               "another disk."),
+            QStringLiteral("externaldrive.badge.xmark"), false, std::nullopt);
         Beep::play();
         return false;
     }
@@ -85,7 +88,7 @@ bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     change.folder = *m_folder;
     change.source = accepted.first();
     change.destination = selectionFolder();
-    perform(change);
+    changes().perform(change);
     return true;
 }
 
@@ -104,8 +107,8 @@ bool GalleryModel::arrange(const QStringList& items, const QString& folder,
     }
     if (!outsiders.isEmpty()) {
         if (const std::optional<QString> taken = firstTakenName(outsiders, target)) {
-            setToast(std::nullopt);
-            setErrorMessage(Error::fileExists(*taken).message());
+            view().setToast(std::nullopt);
+            view().setErrorMessage(Error::fileExists(*taken).message());
             return false;
         }
         if (!moveFiles(outsiders, target))

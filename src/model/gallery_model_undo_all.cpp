@@ -1,5 +1,8 @@
 // Undo All Likes: every like of the open folder in its destination at once, beside the history.
+#include "model/change_engine.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "core/selection_store.h"
 #include "model/dialogs.h"
@@ -36,7 +39,7 @@ bool isLikeInto(const Change& entry, const QString& destination) {
 void GalleryModel::requestUndoAllSelections() {
     if (!canUndoAllSelections() || !m_folder)
         return;
-    Dialogs* shown = dialogs();
+    Dialogs* shown = view().dialogs();
     if (!shown || shown->isShowingDialog())
         return;
     const QString folder = *m_folder;
@@ -63,49 +66,51 @@ void GalleryModel::undoAllSelections() {
         return;
     const QString folder = *m_folder;
     const QString destination = *selectionFolder();
-    setSaving(true);
+    changes().setSaving(true);
     setUndoingAll(true);
-    enqueue([this, folder, destination] { return undoAllStep(folder, destination); });
+    changes().engine().enqueue(
+        [this, folder, destination] { return undoAllStep(folder, destination); });
 }
 
 QCoro::Task<> GalleryModel::undoAllStep(QString folder, QString destination) {
-    auto undoing = fileWork([folder, destination] {
+    auto undoing = changes().fileQueue().run([folder, destination] {
         SelectionStore store(folder, destination);
         return store.undoAll();
     });
     const Result<BulkUndoResult> undone = co_await undoing;
     if (!undone) {
-        auto reading = fileWork([folder, destination] {
+        auto reading = changes().fileQueue().run([folder, destination] {
             SelectionStore store(folder, destination);
             return store.records();
         });
         const Result<QList<SelectionRecord>> left = co_await reading;
         if (left)
             reconcileSelections(*left, folder, destination);
-        setErrorMessage(tr("Not all likes could be undone. %1").arg(undone.error().message()));
+        view().setErrorMessage(
+            tr("Not all likes could be undone. %1").arg(undone.error().message()));
         finishUndoAll();
         co_return;
     }
     reconcileSelections(undone->remaining, folder, destination);
     if (isOpenFolder(folder)) {
         const bool anything = !undone->removed.isEmpty() || !undone->failures.isEmpty();
-        notify(anything ? tr("%1 likes undone").arg(undone->removed.size())
-                        : tr("No likes left to undo"),
-               QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
+        view().notify(anything ? tr("%1 likes undone").arg(undone->removed.size())
+                               : tr("No likes left to undo"),
+                      QStringLiteral("arrow.uturn.backward"), false, std::nullopt);
     }
     if (!undone->failures.isEmpty())
-        setErrorMessage(tr("%1 likes undone. %2 were kept because their copies changed or "
-                           "couldn\u2019t be moved.\n\n%3")
-                            .arg(QString::number(undone->removed.size()),
-                                 QString::number(undone->remaining.size()),
-                                 undone->failures.mid(0, shownFailures).join(u'\n')));
+        view().setErrorMessage(tr("%1 likes undone. %2 were kept because their copies changed or "
+                                  "couldn\u2019t be moved.\n\n%3")
+                                   .arg(QString::number(undone->removed.size()),
+                                        QString::number(undone->remaining.size()),
+                                        undone->failures.mid(0, shownFailures).join(u'\n')));
     finishUndoAll();
 }
 
 // Steps queued behind keep the busy state; the queue lowers it once they have run.
 void GalleryModel::finishUndoAll() {
-    if (pendingSteps() <= 1)
-        setSaving(false);
+    if (changes().engine().pendingSteps() <= 1)
+        changes().setSaving(false);
     setUndoingAll(false);
 }
 
@@ -114,12 +119,12 @@ void GalleryModel::reconcileSelections(const QList<SelectionRecord>& records, co
     const auto undone = [&](const Change& entry) {
         return sameFolder(entry.folder, folder) && isLikeInto(entry, destination);
     };
-    QList<Change> undoStack = m_undoStack;
+    QList<Change> undoStack = changes().undoStack();
     undoStack.removeIf(undone);
-    setUndoStack(std::move(undoStack));
-    QList<Change> redoStack = m_redoStack;
+    changes().setUndoStack(std::move(undoStack));
+    QList<Change> redoStack = changes().redoStack();
     redoStack.removeIf(undone);
-    setRedoStack(std::move(redoStack));
+    changes().setRedoStack(std::move(redoStack));
     const std::optional<QString> current = selectionFolder();
     if (!isOpenFolder(folder) || !current || !sameFolder(*current, destination))
         return;

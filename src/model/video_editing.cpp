@@ -3,6 +3,7 @@
 #include "model/video_editing.h"
 
 #include "core/motion.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
@@ -54,15 +55,16 @@ void VideoEditing::dropCutStarts() {
         return std::holds_alternative<Change::CutStart>(change.kind);
     };
     for (const bool undo : {true, false}) {
-        const QList<Change>& stack = undo ? m_model.undoStack() : m_model.redoStack();
+        const QList<Change>& stack =
+            undo ? m_model.changes().undoStack() : m_model.changes().redoStack();
         if (std::none_of(stack.cbegin(), stack.cend(), isCutStart))
             continue;
         QList<Change> kept = stack;
         kept.removeIf(isCutStart);
         if (undo)
-            m_model.setUndoStack(std::move(kept));
+            m_model.changes().setUndoStack(std::move(kept));
         else
-            m_model.setRedoStack(std::move(kept));
+            m_model.changes().setRedoStack(std::move(kept));
     }
 }
 
@@ -93,10 +95,10 @@ void VideoEditing::commitEdit(const EditState& after, const QString& name) {
         return;
     }
     withMotion(Motion::snappy(), [&] { record(after, url, true); });
-    m_model.setRedoStack({});
-    m_model.setUndoStack(m_model.undoStack() +
-                         QList<Change>{Change{Change::Sequence{before, after, name}, *folder, url,
-                                              m_model.selectionFolder()}});
+    m_model.changes().setRedoStack({});
+    m_model.changes().setUndoStack(m_model.changes().undoStack() +
+                                   QList<Change>{Change{Change::Sequence{before, after, name},
+                                                        *folder, url, m_model.selectionFolder()}});
 }
 
 void VideoEditing::remapSequences(const QString& from, const QString& to) {

@@ -1,3 +1,4 @@
+#include "model/view_state.h"
 #include "shell_fixtures.h"
 
 #include "app/legacy_defaults.h"
@@ -99,8 +100,8 @@ void TestAppShell::launchOpensTheFolder() {
     QCOMPARE(model.folder(), app->dir.path());
     QCOMPARE(model.images(), app->photos);
     QCOMPARE(model.recentFolders(), QStringList{app->dir.path()});
-    QCOMPARE(model.window(), &app->window());
-    QVERIFY(model.dialogs());
+    QCOMPARE(model.view().window(), &app->window());
+    QVERIFY(model.view().dialogs());
 }
 
 // The model reads its remembered state while it is made, so the migration must come first.
@@ -182,7 +183,7 @@ void TestAppShell::smallestWindowShowsEveryPaneWhole() {
     const std::unique_ptr<Launched> app = shell::launch();
     QVERIFY(app);
     MainWindow& window = app->window();
-    app->model().setShowingInspector(true);
+    app->model().view().setShowingInspector(true);
     QTRY_VERIFY(window.inspectorPane()->isVisible());
     window.resize(1, 1);
     QTRY_COMPARE(window.size(), window.minimumSize());
@@ -210,10 +211,10 @@ void TestAppShell::fullScreenIsMirroredAndEscapeLeavesIt() {
     QVERIFY(app);
     GalleryModel& model = app->model();
     app->window().showFullScreen();
-    QTRY_VERIFY(model.isFullScreen());
+    QTRY_VERIFY(model.view().isFullScreen());
     QTest::keyClick(&app->window(), Qt::Key_Escape);
     QTRY_VERIFY(!app->window().isFullScreen());
-    QVERIFY(!model.isFullScreen());
+    QVERIFY(!model.view().isFullScreen());
 }
 
 void TestAppShell::confirmAnswersOnlyTheConfirmingButton_data() {

@@ -1,3 +1,6 @@
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "shell_fixtures.h"
 
 #include "ui/commands/command_state_store.h"
@@ -23,7 +26,9 @@ struct Opened {
     }
     // Likes run as queued changes; the marks are set at once, the files follow.
     void settle() {
-        QVERIFY(QTest::qWaitFor([&] { return model.pendingSteps() == 0 && !model.isSaving(); }));
+        QVERIFY(QTest::qWaitFor([&] {
+            return model.changes().engine().pendingSteps() == 0 && !model.changes().isSaving();
+        }));
     }
 };
 
@@ -53,7 +58,7 @@ void setUp(Scene scene, Opened& app) {
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }));
         return;
     case Scene::saving:
-        return model.setSaving(true);
+        return model.changes().setSaving(true);
     }
 }
 
@@ -147,7 +152,7 @@ void TestCommandState::burstPublishesOnce() {
     CommandStateStore store(app.model);
     QSignalSpy published(&store, &CommandStateStore::published);
     for (int i = 0; i < 10; ++i)
-        app.model.setShowingInspector(i % 2 == 1);
+        app.model.view().setShowingInspector(i % 2 == 1);
     QVERIFY(!store.state().showingInspector);
     QTRY_COMPARE(published.count(), 1);
     QCoreApplication::processEvents();
@@ -159,12 +164,12 @@ void TestCommandState::burstPublishesOnce() {
 // Both zoom flags hold at either grid size, so the menus have nothing to change.
 void TestCommandState::unchangedFactsPublishNothing() {
     Opened app(3);
-    app.model.setViewMode(ViewMode::grid);
-    app.model.setGridSize(160);
+    app.model.view().setViewMode(ViewMode::grid);
+    app.model.view().setGridSize(160);
     CommandStateStore store(app.model);
     QSignalSpy published(&store, &CommandStateStore::published);
-    app.model.setGridSize(200);
-    app.model.setShowingInspector(false);
+    app.model.view().setGridSize(200);
+    app.model.view().setShowingInspector(false);
     QCoreApplication::processEvents();
     QCOMPARE(published.count(), 0);
 }

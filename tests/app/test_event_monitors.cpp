@@ -1,3 +1,4 @@
+#include "model/view_state.h"
 #include "shell_fixtures.h"
 
 #include "app/video_layer.h"
@@ -128,12 +129,12 @@ void TestEventMonitors::returnRenamesOnceWhileHeld() {
 
 void TestEventMonitors::returnInGridShowsTheItemOnce() {
     GalleryModel& model = m_app->model();
-    model.setViewMode(ViewMode::grid);
-    model.setGridColumns(2);
+    model.view().setViewMode(ViewMode::grid);
+    model.view().setGridColumns(2);
     press(&m_app->window(), Qt::Key_Down);
     QCOMPARE(model.currentURL(), m_app->photos.at(2));
     press(&m_app->window(), Qt::Key_Return);
-    QCOMPARE(model.viewMode(), ViewMode::single);
+    QCOMPARE(model.view().viewMode(), ViewMode::single);
     press(&m_app->window(), Qt::Key_Return, true);
     QCOMPARE(model.renaming(), std::nullopt);
 }
@@ -177,11 +178,11 @@ void TestEventMonitors::clickInSidebarListRenamesThere() {
     rows->appendRow(new QStandardItem(QStringLiteral("b.jpg")));
     tree->setModel(rows);
     QTRY_VERIFY(tree->isVisible() && tree->viewport()->height() > 0);
-    model.setSidebarSelectedFile(m_app->photos.at(1));
-    model.setSidebarSelectedRow(QStringLiteral("locations|/x"));
+    model.view().setSidebarSelectedFile(m_app->photos.at(1));
+    model.view().setSidebarSelectedRow(QStringLiteral("locations|/x"));
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
-    QVERIFY(model.sidebarFocused());
+    QVERIFY(model.view().sidebarFocused());
     QCOMPARE(QApplication::focusWidget(), tree);
     press(&window, Qt::Key_Return);
     QCOMPARE(model.renaming(), m_app->photos.at(1));
@@ -190,7 +191,7 @@ void TestEventMonitors::clickInSidebarListRenamesThere() {
 
     model.finishRename(m_app->photos.at(1), std::nullopt);
     QTest::mouseClick(window.viewerPane(), Qt::LeftButton, {}, QPoint(20, 20));
-    QVERIFY(!model.sidebarFocused());
+    QVERIFY(!model.view().sidebarFocused());
     window.viewerPane()->setFocus();
     press(&window, Qt::Key_Return);
     QCOMPARE(model.renaming(), m_app->photos.first());
@@ -203,21 +204,21 @@ void TestEventMonitors::scrollPansZoomedPhoto() {
     QTRY_VERIFY_WITH_TIMEOUT(model.photo() != nullptr, 10000);
     QWidget* viewer = window.viewerPane();
     const QRect canvas(viewer->mapTo(&window, QPoint(0, 0)), viewer->size());
-    model.setCanvasFrame(canvas);
-    model.setCanvasSize(canvas.size());
+    model.view().setCanvasFrame(canvas);
+    model.view().setCanvasSize(canvas.size());
     const QPoint inside = canvas.center();
     const QPoint outside = window.sidebarPane()->geometry().center();
 
     scroll(window, inside, QPoint(0, 10), QPoint(0, 120));
-    QCOMPARE(model.pan(), QSizeF(0, 0));
+    QCOMPARE(model.view().pan(), QSizeF(0, 0));
 
-    model.setZoom(3);
+    model.view().setZoom(3);
     scroll(window, inside, QPoint(4, 10), QPoint(0, 120));
-    QCOMPARE(model.pan(), QSizeF(4, 10));
+    QCOMPARE(model.view().pan(), QSizeF(4, 10));
     scroll(window, inside, QPoint(), QPoint(-120, 240));
-    QCOMPARE(model.pan(), QSizeF(4 - 12, 10 + 24));
+    QCOMPARE(model.view().pan(), QSizeF(4 - 12, 10 + 24));
     scroll(window, outside, QPoint(0, 10), QPoint(0, 120));
-    QCOMPARE(model.pan(), QSizeF(4 - 12, 10 + 24));
+    QCOMPARE(model.view().pan(), QSizeF(4 - 12, 10 + 24));
 }
 
 // The table reads the open video through the model and hands its actions to the video layer's

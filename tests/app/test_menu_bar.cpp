@@ -1,3 +1,6 @@
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "shell_fixtures.h"
 
 #include "app/help_presenter.h"
@@ -51,7 +54,9 @@ QAction* action(Launched& app, const QString& name) {
 }
 
 [[nodiscard]] bool settled(GalleryModel& model) {
-    return QTest::qWaitFor([&] { return model.pendingSteps() == 0 && !model.isSaving(); }, 10000);
+    return QTest::qWaitFor(
+        [&] { return model.changes().engine().pendingSteps() == 0 && !model.changes().isSaving(); },
+        10000);
 }
 
 QString likedCopy(const QString& photo) {
@@ -170,10 +175,10 @@ void TestMenuBar::likeAndTrashRunOnDisk() {
     QTRY_COMPARE(action(*app, "newFolderWithSelection")->text(),
                  QStringLiteral("New Folder with Selection (3 Items)…"));
     QVERIFY(action(*app, "newFolderWithSelection")->isEnabled());
-    app->model().setSaving(true);
+    app->model().changes().setSaving(true);
     QTRY_VERIFY(!action(*app, "newFolderWithSelection")->isEnabled());
     QVERIFY(!action(*app, "trash")->isEnabled());
-    app->model().setSaving(false);
+    app->model().changes().setSaving(false);
     QVERIFY(choose(*app, "trash"));
     QVERIFY(QTest::qWaitFor([&] { return trashed().size() == 3; }, 10000));
     for (const QString& photo : three)
@@ -202,7 +207,7 @@ void TestMenuBar::viewAndFilterItems() {
     QVERIFY(app);
     GalleryModel& model = app->model();
     QVERIFY(choose(*app, "viewGrid"));
-    QCOMPARE(model.viewMode(), ViewMode::grid);
+    QCOMPARE(model.view().viewMode(), ViewMode::grid);
     QTRY_VERIFY(action(*app, "viewGrid")->isChecked());
     QVERIFY(!action(*app, "viewSingle")->isChecked());
 
@@ -270,7 +275,7 @@ void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
     QCOMPARE(clashes(menus), QStringList());
     app->model().setSelection(QSet<QString>(app->photos.begin(), app->photos.end()),
                               app->photos.first());
-    app->model().setViewMode(ViewMode::grid);
+    app->model().view().setViewMode(ViewMode::grid);
     QTRY_VERIFY(action(*app, "trash")->text().contains("3"));
     QCOMPARE(clashes(menus), QStringList());
 }
@@ -428,7 +433,7 @@ void TestMenuBar::textFieldTakesTheEditCommands() {
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("new name"));
     action(*app, "undo")->trigger();
     QCOMPARE(field->text(), QString());
-    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.changes().undoStack().size(), 1);
     QVERIFY(QFileInfo::exists(likedCopy(app->photos.at(0))));
 }
 
@@ -436,7 +441,7 @@ void TestMenuBar::helpListsEveryShortcut() {
     auto app = shell::launch(3);
     QVERIFY(app);
     QVERIFY(choose(*app, "help"));
-    QVERIFY(app->model().showingHelp());
+    QVERIFY(app->model().view().showingHelp());
     HelpPresenter& help = app->delegate->help();
     QTRY_VERIFY(help.sheet() && help.sheet()->isVisible());
     const QSet<QString> shown = shownKeys(help.sheet());
@@ -450,7 +455,7 @@ void TestMenuBar::helpListsEveryShortcut() {
         QVERIFY2(shown.contains(key), qPrintable(key));
 
     QTest::keyClick(help.sheet(), Qt::Key_Return);
-    QTRY_VERIFY(!app->model().showingHelp());
+    QTRY_VERIFY(!app->model().view().showingHelp());
     QTRY_VERIFY(!help.sheet());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/selection_store.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
@@ -88,7 +90,8 @@ inline QStringList spied(const QSignalSpy& spy) {
 
 // Waits until every step appended to the change queue has run.
 [[nodiscard]] inline bool drained(GalleryModel& model) {
-    return QTest::qWaitFor([&model] { return model.pendingSteps() == 0; }, 10000);
+    return QTest::qWaitFor([&model] { return model.changes().engine().pendingSteps() == 0; },
+                           10000);
 }
 
 inline QList<QUuid> ids(const QList<Change>& stack) {

@@ -2,6 +2,7 @@
 
 #include "model/dialogs.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include <QObject>
 
@@ -22,7 +23,7 @@ public:
 
     RecordingDialogs() = default;
     // Attached to the model with a window of its own.
-    explicit RecordingDialogs(GalleryModel& model) { model.setWindow(&m_window, this); }
+    explicit RecordingDialogs(GalleryModel& model) { model.view().setWindow(&m_window, this); }
 
     bool isShowingDialog() const override { return showing; }
     void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) override {

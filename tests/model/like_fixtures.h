@@ -3,6 +3,8 @@
 #include "change_fixtures.h"
 #include "core/selection_store.h"
 #include "dialog_fixtures.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "support/fixtures.h"
 
 #include <QTemporaryDir>
@@ -54,10 +56,10 @@ inline QStringList copiesIn(const QString& folder) {
 inline void likeNow(GalleryModel& model, const LikedFolder& opened, const QStringList& names,
                     const std::optional<QString>& destination = std::nullopt) {
     for (const QString& name : names)
-        model.perform(changefixtures::change(Change::Like{}, opened.folder, opened.item(name),
-                                             destination.value_or(opened.liked)));
+        model.changes().perform(changefixtures::change(
+            Change::Like{}, opened.folder, opened.item(name), destination.value_or(opened.liked)));
     QVERIFY(changefixtures::drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
 }
 
 inline QStringList sorted(const QSet<QString>& names) {

@@ -3,6 +3,9 @@
 // copies into folders.
 #include "change_fixtures.h"
 #include "core/selection_store.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -52,13 +55,13 @@ void TestChangeEngine::finishedChangesAreRecordedInQueueOrder() {
     // The second rename finds its file only when the first has run.
     const Change first = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
     const Change second = rename(root.filePath("b.jpg"), root.filePath("c.jpg"));
-    model.perform(first);
-    model.perform(second);
+    model.changes().perform(first);
+    model.changes().perform(second);
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(root.path()), QStringList({"c.jpg"}));
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({first.id, second.id}));
-    QVERIFY(!model.errorMessage());
+    QCOMPARE(ids(model.changes().undoStack()), QList<QUuid>({first.id, second.id}));
+    QVERIFY(!model.view().errorMessage());
 }
 
 // The file work finishes; nothing of the run may come back to the model after it went.
@@ -67,10 +70,10 @@ void TestChangeEngine::aChangeRunningWhenTheModelGoesTouchesNothing() {
     writeFile(root.filePath("a.jpg"));
     {
         GalleryModel model;
-        model.perform(rename(root.filePath("a.jpg"), root.filePath("b.jpg")));
+        model.changes().perform(rename(root.filePath("a.jpg"), root.filePath("b.jpg")));
         // The step starts and hands the rename to the file queue.
         QCoreApplication::processEvents();
-        QCOMPARE(model.pendingSteps(), 1);
+        QCOMPARE(model.changes().engine().pendingSteps(), 1);
     }
     // The model's file queue finished the rename before it went; the resume the rename posted
     // back is delivered here and must find nothing to run.
@@ -83,39 +86,41 @@ void TestChangeEngine::aFailedChangeIsNotRecordedAndShowsItsError() {
     QTemporaryDir root;
     writeFile(root.filePath("a.jpg"));
     const Change earlier = rename(root.filePath("x.jpg"), root.filePath("y.jpg"));
-    model.setRedoStack({earlier});
-    model.notify("Something said before", "info", true, std::nullopt);
+    model.changes().setRedoStack({earlier});
+    model.view().notify("Something said before", "info", true, std::nullopt);
     std::optional<std::optional<QString>> alertAtRollback;
 
-    model.perform(rename(root.filePath("missing.jpg"), root.filePath("b.jpg")),
-                  [&] { alertAtRollback = model.errorMessage(); });
+    model.changes().perform(rename(root.filePath("missing.jpg"), root.filePath("b.jpg")),
+                            [&] { alertAtRollback = model.view().errorMessage(); });
     QVERIFY(drained(model));
 
     QVERIFY2(alertAtRollback && !*alertAtRollback, "the failure action ran after the alert");
-    QVERIFY(model.errorMessage());
-    QCOMPARE(*model.errorMessage(), Error::noSuchFile(root.filePath("missing.jpg")).message());
-    QVERIFY(!model.toast());
-    QVERIFY(model.undoStack().isEmpty());
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({earlier.id}));
+    QVERIFY(model.view().errorMessage());
+    QCOMPARE(*model.view().errorMessage(),
+             Error::noSuchFile(root.filePath("missing.jpg")).message());
+    QVERIFY(!model.view().toast());
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({earlier.id}));
 
     int undoDepthThen = -1;
-    model.perform(rename(root.filePath("a.jpg"), root.filePath("b.jpg")), {},
-                  [&] { undoDepthThen = int(model.undoStack().size()); });
+    model.changes().perform(rename(root.filePath("a.jpg"), root.filePath("b.jpg")), {},
+                            [&] { undoDepthThen = int(model.changes().undoStack().size()); });
     QVERIFY(drained(model));
     QCOMPARE(undoDepthThen, 1);
-    QVERIFY(model.redoStack().isEmpty());
+    QVERIFY(model.changes().redoStack().isEmpty());
 }
 
 void TestChangeEngine::aProducerGivingNothingEndsTheStepQuietly() {
     GalleryModel model;
     bool completed = false;
     bool failed = false;
-    model.run([] { return std::optional<Change>(); }, true, [&] { failed = true; },
-              [&](const Change&, const Change&) { completed = true; });
+    model.changes().engine().run([] { return std::optional<Change>(); }, true,
+                                 [&] { failed = true; },
+                                 [&](const Change&, const Change&) { completed = true; });
     QVERIFY(drained(model));
     QVERIFY(!completed);
     QVERIFY(!failed);
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
 }
 
 void TestChangeEngine::trashKeepsThePlaceAndUndoPutsTheItemBack() {
@@ -124,48 +129,48 @@ void TestChangeEngine::trashKeepsThePlaceAndUndoPutsTheItemBack() {
     model.setCurrentURL(opened.item("b.jpg"));
     const Change trash = change(Change::Trash{}, opened.folder, opened.item("b.jpg"), opened.liked);
 
-    model.perform(trash);
+    model.changes().perform(trash);
     QVERIFY(drained(model));
 
     QVERIFY(!fileops::occupied(opened.item("b.jpg")));
     QCOMPARE(model.images(), QStringList({opened.item("a.jpg"), opened.item("c.jpg")}));
     QCOMPARE(model.currentURL(), opened.item("c.jpg"));
-    QCOMPARE(model.trashedCount(), 1);
-    QCOMPARE(model.toast()->message, QString("Moved b.jpg to the Trash"));
-    QCOMPARE(model.toast()->action, Toast::Action::showTrash());
-    QCOMPARE(model.undoStack().size(), 1);
-    const Change recorded = model.undoStack().first();
+    QCOMPARE(model.changes().trashedCount(), 1);
+    QCOMPARE(model.view().toast()->message, QString("Moved b.jpg to the Trash"));
+    QCOMPARE(model.view().toast()->action, Toast::Action::showTrash());
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    const Change recorded = model.changes().undoStack().first();
     QVERIFY(recorded.id != trash.id);
     const std::optional<QString> place = std::get<Change::Trash>(recorded.kind).place;
     QVERIFY(place);
     QCOMPARE(readFile(*place), QByteArray("b.jpg"));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(readFile(opened.item("b.jpg")), QByteArray("b.jpg"));
     QCOMPARE(model.images(),
              QStringList({opened.item("a.jpg"), opened.item("b.jpg"), opened.item("c.jpg")}));
     QCOMPARE(model.currentURL(), opened.item("b.jpg"));
-    QCOMPARE(model.trashedCount(), 0);
-    QCOMPARE(model.toast()->message, QString("Put back b.jpg"));
-    QVERIFY(model.undoStack().isEmpty());
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({recorded.id}));
+    QCOMPARE(model.changes().trashedCount(), 0);
+    QCOMPARE(model.view().toast()->message, QString("Put back b.jpg"));
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({recorded.id}));
 }
 
 void TestChangeEngine::putBackWithoutAPlaceFails() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg"});
-    model.setUndoStack({change(Change::Trash{}, opened.folder, opened.item("gone.jpg"))});
+    model.changes().setUndoStack({change(Change::Trash{}, opened.folder, opened.item("gone.jpg"))});
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(model.errorMessage());
-    QCOMPARE(*model.errorMessage(), Error::noSuchFile(opened.item("gone.jpg")).message());
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(model.redoStack().isEmpty());
-    QCOMPARE(model.trashedCount(), 0);
+    QVERIFY(model.view().errorMessage());
+    QCOMPARE(*model.view().errorMessage(), Error::noSuchFile(opened.item("gone.jpg")).message());
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(model.changes().redoStack().isEmpty());
+    QCOMPARE(model.changes().trashedCount(), 0);
 }
 
 void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
@@ -176,25 +181,25 @@ void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
     for (const char* name : {"a.jpg", "b.jpg"})
         parts.push_back(change(Change::Trash{}, opened.folder, opened.item(name), opened.liked));
 
-    model.perform(batch(parts, "Move 2 Items to Trash", opened.folder, opened.liked));
+    model.changes().perform(batch(parts, "Move 2 Items to Trash", opened.folder, opened.liked));
     QVERIFY(drained(model));
 
     QCOMPARE(model.images(), QStringList({opened.item("c.jpg")}));
     QCOMPARE(model.currentURL(), std::optional<QString>(opened.item("c.jpg")));
-    QCOMPARE(model.trashedCount(), 2);
-    QCOMPARE(model.toast()->message, QString("Move 2 Items to Trash"));
-    QCOMPARE(model.undoStack().size(), 1);
-    const auto& done = std::get<Change::Batch>(model.undoStack().first().kind).parts;
+    QCOMPARE(model.changes().trashedCount(), 2);
+    QCOMPARE(model.view().toast()->message, QString("Move 2 Items to Trash"));
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    const auto& done = std::get<Change::Batch>(model.changes().undoStack().first().kind).parts;
     QCOMPARE(done.size(), size_t(2));
     QCOMPARE(done[0].source, opened.item("a.jpg"));
     QVERIFY(std::get<Change::Trash>(done[1].kind).place);
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(model.images(), all);
-    QCOMPARE(model.trashedCount(), 0);
-    QCOMPARE(model.toast()->message, QString("Undid Move 2 Items to Trash"));
+    QCOMPARE(model.changes().trashedCount(), 0);
+    QCOMPARE(model.view().toast()->message, QString("Undid Move 2 Items to Trash"));
     QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList());
 }
 
@@ -241,17 +246,17 @@ void TestChangeEngine::batchSavesRecordsAndMarksLikesOnce() {
     ReplacementCounter writes(opened.liked, SelectionStore::likesFileName);
     const int pulseBefore = model.likePulse();
 
-    model.perform(batch(changes, "Like Items", opened.folder, opened.liked));
+    model.changes().perform(batch(changes, "Like Items", opened.folder, opened.liked));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(writes.count(), 1);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), recorded);
     QCOMPARE(sorted(model.selectedNames().values()), marked);
     QCOMPARE(model.likePulse() - pulseBefore, pulses);
-    QCOMPARE(model.toast()->message, QString("Like Items"));
-    QCOMPARE(model.toast()->systemImage, QString("checkmark.circle"));
-    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.view().toast()->message, QString("Like Items"));
+    QCOMPARE(model.view().toast()->systemImage, QString("checkmark.circle"));
+    QCOMPARE(model.changes().undoStack().size(), 1);
 }
 
 // The renames only undo cleanly last first; the middle part cannot be run back at all (its file
@@ -266,14 +271,14 @@ void TestChangeEngine::failingBatchRunsItsFinishedPartsBackLastFirst() {
         rename(opened.item("missing.jpg"), opened.item("z.jpg")),
     };
 
-    model.perform(batch(parts, "Tidy Up", opened.folder));
+    model.changes().perform(batch(parts, "Tidy Up", opened.folder));
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(opened.folder), QStringList({"Liked", "a.jpg"}));
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(model.errorMessage());
-    QCOMPARE(*model.errorMessage(), Error::noSuchFile(opened.item("missing.jpg")).message());
-    QVERIFY2(!model.toast(), "a failed batch shows only its alert");
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(model.view().errorMessage());
+    QCOMPARE(*model.view().errorMessage(), Error::noSuchFile(opened.item("missing.jpg")).message());
+    QVERIFY2(!model.view().toast(), "a failed batch shows only its alert");
 }
 
 void TestChangeEngine::failingFlushRunsEveryPartBack() {
@@ -285,11 +290,11 @@ void TestChangeEngine::failingFlushRunsEveryPartBack() {
     {
         // Room for the copies and the Trash's notes, not for the record file of three likes.
         fixtures::FileSizeLimit limit(200);
-        model.perform(batch(parts, "Like 3 Items", opened.folder, opened.liked));
+        model.changes().perform(batch(parts, "Like 3 Items", opened.folder, opened.liked));
         QVERIFY(drained(model));
     }
-    QVERIFY(model.errorMessage());
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.view().errorMessage());
+    QVERIFY(model.changes().undoStack().isEmpty());
     QVERIFY(model.selectedNames().isEmpty());
     QCOMPARE(model.likePulse(), 0);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
@@ -301,19 +306,19 @@ void TestChangeEngine::emptyBatchStillReports() {
     OpenedFolder opened(model, {"a.jpg"});
     const Change empty = batch({}, "Nothing at All", opened.folder);
 
-    model.perform(empty);
+    model.changes().perform(empty);
     QVERIFY(drained(model));
 
-    QCOMPARE(model.toast()->message, QString("Nothing at All"));
-    QCOMPARE(model.undoStack().size(), 1);
-    QVERIFY(model.undoStack().first().id != empty.id);
-    QVERIFY(std::get<Change::Batch>(model.undoStack().first().kind).parts.empty());
+    QCOMPARE(model.view().toast()->message, QString("Nothing at All"));
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    QVERIFY(model.changes().undoStack().first().id != empty.id);
+    QVERIFY(std::get<Change::Batch>(model.changes().undoStack().first().kind).parts.empty());
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
-    QCOMPARE(model.toast()->message, QString("Undid Nothing at All"));
-    QCOMPARE(model.toast()->systemImage, QString("arrow.uturn.backward"));
-    QCOMPARE(model.redoStack().size(), 1);
+    QCOMPARE(model.view().toast()->message, QString("Undid Nothing at All"));
+    QCOMPARE(model.view().toast()->systemImage, QString("arrow.uturn.backward"));
+    QCOMPARE(model.changes().redoStack().size(), 1);
 }
 
 void TestChangeEngine::storesAreSharedPerResolvedPair_data() {
@@ -343,15 +348,15 @@ void TestChangeEngine::storesAreSharedPerResolvedPair() {
     fixtures::makeFolder(root.filePath("photos/Beğenilenler"));
     fixtures::makeFolder(root.filePath("other"));
     fixtures::symlinkTo(root.filePath("photos"), root.filePath("link"));
-    const auto first =
-        model.selectionStore(root.filePath("photos"), root.filePath("photos/Beğenilenler"));
+    const auto first = model.changes().engine().selectionStore(
+        root.filePath("photos"), root.filePath("photos/Beğenilenler"));
     const std::optional<QString> asked =
         destination.isEmpty() ? std::nullopt : std::optional<QString>(root.filePath(destination));
 
-    const auto second = model.selectionStore(root.path() + "/" + folder, asked);
+    const auto second = model.changes().engine().selectionStore(root.path() + "/" + folder, asked);
 
     QCOMPARE(second == first, same);
-    QCOMPARE(model.selectionStore(root.path() + "/" + folder, asked), second);
+    QCOMPARE(model.changes().engine().selectionStore(root.path() + "/" + folder, asked), second);
 }
 
 void TestChangeEngine::likeStoreFollowsTheFoldersDestination() {
@@ -366,11 +371,11 @@ void TestChangeEngine::likeStoreFollowsTheFoldersDestination() {
     model.setFolder(root.filePath("open"));
     model.setDestination(root.filePath("open/Chosen"));
 
-    QCOMPARE(model.likeStore(root.filePath("open/"))->destinationFolder(),
+    QCOMPARE(model.changes().engine().likeStore(root.filePath("open/"))->destinationFolder(),
              root.filePath("open/Chosen"));
-    QCOMPARE(model.likeStore(root.filePath("saved"))->destinationFolder(),
+    QCOMPARE(model.changes().engine().likeStore(root.filePath("saved"))->destinationFolder(),
              root.filePath("saved/Remembered"));
-    QCOMPARE(model.likeStore(root.filePath("plain"))->destinationFolder(),
+    QCOMPARE(model.changes().engine().likeStore(root.filePath("plain"))->destinationFolder(),
              root.filePath("plain/Liked"));
 }
 
@@ -388,20 +393,20 @@ void TestChangeEngine::caseOnlyRenameNeverDestroysAnotherFile() {
     if (otherFile)
         writeFile(root.filePath("A.jpg"), "theirs");
 
-    model.perform(rename(root.filePath("a.jpg"), root.filePath("A.jpg")));
+    model.changes().perform(rename(root.filePath("a.jpg"), root.filePath("A.jpg")));
     QVERIFY(drained(model));
 
     QCOMPARE(readFile(root.filePath("A.jpg")), QByteArray(otherFile ? "theirs" : "mine"));
     if (otherFile) {
         QCOMPARE(readFile(root.filePath("a.jpg")), QByteArray("mine"));
-        QVERIFY(model.errorMessage());
-        QCOMPARE(*model.errorMessage(), Error::fileExists(root.filePath("A.jpg")).message());
-        QVERIFY(model.undoStack().isEmpty());
+        QVERIFY(model.view().errorMessage());
+        QCOMPARE(*model.view().errorMessage(), Error::fileExists(root.filePath("A.jpg")).message());
+        QVERIFY(model.changes().undoStack().isEmpty());
         return;
     }
     QCOMPARE(listNames(root.path()), QStringList({"A.jpg"}));
-    QCOMPARE(model.toast()->message, QString("Renamed to \u201cA.jpg\u201d"));
-    model.undo();
+    QCOMPARE(model.view().toast()->message, QString("Renamed to \u201cA.jpg\u201d"));
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
 }
@@ -412,17 +417,17 @@ void TestChangeEngine::movingIntoANewFolderAndBack() {
     const QString target = opened.item("Picked");
     const QStringList items{opened.item("a.jpg"), opened.item("b.jpg")};
 
-    model.perform(change(Change::Group{target, items, false, {}}, opened.folder, items.first(),
-                         opened.liked));
+    model.changes().perform(change(Change::Group{target, items, false, {}}, opened.folder,
+                                   items.first(), opened.liked));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(target), QStringList({"a.jpg", "b.jpg"}));
     QCOMPARE(model.images(), QStringList({opened.item("c.jpg")}));
-    QVERIFY(std::get<Change::Group>(model.undoStack().first().kind).created);
-    QCOMPARE(model.toast()->message, QString("Moved 2 items to Picked"));
+    QVERIFY(std::get<Change::Group>(model.changes().undoStack().first().kind).created);
+    QCOMPARE(model.view().toast()->message, QString("Moved 2 items to Picked"));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QVERIFY(!fileops::occupied(target));
@@ -436,22 +441,22 @@ void TestChangeEngine::undoingACopyKeepsTheEditedCopies() {
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
     const QString group = opened.item("Best");
     const QStringList items{opened.item("a.jpg"), opened.item("b.jpg"), opened.item("c.jpg")};
-    model.perform(change(Change::CopyGroup{group, items, std::nullopt}, opened.folder,
-                         items.first(), opened.liked));
+    model.changes().perform(change(Change::CopyGroup{group, items, std::nullopt}, opened.folder,
+                                   items.first(), opened.liked));
     QVERIFY(drained(model));
-    const Change recorded = model.undoStack().first();
+    const Change recorded = model.changes().undoStack().first();
     const CopiedGroup made = *std::get<Change::CopyGroup>(recorded.kind).made;
     QCOMPARE(made.copies.size(), 3);
     QCOMPARE(made.destination, opened.liked);
-    QCOMPARE(model.toast()->message, QString("Copied 3 items to Best"));
+    QCOMPARE(model.view().toast()->message, QString("Copied 3 items to Best"));
     writeFile(group + "/b.jpg", "edited");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(group), QStringList({"b.jpg"}));
-    QCOMPARE(model.toast()->message, QString("Kept 1 changed items in Best"));
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({recorded.id}));
+    QCOMPARE(model.view().toast()->message, QString("Kept 1 changed items in Best"));
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({recorded.id}));
     for (const QString& item : items)
         QVERIFY(fileops::occupied(item));
 }
@@ -480,19 +485,19 @@ void TestChangeEngine::undoingAWrittenVideo() {
     }
     if (edited)
         writeFile(output, "edited");
-    model.setUndoStack({change(render, root.path(), root.filePath("clip.mp4"))});
+    model.changes().setUndoStack({change(render, root.path(), root.filePath("clip.mp4"))});
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(fileops::occupied(output), !removed);
     if (edited) {
-        QCOMPARE(*model.errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
-        QVERIFY(model.redoStack().isEmpty());
+        QCOMPARE(*model.view().errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
+        QVERIFY(model.changes().redoStack().isEmpty());
         return;
     }
-    QCOMPARE(model.toast()->message, QString("Removed the edited video"));
-    QCOMPARE(model.redoStack().size(), 1);
+    QCOMPARE(model.view().toast()->message, QString("Removed the edited video"));
+    QCOMPARE(model.changes().redoStack().size(), 1);
 }
 
 MORVANE_TEST_MAIN(TestChangeEngine)

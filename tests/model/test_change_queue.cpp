@@ -1,5 +1,7 @@
 // The serial change queue: order, one step at a time, the pending count and the delayed busy flag.
 #include "change_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 
@@ -20,8 +22,8 @@ void TestChangeQueue::stepsRunOneAtATimeInOrder() {
     QStringList log;
     QList<int> pendingAtStart;
     for (int step = 1; step <= 3; ++step) {
-        model.enqueue([&, step]() -> QCoro::Task<> {
-            pendingAtStart.append(model.pendingSteps());
+        model.changes().engine().enqueue([&, step]() -> QCoro::Task<> {
+            pendingAtStart.append(model.changes().engine().pendingSteps());
             log.append(QStringLiteral("start %1").arg(step));
             // The main thread is free meanwhile; the next step must still wait.
             auto wait = sleepFor(30ms);
@@ -29,13 +31,13 @@ void TestChangeQueue::stepsRunOneAtATimeInOrder() {
             log.append(QStringLiteral("end %1").arg(step));
         });
     }
-    QCOMPARE(model.pendingSteps(), 3);
+    QCOMPARE(model.changes().engine().pendingSteps(), 3);
     QVERIFY2(log.isEmpty(), "a step began before the caller returned to the event loop");
 
     QVERIFY(drained(model));
     QCOMPARE(log, QStringList({"start 1", "end 1", "start 2", "end 2", "start 3", "end 3"}));
     QCOMPARE(pendingAtStart, QList<int>({3, 2, 1}));
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
 }
 
 void TestChangeQueue::aStepAppendedAfterDrainingRunsToo() {
@@ -45,9 +47,9 @@ void TestChangeQueue::aStepAppendedAfterDrainingRunsToo() {
         ++ran;
         co_return;
     };
-    model.enqueue(step);
+    model.changes().engine().enqueue(step);
     QVERIFY(drained(model));
-    model.enqueue(step);
+    model.changes().engine().enqueue(step);
     QVERIFY(drained(model));
     QCOMPARE(ran, 2);
 }
@@ -57,15 +59,15 @@ void TestChangeQueue::quickWorkNeverShowsSaving() {
     GalleryModel model;
     bool sawSaving = false;
     connect(
-        &model, &GalleryModel::willChange, &model, [&] { sawSaving |= model.isSaving(); },
+        &model, &GalleryModel::willChange, &model, [&] { sawSaving |= model.changes().isSaving(); },
         Qt::QueuedConnection);
-    model.enqueue([]() -> QCoro::Task<> { co_return; });
+    model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     QVERIFY(drained(model));
     // Past the moment the delayed check wakes.
     clock.advance(150ms);
     QCoreApplication::processEvents();
     QVERIFY(!sawSaving);
-    QVERIFY(!model.isSaving());
+    QVERIFY(!model.changes().isSaving());
 }
 
 void TestChangeQueue::savingRisesAfterTheDelayAndFallsWhenDone() {
@@ -73,7 +75,7 @@ void TestChangeQueue::savingRisesAfterTheDelayAndFallsWhenDone() {
     GalleryModel model;
     bool stepStarted = false;
     bool stepDone = false;
-    model.enqueue([&]() -> QCoro::Task<> {
+    model.changes().engine().enqueue([&]() -> QCoro::Task<> {
         stepStarted = true;
         auto wait = sleepFor(600ms);
         co_await wait;
@@ -81,14 +83,14 @@ void TestChangeQueue::savingRisesAfterTheDelayAndFallsWhenDone() {
     });
     QTRY_VERIFY(stepStarted);
     clock.advance(149ms);
-    QVERIFY(!model.isSaving());
+    QVERIFY(!model.changes().isSaving());
     clock.advance(1ms);
-    QVERIFY(model.isSaving());
+    QVERIFY(model.changes().isSaving());
     QVERIFY(!stepDone);
     clock.advance(450ms);
     QVERIFY(drained(model));
     QVERIFY(stepDone);
-    QVERIFY(!model.isSaving());
+    QVERIFY(!model.changes().isSaving());
 }
 
 MORVANE_TEST_MAIN(TestChangeQueue)

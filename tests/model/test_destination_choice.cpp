@@ -1,6 +1,9 @@
 // Choosing the open folder's destination: what is remembered, copying the likes there as one
 // undoable batch, and re-reading the marks of the new destination.
 #include "like_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -109,7 +112,7 @@ void TestDestinationChoice::nothingHappensWithoutAnOpenFolder() {
     model.useAsDestination(root.filePath("Other"));
 
     QCOMPARE(model.destination(), std::optional<QString>(root.filePath("Kept")));
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QVERIFY(!Settings::current().contains("destinations"));
     QVERIFY(!Settings::current().contains("recentDestinations"));
 }
@@ -133,23 +136,23 @@ void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch() {
         expected.append("d.jpg");
     }
     const QString target = opened.beside("New");
-    const qsizetype recorded = model.undoStack().size();
+    const qsizetype recorded = model.changes().undoStack().size();
 
     model.useAsDestination(target);
     QCOMPARE(model.destination(), std::optional<QString>(target));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     const QString label = QString("Copy %1 Likes to New").arg(expected.size());
-    QCOMPARE(model.toast()->message, label);
-    QCOMPARE(model.undoStack().size(), recorded + (likeStillQueued ? 2 : 1));
-    QCOMPARE(GalleryModel::name(model.undoStack().last().kind), label);
+    QCOMPARE(model.view().toast()->message, label);
+    QCOMPARE(model.changes().undoStack().size(), recorded + (likeStillQueued ? 2 : 1));
+    QCOMPARE(Changes::name(model.changes().undoStack().last().kind), label);
     QCOMPARE(copiesIn(target), expected);
     QCOMPARE(likedOnDisk(opened.folder, target), expected);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), expected);
     QCOMPARE(sorted(model.selectedNames()), expected);
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(copiesIn(target), QStringList());
@@ -168,11 +171,11 @@ void TestDestinationChoice::whileScanningTheLikesAreNotCopiedAndThatIsSaid() {
 
     model.useAsDestination(target);
 
-    QCOMPARE(model.toast()->message,
+    QCOMPARE(model.view().toast()->message,
              QString("The likes weren’t copied to New while the folder was loading"));
     QCOMPARE(model.destination(), std::optional<QString>(target));
     QVERIFY(drained(model));
-    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.changes().undoStack().size(), 1);
     QVERIFY(!fileops::occupied(target));
 }
 
@@ -238,7 +241,7 @@ void TestDestinationChoice::choosingThroughThePanel() {
     RecordingDialogs dialogs(model);
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"a.jpg"});
-    const qsizetype recorded = model.undoStack().size();
+    const qsizetype recorded = model.changes().undoStack().size();
     dialogs.answer = {sameAsNow ? opened.liked : opened.beside("Picked")};
 
     model.chooseDestination();
@@ -251,11 +254,11 @@ void TestDestinationChoice::choosingThroughThePanel() {
     QVERIFY(panel.chooseFolders && !panel.chooseFiles && !panel.multiple);
     QVERIFY(panel.canCreateFolders);
     QCOMPARE(panel.startFolder, opened.folder);
-    QCOMPARE(model.toast()->message,
+    QCOMPARE(model.view().toast()->message,
              QString("Likes will now go to %1").arg(sameAsNow ? "Liked" : "Picked"));
     QCOMPARE(model.recentDestinations().first(), dialogs.answer.first());
     QVERIFY(drained(model));
-    QCOMPARE(model.undoStack().size(), recorded + (sameAsNow ? 0 : 1));
+    QCOMPARE(model.changes().undoStack().size(), recorded + (sameAsNow ? 0 : 1));
     QCOMPARE(likedOnDisk(opened.folder, dialogs.answer.first()), QStringList({"a.jpg"}));
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
 }

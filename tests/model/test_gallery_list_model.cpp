@@ -1,7 +1,9 @@
 // The list bridge over a real model of a real temporary folder: what it tells its views, checked
 // by Qt's model tester and by a recording of the signals it sends.
 #include "change_fixtures.h"
+#include "model/changes.h"
 #include "model/gallery_list_model.h"
+#include "model/view_state.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 
@@ -141,7 +143,7 @@ void TestGalleryListModel::aLikeRedrawsItsRow() {
     bridge.model.toggleLike();
     QVERIFY(drained(bridge.model));
     settle();
-    QVERIFY(!bridge.model.errorMessage());
+    QVERIFY(!bridge.model.view().errorMessage());
     QCOMPARE(likedOnDisk(bridge.opened.folder, bridge.opened.liked), QStringList({"b.jpg"}));
     QCOMPARE(bridge.recording.lines, QStringList({"data 1 liked"}));
     QVERIFY(bridge.list.index(1).data(GalleryListModel::likedRole).toBool());
@@ -171,8 +173,8 @@ void TestGalleryListModel::trashingThreeItemsRemovesThreeRows() {
     bridge.model.trash();
     QVERIFY(drained(bridge.model));
     settle();
-    QVERIFY(!bridge.model.errorMessage());
-    QCOMPARE(bridge.model.trashedCount(), 3);
+    QVERIFY(!bridge.model.view().errorMessage());
+    QCOMPARE(bridge.model.changes().trashedCount(), 3);
     // The current item went, so c after it becomes current and selected.
     QCOMPARE(bridge.recording.lines,
              QStringList({"remove 3-3", "remove 0-1", "data 0 current selected"}));

@@ -1,6 +1,9 @@
 #include "core/motion.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 #include "model/sidebar_live.h"
+#include "model/view_state.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -26,12 +29,12 @@ QString fileURL(const QString& path) {
 // The start value of a property read from the user defaults, as text for one table.
 QVariant startValue(GalleryModel& model, const QString& key) {
     if (key == "showFilmstrip")
-        return model.showFilmstrip();
+        return model.view().showFilmstrip();
     if (key == "showFilmstripInVideo")
-        return model.showFilmstripInVideo();
+        return model.view().showFilmstripInVideo();
     if (key == "viewMode")
-        return viewModeName(model.viewMode());
-    return model.gridSize();
+        return viewModeName(model.view().viewMode());
+    return model.view().gridSize();
 }
 
 } // namespace
@@ -79,53 +82,53 @@ void TestGalleryModel::startState() {
     QVERIFY(!model.photo());
     QVERIFY(!model.isScanning());
     QVERIFY(!model.isLoadingImage());
-    QVERIFY(!model.isSaving());
+    QVERIFY(!model.changes().isSaving());
     QVERIFY(!model.isUndoingAll());
     QVERIFY(!model.imageFailed());
     QVERIFY(!model.onlySelected());
-    QCOMPARE(model.canvas().zoom(), 1.0);
-    QCOMPARE(model.canvas().pan(), QSizeF(0, 0));
-    QVERIFY(!model.isZoomed());
+    QCOMPARE(model.view().canvas().zoom(), 1.0);
+    QCOMPARE(model.view().canvas().pan(), QSizeF(0, 0));
+    QVERIFY(!model.view().isZoomed());
     QVERIFY(model.placeholder().isNull());
     QCOMPARE(model.likePulse(), 0);
-    QVERIFY(!model.isFullScreen());
-    QCOMPARE(model.canvasSize(), QSizeF(0, 0));
-    QCOMPARE(model.canvasFrame(), QRectF());
-    QVERIFY(!model.toast());
-    QVERIFY(!model.errorMessage());
-    QVERIFY(!model.showingHelp());
-    QVERIFY(!model.showingInspector());
-    QVERIFY(model.showFilmstrip());
-    QVERIFY(!model.showFilmstripInVideo());
+    QVERIFY(!model.view().isFullScreen());
+    QCOMPARE(model.view().canvasSize(), QSizeF(0, 0));
+    QCOMPARE(model.view().canvasFrame(), QRectF());
+    QVERIFY(!model.view().toast());
+    QVERIFY(!model.view().errorMessage());
+    QVERIFY(!model.view().showingHelp());
+    QVERIFY(!model.view().showingInspector());
+    QVERIFY(model.view().showFilmstrip());
+    QVERIFY(!model.view().showFilmstripInVideo());
     QVERIFY(!model.editing().video());
     QVERIFY(model.editing().clipRecords().isEmpty());
     QVERIFY(!model.editing().selectedClipID());
     QVERIFY(model.recentFolders().isEmpty());
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(model.redoStack().isEmpty());
-    QVERIFY(!model.window());
-    QVERIFY(!model.dialogs());
-    QVERIFY(!model.sidebarFocused());
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(model.changes().redoStack().isEmpty());
+    QVERIFY(!model.view().window());
+    QVERIFY(!model.view().dialogs());
+    QVERIFY(!model.view().sidebarFocused());
     QVERIFY(model.backHistory().isEmpty());
     QVERIFY(model.forwardHistory().isEmpty());
-    QVERIFY(!model.projectPage());
+    QVERIFY(!model.projects().projectPage());
     QVERIFY(!model.groupPrompt());
-    QCOMPARE(model.trashedCount(), 0);
+    QCOMPARE(model.changes().trashedCount(), 0);
     QVERIFY(model.selection().isEmpty());
-    QCOMPARE(model.viewMode(), ViewMode::single);
-    QCOMPARE(model.gridSize(), 160.0);
-    QCOMPARE(model.gridColumns(), 1);
+    QCOMPARE(model.view().viewMode(), ViewMode::single);
+    QCOMPARE(model.view().gridSize(), 160.0);
+    QCOMPARE(model.view().gridColumns(), 1);
     QCOMPARE(model.editing().timelineZoom(), 1.0);
     QVERIFY(!model.editing().timelineZoomRequest());
-    QVERIFY(model.projects().isEmpty());
+    QVERIFY(model.projects().projects().isEmpty());
     QCOMPARE(model.treeChanges(), 0);
     QVERIFY(!model.renameState().url());
     QVERIFY(!model.renameState().inSidebar());
     QVERIFY(!model.renameState().row());
     QVERIFY(!model.renameState().project());
-    QVERIFY(!model.sidebarSelectedFile());
-    QVERIFY(!model.sidebarSelectedRow());
-    QVERIFY(!model.sidebarSelectedProject());
+    QVERIFY(!model.view().sidebarSelectedFile());
+    QVERIFY(!model.view().sidebarSelectedRow());
+    QVERIFY(!model.view().sidebarSelectedProject());
     QVERIFY(!model.lastRename());
     QVERIFY(!model.editing().previewingAudio());
     QVERIFY(!model.editing().isEditingVideo());
@@ -244,7 +247,7 @@ void TestGalleryModel::savedProjectsAreCleanedAndNamed() {
         {later, {}, QString("Project 5")},
         {empty, {}, QString("")},
     };
-    QCOMPARE(model.projects(), expected);
+    QCOMPARE(model.projects().projects(), expected);
     QCOMPARE(settings().json("projects"), QJsonValue(stored));
 }
 
@@ -266,11 +269,11 @@ void TestGalleryModel::unreadableProjectsGiveNone() {
     const QString text = stored.contains("%1") ? stored.arg(good) : stored;
     settings().setValue("projects", text);
     GalleryModel model;
-    QVERIFY(model.projects().isEmpty());
+    QVERIFY(model.projects().projects().isEmpty());
     QCOMPARE(settings().value("projects").toString(), text);
 
     settings().setValue("projects", QString("[%1]").arg(good));
-    QCOMPARE(GalleryModel().projects().size(), 1);
+    QCOMPARE(GalleryModel().projects().projects().size(), 1);
 }
 
 void TestGalleryModel::nextProjectName_data() {
@@ -296,7 +299,7 @@ void TestGalleryModel::nextProjectName() {
     QList<EditProject> projects{{"/v/unnamed.mp4", {}, std::nullopt}};
     for (const QString& name : names)
         projects.append({"/v/" + name + ".mp4", {}, name});
-    QCOMPARE(GalleryModel::nextProjectName(projects), expected);
+    QCOMPARE(Projects::nextProjectName(projects), expected);
 }
 
 void TestGalleryModel::noticeGoesOutBeforeEveryStore() {
@@ -312,8 +315,8 @@ void TestGalleryModel::noticeGoesOutBeforeEveryStore() {
     QCOMPARE(current.size(), 1);
     QCOMPARE(current.at(0).at(0).value<std::optional<QString>>(), QString("/a/b.jpg"));
     // Plain properties are stored without a notice.
-    model.setCanvasSize(QSizeF(800, 600));
-    model.setGridColumns(4);
+    model.view().setCanvasSize(QSizeF(800, 600));
+    model.view().setGridColumns(4);
     QCOMPARE(seen.size(), 4);
 }
 
@@ -340,24 +343,24 @@ void TestGalleryModel::browsingListFollowsItsInputs() {
 void TestGalleryModel::isZoomedNotifiesOnlyWhenItFlips() {
     GalleryModel model;
     QSignalSpy modelNotices(&model, &GalleryModel::willChange);
-    QSignalSpy canvasNotices(&model.canvas(), &CanvasTransform::willChange);
-    model.setZoom(1.0);
-    QVERIFY(!model.isZoomed());
+    QSignalSpy canvasNotices(&model.view().canvas(), &CanvasTransform::willChange);
+    model.view().setZoom(1.0);
+    QVERIFY(!model.view().isZoomed());
     QCOMPARE(modelNotices.size(), 0);
-    model.setZoom(1.01);
-    QVERIFY(model.isZoomed());
+    model.view().setZoom(1.01);
+    QVERIFY(model.view().isZoomed());
     QCOMPARE(modelNotices.size(), 1);
-    model.setZoom(2.0);
-    model.setZoom(2.0);
+    model.view().setZoom(2.0);
+    model.view().setZoom(2.0);
     QCOMPARE(modelNotices.size(), 1);
-    model.setPan(QSizeF(30, -12));
-    QVERIFY(model.isZoomed());
+    model.view().setPan(QSizeF(30, -12));
+    QVERIFY(model.view().isZoomed());
     QCOMPARE(modelNotices.size(), 1);
-    QCOMPARE(model.canvas().pan(), QSizeF(30, -12));
-    model.setZoom(0.5);
-    QVERIFY(!model.isZoomed());
+    QCOMPARE(model.view().canvas().pan(), QSizeF(30, -12));
+    model.view().setZoom(0.5);
+    QVERIFY(!model.view().isZoomed());
     QCOMPARE(modelNotices.size(), 2);
-    QCOMPARE(model.zoom(), 0.5);
+    QCOMPARE(model.view().zoom(), 0.5);
     // The canvas itself publishes every step.
     QCOMPARE(canvasNotices.size(), 6);
 }
@@ -378,21 +381,21 @@ void TestGalleryModel::toggleFilmstripFlipsTheShownFlag() {
     GalleryModel model;
     if (!current.isEmpty())
         model.setCurrentURL(current);
-    const bool before = model.filmstripVisible();
+    const bool before = model.view().filmstripVisible();
     QSignalSpy written(&settings(), &Settings::changed);
     std::optional<Animation> animation;
     connect(&model, &GalleryModel::willChange, this, [&] { animation = Motion::current(); });
 
-    model.toggleFilmstrip();
-    QCOMPARE(model.filmstripVisible(), !before);
+    model.view().toggleFilmstrip();
+    QCOMPARE(model.view().filmstripVisible(), !before);
     QVERIFY(animation == Motion::resolved(Motion::snappy()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.at(0).at(0).toString(), key);
     QCOMPARE(settings().boolean(key), !before);
 
     // An unchanged value is written as well.
-    const bool photoFlag = model.showFilmstrip();
-    model.setShowFilmstrip(photoFlag);
+    const bool photoFlag = model.view().showFilmstrip();
+    model.view().setShowFilmstrip(photoFlag);
     QCOMPARE(written.size(), 2);
     QCOMPARE(settings().boolean("showFilmstrip"), photoFlag);
 }

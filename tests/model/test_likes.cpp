@@ -1,6 +1,10 @@
 // The like commands on temporary folders: the mark shown at once and taken back on failure,
 // batches of a selection, undoing a like whose copy changed, and the liked-only filter.
 #include "like_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
@@ -41,11 +45,11 @@ void TestLikes::likeAndUnlikeTheCurrentItem() {
 
     QCOMPARE(readFile(opened.liked + "/a.jpg"), QByteArray("a.jpg"));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
-    QCOMPARE(model.toast()->message, QString("a.jpg → Liked"));
-    QCOMPARE(model.toast()->action, Toast::Action::relocate(opened.item("a.jpg")));
+    QCOMPARE(model.view().toast()->message, QString("a.jpg → Liked"));
+    QCOMPARE(model.view().toast()->action, Toast::Action::relocate(opened.item("a.jpg")));
     QCOMPARE(model.likePulse(), 1);
-    QCOMPARE(model.undoStack().size(), 1);
-    const Change like = model.undoStack().first();
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    const Change like = model.changes().undoStack().first();
     QVERIFY(std::holds_alternative<Change::Like>(like.kind));
     QCOMPARE(like.destination, std::optional<QString>(opened.liked));
 
@@ -56,16 +60,16 @@ void TestLikes::likeAndUnlikeTheCurrentItem() {
     QCOMPARE(copiesIn(opened.liked), QStringList());
     QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList({"a.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
-    QCOMPARE(model.toast()->message, QString("Removed from Liked"));
-    QCOMPARE(model.toast()->systemImage, QString("heart.slash"));
-    QCOMPARE(model.undoStack().size(), 2);
+    QCOMPARE(model.view().toast()->message, QString("Removed from Liked"));
+    QCOMPARE(model.view().toast()->systemImage, QString("heart.slash"));
+    QCOMPARE(model.changes().undoStack().size(), 2);
 
     // Undoing the unlike likes again, without offering to move that like.
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
-    QCOMPARE(model.toast()->message, QString("a.jpg → Liked"));
-    QVERIFY(!model.toast()->action);
+    QCOMPARE(model.view().toast()->message, QString("a.jpg → Liked"));
+    QVERIFY(!model.view().toast()->action);
 }
 
 void TestLikes::aFailedRunTakesTheMarkBack_data() {
@@ -100,7 +104,7 @@ void TestLikes::aFailedRunTakesTheMarkBack() {
         QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
     }
     QCOMPARE(model.currentURL(), opened.item(advance ? "b.jpg" : "a.jpg"));
-    const qsizetype recorded = model.undoStack().size();
+    const qsizetype recorded = model.changes().undoStack().size();
     QTemporaryDir other;
     if (otherFolderOpened) {
         model.setFolder(other.path());
@@ -109,12 +113,12 @@ void TestLikes::aFailedRunTakesTheMarkBack() {
 
     QVERIFY(drained(model));
 
-    QVERIFY(model.errorMessage());
-    QVERIFY(!model.toast());
-    QCOMPARE(model.undoStack().size(), recorded);
+    QVERIFY(model.view().errorMessage());
+    QVERIFY(!model.view().toast());
+    QCOMPARE(model.changes().undoStack().size(), recorded);
     QCOMPARE(sorted(model.selectedNames()), marksAfter);
     if (unlike) {
-        QCOMPARE(*model.errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
+        QCOMPARE(*model.view().errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
         QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
     }
 }
@@ -146,17 +150,17 @@ void TestLikes::severalSelectedItemsAreOneBatch() {
     likeNow(model, opened, likedBefore);
     const QSet<QString> selection = opened.items(selected);
     model.setSelection(selection);
-    const qsizetype recorded = model.undoStack().size();
+    const qsizetype recorded = model.changes().undoStack().size();
     const int pulseBefore = model.likePulse();
 
     model.toggleLike();
     QCOMPARE(sorted(model.selectedNames()), likedBefore);
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.toast()->message, label);
-    QCOMPARE(model.undoStack().size(), recorded + 1);
-    QCOMPARE(GalleryModel::name(model.undoStack().last().kind), label);
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.view().toast()->message, label);
+    QCOMPARE(model.changes().undoStack().size(), recorded + 1);
+    QCOMPARE(Changes::name(model.changes().undoStack().last().kind), label);
     QCOMPARE(sorted(model.selectedNames()), likedAfter);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), likedAfter);
     QCOMPARE(model.likePulse() - pulseBefore, pulses);
@@ -176,7 +180,7 @@ void TestLikes::aBatchIsRefusedWhileBusyOrEmpty() {
     likeNow(model, opened, {"a.jpg"});
     model.setSelection({opened.item("b.jpg"), opened.item("c.jpg")});
     if (busy == "queued")
-        model.enqueue([]() -> QCoro::Task<> { co_return; });
+        model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     model.setScanning(busy == "scanning");
     model.setOnlySelected(busy == "hidden");
 
@@ -184,9 +188,9 @@ void TestLikes::aBatchIsRefusedWhileBusyOrEmpty() {
     model.trash();
     QVERIFY(drained(model));
 
-    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.changes().undoStack().size(), 1);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
-    QCOMPARE(model.trashedCount(), 0);
+    QCOMPARE(model.changes().trashedCount(), 0);
 }
 
 void TestLikes::aLikeWhoseCopyChangedCannotBeUndone() {
@@ -196,12 +200,12 @@ void TestLikes::aLikeWhoseCopyChangedCannotBeUndone() {
     QVERIFY(drained(model));
     writeFile(opened.liked + "/a.jpg", "edited");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QCOMPARE(*model.errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(model.redoStack().isEmpty());
+    QCOMPARE(*model.view().errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(model.changes().redoStack().isEmpty());
     QCOMPARE(readFile(opened.liked + "/a.jpg"), QByteArray("edited"));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
@@ -237,7 +241,7 @@ void TestLikes::unlikingWithTheFilterOnMovesOn() {
     QCOMPARE(model.currentURL(), opened.item(shown));
     QCOMPARE(model.onlySelected(), filterAfter);
     QVERIFY(drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.currentURL(), opened.item(shown));
 }
 
@@ -247,7 +251,7 @@ void TestLikes::theLikedOnlyFilter() {
 
     model.toggleFilter();
     QVERIFY(!model.onlySelected());
-    QCOMPARE(model.toast()->message, QString("Nothing liked yet"));
+    QCOMPARE(model.view().toast()->message, QString("Nothing liked yet"));
 
     likeNow(model, opened, {"b.jpg", "c.jpg"});
     model.setFilter(true);
@@ -261,9 +265,9 @@ void TestLikes::theLikedOnlyFilter() {
     QCOMPARE(model.currentURL(), opened.item("c.jpg"));
 
     // Asking for the state it has only leaves the project page.
-    model.setProjectPage(ProjectPage{opened.item("a.jpg"), ProjectShelf::visuals});
+    model.projects().setProjectPage(ProjectPage{opened.item("a.jpg"), ProjectShelf::visuals});
     model.setFilter(false);
-    QVERIFY(!model.projectPage());
+    QVERIFY(!model.projects().projectPage());
     QVERIFY(!model.onlySelected());
 }
 
@@ -272,14 +276,14 @@ void TestLikes::theLikedOnlyFilter() {
 void TestLikes::changesWithoutADestinationUseTheModelsDefault() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg"});
-    model.perform(change(Change::Like{}, opened.folder, opened.item("a.jpg")));
+    model.changes().perform(change(Change::Like{}, opened.folder, opened.item("a.jpg")));
     QVERIFY(drained(model));
     QCOMPARE(copiesIn(opened.liked), QStringList({"a.jpg"}));
 
-    model.perform(rename(opened.item("a.jpg"), opened.item("z.jpg")));
+    model.changes().perform(rename(opened.item("a.jpg"), opened.item("z.jpg")));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"z.jpg"}));
     QCOMPARE(fixtures::listNames(opened.folder), QStringList({"Liked", "z.jpg"}));
 }

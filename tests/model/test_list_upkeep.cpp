@@ -1,4 +1,6 @@
 #include "core/folder_order.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -200,7 +202,7 @@ void TestListUpkeep::aBatchOnlyCollects() {
     model.setFolder(m_dir.path());
     model.setImages(urls({0, 1, 2}));
     model.show(url(1));
-    ChangeEngine& engine = model.m_engine;
+    ChangeEngine& engine = model.changes().engine();
     engine.m_pendingList.emplace();
     QSignalSpy notices(&model, &GalleryModel::willChange);
     engine.removeFromList({url(1)});

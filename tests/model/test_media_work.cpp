@@ -3,6 +3,9 @@
 // serial, and commands refused meanwhile say why.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
 
@@ -62,7 +65,8 @@ private:
 
 // The thread a file queue job ran on, once it has run.
 QCoro::Task<QThread*> fileThread(GalleryModel& model) {
-    auto work = model.fileWork([]() -> Result<QThread*> { return QThread::currentThread(); });
+    auto work = model.changes().fileQueue().run(
+        []() -> Result<QThread*> { return QThread::currentThread(); });
     const Result<QThread*> ran = co_await work;
     co_return *ran;
 }
@@ -98,7 +102,7 @@ void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
     model.setMediaWork(media);
     browse::BeepCounter beeps;
 
-    model.perform(render(opened, "v.mp4"));
+    model.changes().perform(render(opened, "v.mp4"));
     QTRY_COMPARE(media->started(), 1);
 
     // The file queue and the read queue answer while the video is being written.
@@ -110,25 +114,25 @@ void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
     // Trash is refused, and says why.
     model.trash(opened.item("a.jpg"));
     QCOMPARE(beeps.count, 1);
-    QVERIFY(model.toast());
-    QCOMPARE(model.toast()->message, writingMessage);
+    QVERIFY(model.view().toast());
+    QCOMPARE(model.view().toast()->message, writingMessage);
 
     // A like waits behind the video: one video is written at a time, and changes keep order.
     model.selectCurrent();
-    QCOMPARE(model.pendingSteps(), 2);
+    QCOMPARE(model.changes().engine().pendingSteps(), 2);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
 
     media->release();
     QVERIFY(drained(model));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList{"a.jpg"});
     QVERIFY(fileops::exists(opened.item("a.jpg")));
-    QCOMPARE(model.undoStack().size(), 2);
-    const auto* written = std::get_if<Change::Render>(&model.undoStack().first().kind);
+    QCOMPARE(model.changes().undoStack().size(), 2);
+    const auto* written = std::get_if<Change::Render>(&model.changes().undoStack().first().kind);
     QVERIFY(written && written->output && written->digest);
     QCOMPARE(*written->output, opened.liked + "/v (edited).mp4");
     QCOMPARE(fixtures::readFile(*written->output), QByteArray("edited"));
     QCOMPARE(*written->digest, SelectionStore::digest(*written->output).value());
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
 }
 
 // The same refusal is silent while only short changes are pending.
@@ -145,14 +149,14 @@ void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
     QCOMPARE(beeps.count, 0);
     QVERIFY(drained(model));
 
-    model.perform(render(opened, "v.mp4"));
+    model.changes().perform(render(opened, "v.mp4"));
     QTRY_COMPARE(media->started(), 1);
     model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
     model.toggleLike();
     QVERIFY(!model.moveFiles({opened.item("b.jpg")}, opened.liked));
     QCOMPARE(beeps.count, 2);
-    QCOMPARE(model.toast()->message, writingMessage);
-    QCOMPARE(model.pendingSteps(), 1);
+    QCOMPARE(model.view().toast()->message, writingMessage);
+    QCOMPARE(model.changes().engine().pendingSteps(), 1);
 }
 
 void TestMediaWork::clipsAreCutAndTakenBack() {
@@ -171,18 +175,18 @@ void TestMediaWork::clipsAreCutAndTakenBack() {
     };
     const QStringList made{"v (1-2).mp4", "v (3-5).mp4"};
 
-    model.perform(clips(opened, "v.mp4", {{1, 2}, {3, 5}}));
+    model.changes().perform(clips(opened, "v.mp4", {{1, 2}, {3, 5}}));
     QVERIFY(drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(clipNames(), made);
     QCOMPARE(fixtures::readFile(opened.liked + "/v (3-5).mp4"), QByteArray("clip 3-5"));
     QTRY_COMPARE(model.editing().clipRecords().size(), 2);
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), QStringList());
     QVERIFY(!fileops::exists(opened.liked + "/v (1-2).mp4"));
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), made);
     QCOMPARE(media->started(), 4);
@@ -198,10 +202,10 @@ void TestMediaWork::withoutMediaWorkVideoChangesAreRefused() {
     QFETCH(bool, clip);
     GalleryModel model;
     OpenedFolder opened(model, {"v.mp4"});
-    model.perform(clip ? clips(opened, "v.mp4", {{1, 2}}) : render(opened, "v.mp4"));
+    model.changes().perform(clip ? clips(opened, "v.mp4", {{1, 2}}) : render(opened, "v.mp4"));
     QVERIFY(drained(model));
-    QCOMPARE(model.errorMessage(), QString("Video edits can\u2019t be made here."));
-    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(model.view().errorMessage(), QString("Video edits can\u2019t be made here."));
+    QVERIFY(model.changes().undoStack().isEmpty());
     QCOMPARE(fixtures::listNames(opened.liked), QStringList());
 }
 

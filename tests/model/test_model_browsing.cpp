@@ -1,6 +1,8 @@
 #include "browse_fixtures.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 
 #include <QJsonArray>
@@ -299,35 +301,36 @@ void TestModelBrowsing::commandsAreOffWhileScanning() {
     model.setImages({"/f/a.jpg"});
     model.setCurrentURL(QString("/f/a.jpg"));
     model.setSelectedNames({"a.jpg"});
-    model.setUndoStack({changeOf(Change::Like{})});
-    model.setRedoStack({changeOf(Change::Unlike{})});
+    model.changes().setUndoStack({changeOf(Change::Like{})});
+    model.changes().setRedoStack({changeOf(Change::Unlike{})});
     QVERIFY(model.canEdit());
-    QVERIFY(model.canUndo());
-    QVERIFY(model.canRedo());
+    QVERIFY(model.changes().canUndo());
+    QVERIFY(model.changes().canRedo());
     QVERIFY(model.canUndoAllSelections());
 
     model.setScanning(true);
     QVERIFY(!model.canEdit());
-    QVERIFY(!model.canUndo());
-    QVERIFY(!model.canRedo());
+    QVERIFY(!model.changes().canUndo());
+    QVERIFY(!model.changes().canRedo());
     QVERIFY(!model.canUndoAllSelections());
 
     // While changes run, Undo stays on even before anything reached the history.
     model.setScanning(false);
-    model.setUndoStack({});
-    model.setSaving(true);
-    QVERIFY(model.canUndo());
+    model.changes().setUndoStack({});
+    model.changes().setSaving(true);
+    QVERIFY(model.changes().canUndo());
     QVERIFY(!model.canUndoAllSelections());
 }
 
 void TestModelBrowsing::undoAndRedoTitles() {
     GalleryModel model;
-    QCOMPARE(model.undoTitle(), QString("Undo"));
-    QCOMPARE(model.redoTitle(), QString("Redo"));
-    model.setUndoStack({changeOf(Change::Trash{}), changeOf(Change::Like{})});
-    model.setRedoStack({changeOf(Change::Group{"/f/new", {"/f/a.jpg", "/f/b.jpg"}, true, {}})});
-    QCOMPARE(model.undoTitle(), QString("Undo Like"));
-    QCOMPARE(model.redoTitle(), QString("Redo New Folder with 2 Items"));
+    QCOMPARE(model.changes().undoTitle(), QString("Undo"));
+    QCOMPARE(model.changes().redoTitle(), QString("Redo"));
+    model.changes().setUndoStack({changeOf(Change::Trash{}), changeOf(Change::Like{})});
+    model.changes().setRedoStack(
+        {changeOf(Change::Group{"/f/new", {"/f/a.jpg", "/f/b.jpg"}, true, {}})});
+    QCOMPARE(model.changes().undoTitle(), QString("Undo Like"));
+    QCOMPARE(model.changes().redoTitle(), QString("Redo New Folder with 2 Items"));
 }
 
 void TestModelBrowsing::stepNames_data() {
@@ -365,34 +368,34 @@ void TestModelBrowsing::stepNames() {
         Change::Like{},
         Change::Unlike{},
     };
-    QCOMPARE(GalleryModel::name(kinds.at(row)), expected);
+    QCOMPARE(Changes::name(kinds.at(row)), expected);
 }
 
 void TestModelBrowsing::toggleInspectorAnimates() {
     GalleryModel model;
     std::optional<Animation> animation;
     connect(&model, &GalleryModel::willChange, this, [&] { animation = Motion::current(); });
-    model.toggleInspector();
-    QVERIFY(model.showingInspector());
+    model.view().toggleInspector();
+    QVERIFY(model.view().showingInspector());
     QVERIFY(animation == Motion::resolved(Motion::snappy()));
-    model.toggleInspector();
-    QVERIFY(!model.showingInspector());
+    model.view().toggleInspector();
+    QVERIFY(!model.view().showingInspector());
 }
 
 void TestModelBrowsing::revealSelections() {
     GalleryModel model;
     model.revealSelections();
-    QVERIFY(!model.toast());
+    QVERIFY(!model.view().toast());
     QVERIFY(m_desktop.calls.isEmpty());
 
     const QString root = folder("reveal");
     fixtures::makeFolder(root);
     model.setFolder(root);
     model.revealSelections();
-    QVERIFY(model.toast());
-    QCOMPARE(model.toast()->message, QString("Photos you like will collect here"));
-    QCOMPARE(model.toast()->systemImage, QString("folder"));
-    QVERIFY(!model.toast()->action);
+    QVERIFY(model.view().toast());
+    QCOMPARE(model.view().toast()->message, QString("Photos you like will collect here"));
+    QCOMPARE(model.view().toast()->systemImage, QString("folder"));
+    QVERIFY(!model.view().toast()->action);
     QVERIFY(m_desktop.calls.isEmpty());
 
     fixtures::makeFolder(root + "/Liked");

@@ -2,6 +2,9 @@
 // checks, the copies with their likes, clips and remembered destination, and undo removing only
 // what is still as it was made.
 #include "change_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -69,15 +72,15 @@ void TestModelCopyGroup::commandsThatCopyNothing() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg"});
     if (busy)
-        model.enqueue([]() -> QCoro::Task<> { co_return; });
+        model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     const QStringList before = listNames(opened.folder);
 
     model.groupIntoNewFolder(typed, opened.items(items));
     QVERIFY(drained(model));
 
-    QCOMPARE(model.errorMessage().value_or(QString()), alert);
+    QCOMPARE(model.view().errorMessage().value_or(QString()), alert);
     QCOMPARE(listNames(opened.folder), before);
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
 }
 
 void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes_data() {
@@ -117,11 +120,11 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
     model.groupIntoNewFolder(" Best\n", opened.items(names));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(best), names);
     QCOMPARE(readFile(best + "/b.jpg"), QByteArray("b.jpg"));
-    QCOMPARE(model.toast()->message, QString("Copied 3 items to Best"));
-    QCOMPARE(model.undoTitle(), QString("Undo New Folder with 3 Items"));
+    QCOMPARE(model.view().toast()->message, QString("Copied 3 items to Best"));
+    QCOMPARE(model.changes().undoTitle(), QString("Undo New Folder with 3 Items"));
     QCOMPARE(likedOnDisk(best, opened.liked), names);
     SelectionStore carried(best, opened.liked);
     QCOMPARE(carried.clips()->size(), 1);
@@ -144,11 +147,11 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
         model.setImages({best + "/a.jpg", best + "/b.jpg", best + "/c.jpg"});
     }
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.toast()->message, said);
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.view().toast()->message, said);
     QCOMPARE(fileops::occupied(best), !left.isEmpty());
     if (!left.isEmpty())
         QCOMPARE(listNames(best), left);

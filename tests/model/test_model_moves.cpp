@@ -3,6 +3,10 @@
 // the folders the tree reloads.
 #include "change_fixtures.h"
 #include "core/folder_order.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
 #include "platform/beep.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
@@ -78,7 +82,7 @@ void TestModelMoves::dropsThatMoveNothing() {
     if (!open)
         model.setFolder(std::nullopt);
     if (busy)
-        model.enqueue([]() -> QCoro::Task<> { co_return; });
+        model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     QStringList paths;
     for (const QString& item : items)
         paths.append(opened.root.filePath(item));
@@ -88,9 +92,9 @@ void TestModelMoves::dropsThatMoveNothing() {
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(opened.folder), before);
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(!model.toast());
-    QVERIFY(!model.errorMessage());
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(!model.view().toast());
+    QVERIFY(!model.view().errorMessage());
 }
 
 void TestModelMoves::aDropFromAnotherDiskIsRefusedWhole() {
@@ -111,14 +115,15 @@ void TestModelMoves::aDropFromAnotherDiskIsRefusedWhole() {
     Beep::setSound({});
 
     QCOMPARE(beeps, 1);
-    QVERIFY(model.toast());
-    QCOMPARE(model.toast()->message, QString("Files can only be moved within the same disk. Use "
-                                             "File Manager to copy them to another disk."));
-    QCOMPARE(model.toast()->systemImage, QString("externaldrive.badge.xmark"));
-    QVERIFY(!model.toast()->action);
+    QVERIFY(model.view().toast());
+    QCOMPARE(model.view().toast()->message,
+             QString("Files can only be moved within the same disk. Use "
+                     "File Manager to copy them to another disk."));
+    QCOMPARE(model.view().toast()->systemImage, QString("externaldrive.badge.xmark"));
+    QVERIFY(!model.view().toast()->action);
     QCOMPARE(listNames(target), QStringList());
     QVERIFY(fileops::occupied(elsewhere.filePath("x.jpg")));
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
 }
 
 void TestModelMoves::movedItemsCarryTheirLikesAndComeBack_data() {
@@ -142,33 +147,34 @@ void TestModelMoves::movedItemsCarryTheirLikesAndComeBack() {
         QVERIFY(SelectionStore(trip, tripLiked).select(trip + "/a.jpg").ok());
         QVERIFY(QFile::remove(trip + "/a.jpg"));
     }
-    model.setProjects({{opened.item("c.jpg"), {opened.item("a.jpg")}, QString("Project 1")}});
+    model.projects().setProjects(
+        {{opened.item("c.jpg"), {opened.item("a.jpg")}, QString("Project 1")}});
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
     model.moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, trip);
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(trip), QStringList({"Liked", "a.jpg", "b.jpg"}));
     QCOMPARE(model.images(), opened.items({"c.jpg"}));
-    QCOMPARE(model.toast()->message, QString("Moved 2 items to Trip"));
-    QCOMPARE(model.toast()->systemImage, QString("folder.badge.plus"));
-    QCOMPARE(model.undoTitle(), QString("Undo Move 2 Items"));
+    QCOMPARE(model.view().toast()->message, QString("Moved 2 items to Trip"));
+    QCOMPARE(model.view().toast()->systemImage, QString("folder.badge.plus"));
+    QCOMPARE(model.changes().undoTitle(), QString("Undo Move 2 Items"));
     QCOMPARE(sorted(spied(refreshed)), sorted({opened.folder, opened.folder, trip}));
     QCOMPARE(model.treeChanges(), 1);
-    QCOMPARE(model.projects().first().media, QStringList({trip + "/a.jpg"}));
+    QCOMPARE(model.projects().projects().first().media, QStringList({trip + "/a.jpg"}));
     QCOMPARE(likedOnDisk(trip, tripLiked), QStringList({"a.jpg"}));
-    QCOMPARE(group(model.undoStack().first()).likesMade,
+    QCOMPARE(group(model.changes().undoStack().first()).likesMade,
              likedThereBefore ? QStringList() : QStringList({"a.jpg"}));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(trip), QStringList({"Liked"}));
     QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg", "c.jpg"}));
-    QCOMPARE(model.toast()->message, QString("Put back 2 items"));
-    QCOMPARE(model.projects().first().media, QStringList({opened.item("a.jpg")}));
+    QCOMPARE(model.view().toast()->message, QString("Put back 2 items"));
+    QCOMPARE(model.projects().projects().first().media, QStringList({opened.item("a.jpg")}));
     QCOMPARE(model.treeChanges(), 2);
     // The like the move made goes, copy and all; one it found there stays.
     QCOMPARE(likedOnDisk(trip, tripLiked),
@@ -193,21 +199,21 @@ void TestModelMoves::aFolderTheMoveMadeGoesOnlyWhenEmpty() {
     model.moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, picked);
     QVERIFY(drained(model));
     QCOMPARE(listNames(picked), QStringList({"a.jpg", "b.jpg"}));
-    QVERIFY(group(model.undoStack().first()).created);
-    QCOMPARE(model.undoTitle(), QString("Undo New Folder with 2 Items"));
+    QVERIFY(group(model.changes().undoStack().first()).created);
+    QCOMPARE(model.changes().undoTitle(), QString("Undo New Folder with 2 Items"));
     if (somethingPutIn)
         writeFile(picked + "/notes.txt");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(fileops::occupied(picked), somethingPutIn);
     QCOMPARE(listNames(opened.folder), QStringList({"Liked", "a.jpg", "b.jpg", "c.jpg"}));
 
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(picked).filter(".jpg"), QStringList({"a.jpg", "b.jpg"}));
-    QCOMPARE(group(model.undoStack().first()).created, !somethingPutIn);
+    QCOMPARE(group(model.changes().undoStack().first()).created, !somethingPutIn);
 }
 
 void TestModelMoves::itemsArriveInTheOpenFolderLiked() {
@@ -226,7 +232,7 @@ void TestModelMoves::itemsArriveInTheOpenFolderLiked() {
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
     QCOMPARE(sorted(spied(refreshed)), sorted({opened.folder, opened.folder, other}));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QVERIFY(fileops::occupied(other + "/b.jpg"));
@@ -246,7 +252,7 @@ void TestModelMoves::undoInTheTargetOpensTheFormerFolder() {
     model.setImages({trip + "/a.jpg"});
     model.setCurrentURL(trip + "/a.jpg");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QVERIFY(fileops::occupied(opened.item("a.jpg")));
@@ -262,7 +268,7 @@ void TestModelMoves::arrangingTheOpenFolder() {
 
     model.arrange({opened.item("c.jpg")}, opened.folder + "/", order);
 
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QCOMPARE(FolderOrder::names(opened.folder), order);
     QCOMPARE(model.images(), opened.items(order));
     QCOMPARE(spied(reordered), QStringList({opened.folder}));
@@ -283,12 +289,12 @@ void TestModelMoves::arrangingWithItemsFromElsewhere() {
     model.arrange({first, opened.item("a.jpg"), second}, opened.folder, order);
 
     QCOMPARE(FolderOrder::names(opened.folder), order);
-    QCOMPARE(model.pendingSteps(), 1);
+    QCOMPARE(model.changes().engine().pendingSteps(), 1);
     QCOMPARE(spied(refreshed), QStringList({opened.folder}));
     QVERIFY(drained(model));
     QCOMPARE(model.images(), opened.items(order));
-    QCOMPARE(model.undoStack().size(), 1);
-    QCOMPARE(group(model.undoStack().first()).items, QStringList({first, second}));
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    QCOMPARE(group(model.changes().undoStack().first()).items, QStringList({first, second}));
 }
 
 void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing_data() {
@@ -311,7 +317,7 @@ void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing() {
     for (const char* name : {"other/b.jpg", "other/x.jpg", "more/x.jpg", "other/Liked"})
         writeFile(opened.root.filePath(name));
     if (refusal.isEmpty())
-        model.enqueue([]() -> QCoro::Task<> { co_return; });
+        model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     QStringList paths;
     QStringList order{"a.jpg", "b.jpg"};
     for (const QString& item : items) {
@@ -327,12 +333,12 @@ void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing() {
     QCOMPARE(listNames(opened.folder), before);
     QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg"}));
     QCOMPARE(model.treeChanges(), 0);
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
     if (refusal.isEmpty())
-        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.view().errorMessage());
     else
-        QVERIFY2(model.errorMessage() && model.errorMessage()->startsWith(refusal),
-                 qPrintable(model.errorMessage().value_or("no alert")));
+        QVERIFY2(model.view().errorMessage() && model.view().errorMessage()->startsWith(refusal),
+                 qPrintable(model.view().errorMessage().value_or("no alert")));
 }
 
 MORVANE_TEST_MAIN(TestModelMoves)

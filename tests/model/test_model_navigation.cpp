@@ -1,4 +1,5 @@
 #include "browse_fixtures.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -257,7 +258,7 @@ void TestModelNavigation::failedStepBackKeepsTheLists() {
     QVERIFY(QDir(gone).removeRecursively());
     model.goBack();
     QVERIFY(browse::opened(model));
-    QVERIFY(model.errorMessage());
+    QVERIFY(model.view().errorMessage());
     QCOMPARE(model.folder(), kept);
     QVERIFY(model.backHistory().isEmpty());
     QCOMPARE(model.forwardHistory(), QStringList{kept});
@@ -355,7 +356,7 @@ void TestModelNavigation::chooseFile() {
 
     QObject window;
     RecordingDialogs dialogs;
-    model.setWindow(&window, &dialogs);
+    model.view().setWindow(&window, &dialogs);
     QVERIFY(browse::openAndWait(model, browsed));
     model.chooseFile();
     QCOMPARE(dialogs.panels.size(), 1);

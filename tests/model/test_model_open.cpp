@@ -1,6 +1,9 @@
 #include "browse_fixtures.h"
 #include "core/gallery_scanner.h"
 #include "core/selection_store.h"
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -65,8 +68,8 @@ void TestModelOpen::openingShowsTheOpenedItem() {
                         : opened.isEmpty() ? folder
                                            : folder + "/" + opened;
     GalleryModel model;
-    model.setProjectPage(ProjectPage{"/v/a.mp4", ProjectShelf::music});
-    model.setErrorMessage(QString("earlier"));
+    model.projects().setProjectPage(ProjectPage{"/v/a.mp4", ProjectShelf::music});
+    model.view().setErrorMessage(QString("earlier"));
     // The open still counts as scanning when it publishes the listing, so the commands that
     // wait for a scan stay refused until its clip records are read too.
     std::optional<bool> scanningWhenListed;
@@ -77,8 +80,8 @@ void TestModelOpen::openingShowsTheOpenedItem() {
 
     model.open(url);
     QVERIFY(model.isScanning());
-    QVERIFY(!model.projectPage());
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.projects().projectPage());
+    QVERIFY(!model.view().errorMessage());
     QVERIFY(!model.folder());
     QVERIFY(browse::photoShown(model));
 
@@ -90,7 +93,7 @@ void TestModelOpen::openingShowsTheOpenedItem() {
     QCOMPARE(model.selection(), QSet<QString>{folder + "/" + current});
     QVERIFY(model.photo());
     QCOMPARE(model.photo()->width, 64);
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.recentFolders(), QStringList{folder});
     QCOMPARE(Settings::current().json("recentFolders").toArray(), QJsonArray{folder});
     // The first open pushes nothing onto the history.
@@ -137,7 +140,7 @@ void TestModelOpen::openReadsTheChosenDestination() {
     QCOMPARE(model.selectedNames(), QSet<QString>{"b.jpg"});
     QCOMPARE(model.editing().clipRecords().size(), 1);
     QCOMPARE(model.editing().clipRecords().first().fileName, record.fileName);
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
 }
 
 void TestModelOpen::emptyFolder_data() {
@@ -171,7 +174,7 @@ void TestModelOpen::emptyFolder() {
     QCOMPARE(model.destination().has_value(), savedDestination);
     if (savedDestination)
         QCOMPARE(*model.destination(), picks);
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.backHistory(), QStringList{before});
     QCOMPARE(model.recentFolders(), QStringList{before});
 }
@@ -192,19 +195,19 @@ void TestModelOpen::failedOpenKeepsWhatIsBrowsed() {
         fixtures::writeFile(path);
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, browsed + "/b.jpg"));
-    model.setZoom(2);
+    model.view().setZoom(2);
     if (target == "deleted")
         QVERIFY(QDir(path).removeRecursively());
     const QString expected = GalleryScanner::scan(path).error().message();
 
     model.open(path);
     QVERIFY(browse::photoShown(model));
-    QCOMPARE(model.errorMessage(), expected);
+    QCOMPARE(model.view().errorMessage(), expected);
     QCOMPARE(model.folder(), browsed);
     QCOMPARE(model.images().size(), 3);
     // The item whose loading the open stopped is shown again.
     QCOMPARE(model.currentURL(), browsed + "/b.jpg");
-    QCOMPARE(model.zoom(), 1.0);
+    QCOMPARE(model.view().zoom(), 1.0);
     QVERIFY(model.photo());
     QVERIFY(model.backHistory().isEmpty());
     QCOMPARE(model.recentFolders(), QStringList{browsed});
@@ -216,7 +219,7 @@ void TestModelOpen::damagedLikeRecordsAreReported() {
                         "[{\"sourceName\"");
     GalleryModel model;
     QVERIFY(browse::photoShown(model) && browse::openAndWait(model, folder));
-    QCOMPARE(model.errorMessage(), galleryErrorMessage(GalleryError::invalidManifest));
+    QCOMPARE(model.view().errorMessage(), galleryErrorMessage(GalleryError::invalidManifest));
     QCOMPARE(model.folder(), folder);
     QCOMPARE(model.currentURL(), folder + "/a.jpg");
     QVERIFY(model.selectedNames().isEmpty());
@@ -229,7 +232,7 @@ void TestModelOpen::namedFileDoesNotBreakLikes() {
     fixtures::writeFile(folder + "/Beğenilenler", "mine");
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, folder));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.selectionFolder(), folder + "/Liked");
     SelectionStore store(folder, model.selectionFolder());
     QVERIFY(store.select(folder + "/a.jpg").ok());
@@ -267,7 +270,7 @@ void TestModelOpen::supersededOpenRaisesNoAlert() {
 
     model.open(damaged);
     // Holds the read queue after the first scan, so the first open waits for its records there.
-    auto hold = model.readWork([&]() -> Status {
+    auto hold = model.changes().readQueue().run([&]() -> Status {
         holding = true;
         release.acquire();
         return success();
@@ -282,7 +285,7 @@ void TestModelOpen::supersededOpenRaisesNoAlert() {
 
     QVERIFY(browse::photoShown(model));
     QCOMPARE(model.folder(), wanted);
-    QCOMPARE(model.errorMessage(), std::nullopt);
+    QCOMPARE(model.view().errorMessage(), std::nullopt);
 }
 
 void TestModelOpen::reopeningKeepsTheHistory() {
@@ -326,8 +329,8 @@ void TestModelOpen::unreadableNamesAreToldOncePerOpen() {
     // Every value the toast held: each change reads the one before it.
     QSet<QUuid> told;
     const auto collect = [&] {
-        if (model.toast() && model.toast()->message == message)
-            told.insert(model.toast()->id);
+        if (model.view().toast() && model.view().toast()->message == message)
+            told.insert(model.view().toast()->id);
     };
     connect(&model, &GalleryModel::willChange, this, collect);
 
@@ -340,7 +343,7 @@ void TestModelOpen::unreadableNamesAreToldOncePerOpen() {
         QCOMPARE(told.size(), message.isEmpty() ? 0 : open);
     }
     if (!message.isEmpty())
-        QCOMPARE(model.toast()->systemImage, QString("exclamationmark.triangle"));
+        QCOMPARE(model.view().toast()->systemImage, QString("exclamationmark.triangle"));
 }
 
 MORVANE_TEST_MAIN(TestModelOpen)

@@ -1,3 +1,4 @@
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "support/test_home.h"
 
@@ -26,7 +27,7 @@ void TestModelQueues::fileWorkRunsInOrderAndIsAwaitedToItsEnd() {
     };
     // Bodies without a result: the step must still wait until the body has finished.
     auto step = [&](QString name, int ms) -> QCoro::Task<bool> {
-        auto work = model.fileWork([&, name, ms]() -> Status {
+        auto work = model.changes().fileQueue().run([&, name, ms]() -> Status {
             QThread::msleep(ms);
             append(name);
             return success();
@@ -47,7 +48,7 @@ void TestModelQueues::readWorkRunsBesideSlowFileWork() {
     std::atomic<bool> fileRunning{false};
     std::atomic<bool> readDone{false};
     auto slowFile = [&]() -> QCoro::Task<Result<bool>> {
-        auto work = model.fileWork([&]() -> Result<bool> {
+        auto work = model.changes().fileQueue().run([&]() -> Result<bool> {
             fileRunning = true;
             for (int i = 0; i < 500 && !readDone; ++i)
                 QThread::msleep(10);
@@ -56,7 +57,7 @@ void TestModelQueues::readWorkRunsBesideSlowFileWork() {
         co_return co_await work;
     };
     auto read = [&]() -> QCoro::Task<Status> {
-        auto work = model.readWork([&]() -> Status {
+        auto work = model.changes().readQueue().run([&]() -> Status {
             for (int i = 0; i < 500 && !fileRunning; ++i)
                 QThread::msleep(10);
             readDone = true;
@@ -85,10 +86,10 @@ void TestModelQueues::errorArrivesUnchanged() {
     auto body = [sent]() -> Result<QStringList> { return sent; };
     auto task = [&]() -> QCoro::Task<Result<QStringList>> {
         if (onReadQueue) {
-            auto work = model.readWork(body);
+            auto work = model.changes().readQueue().run(body);
             co_return co_await work;
         }
-        auto work = model.fileWork(body);
+        auto work = model.changes().fileQueue().run(body);
         co_return co_await work;
     };
     const Result<QStringList> result = QCoro::waitFor(task());

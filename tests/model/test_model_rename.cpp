@@ -3,6 +3,9 @@
 #include "change_fixtures.h"
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
+#include "model/changes.h"
+#include "model/projects.h"
+#include "model/view_state.h"
 #include "platform/settings.h"
 #include "support/test_home.h"
 
@@ -20,7 +23,7 @@ using fixtures::writeFile;
 namespace {
 
 QString message(const GalleryModel& model) {
-    return model.toast() ? model.toast()->message : QString();
+    return model.view().toast() ? model.view().toast()->message : QString();
 }
 
 EditState editUsing(const QString& file) {
@@ -90,16 +93,16 @@ void TestModelRename::nameChecks() {
     QCOMPARE(listNames(root.path()), after);
     QCOMPARE(message(model), said);
     QCOMPARE(readFile(root.filePath("b.jpg")), QByteArray("theirs"));
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.undoStack().size(), renamedTo.isEmpty() ? 0 : 1);
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.changes().undoStack().size(), renamedTo.isEmpty() ? 0 : 1);
     if (renamedTo.isEmpty())
         return;
     QCOMPARE(readFile(root.filePath(renamedTo)), QByteArray("mine"));
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), before);
     QCOMPARE(message(model), QString("Renamed to \u201ca.jpg\u201d"));
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), after);
 }
@@ -127,12 +130,12 @@ void TestModelRename::caseOnlyRenameNeverTakesAnotherFilesName() {
     QCOMPARE(readFile(root.filePath("a.jpg")), QByteArray("mine"));
     QCOMPARE(readFile(root.filePath("A.jpg")), QByteArray("theirs"));
     QCOMPARE(listNames(root.path()), QStringList({"A.jpg", "a.jpg"}));
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
     if (beforeTheCheck) {
         QCOMPARE(message(model), QString("\u201cA.jpg\u201d is already taken in this folder"));
-        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.view().errorMessage());
     } else {
-        QCOMPARE(model.errorMessage(),
+        QCOMPARE(model.view().errorMessage(),
                  std::optional<QString>(Error::fileExists(root.filePath("A.jpg")).message()));
     }
 }
@@ -212,14 +215,14 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
         return;
     const QUuid firstNotice = model.lastRename()->id;
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     expectNamed("b.jpg", "d.jpg");
     if (QTest::currentTestFailed())
         return;
     QVERIFY(model.lastRename()->id != firstNotice);
 
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
     expectNamed("d.jpg", "b.jpg");
 }
@@ -236,29 +239,30 @@ void TestModelRename::referencesFollowTheFile() {
     writeFile(clip);
     model.rename(clip, "trip.mp4");
     QVERIFY(drained(model));
-    const Change renaming = model.undoStack().last();
-    model.setProjects({{trip, {photo}, QString("Project 1")},
-                       {other, {trip, photo, trip}, QString("Project 2")}});
-    model.setProjectPage(ProjectPage{trip, ProjectShelf::music});
+    const Change renaming = model.changes().undoStack().last();
+    model.projects().setProjects({{trip, {photo}, QString("Project 1")},
+                                  {other, {trip, photo, trip}, QString("Project 2")}});
+    model.projects().setProjectPage(ProjectPage{trip, ProjectShelf::music});
     const Change edit = change(Change::Sequence{{}, editUsing(trip), "Split"}, root.path(), trip);
     const Change like = change(Change::Like{}, root.path(), trip);
     const Change elsewhere =
         change(Change::Sequence{editUsing(photo), {}, "Delete"}, root.path(), other);
-    model.setUndoStack({edit, like, renaming});
-    model.setRedoStack({elsewhere});
+    model.changes().setUndoStack({edit, like, renaming});
+    model.changes().setRedoStack({elsewhere});
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QCOMPARE(model.projects()[0].video, clip);
-    QCOMPARE(model.projects()[1].media, QStringList({clip, photo, trip}));
-    QCOMPARE(model.projectPage(), std::optional<ProjectPage>({clip, ProjectShelf::music}));
+    QCOMPARE(model.projects().projects()[0].video, clip);
+    QCOMPARE(model.projects().projects()[1].media, QStringList({clip, photo, trip}));
+    QCOMPARE(model.projects().projectPage(),
+             std::optional<ProjectPage>({clip, ProjectShelf::music}));
     const QJsonArray saved = Settings::current().json("projects").toArray();
     QCOMPARE(saved.size(), 2);
     QCOMPARE(saved[0].toObject().value("video").toString(), QUrl::fromLocalFile(clip).toString());
     QCOMPARE(saved[1].toObject().value("name").toString(), QString("Project 2"));
 
-    const QList<Change> undoStack = model.undoStack();
+    const QList<Change> undoStack = model.changes().undoStack();
     QCOMPARE(undoStack.size(), 2);
     QVERIFY(undoStack[0].id != edit.id);
     QCOMPARE(undoStack[0].source, clip);
@@ -266,7 +270,7 @@ void TestModelRename::referencesFollowTheFile() {
     // Only video edits are rewritten.
     QCOMPARE(undoStack[1].id, like.id);
     QCOMPARE(undoStack[1].source, trip);
-    const QList<Change> redoStack = model.redoStack();
+    const QList<Change> redoStack = model.changes().redoStack();
     QCOMPARE(redoStack.size(), 2);
     // Made anew although nothing in it named the file.
     QVERIFY(redoStack[0].id != elsewhere.id);

@@ -1,5 +1,7 @@
 #include "browse_fixtures.h"
 #include "fake_open_video.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 
 #include <QTemporaryDir>
@@ -19,7 +21,7 @@ Change changeOf(Change::Kind kind) {
 QStringList kindsOf(const QList<Change>& stack) {
     QStringList kinds;
     for (const Change& change : stack)
-        kinds.append(GalleryModel::name(change.kind));
+        kinds.append(Changes::name(change.kind));
     return kinds;
 }
 
@@ -161,25 +163,26 @@ void TestModelShow::showClearsThePreviousItem() {
     model.show(items[0]);
     QVERIFY(browse::photoShown(model));
     model.setSelection({items[0], items[2]});
-    model.setZoom(3);
-    model.setPan(QSizeF(40, -20));
+    model.view().setZoom(3);
+    model.view().setPan(QSizeF(40, -20));
     model.editing().setSelectedClipID(QString("clip.mp4"));
     model.editing().setEditingVideo(true);
-    model.setUndoStack({changeOf(Change::Like{}), changeOf(Change::CutStart{1.5}),
-                        changeOf(Change::Rename{"/f/w.mp4"}), changeOf(Change::CutStart{4})});
-    model.setRedoStack({changeOf(Change::CutStart{2}), changeOf(Change::Unlike{})});
+    model.changes().setUndoStack({changeOf(Change::Like{}), changeOf(Change::CutStart{1.5}),
+                                  changeOf(Change::Rename{"/f/w.mp4"}),
+                                  changeOf(Change::CutStart{4})});
+    model.changes().setRedoStack({changeOf(Change::CutStart{2}), changeOf(Change::Unlike{})});
 
     model.show(items[2], keepSelection);
     QCOMPARE(model.currentURL(), items[2]);
     QCOMPARE(model.selection(),
              keepSelection ? QSet<QString>({items[0], items[2]}) : QSet<QString>{items[2]});
-    QCOMPARE(model.zoom(), 1.0);
-    QVERIFY(!model.isZoomed());
-    QCOMPARE(model.pan(), QSizeF(0, 0));
+    QCOMPARE(model.view().zoom(), 1.0);
+    QVERIFY(!model.view().isZoomed());
+    QCOMPARE(model.view().pan(), QSizeF(0, 0));
     QVERIFY(!model.editing().selectedClipID());
     QVERIFY(!model.editing().isEditingVideo());
-    QCOMPARE(kindsOf(model.undoStack()), QStringList({"Like", "Rename"}));
-    QCOMPARE(kindsOf(model.redoStack()), QStringList{"Unlike"});
+    QCOMPARE(kindsOf(model.changes().undoStack()), QStringList({"Like", "Rename"}));
+    QCOMPARE(kindsOf(model.changes().redoStack()), QStringList{"Unlike"});
     QVERIFY(browse::photoShown(model));
     QVERIFY(model.photo());
 }
@@ -225,7 +228,7 @@ void TestModelShow::videoGetsAControllerInSingleView() {
     FakeVideoLayer videos;
     GalleryModel model;
     model.editing().setVideoMaker(videos.maker());
-    model.setViewMode(mode);
+    model.view().setViewMode(mode);
     model.editing().setPlaybackSpeed(1.5f);
     listWithoutOpening(model, items);
     model.show(items[0]);

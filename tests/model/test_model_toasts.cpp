@@ -1,4 +1,5 @@
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 
@@ -16,39 +17,39 @@ private:
 
 void TestModelToasts::newMessageRestartsTheTime() {
     GalleryModel model;
-    model.notify("Liked", "heart.fill", false, std::nullopt);
-    const QUuid first = model.toast()->id;
+    model.view().notify("Liked", "heart.fill", false, std::nullopt);
+    const QUuid first = model.view().toast()->id;
     m_clock.advance(1000ms);
-    model.notify("Liked", "heart.fill", false, std::nullopt);
+    model.view().notify("Liked", "heart.fill", false, std::nullopt);
     // The same text posted again is a new message.
-    QVERIFY(model.toast()->id != first);
-    QCOMPARE(model.toast()->message, QString("Liked"));
-    QCOMPARE(model.toast()->systemImage, QString("heart.fill"));
-    QVERIFY(!model.toast()->action);
+    QVERIFY(model.view().toast()->id != first);
+    QCOMPARE(model.view().toast()->message, QString("Liked"));
+    QCOMPARE(model.view().toast()->systemImage, QString("heart.fill"));
+    QVERIFY(!model.view().toast()->action);
     // The first message's time runs out 0.8 s from here; the second stays its full 1.8 s.
     m_clock.advance(1799ms);
-    QVERIFY(model.toast());
-    QCOMPARE(model.toast()->message, QString("Liked"));
+    QVERIFY(model.view().toast());
+    QCOMPARE(model.view().toast()->message, QString("Liked"));
     m_clock.advance(1ms);
-    QVERIFY(!model.toast());
+    QVERIFY(!model.view().toast());
 }
 
 void TestModelToasts::persistentMessageStaysUntilReplaced() {
     GalleryModel model;
-    model.notify("Liked", "heart.fill", false, std::nullopt);
-    model.notify("Making the video\u2026", "film.stack", true, std::nullopt);
+    model.view().notify("Liked", "heart.fill", false, std::nullopt);
+    model.view().notify("Making the video\u2026", "film.stack", true, std::nullopt);
     // Past the replaced message's time, the persistent one is still there.
     m_clock.advance(2100ms);
-    QVERIFY(model.toast());
-    QCOMPARE(model.toast()->message, QString("Making the video\u2026"));
+    QVERIFY(model.view().toast());
+    QCOMPARE(model.view().toast()->message, QString("Making the video\u2026"));
 
     // A message with a button stays 5.0 s.
-    model.notify("Moved to Trash", "trash", false, Toast::Action::showTrash());
-    QCOMPARE(model.toast()->action, Toast::Action::showTrash());
+    model.view().notify("Moved to Trash", "trash", false, Toast::Action::showTrash());
+    QCOMPARE(model.view().toast()->action, Toast::Action::showTrash());
     m_clock.advance(4999ms);
-    QCOMPARE(model.toast()->message, QString("Moved to Trash"));
+    QCOMPARE(model.view().toast()->message, QString("Moved to Trash"));
     m_clock.advance(1ms);
-    QVERIFY(!model.toast());
+    QVERIFY(!model.view().toast());
 }
 
 MORVANE_TEST_MAIN(TestModelToasts)

@@ -1,6 +1,9 @@
 // Move to Trash and put back through the model's command, with a real Trash under the test's
 // home, and Show Trash through a recording opener.
 #include "like_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/reveal.h"
 #include "platform/trash.h"
@@ -83,32 +86,32 @@ void TestModelTrash::trashAndPutBackRoundTrip() {
     model.trash(given.isEmpty() ? std::nullopt : std::optional<QString>(opened.item(given)));
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(trashFiles()), trashed);
     QCOMPARE(listNames(trashInfo()).size(), trashed.size());
     for (const QString& name : trashed)
         QVERIFY(!fileops::occupied(opened.item(name)));
-    QCOMPARE(model.trashedCount(), trashed.size());
-    QCOMPARE(model.undoStack().size(), 1);
-    QCOMPARE(model.toast()->message, message);
+    QCOMPARE(model.changes().trashedCount(), trashed.size());
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    QCOMPARE(model.view().toast()->message, message);
     QCOMPARE(sorted(names(opened, all)), sorted(names(opened, model.images()) + trashed));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.images(), all);
     QCOMPARE(listNames(trashFiles()), QStringList());
     QCOMPARE(listNames(trashInfo()), QStringList());
     for (const QString& name : trashed)
         QCOMPARE(readFile(opened.item(name)), name.toUtf8());
-    QCOMPARE(model.trashedCount(), 0);
+    QCOMPARE(model.changes().trashedCount(), 0);
 
     // Redo trashes again and keeps the new places, so a second undo still finds them.
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
-    QCOMPARE(model.trashedCount(), trashed.size());
-    model.undo();
+    QCOMPARE(model.changes().trashedCount(), trashed.size());
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(model.images(), all);
     QCOMPARE(listNames(trashInfo()), QStringList());
@@ -130,8 +133,8 @@ void TestModelTrash::trashIsRefused() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     if (state == "queued")
-        model.enqueue([]() -> QCoro::Task<> { co_return; });
-    model.setSaving(state == "saving");
+        model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
+    model.changes().setSaving(state == "saving");
     model.setScanning(state == "scanning");
     if (state == "no folder")
         model.setFolder(std::nullopt);
@@ -143,8 +146,8 @@ void TestModelTrash::trashIsRefused() {
     QVERIFY(drained(model));
 
     QVERIFY(fileops::occupied(opened.item("a.jpg")));
-    QVERIFY(model.undoStack().isEmpty());
-    QCOMPARE(model.trashedCount(), 0);
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QCOMPARE(model.changes().trashedCount(), 0);
 }
 
 void TestModelTrash::putBackOntoAnOccupiedPlaceFails() {
@@ -154,16 +157,16 @@ void TestModelTrash::putBackOntoAnOccupiedPlaceFails() {
     QVERIFY(drained(model));
     writeFile(opened.item("a.jpg"), "newcomer");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(model.errorMessage());
+    QVERIFY(model.view().errorMessage());
     QCOMPARE(readFile(opened.item("a.jpg")), QByteArray("newcomer"));
     QCOMPARE(listNames(trashFiles()), QStringList({"a.jpg"}));
     QCOMPARE(readFile(trashFiles() + "/a.jpg"), QByteArray("a.jpg"));
     QCOMPARE(listNames(trashInfo()), QStringList({"a.jpg.trashinfo"}));
-    QCOMPARE(model.trashedCount(), 1);
-    QVERIFY(model.undoStack().isEmpty());
+    QCOMPARE(model.changes().trashedCount(), 1);
+    QVERIFY(model.changes().undoStack().isEmpty());
 }
 
 void TestModelTrash::showTrashOpensTheTrashElseItsFiles_data() {

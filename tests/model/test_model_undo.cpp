@@ -1,5 +1,8 @@
 // Undo and redo through the change queue, the immediate video edits, and the history titles.
 #include "change_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
@@ -31,8 +34,8 @@ struct TwoRenames {
     explicit TwoRenames(GalleryModel& model) {
         writeFile(root.filePath("a.jpg"));
         writeFile(root.filePath("c.jpg"));
-        model.perform(first);
-        model.perform(second);
+        model.changes().perform(first);
+        model.changes().perform(second);
     }
     QString path(const QString& name) const { return root.filePath(name); }
 };
@@ -49,7 +52,7 @@ public:
 
 private:
     static QCoro::Task<> hold(GalleryModel& model, std::atomic<bool>& open) {
-        auto work = model.fileWork([&open]() -> Status {
+        auto work = model.changes().fileQueue().run([&open]() -> Status {
             while (!open)
                 QThread::msleep(2);
             return success();
@@ -83,14 +86,14 @@ void TestModelUndo::undoPressedBeforeTheChangeRanUndoesIt() {
     writeFile(root.filePath("a.jpg"));
     const Change renamed = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
 
-    model.perform(renamed);
-    QVERIFY(model.canUndo());
-    model.undo();
+    model.changes().perform(renamed);
+    QVERIFY(model.changes().canUndo());
+    model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
-    QVERIFY(model.undoStack().isEmpty());
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renamed.id}));
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({renamed.id}));
 }
 
 void TestModelUndo::undoAndRedoMoveEntriesBetweenTheStacks() {
@@ -98,17 +101,17 @@ void TestModelUndo::undoAndRedoMoveEntriesBetweenTheStacks() {
     TwoRenames renames(model);
     QVERIFY(drained(model));
 
-    model.undo();
-    model.undo();
+    model.changes().undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(listNames(renames.root.path()), QStringList({"a.jpg", "c.jpg"}));
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renames.second.id, renames.first.id}));
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({renames.second.id, renames.first.id}));
 
-    model.redo();
+    model.changes().redo();
     QVERIFY(drained(model));
     QCOMPARE(listNames(renames.root.path()), QStringList({"b.jpg", "c.jpg"}));
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({renames.first.id}));
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renames.second.id}));
+    QCOMPARE(ids(model.changes().undoStack()), QList<QUuid>({renames.first.id}));
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({renames.second.id}));
 }
 
 void TestModelUndo::entriesPushedDuringARunStay() {
@@ -116,51 +119,51 @@ void TestModelUndo::entriesPushedDuringARunStay() {
     QTemporaryDir root;
     writeFile(root.filePath("a.jpg"));
     const Change renamed = rename(root.filePath("a.jpg"), root.filePath("b.jpg"));
-    model.perform(renamed);
+    model.changes().perform(renamed);
     QVERIFY(drained(model));
 
     FileQueueGate gate(model);
-    model.undo();
+    model.changes().undo();
     // The undo's step starts from the event loop, takes its entry and waits for the file queue;
     // meanwhile an edit is recorded.
     QCoreApplication::processEvents();
     const Change edit = sequence(root.filePath("clip.mp4"), "Split");
-    model.setUndoStack(model.undoStack() + QList<Change>{edit});
+    model.changes().setUndoStack(model.changes().undoStack() + QList<Change>{edit});
     gate.release();
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg"}));
     // The rename made its video edits anew, under new ids.
-    QCOMPARE(model.undoStack().size(), 1);
-    QCOMPARE(GalleryModel::name(model.undoStack().first().kind), QString("Split"));
-    QCOMPARE(model.undoStack().first().source, edit.source);
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({renamed.id}));
+    QCOMPARE(model.changes().undoStack().size(), 1);
+    QCOMPARE(Changes::name(model.changes().undoStack().first().kind), QString("Split"));
+    QCOMPARE(model.changes().undoStack().first().source, edit.source);
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({renamed.id}));
 }
 
 void TestModelUndo::aFailedUndoDropsOnlyItsEntry() {
     GalleryModel model;
     TwoRenames renames(model);
     const Change third = rename(renames.path("b.jpg"), renames.path("e.jpg"));
-    model.perform(third);
+    model.changes().perform(third);
     QVERIFY(drained(model));
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
     // The name the second undo needs is taken by another file now.
     writeFile(renames.path("c.jpg"), "someone else's");
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
 
-    QVERIFY(model.errorMessage());
-    QCOMPARE(*model.errorMessage(), Error::fileExists(renames.path("c.jpg")).message());
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({renames.first.id}));
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({third.id}));
+    QVERIFY(model.view().errorMessage());
+    QCOMPARE(*model.view().errorMessage(), Error::fileExists(renames.path("c.jpg")).message());
+    QCOMPARE(ids(model.changes().undoStack()), QList<QUuid>({renames.first.id}));
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({third.id}));
     QCOMPARE(fixtures::readFile(renames.path("c.jpg")), QByteArray("someone else's"));
 
-    model.setErrorMessage(std::nullopt);
-    model.undo();
+    model.view().setErrorMessage(std::nullopt);
+    model.changes().undo();
     QVERIFY(drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(renames.root.path()), QStringList({"a.jpg", "c.jpg", "d.jpg"}));
 }
 
@@ -168,36 +171,36 @@ void TestModelUndo::videoEditsUndoAtOnce() {
     GalleryModel model;
     QTemporaryDir root;
     const Change edit = sequence(root.filePath("clip.mp4"), "Split");
-    model.setUndoStack({edit});
-    model.notify("A like", "heart.fill", true, std::nullopt);
+    model.changes().setUndoStack({edit});
+    model.view().notify("A like", "heart.fill", true, std::nullopt);
     // A change waiting in the queue does not hold the edit back.
-    model.enqueue([]() -> QCoro::Task<> { co_return; });
+    model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
 
-    model.undo();
-    QVERIFY(model.undoStack().isEmpty());
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({edit.id}));
-    model.redo();
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({edit.id}));
-    QVERIFY(model.redoStack().isEmpty());
-    QCOMPARE(model.pendingSteps(), 1);
-    QCOMPARE(model.toast()->message, QString("A like"));
+    model.changes().undo();
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({edit.id}));
+    model.changes().redo();
+    QCOMPARE(ids(model.changes().undoStack()), QList<QUuid>({edit.id}));
+    QVERIFY(model.changes().redoStack().isEmpty());
+    QCOMPARE(model.changes().engine().pendingSteps(), 1);
+    QCOMPARE(model.view().toast()->message, QString("A like"));
     QVERIFY(drained(model));
 }
 
 void TestModelUndo::nothingToUndoOrRedo() {
     GalleryModel model;
-    QVERIFY(!model.canUndo());
-    QVERIFY(!model.canRedo());
-    model.undo();
-    model.redo();
-    QCOMPARE(model.pendingSteps(), 0);
+    QVERIFY(!model.changes().canUndo());
+    QVERIFY(!model.changes().canRedo());
+    model.changes().undo();
+    model.changes().redo();
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
 
     QTemporaryDir root;
-    model.setUndoStack({rename(root.filePath("a.jpg"), root.filePath("b.jpg"))});
+    model.changes().setUndoStack({rename(root.filePath("a.jpg"), root.filePath("b.jpg"))});
     model.setScanning(true);
-    QVERIFY(!model.canUndo());
-    model.undo();
-    QCOMPARE(model.pendingSteps(), 0);
+    QVERIFY(!model.changes().canUndo());
+    model.changes().undo();
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
 }
 
 void TestModelUndo::historyNames_data() {
@@ -231,18 +234,18 @@ void TestModelUndo::historyNames_data() {
 void TestModelUndo::historyNames() {
     QFETCH(Change, entry);
     QFETCH(QString, name);
-    QCOMPARE(GalleryModel::name(entry.kind), name);
+    QCOMPARE(Changes::name(entry.kind), name);
 }
 
 void TestModelUndo::menuTitles() {
     GalleryModel model;
-    QCOMPARE(model.undoTitle(), QString("Undo"));
-    QCOMPARE(model.redoTitle(), QString("Redo"));
-    model.setUndoStack({change(Change::Trash{}, "/photos", "/photos/a.jpg"),
-                        change(Change::Like{}, "/photos", "/photos/a.jpg")});
-    model.setRedoStack({batch({}, "Unlike 2 Items", "/photos")});
-    QCOMPARE(model.undoTitle(), QString("Undo Like"));
-    QCOMPARE(model.redoTitle(), QString("Redo Unlike 2 Items"));
+    QCOMPARE(model.changes().undoTitle(), QString("Undo"));
+    QCOMPARE(model.changes().redoTitle(), QString("Redo"));
+    model.changes().setUndoStack({change(Change::Trash{}, "/photos", "/photos/a.jpg"),
+                                  change(Change::Like{}, "/photos", "/photos/a.jpg")});
+    model.changes().setRedoStack({batch({}, "Unlike 2 Items", "/photos")});
+    QCOMPARE(model.changes().undoTitle(), QString("Undo Like"));
+    QCOMPARE(model.changes().redoTitle(), QString("Redo Unlike 2 Items"));
 }
 
 MORVANE_TEST_MAIN(TestModelUndo)

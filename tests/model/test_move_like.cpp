@@ -1,6 +1,9 @@
 // Moving one like to another folder: the like, its history entry and the destination follow; a
 // move that fails leaves both folders as they were.
 #include "like_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -16,7 +19,7 @@ using fixtures::writeFile;
 namespace {
 
 std::optional<QString> destinationOfLike(const GalleryModel& model, const QString& item) {
-    for (const Change& entry : model.undoStack()) {
+    for (const Change& entry : model.changes().undoStack()) {
         if (std::holds_alternative<Change::Like>(entry.kind) && entry.source == item)
             return entry.destination;
     }
@@ -51,7 +54,7 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     dialogs.answer = {moved};
 
     model.relocateLike(opened.item("a.jpg"));
-    QVERIFY2(!model.toast(), "the like's message goes when the panel opens");
+    QVERIFY2(!model.view().toast(), "the like's message goes when the panel opens");
     QCOMPARE(dialogs.panels.size(), 1);
     QCOMPARE(dialogs.panels.first().message,
              QString("“a.jpg” will move to this folder, and later likes will go there too."));
@@ -59,7 +62,7 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     QCOMPARE(dialogs.panels.first().startFolder, opened.folder);
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(copiesIn(moved), QStringList({"a.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, moved), QStringList({"a.jpg"}));
     QCOMPARE(copiesIn(opened.liked), QStringList({"b.jpg"}));
@@ -67,9 +70,9 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList({"a.jpg"}));
     QCOMPARE(model.destination(), std::optional<QString>(moved));
     QCOMPARE(model.recentDestinations().first(), moved);
-    QCOMPARE(model.toast()->message, QString("a.jpg → Moved"));
-    QCOMPARE(model.toast()->systemImage, QString("folder"));
-    QVERIFY(!model.toast()->action);
+    QCOMPARE(model.view().toast()->message, QString("a.jpg → Moved"));
+    QCOMPARE(model.view().toast()->systemImage, QString("folder"));
+    QVERIFY(!model.view().toast()->action);
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(moved));
     QCOMPARE(destinationOfLike(model, opened.item("b.jpg")), std::optional<QString>(opened.liked));
@@ -81,9 +84,9 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     QCOMPARE(copiesIn(moved), QStringList());
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(again));
 
-    model.undo();
+    model.changes().undo();
     QVERIFY(drained(model));
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(copiesIn(again), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, again), QStringList());
 }
@@ -116,9 +119,9 @@ void TestMoveLike::aFailedMoveLeavesNothingBehind() {
     model.moveLike(opened.item("a.jpg"), opened.liked, target);
     QVERIFY(drained(model));
 
-    QVERIFY(model.errorMessage());
+    QVERIFY(model.view().errorMessage());
     if (situation != "blocked")
-        QCOMPARE(*model.errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
+        QCOMPARE(*model.view().errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
     QCOMPARE(copiesIn(target), copiesThere);
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
@@ -152,7 +155,7 @@ void TestMoveLike::relocatingIsRefused() {
     model.relocateLike(opened.item(situation == "not liked" ? "b.jpg" : "a.jpg"));
 
     QCOMPARE(dialogs.panels.size(), panels);
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QCOMPARE(model.destination(), std::nullopt);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
 }
@@ -168,7 +171,7 @@ void TestMoveLike::anotherFolderOpenedMeanwhileKeepsItsDestination() {
     model.setFolder(elsewhere.path());
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList({"a.jpg"}));
     QCOMPARE(model.destination(), std::nullopt);
     QVERIFY(!Settings::current().contains("destinations"));

@@ -2,6 +2,8 @@
 // save panel whose folder becomes the destination of the open folder's likes.
 #include "change_fixtures.h"
 #include "dialog_fixtures.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
 
@@ -58,22 +60,22 @@ void TestNewFolders::namedInTheSidebar() {
     if (made.isEmpty()) {
         QVERIFY(!created);
         QCOMPARE(listNames(opened.folder), before);
-        QVERIFY(!model.toast());
+        QVERIFY(!model.view().toast());
         const QString expected =
             errnum ? Error::posix(errnum, in + "/" + typed).message()
                    : QString("Folder names can\u2019t be empty or contain \u201c/\u201d.");
-        QCOMPARE(model.errorMessage(), std::optional<QString>(expected));
+        QCOMPARE(model.view().errorMessage(), std::optional<QString>(expected));
         return;
     }
     const QString folder = opened.item(made);
     QCOMPARE(created, std::optional<QString>(folder));
     QCOMPARE(listNames(folder), QStringList());
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.toast()->message, "Created " + made);
-    QCOMPARE(model.toast()->systemImage, QString("folder.badge.plus"));
-    QCOMPARE(model.toast()->action,
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.view().toast()->message, "Created " + made);
+    QCOMPARE(model.view().toast()->systemImage, QString("folder.badge.plus"));
+    QCOMPARE(model.view().toast()->action,
              open ? std::optional(Toast::Action::useAsDestination(folder)) : std::nullopt);
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
 }
 
 void TestNewFolders::madeWithThePanel_data() {
@@ -91,7 +93,7 @@ void TestNewFolders::madeWithThePanel() {
     OpenedFolder opened(*model, {"a.jpg"});
     QObject window;
     RecordingDialogs dialogs;
-    model->setWindow(&window, &dialogs);
+    model->view().setWindow(&window, &dialogs);
 
     model->createFolder();
 
@@ -112,14 +114,14 @@ void TestNewFolders::madeWithThePanel() {
     if (modelGone)
         return;
     if (answer == "Liked") {
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->view().errorMessage(),
                  std::optional<QString>(Error::posix(EEXIST, folder).message()));
         QVERIFY(!model->destination());
         QVERIFY(!GalleryModel::savedDestination(opened.folder));
         return;
     }
-    QCOMPARE(model->toast()->message, QString("Created Keepers \u00b7 likes will go here"));
-    QVERIFY(!model->toast()->action);
+    QCOMPARE(model->view().toast()->message, QString("Created Keepers \u00b7 likes will go here"));
+    QVERIFY(!model->view().toast()->action);
     QCOMPARE(model->destination(), std::optional<QString>(folder));
     QCOMPARE(GalleryModel::savedDestination(opened.folder), std::optional<QString>(folder));
 }

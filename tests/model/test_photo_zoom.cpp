@@ -1,6 +1,7 @@
 #include "core/decoded_photo.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 
 #include <QSignalSpy>
@@ -20,7 +21,7 @@ std::shared_ptr<const DecodedPhoto> photo(int width, int height, QSize drawn) {
 const QSizeF canvas(1040, 790);
 
 void showLargePhoto(GalleryModel& model) {
-    model.setCanvasSize(canvas);
+    model.view().setCanvasSize(canvas);
     model.setPhoto(photo(4000, 3000, QSize(400, 300)));
 }
 
@@ -74,14 +75,15 @@ void TestPhotoZoom::panLimits() {
     QFETCH(double, zoom);
     QFETCH(QSizeF, limits);
     GalleryModel model;
-    model.setCanvasSize(canvasSize);
+    model.view().setCanvasSize(canvasSize);
     if (stated.isValid())
         model.setPhoto(photo(stated.width(), stated.height(), drawn));
-    QCOMPARE(model.panLimits(zoom), limits);
+    QCOMPARE(model.view().panLimits(zoom), limits);
     // Without a zoom the current one counts.
-    model.setZoom(zoom);
-    QCOMPARE(model.panLimits(), limits);
-    QCOMPARE(model.clampedPan(QSizeF(5000, -5000)), QSizeF(limits.width(), -limits.height()));
+    model.view().setZoom(zoom);
+    QCOMPARE(model.view().panLimits(), limits);
+    QCOMPARE(model.view().clampedPan(QSizeF(5000, -5000)),
+             QSizeF(limits.width(), -limits.height()));
 }
 
 void TestPhotoZoom::zoomKeepsTheAnchoredPointStill_data() {
@@ -126,26 +128,26 @@ void TestPhotoZoom::zoomKeepsTheAnchoredPointStill() {
     QFETCH(QSizeF, expectedPan);
     GalleryModel model;
     showLargePhoto(model);
-    model.setZoom(startZoom);
-    model.setPan(startPan);
-    model.setZoom(zoom, anchor);
-    QCOMPARE(model.zoom(), expectedZoom);
-    QCOMPARE(model.pan(), expectedPan);
-    QCOMPARE(model.isZoomed(), expectedZoom > 1);
+    model.view().setZoom(startZoom);
+    model.view().setPan(startPan);
+    model.view().setZoom(zoom, anchor);
+    QCOMPARE(model.view().zoom(), expectedZoom);
+    QCOMPARE(model.view().pan(), expectedPan);
+    QCOMPARE(model.view().isZoomed(), expectedZoom > 1);
 }
 
 void TestPhotoZoom::withoutAPhotoZoomLeavesNoPan() {
     GalleryModel model;
-    model.setCanvasSize(canvas);
-    model.setZoom(3, QPointF(0, 0));
-    QCOMPARE(model.zoom(), 3.0);
-    QCOMPARE(model.pan(), QSizeF(0, 0));
-    QVERIFY(model.isZoomed());
+    model.view().setCanvasSize(canvas);
+    model.view().setZoom(3, QPointF(0, 0));
+    QCOMPARE(model.view().zoom(), 3.0);
+    QCOMPARE(model.view().pan(), QSizeF(0, 0));
+    QVERIFY(model.view().isZoomed());
 
-    model.setZoom(1.0);
-    QSignalSpy notices(&model.canvas(), &CanvasTransform::willChange);
-    model.changeZoom(0.5);
-    QCOMPARE(model.zoom(), 1.0);
+    model.view().setZoom(1.0);
+    QSignalSpy notices(&model.view().canvas(), &CanvasTransform::willChange);
+    model.view().changeZoom(0.5);
+    QCOMPARE(model.view().zoom(), 1.0);
     QCOMPARE(notices.size(), 0);
 }
 
@@ -169,11 +171,11 @@ void TestPhotoZoom::scrollPanStaysWithinTheLimits() {
     QFETCH(QSizeF, expectedPan);
     GalleryModel model;
     showLargePhoto(model);
-    model.setZoom(zoom);
-    model.setPan(startPan);
-    QSignalSpy notices(&model.canvas(), &CanvasTransform::willChange);
-    model.scrollPan(delta.width(), delta.height());
-    QCOMPARE(model.pan(), expectedPan);
+    model.view().setZoom(zoom);
+    model.view().setPan(startPan);
+    QSignalSpy notices(&model.view().canvas(), &CanvasTransform::willChange);
+    model.view().scrollPan(delta.width(), delta.height());
+    QCOMPARE(model.view().pan(), expectedPan);
     QCOMPARE(notices.size(), zoom > 1 ? 1 : 0);
 }
 
@@ -181,33 +183,33 @@ void TestPhotoZoom::stepsAndResetAnimate() {
     GalleryModel model;
     showLargePhoto(model);
     QList<std::optional<Animation>> animations;
-    connect(&model.canvas(), &CanvasTransform::willChange, this,
+    connect(&model.view().canvas(), &CanvasTransform::willChange, this,
             [&] { animations.append(Motion::current()); });
     const std::optional<Animation> smooth = Motion::resolved(Motion::smooth());
 
-    model.resetZoom();
+    model.view().resetZoom();
     QVERIFY(animations.isEmpty());
 
-    model.changeZoom(0.5);
-    QCOMPARE(model.zoom(), 1.5);
-    model.changeZoom(0.5);
-    QCOMPARE(model.zoom(), 2.0);
+    model.view().changeZoom(0.5);
+    QCOMPARE(model.view().zoom(), 1.5);
+    model.view().changeZoom(0.5);
+    QCOMPARE(model.view().zoom(), 2.0);
     // Each step writes the zoom and then the pan, both inside the animation.
     QCOMPARE(animations, QList<std::optional<Animation>>(4, smooth));
 
-    model.scrollPan(100, 100);
+    model.view().scrollPan(100, 100);
     animations.clear();
-    model.resetZoom();
-    QCOMPARE(model.zoom(), 1.0);
-    QCOMPARE(model.pan(), QSizeF(0, 0));
-    QVERIFY(!model.isZoomed());
+    model.view().resetZoom();
+    QCOMPARE(model.view().zoom(), 1.0);
+    QCOMPARE(model.view().pan(), QSizeF(0, 0));
+    QVERIFY(!model.view().isZoomed());
     QCOMPARE(animations, QList<std::optional<Animation>>(2, smooth));
 
     // A pan left over at the fitted zoom is reset as well.
-    model.setPan(QSizeF(1e-13, 0));
+    model.view().setPan(QSizeF(1e-13, 0));
     animations.clear();
-    model.resetZoom();
-    QCOMPARE(model.pan(), QSizeF(0, 0));
+    model.view().resetZoom();
+    QCOMPARE(model.view().pan(), QSizeF(0, 0));
     QCOMPARE(animations.size(), 2);
 }
 

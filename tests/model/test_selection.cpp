@@ -1,6 +1,7 @@
 #include "core/decoded_photo.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -217,8 +218,8 @@ void TestSelection::selectAllAndClearMultiSelection() {
 
 void TestSelection::viewModeIsSavedAndShowsTheItemAgain() {
     GalleryModel model;
-    model.setViewMode(ViewMode::grid);
-    QCOMPARE(model.viewMode(), ViewMode::grid);
+    model.view().setViewMode(ViewMode::grid);
+    QCOMPARE(model.view().viewMode(), ViewMode::grid);
     QVERIFY(!model.currentURL());
 
     openFolder(model);
@@ -229,8 +230,8 @@ void TestSelection::viewModeIsSavedAndShowsTheItemAgain() {
         if (!animation)
             animation = Motion::current();
     });
-    model.setViewMode(ViewMode::single);
-    QCOMPARE(model.viewMode(), ViewMode::single);
+    model.view().setViewMode(ViewMode::single);
+    QCOMPARE(model.view().viewMode(), ViewMode::single);
     QCOMPARE(settings().string("viewMode"), QString("single"));
     QVERIFY(animation == Motion::resolved(Motion::snappy()));
     QCOMPARE(shown.size(), 1);
@@ -239,14 +240,14 @@ void TestSelection::viewModeIsSavedAndShowsTheItemAgain() {
     // The mode in force: no notice, no saving, no second showing.
     settings().remove("viewMode");
     QSignalSpy notices(&model, &GalleryModel::willChange);
-    model.setViewMode(ViewMode::single);
+    model.view().setViewMode(ViewMode::single);
     QCOMPARE(notices.size(), 0);
     QCOMPARE(shown.size(), 1);
     QVERIFY(!settings().contains("viewMode"));
 
-    model.setViewMode(ViewMode::grid);
+    model.view().setViewMode(ViewMode::grid);
     QCOMPARE(settings().string("viewMode"), QString("grid"));
-    QCOMPARE(GalleryModel().viewMode(), ViewMode::grid);
+    QCOMPARE(GalleryModel().view().viewMode(), ViewMode::grid);
 }
 
 void TestSelection::zoomCommandsStepTheGridSize_data() {
@@ -278,13 +279,13 @@ void TestSelection::zoomCommandsStepTheGridSize() {
     GalleryModel model;
     std::optional<Animation> animation;
     connect(&model, &GalleryModel::willChange, this, [&] { animation = Motion::current(); });
-    in ? model.zoomIn() : model.zoomOut();
-    QCOMPARE(model.gridSize(), size);
+    in ? model.view().zoomIn() : model.view().zoomOut();
+    QCOMPARE(model.view().gridSize(), size);
     QVERIFY(animation == Motion::resolved(Motion::smooth()));
-    QCOMPARE(model.canZoomIn(), canZoomIn);
-    QCOMPARE(model.canZoomOut(), canZoomOut);
+    QCOMPARE(model.view().canZoomIn(), canZoomIn);
+    QCOMPARE(model.view().canZoomOut(), canZoomOut);
     QCOMPARE(settings().number("gridSize"), std::optional(size));
-    QCOMPARE(GalleryModel().gridSize(), size);
+    QCOMPARE(GalleryModel().view().gridSize(), size);
 }
 
 void TestSelection::zoomCommandsPickTheirTarget_data() {
@@ -324,17 +325,17 @@ void TestSelection::zoomCommandsPickTheirTarget() {
     if (grid)
         settings().setValue("viewMode", "grid");
     GalleryModel model;
-    model.setCanvasSize(QSizeF(1040, 790));
+    model.view().setCanvasSize(QSizeF(1040, 790));
     if (photo)
         model.setPhoto(std::make_shared<const DecodedPhoto>(
             DecodedPhoto{QImage(40, 30, QImage::Format_RGB32), 4000, 3000, std::nullopt}));
     model.editing().setEditingVideo(editing);
-    model.setZoom(startZoom);
-    in ? model.zoomIn() : model.zoomOut();
-    QCOMPARE(model.zoom(), zoom);
-    QCOMPARE(model.gridSize(), gridSize);
-    QCOMPARE(model.canZoomIn(), canZoomIn);
-    QCOMPARE(model.canZoomOut(), canZoomOut);
+    model.view().setZoom(startZoom);
+    in ? model.view().zoomIn() : model.view().zoomOut();
+    QCOMPARE(model.view().zoom(), zoom);
+    QCOMPARE(model.view().gridSize(), gridSize);
+    QCOMPARE(model.view().canZoomIn(), canZoomIn);
+    QCOMPARE(model.view().canZoomOut(), canZoomOut);
     QVERIFY(!model.editing().timelineZoomRequest());
 }
 

@@ -2,6 +2,9 @@
 // are reported, the history loses exactly the undone likes, and a like queued just before is
 // undone with the others.
 #include "like_fixtures.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
@@ -76,24 +79,24 @@ void TestUndoAllLikes::undoAllKeepsChangedCopiesAndReportsThem() {
     QCOMPARE(alert.cancelTitle, QString("Cancel"));
     QCOMPARE(alert.confirmTitle, QString("Undo All"));
     QVERIFY(alert.destructive);
-    QVERIFY(model.isSaving() && model.isUndoingAll());
+    QVERIFY(model.changes().isSaving() && model.isUndoingAll());
     QVERIFY(drained(model));
 
-    QVERIFY(!model.isSaving() && !model.isUndoingAll());
-    QCOMPARE(model.toast()->message, message);
+    QVERIFY(!model.changes().isSaving() && !model.isUndoingAll());
+    QCOMPARE(model.view().toast()->message, message);
     QCOMPARE(copiesIn(opened.liked), copiesLeft);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), edited);
     QCOMPARE(sorted(model.selectedNames()), edited);
     QVERIFY(!model.onlySelected());
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
     if (edited.isEmpty()) {
-        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.view().errorMessage());
         return;
     }
     QStringList lines;
     for (const QString& name : edited.mid(0, 3))
         lines.append(changedLine(name));
-    QCOMPARE(*model.errorMessage(),
+    QCOMPARE(*model.view().errorMessage(),
              QString("%1 likes undone. %2 were kept because their copies changed or couldn’t be "
                      "moved.\n\n%3")
                  .arg(5 - edited.size())
@@ -117,15 +120,17 @@ void TestUndoAllLikes::onlyTheUndoneLikesLeaveTheHistory() {
     const Change mixed =
         batch({change(Change::Like{}, opened.folder, opened.item("b.jpg"), other), likedHere},
               "Like 2 Items", opened.folder, opened.liked);
-    const Change kept = model.undoStack().last();
-    model.setUndoStack(model.undoStack() + QList<Change>{otherFolder, trashed, batchHere, mixed});
-    model.setRedoStack({likedHere, otherFolder});
+    const Change kept = model.changes().undoStack().last();
+    model.changes().setUndoStack(model.changes().undoStack() +
+                                 QList<Change>{otherFolder, trashed, batchHere, mixed});
+    model.changes().setRedoStack({likedHere, otherFolder});
 
     model.undoAllSelections();
     QVERIFY(drained(model));
 
-    QCOMPARE(ids(model.undoStack()), QList<QUuid>({kept.id, otherFolder.id, trashed.id, mixed.id}));
-    QCOMPARE(ids(model.redoStack()), QList<QUuid>({otherFolder.id}));
+    QCOMPARE(ids(model.changes().undoStack()),
+             QList<QUuid>({kept.id, otherFolder.id, trashed.id, mixed.id}));
+    QCOMPARE(ids(model.changes().redoStack()), QList<QUuid>({otherFolder.id}));
     QCOMPARE(likedOnDisk(opened.folder, other), QStringList({"b.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
 }
@@ -140,11 +145,11 @@ void TestUndoAllLikes::aLikeQueuedJustBeforeIsUndoneToo() {
     model.undoAllSelections();
     QVERIFY(drained(model));
 
-    QVERIFY(!model.errorMessage());
-    QCOMPARE(model.toast()->message, QString("2 likes undone"));
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.view().toast()->message, QString("2 likes undone"));
     QCOMPARE(copiesIn(opened.liked), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
     QVERIFY(model.selectedNames().isEmpty());
 }
 
@@ -158,13 +163,13 @@ void TestUndoAllLikes::anotherFolderOpenedMeanwhileKeepsItsMarks() {
     QTemporaryDir elsewhere;
     model.setFolder(elsewhere.path());
     model.setSelectedNames({"x.jpg"});
-    model.setToast(std::nullopt);
+    model.view().setToast(std::nullopt);
     QVERIFY(drained(model));
 
-    QVERIFY(model.undoStack().isEmpty());
+    QVERIFY(model.changes().undoStack().isEmpty());
     QCOMPARE(sorted(model.selectedNames()), QStringList({"x.jpg"}));
-    QVERIFY(!model.toast());
-    QVERIFY(model.errorMessage());
+    QVERIFY(!model.view().toast());
+    QVERIFY(model.view().errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
 }
 
@@ -184,12 +189,12 @@ void TestUndoAllLikes::nothingHappensUnlessConfirmedForTheFolder() {
     GalleryModel model;
     RecordingDialogs dialogs(model);
     if (situation == "no window")
-        model.setWindow(nullptr, &dialogs);
+        model.view().setWindow(nullptr, &dialogs);
     LikedFolder opened(model, {"a.jpg"});
     likeNow(model, opened, {"a.jpg"});
     dialogs.confirms = false;
     dialogs.showing = situation == "dialog showing";
-    model.setSaving(situation == "saving");
+    model.changes().setSaving(situation == "saving");
 
     model.requestUndoAllSelections();
     QTemporaryDir elsewhere;
@@ -199,10 +204,10 @@ void TestUndoAllLikes::nothingHappensUnlessConfirmedForTheFolder() {
     }
 
     QCOMPARE(dialogs.alerts.size(), alerts);
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QVERIFY(!model.isUndoingAll());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
-    QCOMPARE(model.undoStack().size(), 1);
+    QCOMPARE(model.changes().undoStack().size(), 1);
 }
 
 // The record file cannot be written (every copy was edited, so only the write is tried): the
@@ -220,13 +225,14 @@ void TestUndoAllLikes::aFailedUndoShowsWhatTheRecordsSay() {
         QVERIFY(drained(model));
     }
 
-    QVERIFY(model.errorMessage());
-    QVERIFY2(model.errorMessage()->startsWith("Not all likes could be undone. "),
-             qPrintable(*model.errorMessage()));
-    QVERIFY(model.errorMessage()->size() > QString("Not all likes could be undone. ").size());
+    QVERIFY(model.view().errorMessage());
+    QVERIFY2(model.view().errorMessage()->startsWith("Not all likes could be undone. "),
+             qPrintable(*model.view().errorMessage()));
+    QVERIFY(model.view().errorMessage()->size() >
+            QString("Not all likes could be undone. ").size());
     QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg", "b.jpg"}));
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(!model.isSaving() && !model.isUndoingAll());
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(!model.changes().isSaving() && !model.isUndoingAll());
 }
 
 MORVANE_TEST_MAIN(TestUndoAllLikes)

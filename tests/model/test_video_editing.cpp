@@ -1,5 +1,6 @@
 #include "browse_fixtures.h"
 #include "fake_open_video.h"
+#include "model/changes.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 
@@ -59,16 +60,16 @@ void TestVideoEditing::undoAndRedoReachThePlayingVideo() {
 
     opened.model.editing().commitEdit(split, "Split");
     opened.model.editing().commitEdit(trimmed, "Trim");
-    QCOMPARE(opened.model.undoTitle(), QString("Undo Trim"));
-    opened.model.undo();
-    opened.model.undo();
-    QCOMPARE(opened.model.redoTitle(), QString("Redo Split"));
-    opened.model.redo();
+    QCOMPARE(opened.model.changes().undoTitle(), QString("Undo Trim"));
+    opened.model.changes().undo();
+    opened.model.changes().undo();
+    QCOMPARE(opened.model.changes().redoTitle(), QString("Redo Split"));
+    opened.model.changes().redo();
 
     QCOMPARE(opened.video().applied(), (QList<EditState>{split, trimmed, split, whole, split}));
     QCOMPARE(opened.model.editing().sequence(opened.items[1]), split);
-    QCOMPARE(opened.model.undoTitle(), QString("Undo Split"));
-    QCOMPARE(opened.model.redoTitle(), QString("Redo Trim"));
+    QCOMPARE(opened.model.changes().undoTitle(), QString("Undo Split"));
+    QCOMPARE(opened.model.changes().redoTitle(), QString("Redo Trim"));
 }
 
 void TestVideoEditing::undoOfAVideoNotShownComesBackWithIt() {
@@ -78,7 +79,7 @@ void TestVideoEditing::undoOfAVideoNotShownComesBackWithIt() {
     opened.model.show(opened.items[2]);
     FakeOpenVideo& other = opened.video();
 
-    opened.model.undo();
+    opened.model.changes().undo();
     QVERIFY(other.applied().isEmpty());
     QCOMPARE(opened.model.editing().sequence(opened.items[1]), whole);
     opened.model.show(opened.items[1]);
@@ -98,7 +99,7 @@ void TestVideoEditing::editThatChangesNothingOnlyBeeps() {
     opened.model.editing().commitEdit(empty ? EditState{} : opened.video().edit(), "Split");
     QCOMPARE(beeps.count, 1);
     QVERIFY(opened.video().applied().isEmpty());
-    QVERIFY(opened.model.undoStack().isEmpty());
+    QVERIFY(opened.model.changes().undoStack().isEmpty());
     QVERIFY(!opened.model.editing().sequence(opened.items[1]));
 }
 

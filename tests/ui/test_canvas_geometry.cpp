@@ -1,5 +1,6 @@
 #include "core/decoded_photo.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/viewer/canvas_geometry.h"
 
@@ -82,10 +83,10 @@ void TestCanvasGeometry::drawnPhotoAndModelLimitsAgree() {
     GalleryModel model;
     model.setPhoto(photo(stated, drawn));
     const QSizeF canvas(840, 640);
-    model.setCanvasSize(canvas);
+    model.view().setCanvasSize(canvas);
     for (double zoom : {1.0, 2.5, 5.0}) {
         const QRectF rect = CanvasGeometry::photoRect(QSizeF(drawn), canvas, zoom, {0, 0});
-        const QSizeF limits = model.panLimits(zoom);
+        const QSizeF limits = model.view().panLimits(zoom);
         QCOMPARE(limits.width(), std::max(0.0, (rect.width() - canvas.width()) / 2));
         QCOMPARE(limits.height(), std::max(0.0, (rect.height() - canvas.height()) / 2));
     }
@@ -108,14 +109,15 @@ void TestCanvasGeometry::zoomKeepsTheAnchorStill() {
     const QSize size(4000, 3000);
     model.setPhoto(photo(size, size));
     const QSizeF canvas(840, 640);
-    model.setCanvasSize(canvas);
-    model.setZoom(fromZoom, QPointF(420, 320));
+    model.view().setCanvasSize(canvas);
+    model.view().setZoom(fromZoom, QPointF(420, 320));
     const auto drawnRect = [&] {
-        return CanvasGeometry::photoRect(QSizeF(size), canvas, model.zoom(), model.pan());
+        return CanvasGeometry::photoRect(QSizeF(size), canvas, model.view().zoom(),
+                                         model.view().pan());
     };
     const QPointF before = photoPointAt(anchor, drawnRect());
-    model.setZoom(toZoom, anchor);
-    QCOMPARE(model.zoom(), toZoom);
+    model.view().setZoom(toZoom, anchor);
+    QCOMPARE(model.view().zoom(), toZoom);
     const QPointF after = photoPointAt(anchor, drawnRect());
     QVERIFY(qAbs(after.x() - before.x()) < 1e-9);
     QVERIFY(qAbs(after.y() - before.y()) < 1e-9);
@@ -125,16 +127,16 @@ void TestCanvasGeometry::clampedPanKeepsEdgesOutside() {
     GalleryModel model;
     model.setPhoto(photo({4000, 3000}, {4000, 3000}));
     const QSizeF canvas(840, 640);
-    model.setCanvasSize(canvas);
-    model.setZoom(2.5, std::nullopt);
+    model.view().setCanvasSize(canvas);
+    model.view().setZoom(2.5, std::nullopt);
     for (QSizeF wanted : {QSizeF(5000, 5000), QSizeF(-5000, 40), QSizeF(0, -5000)}) {
-        const QSizeF pan = model.clampedPan(wanted);
+        const QSizeF pan = model.view().clampedPan(wanted);
         const QRectF rect = CanvasGeometry::photoRect({4000, 3000}, canvas, 2.5, pan);
         QVERIFY(rect.contains(QRectF(QPointF(0, 0), canvas)));
     }
-    QCOMPARE(model.clampedPan({5000, -5000}),
-             QSizeF(model.panLimits().width(), -model.panLimits().height()));
-    QCOMPARE(model.clampedPan({10, -10}), QSizeF(10, -10));
+    QCOMPARE(model.view().clampedPan({5000, -5000}),
+             QSizeF(model.view().panLimits().width(), -model.view().panLimits().height()));
+    QCOMPARE(model.view().clampedPan({10, -10}), QSizeF(10, -10));
 }
 
 void TestCanvasGeometry::badgeSitsInTheTopRightCorner() {

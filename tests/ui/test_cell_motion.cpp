@@ -1,6 +1,8 @@
 // How thumbnail cells and the filmstrip animate: the looks along a transition as tables, and the
 // painted views on the offscreen platform, over a real model of a real folder, with a clock the
 // test moves by hand.
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
 #include "support/manual_clock.h"
@@ -191,7 +193,7 @@ void TestCellMotion::presenceAndTravel() {
 void TestCellMotion::aLoadedPictureFadesInACachedOneShowsAtOnce() {
     Shown<GridView> grid({"a.jpg", "b.jpg"});
     fixtures::writeImage(grid.item(1), 64, 64, Qt::red);
-    grid.model.setGridSize(160);
+    grid.model.view().setGridSize(160);
     QVERIFY(showUp(grid.view, {600, 400}));
     // Clear of the placeholder's symbol in the middle.
     const QPoint inside = grid.centreOf(1) - QPoint(40, 40);
@@ -218,7 +220,7 @@ void TestCellMotion::aLoadedPictureFadesInACachedOneShowsAtOnce() {
 
 void TestCellMotion::theHeartMaterializesAndDematerializes() {
     Shown<GridView> grid({"a.jpg", "b.jpg"});
-    grid.model.setGridSize(160);
+    grid.model.view().setGridSize(160);
     QVERIFY(showUp(grid.view, {600, 400}));
     const QPoint centre = grid.centreOf(0);
     const QRect heartCorner(centre.x() - 78, centre.y() + 38, 40, 40);
@@ -248,7 +250,7 @@ void TestCellMotion::theHeartMaterializesAndDematerializes() {
 
 void TestCellMotion::ringAndTintFadeToTheirNewStrength() {
     Shown<GridView> grid({"a.jpg", "b.jpg", "c.jpg"});
-    grid.model.setGridSize(160);
+    grid.model.view().setGridSize(160);
     QVERIFY(showUp(grid.view, {700, 400}));
     // What the pixel at at shows before a change, as it is painted, midway, and at the end.
     struct Seen {
@@ -316,7 +318,7 @@ void TestCellMotion::filmstripCellsShrinkAwaySlideAndGrowBack() {
     QCOMPARE(leftmost(image, y, gone), -1);
     QVERIFY(!strip.view.motion().animating());
 
-    strip.model.undo();
+    strip.model.changes().undo();
     QVERIFY(drained(strip.model));
     settle();
     QCOMPARE(strip.rows.rowCount(), 6);
@@ -375,7 +377,7 @@ void TestCellMotion::reduceMotionShortensEveryAnimation() {
 void TestCellMotion::scrollingAndChangesOffScreenAnimateNothing() {
     Shown<GridView> grid(numbered(120));
     QVERIFY(cachePictures(grid));
-    grid.model.setGridSize(90);
+    grid.model.view().setGridSize(90);
     QVERIFY(showUp(grid.view, {800, 400}));
     QTRY_COMPARE(grid.view.loader().loading(), 0);
     m_clock.advance(1s);

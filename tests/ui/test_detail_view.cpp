@@ -1,6 +1,7 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/browse_fixtures.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/hud_background.h"
@@ -83,7 +84,7 @@ void TestDetailView::pagesFollowTheModel() {
     pane.model.setScanning(true);
     QCOMPARE(pane.page(), QStringLiteral("photo"));
     pane.model.setScanning(false);
-    pane.model.setViewMode(ViewMode::grid);
+    pane.model.view().setViewMode(ViewMode::grid);
     QCOMPARE(pane.page(), QStringLiteral("grid"));
     QCOMPARE(pane.view.state().detailState, QStringLiteral("grid"));
     QVERIFY(!pane.view.canvas());
@@ -142,12 +143,12 @@ void TestDetailView::hudInsetFollowsTheFilmstrip() {
     QTemporaryDir dir;
     const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
     Pane pane;
-    pane.model.notify("Liked", "heart.fill", true, std::nullopt);
+    pane.model.view().notify("Liked", "heart.fill", true, std::nullopt);
     QCOMPARE(DetailView::read(pane.model).hudInset, 24);
     pane.model.setCurrentURL(photo);
-    pane.model.setShowFilmstrip(false);
+    pane.model.view().setShowFilmstrip(false);
     QCOMPARE(DetailView::read(pane.model).hudInset, 24);
-    pane.model.setShowFilmstrip(true);
+    pane.model.view().setShowFilmstrip(true);
     QCOMPARE(DetailView::read(pane.model).hudInset, 100);
     pane.settle();
     QVERIFY(pane.view.filmstripSlot()->isVisible());
@@ -173,7 +174,7 @@ void TestDetailView::toastActionCallsIt() {
     desktop.install();
     Pane pane;
     const auto action = Toast::Action::Kind(kind);
-    pane.model.notify(
+    pane.model.view().notify(
         "Done", "checkmark.circle", true,
         Toast::Action{action, action == Toast::Action::Kind::reveal ? file : dir.path()});
     pane.settle();
@@ -191,25 +192,25 @@ void TestDetailView::toastActionCallsIt() {
         QVERIFY(desktop.calls.size() + desktop.opened.size() >= 1);
         break;
     default:
-        QCOMPARE(pane.model.toast()->message,
+        QCOMPARE(pane.model.view().toast()->message,
                  "Likes will now go to " + paths::lastComponent(dir.path()));
-        QCOMPARE(pane.model.toast()->systemImage, QStringLiteral("folder"));
-        QVERIFY(!pane.model.toast()->action);
+        QCOMPARE(pane.model.view().toast()->systemImage, QStringLiteral("folder"));
+        QVERIFY(!pane.model.view().toast()->action);
     }
 }
 
 void TestDetailView::newToastReplacesTheShownOne() {
     Pane pane;
-    pane.model.notify("Same", "heart.fill", true, std::nullopt);
+    pane.model.view().notify("Same", "heart.fill", true, std::nullopt);
     pane.settle();
     QPointer<StatusHud> first = pane.view.statusHud();
     QVERIFY(first);
     QVERIFY(!first->actionButton());
-    pane.model.notify("Same", "heart.fill", true, std::nullopt);
+    pane.model.view().notify("Same", "heart.fill", true, std::nullopt);
     pane.settle();
     QVERIFY(pane.view.statusHud() != first);
-    QCOMPARE(pane.view.statusHud()->toast().id, pane.model.toast()->id);
-    pane.model.setToast(std::nullopt);
+    QCOMPARE(pane.view.statusHud()->toast().id, pane.model.view().toast()->id);
+    pane.model.view().setToast(std::nullopt);
     pane.settle();
     QVERIFY(!pane.view.statusHud());
 }
@@ -228,7 +229,7 @@ void TestDetailView::toastsComeAndGoWithMaterialize() {
     QFETCH(double, startBlur);
     Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
     Pane pane;
-    pane.model.notify("First", "heart.fill", true, std::nullopt);
+    pane.model.view().notify("First", "heart.fill", true, std::nullopt);
     pane.settle();
     const QPointer<StatusHud> first = pane.view.statusHud();
     const auto* coming = qobject_cast<MaterializeEffect*>(first->graphicsEffect());
@@ -237,7 +238,7 @@ void TestDetailView::toastsComeAndGoWithMaterialize() {
     // Once there, it is drawn as it is.
     QTRY_VERIFY(!first->graphicsEffect());
 
-    pane.model.notify("Second", "heart.fill", true, std::nullopt);
+    pane.model.view().notify("Second", "heart.fill", true, std::nullopt);
     pane.settle();
     QVERIFY(pane.view.statusHud() != first);
     QVERIFY(qobject_cast<MaterializeEffect*>(first->graphicsEffect()));
@@ -248,7 +249,7 @@ void TestDetailView::toastsComeAndGoWithMaterialize() {
 void TestDetailView::longMessageIsElidedInTheMiddle() {
     Pane pane;
     const QString message = "Liked into /" + QString("deep/").repeated(60) + "final folder";
-    pane.model.notify(message, "heart.fill", true, Toast::Action::reveal("/tmp/x.jpg"));
+    pane.model.view().notify(message, "heart.fill", true, Toast::Action::reveal("/tmp/x.jpg"));
     pane.settle();
     StatusHud* hud = pane.view.statusHud();
     QVERIFY(hud->width() <= StatusHud::maxWidth + 2 * HudBackground::shadowMargin);

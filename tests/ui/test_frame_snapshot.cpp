@@ -1,4 +1,5 @@
 #include "model/browse_fixtures.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/commands.h"
@@ -103,7 +104,7 @@ void TestFrameSnapshot::historyOrderCounts() {
 void TestFrameSnapshot::toastLeavesItEqualLikeChangesIt() {
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
     const CommandState before = CommandState(*m_model);
-    m_model->notify("Saved", "checkmark.circle", false, std::nullopt);
+    m_model->view().notify("Saved", "checkmark.circle", false, std::nullopt);
     QCOMPARE(CommandState(*m_model), before);
 
     const int pulse = m_model->likePulse();
@@ -125,19 +126,20 @@ void TestFrameSnapshot::frameRebuildsOncePerDifferingSnapshot() {
     rebuilds.count = 0;
 
     for (int i = 0; i < 3; ++i)
-        m_model->notify(QString("Message %1").arg(i), "checkmark.circle", false, std::nullopt);
+        m_model->view().notify(QString("Message %1").arg(i), "checkmark.circle", false,
+                               std::nullopt);
     QCoreApplication::processEvents();
     QCOMPARE(rebuilds.count, 0);
 
     // A burst of shown changes: one rebuild.
-    m_model->setShowingInspector(true);
+    m_model->view().setShowingInspector(true);
     m_model->setBackHistory({"/x"});
     m_model->setForwardHistory({"/y"});
     QCoreApplication::processEvents();
     QCOMPARE(rebuilds.count, 1);
 
     // Stored again with the same values: a notice, but the same snapshot.
-    m_model->setShowingInspector(true);
+    m_model->view().setShowingInspector(true);
     m_model->setBackHistory({"/x"});
     QCoreApplication::processEvents();
     QCOMPARE(rebuilds.count, 1);

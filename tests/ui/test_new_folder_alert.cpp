@@ -1,6 +1,7 @@
 // The New Folder alert of the sidebar's trees over a real folder: what it shows, what Create and
 // Cancel make, and that a refused name closes it without a folder.
 #include "browse_fixtures.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/sidebar/new_folder_alert.h"
 
@@ -87,7 +88,7 @@ void TestNewFolderAlert::createMakesTheTypedFolder() {
     if (made.isEmpty()) {
         QCOMPARE(fixtures::listNames(shown.parent), QStringList{"Taken"});
         QCOMPARE(created.size(), 0);
-        QVERIFY(shown.model.errorMessage());
+        QVERIFY(shown.model.view().errorMessage());
         return;
     }
     QCOMPARE(fixtures::listNames(shown.parent), (QStringList{made, "Taken"}));
@@ -105,7 +106,7 @@ void TestNewFolderAlert::cancelMakesNothing() {
     QVERIFY(shown.gone());
     QCOMPARE(fixtures::listNames(shown.parent), QStringList{"Taken"});
     QCOMPARE(created.size(), 0);
-    QVERIFY(!shown.model.errorMessage());
+    QVERIFY(!shown.model.view().errorMessage());
 }
 
 MORVANE_TEST_MAIN(TestNewFolderAlert)

@@ -1,6 +1,7 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/viewer/canvas_geometry.h"
 #include "ui/viewer/photo_canvas.h"
@@ -33,8 +34,8 @@ struct Shown {
     // The canvas refreshes on the next turn of the event loop.
     void settle() { QCoreApplication::processEvents(); }
     QRectF drawn() const {
-        return CanvasGeometry::photoRect({4000, 3000}, QSizeF(canvasSize), model.zoom(),
-                                         model.pan());
+        return CanvasGeometry::photoRect({4000, 3000}, QSizeF(canvasSize), model.view().zoom(),
+                                         model.view().pan());
     }
 };
 
@@ -102,31 +103,31 @@ private slots:
 
 void TestPhotoCanvas::dragAtFitChangesNothing() {
     Shown shown;
-    QSignalSpy panned(&shown.model.canvas(), &CanvasTransform::willChange);
+    QSignalSpy panned(&shown.model.view().canvas(), &CanvasTransform::willChange);
     viewer::drag(shown.canvas, {400, 300}, {{420, 310}, {600, 400}});
     QCOMPARE(panned.count(), 0);
-    QCOMPARE(shown.model.pan(), QSizeF(0, 0));
-    QCOMPARE(shown.model.zoom(), 1.0);
+    QCOMPARE(shown.model.view().pan(), QSizeF(0, 0));
+    QCOMPARE(shown.model.view().zoom(), 1.0);
 }
 
 void TestPhotoCanvas::dragPastTheLimitRubberBandsAndSettles() {
     Shown shown;
-    shown.model.setZoom(2.5, std::nullopt);
-    const QSizeF limits = shown.model.panLimits();
+    shown.model.view().setZoom(2.5, std::nullopt);
+    const QSizeF limits = shown.model.view().panLimits();
     QVERIFY(limits.width() > 0);
     // Far to the right: beyond the limit, but by less than the pointer moved beyond it.
     const double pointer = limits.width() + 300;
     viewer::drag(shown.canvas, {100, 300}, {{101, 300}, {100 + pointer, 300}}, false);
-    const double x = shown.model.pan().width();
+    const double x = shown.model.view().pan().width();
     QVERIFY2(x > limits.width() && x < pointer,
              qPrintable(QStringLiteral("%1 within %2").arg(x).arg(limits.width())));
-    QCOMPARE(shown.model.pan().height(), 0.0);
+    QCOMPARE(shown.model.view().pan().height(), 0.0);
     // The release springs back to the limit with the settle motion.
     std::optional<Animation> motion;
-    connect(&shown.model.canvas(), &CanvasTransform::panChanged, this,
+    connect(&shown.model.view().canvas(), &CanvasTransform::panChanged, this,
             [&] { motion = Motion::current(); });
     viewer::mouse(shown.canvas, QEvent::MouseButtonRelease, {100 + pointer, 300}, Qt::NoButton);
-    QCOMPARE(shown.model.pan(), QSizeF(limits.width(), 0));
+    QCOMPARE(shown.model.view().pan(), QSizeF(limits.width(), 0));
     QVERIFY(motion.has_value());
     QCOMPARE(*motion, Motion::resolved(Motion::settle()));
 }
@@ -137,7 +138,7 @@ void TestPhotoCanvas::pinchReleasedNearFitSnapsBack_data() {
     QTest::newRow("1.04 returns to fit") << 0.04 << 1.0;
     QTest::newRow("1.05 stays") << 0.05 << 1.05;
     QTest::newRow("below fit stops at fit") << -0.5 << 1.0;
-    QTest::newRow("beyond the largest stops there") << 9.0 << GalleryModel::maxZoom;
+    QTest::newRow("beyond the largest stops there") << 9.0 << ViewState::maxZoom;
 }
 
 void TestPhotoCanvas::pinchReleasedNearFitSnapsBack() {
@@ -147,9 +148,9 @@ void TestPhotoCanvas::pinchReleasedNearFitSnapsBack() {
     gesture(shown.canvas, Qt::BeginNativeGesture, {300, 200});
     gesture(shown.canvas, Qt::ZoomNativeGesture, {300, 200}, magnification);
     gesture(shown.canvas, Qt::EndNativeGesture, {300, 200});
-    QCOMPARE(shown.model.zoom(), settled);
+    QCOMPARE(shown.model.view().zoom(), settled);
     if (settled == 1.0)
-        QCOMPARE(shown.model.pan(), QSizeF(0, 0));
+        QCOMPARE(shown.model.view().pan(), QSizeF(0, 0));
 }
 
 void TestPhotoCanvas::pinchKeepsItsStartPointStill() {
@@ -160,14 +161,14 @@ void TestPhotoCanvas::pinchKeepsItsStartPointStill() {
     gesture(shown.canvas, Qt::ZoomNativeGesture, start, 0.5);
     // The fingers moved on; the anchor stays where the pinch began.
     gesture(shown.canvas, Qt::ZoomNativeGesture, {350, 260}, 0.2);
-    QCOMPARE(shown.model.zoom(), 1.8);
+    QCOMPARE(shown.model.view().zoom(), 1.8);
     const QRectF after = shown.drawn();
     QVERIFY(qAbs((start.x() - before.left()) / before.width() -
                  (start.x() - after.left()) / after.width()) < 1e-9);
     QVERIFY(qAbs((start.y() - before.top()) / before.height() -
                  (start.y() - after.top()) / after.height()) < 1e-9);
     gesture(shown.canvas, Qt::EndNativeGesture, start);
-    QCOMPARE(shown.model.zoom(), 1.8);
+    QCOMPARE(shown.model.view().zoom(), 1.8);
 }
 
 void TestPhotoCanvas::ctrlWheelZoomsAboutThePointer() {
@@ -176,14 +177,14 @@ void TestPhotoCanvas::ctrlWheelZoomsAboutThePointer() {
     QWheelEvent wheel(at, shown.canvas->mapToGlobal(at), {}, {0, 240}, Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(shown.canvas, &wheel);
-    QVERIFY(qAbs(shown.model.zoom() - 1.21) < 1e-9);
-    QVERIFY(shown.model.pan().width() < 0 && shown.model.pan().height() > 0);
+    QVERIFY(qAbs(shown.model.view().zoom() - 1.21) < 1e-9);
+    QVERIFY(shown.model.view().pan().width() < 0 && shown.model.view().pan().height() > 0);
     // A plain wheel is the application's scrolling, not a zoom.
     QWheelEvent plain(at, shown.canvas->mapToGlobal(at), {}, {0, 240}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(shown.canvas, &plain);
     QVERIFY(!plain.isAccepted());
-    QVERIFY(qAbs(shown.model.zoom() - 1.21) < 1e-9);
+    QVERIFY(qAbs(shown.model.view().zoom() - 1.21) < 1e-9);
 }
 
 void TestPhotoCanvas::doubleClickTogglesFitAndTwoAndAHalf() {
@@ -191,7 +192,7 @@ void TestPhotoCanvas::doubleClickTogglesFitAndTwoAndAHalf() {
     const QPointF at(250, 180);
     const QRectF before = shown.drawn();
     viewer::mouse(shown.canvas, QEvent::MouseButtonDblClick, at);
-    QCOMPARE(shown.model.zoom(), PhotoCanvas::doubleClickZoom);
+    QCOMPARE(shown.model.view().zoom(), PhotoCanvas::doubleClickZoom);
     const QRectF after = shown.drawn();
     QVERIFY(qAbs((at.x() - before.left()) / before.width() -
                  (at.x() - after.left()) / after.width()) < 1e-9);
@@ -200,10 +201,10 @@ void TestPhotoCanvas::doubleClickTogglesFitAndTwoAndAHalf() {
     shown.settle();
     QCOMPARE(shown.canvas->zoomBadgeText(), QLocale().toString(250) + QLocale().percent());
     // From any zoom above fit, back to fit.
-    shown.model.setZoom(1.3, std::nullopt);
+    shown.model.view().setZoom(1.3, std::nullopt);
     viewer::mouse(shown.canvas, QEvent::MouseButtonDblClick, at);
-    QCOMPARE(shown.model.zoom(), 1.0);
-    QCOMPARE(shown.model.pan(), QSizeF(0, 0));
+    QCOMPARE(shown.model.view().zoom(), 1.0);
+    QCOMPARE(shown.model.view().pan(), QSizeF(0, 0));
     QCOMPARE(shown.canvas->zoomBadgeText(), QString());
 }
 
@@ -241,13 +242,13 @@ void TestPhotoCanvas::lastImageStaysUntilTheNextArrives() {
 
 void TestPhotoCanvas::resizeWritesGeometryAndMoveDoesNot() {
     Shown shown;
-    QCOMPARE(shown.model.canvasSize(), QSizeF(canvasSize));
+    QCOMPARE(shown.model.view().canvasSize(), QSizeF(canvasSize));
     shown.window.resize(1000, 800);
     shown.canvas->setGeometry(40, 30, 900, 700);
-    QCOMPARE(shown.model.canvasSize(), QSizeF(900, 700));
-    QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
+    QCOMPARE(shown.model.view().canvasSize(), QSizeF(900, 700));
+    QCOMPARE(shown.model.view().canvasFrame(), QRectF(40, 30, 900, 700));
     shown.canvas->move(60, 50);
-    QCOMPARE(shown.model.canvasFrame(), QRectF(40, 30, 900, 700));
+    QCOMPARE(shown.model.view().canvasFrame(), QRectF(40, 30, 900, 700));
 }
 
 void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
@@ -257,13 +258,14 @@ void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
     QTRY_VERIFY(shown.model.photo() && !shown.model.isLoadingImage());
     const QImage display = shown.model.photo()->image;
     QVERIFY(display.width() < 4000);
-    shown.model.setZoom(GalleryModel::maxZoom, QPointF(300, 200));
+    shown.model.view().setZoom(ViewState::maxZoom, QPointF(300, 200));
     QTRY_COMPARE(shown.canvas->sharperImage().size(), QSize(4000, 3000));
 
     // The larger decode is drawn exactly in the display image's frame, so the swap moves nothing:
     // the picture matches the display image's drawing but for sharpness.
-    const QRectF frame = CanvasGeometry::photoRect(QSizeF(display.size()), QSizeF(canvasSize),
-                                                   shown.model.zoom(), shown.model.pan());
+    const QRectF frame =
+        CanvasGeometry::photoRect(QSizeF(display.size()), QSizeF(canvasSize),
+                                  shown.model.view().zoom(), shown.model.view().pan());
     const QRect belowBadge(0, 100, canvasSize.width(), canvasSize.height() - 100);
     const QImage sharper = drawnInto(shown.canvas->sharperImage(), frame, belowBadge);
     const auto painted = [&] {

@@ -2,6 +2,7 @@
 // photos: what a double-click opens, what the model is told is selected, and how highlighted rows
 // follow renames and the viewer.
 #include "browse_fixtures.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/sidebar/sidebar_highlight.h"
 #include "ui/sidebar/sidebar_open.h"
@@ -162,15 +163,15 @@ void TestSidebarOpen::tellsTheModelTheSingleRow() {
     QFETCH(QString, project);
     GalleryModel model;
     SidebarOpen sidebar(model);
-    model.setSidebarSelectedFile("/stale.jpg");
-    model.setSidebarSelectedRow("locations|/stale");
-    model.setSidebarSelectedProject("/stale.mp4");
+    model.view().setSidebarSelectedFile("/stale.jpg");
+    model.view().setSidebarSelectedRow("locations|/stale");
+    model.view().setSidebarSelectedProject("/stale.mp4");
 
     sidebar.setHighlighted(set(rows));
 
-    QCOMPARE(model.sidebarSelectedFile(), optionalText(file));
-    QCOMPARE(model.sidebarSelectedRow(), optionalText(row));
-    QCOMPARE(model.sidebarSelectedProject(), optionalText(project));
+    QCOMPARE(model.view().sidebarSelectedFile(), optionalText(file));
+    QCOMPARE(model.view().sidebarSelectedRow(), optionalText(row));
+    QCOMPARE(model.view().sidebarSelectedProject(), optionalText(project));
 }
 
 void TestSidebarOpen::followRename_data() {
@@ -215,7 +216,7 @@ void TestSidebarOpen::highlightFollowsARenamedFile() {
     QCOMPARE(
         sidebar.highlighted(),
         QSet<SidebarItem>{node(Section::locations, root, library.path("here/renamed.jpg"), false)});
-    QCOMPARE(model.sidebarSelectedFile(), std::optional(library.path("here/renamed.jpg")));
+    QCOMPARE(model.view().sidebarSelectedFile(), std::optional(library.path("here/renamed.jpg")));
 }
 
 void TestSidebarOpen::followCurrent_data() {

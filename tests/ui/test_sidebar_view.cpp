@@ -1,5 +1,6 @@
 // The sidebar on the offscreen platform over a real model and a real temporary folder: what
 // choosing rows does, which sections show, what redraws, and the rows' pictures.
+#include "model/changes.h"
 #include "sidebar_fixtures.h"
 
 #include "model/sidebar_live.h"
@@ -206,12 +207,12 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     };
     QCOMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
     QSignalSpy reset(&f.rows(), &QAbstractItemModel::modelReset);
-    f.model.setTrashedCount(1);
+    f.model.changes().setTrashedCount(1);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "Trash", "All", "Liked"}));
     QCOMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 1);
-    f.model.setTrashedCount(2);
+    f.model.changes().setTrashedCount(2);
     QTRY_COMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 2);
-    f.model.setTrashedCount(0);
+    f.model.changes().setTrashedCount(0);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
     QCOMPARE(reset.size(), 0);
 }
@@ -251,7 +252,7 @@ void TestSidebarView::aBurstOfChangesFollowsOnce() {
     QSignalSpy followed(&f.rows(), &SidebarModel::followed);
     QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
     for (int change = 1; change <= 5; ++change) {
-        f.model.setTrashedCount(change);
+        f.model.changes().setTrashedCount(change);
         f.model.setSelectedNames(change % 2 ? QSet<QString>{"b.jpg", "c.jpg"} : QSet<QString>{});
     }
     settle();

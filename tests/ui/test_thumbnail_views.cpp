@@ -1,5 +1,6 @@
 // The filmstrip, the grid and the item menu on the offscreen platform, over a real model of a
 // real temporary folder.
+#include "model/view_state.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 #include "thumbnail_fixtures.h"
@@ -64,7 +65,7 @@ void TestThumbnailViews::likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip() {
     settle();
     QSignalSpy changed(&strip.rows, &QAbstractItemModel::dataChanged);
 
-    strip.model.changeGridSize(30);
+    strip.model.view().changeGridSize(30);
     settle();
     QCOMPARE(changed.size(), 0);
     QCOMPARE(strip.view.cells().cellSize(), Filmstrip::cellSize);
@@ -136,12 +137,12 @@ void TestThumbnailViews::columnCount() {
 
 void TestThumbnailViews::widerGridReportsItsColumnsOnce() {
     Shown<GridView> grid(numbered(12));
-    grid.model.setGridSize(160);
+    grid.model.view().setGridSize(160);
     settle();
     grid.view.resize(800, 1200);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
-    QCOMPARE(grid.model.gridColumns(), 4);
+    QCOMPARE(grid.model.view().gridColumns(), 4);
     // The cells lie in as many columns as the model is told.
     QCOMPARE(grid.centreOf(4).y() > grid.centreOf(3).y(), true);
     QSignalSpy reported(&grid.view, &GridView::columnsChanged);
@@ -149,14 +150,14 @@ void TestThumbnailViews::widerGridReportsItsColumnsOnce() {
     grid.view.resize(920, 1200);
     settle();
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(grid.model.gridColumns(), 5);
+    QCOMPARE(grid.model.view().gridColumns(), 5);
     QTRY_COMPARE(grid.centreOf(4).y(), grid.centreOf(0).y());
     QCOMPARE(grid.centreOf(5).y() > grid.centreOf(4).y(), true);
 }
 
 void TestThumbnailViews::doubleClickShowsTheItemAlone() {
     Shown<GridView> grid(numbered(6));
-    grid.model.setViewMode(ViewMode::grid);
+    grid.model.view().setViewMode(ViewMode::grid);
     grid.view.resize(800, 600);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
@@ -166,18 +167,18 @@ void TestThumbnailViews::doubleClickShowsTheItemAlone() {
     QTest::mouseDClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(4));
     QCOMPARE(grid.model.selection(), QSet<QString>{grid.item(4)});
     QCOMPARE(grid.model.currentURL(), grid.item(4));
-    QCOMPARE(grid.model.viewMode(), ViewMode::single);
+    QCOMPARE(grid.model.view().viewMode(), ViewMode::single);
 }
 
 void TestThumbnailViews::arrowingScrollsTheLeastNeeded() {
     Shown<GridView> grid(numbered(100));
-    grid.model.setGridSize(90);
+    grid.model.view().setGridSize(90);
     grid.model.show(grid.item(0));
     settle();
     grid.view.resize(800, 400);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
-    const int columns = grid.model.gridColumns();
+    const int columns = grid.model.view().gridColumns();
     const QRect viewport = grid.view.viewport()->rect();
     QCOMPARE(grid.view.verticalScrollBar()->value(), 0);
 
@@ -258,13 +259,13 @@ void TestThumbnailViews::gridSitsInTheMiddle() {
     QFETCH(double, gridSize);
     QFETCH(int, items);
     Shown<GridView> grid(numbered(items));
-    grid.model.setGridSize(gridSize);
+    grid.model.view().setGridSize(gridSize);
     settle();
     grid.view.resize(width, 600);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
     settle();
-    const int columns = grid.model.gridColumns();
+    const int columns = grid.model.view().gridColumns();
     // The first row is whole: its last cell is where the second row does not reach.
     QCOMPARE(grid.centreOf(columns - 1).y(), grid.centreOf(0).y());
     const int offset = grid.view.viewport()->x();
@@ -312,7 +313,7 @@ void TestThumbnailViews::picturesJustOffScreenLoadAndFarOnesNever() {
     Shown<GridView> grid(numbered(300));
     for (int row = 0; row < 300; ++row)
         fixtures::writeImage(grid.item(row), 32, 24);
-    grid.model.setGridSize(90);
+    grid.model.view().setGridSize(90);
     grid.model.show(grid.item(0));
     settle();
     grid.view.resize(800, 400);

@@ -2,6 +2,9 @@
 // what the drop does to real folders through the real model.
 #include "change_fixtures.h"
 #include "core/folder_order.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
 #include "ui/sidebar/drag_session.h"
@@ -230,7 +233,7 @@ void TestTreeDrop::droppingBetweenFilesStoresTheOrder() {
     QVERIFY(drained(model));
 
     QVERIFY(outcome.taken);
-    QVERIFY(!model.errorMessage());
+    QVERIFY(!model.view().errorMessage());
     QCOMPARE(FolderOrder::names(opened.folder), std::optional(order));
     QCOMPARE(model.images(), opened.items(order));
     QList<SidebarItem> moved;
@@ -270,7 +273,7 @@ void TestTreeDrop::droppingOntoAFolderRow() {
     QCOMPARE(outcome.taken, taken);
     QVERIFY(outcome.highlighted.isEmpty());
     QCOMPARE(fixtures::listNames(trip), inTrip);
-    QCOMPARE(model.undoStack().size(), taken ? 1 : 0);
+    QCOMPARE(model.changes().undoStack().size(), taken ? 1 : 0);
     QVERIFY(!FolderOrder::names(trip));
 }
 
@@ -302,7 +305,7 @@ void TestTreeDrop::dragsFromOutsideAreRefused() {
         QVERIFY(!drop.place(data, source, Half::lower));
         QVERIFY(!drop.drop(model, data, source, Half::lower).taken);
     }
-    QCOMPARE(model.pendingSteps(), 0);
+    QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QVERIFY(fileops::occupied(x));
     QVERIFY(!FolderOrder::names(opened.folder));
 }
@@ -328,9 +331,9 @@ void TestTreeDrop::anArrivalNamedLikeAFileHereIsRefused() {
     QCOMPARE(model.images(), files);
     QCOMPARE(fixtures::readFile(opened.item("2.jpg")), QByteArray("2.jpg"));
     QCOMPARE(fixtures::readFile(namesake), QByteArray("the other one"));
-    QVERIFY(model.undoStack().isEmpty());
-    QVERIFY(model.errorMessage());
-    QVERIFY(model.errorMessage()->contains("2.jpg"));
+    QVERIFY(model.changes().undoStack().isEmpty());
+    QVERIFY(model.view().errorMessage());
+    QVERIFY(model.view().errorMessage()->contains("2.jpg"));
 }
 
 MORVANE_TEST_MAIN(TestTreeDrop)

@@ -1,4 +1,5 @@
 #include "app/shell_fixtures.h"
+#include "model/view_state.h"
 #include "platform/icon_theme.h"
 #include "platform/symbols.h"
 #include "support/window_services_fixture.h"
@@ -125,8 +126,8 @@ void TestWindowFrame::noFolderDisablesItemControls() {
         QVERIFY2(!button(window, name)->isEnabled(), name);
     for (const char* name : {"sidebar", "shortcuts"})
         QVERIFY2(button(window, name)->isEnabled(), name);
-    QCOMPARE(button(window, "zoomIn")->isEnabled(), model.canZoomIn());
-    QCOMPARE(button(window, "zoomOut")->isEnabled(), model.canZoomOut());
+    QCOMPARE(button(window, "zoomIn")->isEnabled(), model.view().canZoomIn());
+    QCOMPARE(button(window, "zoomOut")->isEnabled(), model.view().canZoomOut());
     // No control shows a missing-icon square.
     for (const char* name : {"sidebar", "back", "forward", "viewSingle", "viewGrid", "zoomOut",
                              "zoomIn", "shortcuts", "like", "trash", "share", "inspector"})
@@ -199,7 +200,7 @@ void TestWindowFrame::infoAndSidebarButtonsShowColumns() {
     QVERIFY(app);
     MainWindow& window = app->window();
     settle();
-    const bool shown = app->model().showingInspector();
+    const bool shown = app->model().view().showingInspector();
     QCOMPARE(window.inspectorPane()->isVisible(), shown);
     button(window, "inspector")->click();
     settle();
@@ -242,7 +243,7 @@ void TestWindowFrame::errorAlertClearsItsMessage() {
     QMessageBox& alert = window.frame().alerts().errorAlert();
     for (int round = 0; round < 2; ++round) {
         // The same text the second time: shown again all the same.
-        model.setErrorMessage(QStringLiteral("The disk is full."));
+        model.view().setErrorMessage(QStringLiteral("The disk is full."));
         QTRY_VERIFY(alert.isVisible());
         QCOMPARE(alert.text(), QStringLiteral("Couldn’t Complete the Action"));
         QCOMPARE(alert.informativeText(), QStringLiteral("The disk is full."));
@@ -254,7 +255,7 @@ void TestWindowFrame::errorAlertClearsItsMessage() {
         else
             alert.close();
         QTRY_VERIFY(!alert.isVisible());
-        QCOMPARE(model.errorMessage(), std::nullopt);
+        QCOMPARE(model.view().errorMessage(), std::nullopt);
         settle();
     }
 }
@@ -441,7 +442,7 @@ void TestWindowFrame::everyControlHasAName() {
     };
     QCoreApplication::processEvents();
     QCOMPARE(unnamed(), QStringList());
-    app->model().setViewMode(ViewMode::grid);
+    app->model().view().setViewMode(ViewMode::grid);
     QTRY_VERIFY(app->delegate->window().findChild<QWidget*>("grid")->isVisible());
     QCOMPARE(unnamed(), QStringList());
 }

@@ -1,4 +1,5 @@
 #include "model/browse_fixtures.h"
+#include "model/projects.h"
 #include "support/test_home.h"
 #include "ui/window/window_title.h"
 
@@ -83,21 +84,21 @@ void TestWindowTitle::projectPage() {
     const QStringList media{m_photos.at(0), m_folder + "/clip.mov", m_folder + "/song.mp3",
                             m_folder + "/voice.m4a", m_photos.at(1)};
     // A project's own name does not change the title.
-    m_model.setProjects({EditProject{video, media, QStringLiteral("Summer")}});
-    m_model.setProjectPage(ProjectPage{video, ProjectShelf(shelf)});
+    m_model.projects().setProjects({EditProject{video, media, QStringLiteral("Summer")}});
+    m_model.projects().setProjectPage(ProjectPage{video, ProjectShelf(shelf)});
     QCOMPARE(WindowTitle::title(m_model), QStringLiteral("Holiday.cut"));
     QCOMPARE(WindowTitle::subtitle(m_model), subtitle);
-    m_model.setProjectPage(std::nullopt);
+    m_model.projects().setProjectPage(std::nullopt);
 }
 
 void TestWindowTitle::removedProjectFallsBackToPosition() {
     m_model.setOnlySelected(false);
     m_model.setSelectedNames({});
     m_model.setCurrentURL(m_photos.at(0));
-    m_model.setProjects({});
-    m_model.setProjectPage(ProjectPage{m_folder + "/gone.mp4", ProjectShelf::music});
+    m_model.projects().setProjects({});
+    m_model.projects().setProjectPage(ProjectPage{m_folder + "/gone.mp4", ProjectShelf::music});
     QCOMPARE(WindowTitle::subtitle(m_model), QStringLiteral("1 / 41"));
-    m_model.setProjectPage(std::nullopt);
+    m_model.projects().setProjectPage(std::nullopt);
 }
 
 MORVANE_TEST_MAIN(TestWindowTitle)

@@ -1,6 +1,9 @@
 #include "ui/commands/command_state.h"
 
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
+#include "model/view_state.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -23,19 +26,22 @@ CommandState::CommandState(const GalleryModel& model)
       isMultiSelection(model.isMultiSelection()), likedCount(model.selectedCount()),
       isCurrentSelected(model.isCurrentSelected()), unlikedSelectedCount(unliked(model)),
       likePulse(model.likePulse()), canEdit(model.canEdit()), canTrash(model.canTrash()),
-      isSaving(model.isSaving()), onlySelected(model.onlySelected()),
+      isSaving(model.changes().isSaving()), onlySelected(model.onlySelected()),
       canUndoAllSelections(model.canUndoAllSelections()), recentFolders(model.recentFolders()),
       backHistory(model.backHistory()), forwardHistory(model.forwardHistory()),
-      hasParent(model.parentFolder().has_value()), undoTitle(model.undoTitle()),
-      redoTitle(model.redoTitle()), canUndo(model.canUndo()), canRedo(model.canRedo()),
-      viewMode(model.viewMode()), canZoomIn(model.canZoomIn()), canZoomOut(model.canZoomOut()),
-      zoomed(model.zoom() > 1), canZoomToFit(model.photo() && model.isZoomed()),
-      filmstripVisible(model.filmstripVisible()), showingInspector(model.showingInspector()),
-      showingHelp(model.showingHelp()), videoOpen(model.editing().video() != nullptr),
+      hasParent(model.parentFolder().has_value()), undoTitle(model.changes().undoTitle()),
+      redoTitle(model.changes().redoTitle()), canUndo(model.changes().canUndo()),
+      canRedo(model.changes().canRedo()), viewMode(model.view().viewMode()),
+      canZoomIn(model.view().canZoomIn()), canZoomOut(model.view().canZoomOut()),
+      zoomed(model.view().zoom() > 1), canZoomToFit(model.photo() && model.view().isZoomed()),
+      filmstripVisible(model.view().filmstripVisible()),
+      showingInspector(model.view().showingInspector()), showingHelp(model.view().showingHelp()),
+      videoOpen(model.editing().video() != nullptr),
       isEditingVideo(model.editing().isEditingVideo()),
-      clipSelected(model.editing().selectedClipID().has_value()), projects(model.projects()),
-      errorMessage(model.errorMessage()), groupPrompt(model.groupPrompt()) {
-    if (const std::optional<ProjectPage>& page = model.projectPage()) {
+      clipSelected(model.editing().selectedClipID().has_value()),
+      projects(model.projects().projects()), errorMessage(model.view().errorMessage()),
+      groupPrompt(model.groupPrompt()) {
+    if (const std::optional<ProjectPage>& page = model.projects().projectPage()) {
         pageProject = page->project;
         pageShelf = page->shelf;
     }

@@ -1,6 +1,8 @@
 #include "ui/commands/commands.h"
 
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/share.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/go_place.h"
@@ -109,12 +111,12 @@ void addEdit(QList<Command>& list) {
     Command undo = titled("undo", "Undo", {ctrl(Qt::Key_Z)});
     undo.titleIn = [](const State& state) { return state.undoTitle; };
     undo.enabled = &State::canUndo;
-    undo.run = [](GalleryModel& model) { model.undo(); };
+    undo.run = [](GalleryModel& model) { model.changes().undo(); };
     list.append(undo);
     Command redo = titled("redo", "Redo", {ctrl(Qt::Key_Z, Qt::ShiftModifier), ctrl(Qt::Key_Y)});
     redo.titleIn = [](const State& state) { return state.redoTitle; };
     redo.enabled = &State::canRedo;
-    redo.run = [](GalleryModel& model) { model.redo(); };
+    redo.run = [](GalleryModel& model) { model.changes().redo(); };
     list.append(redo);
     list.append(titled("cut", "Cut", {ctrl(Qt::Key_X)}));
     list.append(titled("copy", "Copy", {ctrl(Qt::Key_C)}));
@@ -148,7 +150,7 @@ Command viewMode(const char* name, const char* title, const char* label, ViewMod
                                                 : QStringLiteral("square.grid.2x2")};
     command.enabled = &State::hasImages;
     command.checked = [mode](const State& state) { return state.viewMode == mode; };
-    command.run = [mode](GalleryModel& model) { model.setViewMode(mode); };
+    command.run = [mode](GalleryModel& model) { model.view().setViewMode(mode); };
     return command;
 }
 
@@ -168,24 +170,24 @@ void addView(QList<Command>& list) {
     zoomIn.tipKeys = {zoomIn.name};
     zoomIn.symbols = {QStringLiteral("plus.magnifyingglass")};
     zoomIn.enabled = &State::canZoomIn;
-    zoomIn.run = [](GalleryModel& model) { model.zoomIn(); };
+    zoomIn.run = [](GalleryModel& model) { model.view().zoomIn(); };
     list.append(zoomIn);
     Command zoomOut = titled("zoomOut", "Zoom Out", {ctrl(Qt::Key_Minus)});
     zoomOut.tip = tr("Zoom out");
     zoomOut.tipKeys = {zoomOut.name};
     zoomOut.symbols = {QStringLiteral("minus.magnifyingglass")};
     zoomOut.enabled = &State::canZoomOut;
-    zoomOut.run = [](GalleryModel& model) { model.zoomOut(); };
+    zoomOut.run = [](GalleryModel& model) { model.view().zoomOut(); };
     list.append(zoomOut);
     Command fit = titled("zoomToFit", "Zoom to Fit", {ctrl(Qt::Key_0)});
     fit.enabled = &State::canZoomToFit;
-    fit.run = [](GalleryModel& model) { model.resetZoom(); };
+    fit.run = [](GalleryModel& model) { model.view().resetZoom(); };
     list.append(fit);
     Command filmstrip = titled("filmstrip", "Show Filmstrip");
     filmstrip.titles.append(tr("Hide Filmstrip"));
     filmstrip.titleIn = either(filmstrip.titles, &State::filmstripVisible);
     filmstrip.enabled = &State::hasCurrent;
-    filmstrip.run = [](GalleryModel& model) { model.toggleFilmstrip(); };
+    filmstrip.run = [](GalleryModel& model) { model.view().toggleFilmstrip(); };
     list.append(filmstrip);
     // The window's own state picks the sidebar's and full screen's titles: "Show" while hidden.
     Command sidebar = titled("sidebar", "Hide Sidebar", {Qt::Key_F9});
@@ -202,7 +204,7 @@ void addView(QList<Command>& list) {
     info.tipKeys = {info.name};
     info.symbols = {QStringLiteral("info.circle")};
     info.enabled = &State::hasCurrent;
-    info.run = [](GalleryModel& model) { model.toggleInspector(); };
+    info.run = [](GalleryModel& model) { model.view().toggleInspector(); };
     list.append(info);
     Command fullScreen = titled("fullScreen", "Enter Full Screen", {Qt::Key_F11});
     fullScreen.titles.append(tr("Leave Full Screen"));
@@ -334,7 +336,7 @@ void addVideo(QList<Command>& list) {
 
 void addHelp(QList<Command>& list) {
     Command help = titled("help", "Morvane Help", {Qt::Key_F1, ctrl(Qt::Key_Question)});
-    help.run = [](GalleryModel& model) { model.setShowingHelp(true); };
+    help.run = [](GalleryModel& model) { model.view().setShowingHelp(true); };
     list.append(help);
     list.append(titled("about", "About Morvane"));
 }

@@ -1,6 +1,7 @@
 #include "ui/common/item_menu.h"
 
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
 #include "ui/commands/command_menu.h"
@@ -50,7 +51,7 @@ QMenu* ItemMenu::make(GalleryModel& model, const QStringList& items, QWidget* pa
     if (one) {
         CommandMenu::add(*menu, QStringLiteral("openItem"), [&model, items] {
             model.showItem(items.first());
-            model.setViewMode(ViewMode::single);
+            model.view().setViewMode(ViewMode::single);
         });
     }
     QAction* like = add(*menu, "like", state, [&model, items] {

@@ -2,6 +2,7 @@
 
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "ui/grid/thumbnail_cell.h"
 #include "ui/grid/thumbnail_delegate.h"
 
@@ -46,14 +47,14 @@ int GridView::columnsFor(double width, double gridSize) {
 }
 
 void GridView::applyGridSize() {
-    m_gridSize = gallery().gridSize();
+    m_gridSize = gallery().view().gridSize();
     cells().setCellSize(m_gridSize);
     const int pitch = int(std::ceil(m_gridSize + cellPadding + cellSpacing));
     setGridSize(QSize(pitch, pitch));
 }
 
 void GridView::follow() {
-    if (gallery().gridSize() == m_gridSize)
+    if (gallery().view().gridSize() == m_gridSize)
         return;
     applyGridSize();
     cellSizeChanged();
@@ -100,7 +101,7 @@ void GridView::countColumns(bool always) {
     const bool changed = columns != m_columns;
     m_columns = columns;
     centre();
-    gallery().setGridColumns(columns);
+    gallery().view().setGridColumns(columns);
     if (changed)
         emit columnsChanged(columns);
 }
@@ -124,5 +125,5 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !index.isValid())
         return;
     gallery().show(pathAt(index), false);
-    gallery().setViewMode(::ViewMode::single);
+    gallery().view().setViewMode(::ViewMode::single);
 }

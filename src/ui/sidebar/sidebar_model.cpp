@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_model.h"
 
 #include "core/display_names.h"
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "model/rename_state.h"
 #include "model/sidebar_live.h"
@@ -200,7 +201,7 @@ QVariant SidebarModel::fixedData(const Row& row, int role) const {
 int SidebarModel::badge(const Row& row) const {
     switch (row.kind) {
     case Kind::trash:
-        return m_model.trashedCount();
+        return m_model.changes().trashedCount();
     case Kind::all:
         return int(m_model.images().size());
     case Kind::liked:

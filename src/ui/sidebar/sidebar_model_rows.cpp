@@ -1,5 +1,6 @@
 // How the sidebar's rows follow the model, the search and the folder listings: every change
 // becomes insertions, removals or redraws of the rows concerned.
+#include "model/changes.h"
 #include "model/gallery_model.h"
 #include "model/row_changes.h"
 #include "platform/paths.h"
@@ -81,7 +82,7 @@ void SidebarModel::placeSection(Section which, bool shown) {
     std::unique_ptr<Row> heading = Row::make(Kind::section, which, m_top.get());
     if (which == Section::library) {
         for (const Kind kind : {Kind::newFolder, Kind::trash, Kind::all, Kind::liked}) {
-            if (kind != Kind::trash || m_model.trashedCount() >= 1)
+            if (kind != Kind::trash || m_model.changes().trashedCount() >= 1)
                 heading->children.push_back(Row::make(kind, which, heading.get()));
         }
     } else if (which == Section::project) {
@@ -99,7 +100,7 @@ void SidebarModel::placeSection(Section which, bool shown) {
 void SidebarModel::placeTrash() {
     Row& library = *section(Section::library);
     Row* trash = childOfKind(library, Kind::trash);
-    const bool shown = m_model.trashedCount() >= 1;
+    const bool shown = m_model.changes().trashedCount() >= 1;
     if (trash && !shown) {
         dropRows(library, trash->position, trash->position);
     } else if (!trash && shown) {

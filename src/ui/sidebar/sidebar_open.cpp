@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_open.h"
 
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "ui/sidebar/sidebar_highlight.h"
@@ -48,11 +49,11 @@ void SidebarOpen::report() {
     const SidebarItem* single = m_highlighted.size() == 1 ? &*m_highlighted.begin() : nullptr;
     const SidebarItem::Node* node = single ? single->asNode() : nullptr;
     const bool file = node && !node->isFolder;
-    m_model.setSidebarSelectedFile(file ? std::optional(node->url) : std::nullopt);
-    m_model.setSidebarSelectedRow(file ? std::optional(SidebarHighlight::rowIdentifier(*node))
-                                       : std::nullopt);
+    m_model.view().setSidebarSelectedFile(file ? std::optional(node->url) : std::nullopt);
+    m_model.view().setSidebarSelectedRow(
+        file ? std::optional(SidebarHighlight::rowIdentifier(*node)) : std::nullopt);
     const SidebarItem::Project* project = single ? single->asProject() : nullptr;
-    m_model.setSidebarSelectedProject(project ? std::optional(project->url) : std::nullopt);
+    m_model.view().setSidebarSelectedProject(project ? std::optional(project->url) : std::nullopt);
 }
 
 void SidebarOpen::followRename() {

@@ -1,6 +1,8 @@
 #include "ui/sidebar/sidebar_snapshot.h"
 
+#include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 
 SidebarSnapshot SidebarSnapshot::of(const GalleryModel& model) {
     SidebarSnapshot s;
@@ -9,8 +11,8 @@ SidebarSnapshot SidebarSnapshot::of(const GalleryModel& model) {
     // The open video is the current item while it is a video.
     if (model.isVideo())
         s.videoURL = model.currentURL();
-    s.trashedCount = model.trashedCount();
-    s.projects = model.projects();
+    s.trashedCount = model.changes().trashedCount();
+    s.projects = model.projects().projects();
     s.renaming = model.renaming();
     s.renamingInSidebar = model.renamingInSidebar();
     s.renamingRow = model.renamingRow();

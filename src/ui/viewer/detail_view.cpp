@@ -3,6 +3,7 @@
 #include "core/display_names.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
 #include "ui/common/hud_background.h"
@@ -28,7 +29,7 @@ constexpr int filmstripHeight = 76;
 int insetFor(const GalleryModel& model) {
     if (!model.currentURL())
         return 24;
-    const int base = model.filmstripVisible() ? 100 : 24;
+    const int base = model.view().filmstripVisible() ? 100 : 24;
     if (!model.editing().video())
         return base;
     return base + (model.editing().isEditingVideo() ? 140 : 56);
@@ -39,7 +40,7 @@ QString stateKey(const GalleryModel& model) {
         return QStringLiteral("loading");
     if (!model.currentURL())
         return model.folder() ? QStringLiteral("empty") : QStringLiteral("welcome");
-    if (model.viewMode() == ViewMode::grid)
+    if (model.view().viewMode() == ViewMode::grid)
         return QStringLiteral("grid");
     return model.isVideo() ? QStringLiteral("video") : QStringLiteral("photo");
 }
@@ -148,9 +149,9 @@ DetailView::State DetailView::read(const GalleryModel& model) {
         state.folderName = DisplayNames::name(*model.folder());
     state.canGoBack = !model.backHistory().isEmpty();
     state.canGoUp = model.parentFolder().has_value();
-    state.filmstripVisible = model.filmstripVisible();
+    state.filmstripVisible = model.view().filmstripVisible();
     state.hudInset = insetFor(model);
-    state.toast = model.toast();
+    state.toast = model.view().toast();
     state.background = viewerBackground::color(viewerBackground::stored(), QApplication::palette());
     return state;
 }

@@ -4,6 +4,7 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
 #include "ui/common/hud_background.h"
@@ -87,16 +88,18 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
     connect(m_fade, &QVariantAnimation::finished, this, [this] { m_previousImage = QImage(); });
     connect(m_transformMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         const double t = v.toDouble();
-        m_shownZoom = lerp(m_motionFromZoom, m_model.zoom(), t);
-        m_shownPan = QSizeF(lerp(m_motionFromPan.width(), m_model.pan().width(), t),
-                            lerp(m_motionFromPan.height(), m_model.pan().height(), t));
+        m_shownZoom = lerp(m_motionFromZoom, m_model.view().zoom(), t);
+        m_shownPan = QSizeF(lerp(m_motionFromPan.width(), m_model.view().pan().width(), t),
+                            lerp(m_motionFromPan.height(), m_model.view().pan().height(), t));
         update();
     });
     connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
-    connect(&m_model.canvas(), &CanvasTransform::zoomChanged, this, &PhotoCanvas::followTransform);
-    connect(&m_model.canvas(), &CanvasTransform::panChanged, this, &PhotoCanvas::followTransform);
-    m_shownZoom = m_model.zoom();
-    m_shownPan = m_model.pan();
+    connect(&m_model.view().canvas(), &CanvasTransform::zoomChanged, this,
+            &PhotoCanvas::followTransform);
+    connect(&m_model.view().canvas(), &CanvasTransform::panChanged, this,
+            &PhotoCanvas::followTransform);
+    m_shownZoom = m_model.view().zoom();
+    m_shownPan = m_model.view().pan();
     const QImage offered = m_model.photo() ? m_model.photo()->image : m_model.placeholder();
     m_offeredKey = offered.cacheKey();
     m_lastShown = offered;
@@ -131,10 +134,10 @@ bool PhotoCanvas::showsSpinner() const {
 }
 
 QString PhotoCanvas::zoomBadgeText() const {
-    if (!(m_model.zoom() > 1))
+    if (!(m_model.view().zoom() > 1))
         return {};
     const QLocale locale;
-    return locale.toString(m_model.zoom() * 100, 'f', 0) + locale.percent();
+    return locale.toString(m_model.view().zoom() * 100, 'f', 0) + locale.percent();
 }
 
 void PhotoCanvas::refresh() {
@@ -190,8 +193,8 @@ void PhotoCanvas::followTransform() {
         return;
     }
     m_transformMotion->stop();
-    m_shownZoom = m_model.zoom();
-    m_shownPan = m_model.pan();
+    m_shownZoom = m_model.view().zoom();
+    m_shownPan = m_model.view().pan();
     update();
 }
 
@@ -199,8 +202,8 @@ void PhotoCanvas::askForSharper() {
     const std::shared_ptr<const DecodedPhoto> photo = m_model.photo();
     if (!photo || photo->image.isNull() || !m_model.currentURL())
         return;
-    m_sharper->want(*m_model.currentURL(), *photo, shownPixels(photo->image, m_model.zoom()),
-                    shownPixels(photo->image, GalleryModel::maxZoom));
+    m_sharper->want(*m_model.currentURL(), *photo, shownPixels(photo->image, m_model.view().zoom()),
+                    shownPixels(photo->image, ViewState::maxZoom));
 }
 
 // The device pixels along the longer side of the image drawn at zoom.
@@ -212,8 +215,8 @@ int PhotoCanvas::shownPixels(const QImage& image, double zoom) const {
 }
 
 void PhotoCanvas::writeGeometry() {
-    m_model.setCanvasSize(QSizeF(size()));
-    m_model.setCanvasFrame(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())));
+    m_model.view().setCanvasSize(QSizeF(size()));
+    m_model.view().setCanvasFrame(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())));
 }
 
 void PhotoCanvas::resizeEvent(QResizeEvent* event) {
@@ -253,22 +256,22 @@ bool PhotoCanvas::event(QEvent* event) {
 }
 
 void PhotoCanvas::beginPinch(QPointF anchor) {
-    m_pinchStartZoom = m_model.zoom();
+    m_pinchStartZoom = m_model.view().zoom();
     m_pinchAnchor = anchor;
     m_pinchMagnification = 1;
 }
 
 void PhotoCanvas::pinchTo(double magnification) {
     m_pinchMagnification = magnification;
-    m_model.setZoom(*m_pinchStartZoom * magnification, m_pinchAnchor);
+    m_model.view().setZoom(*m_pinchStartZoom * magnification, m_pinchAnchor);
 }
 
 void PhotoCanvas::endPinch() {
     if (!m_pinchStartZoom)
         return;
     m_pinchStartZoom.reset();
-    if (m_model.zoom() < snapBackZoom)
-        m_model.resetZoom();
+    if (m_model.view().zoom() < snapBackZoom)
+        m_model.view().resetZoom();
 }
 
 void PhotoCanvas::wheelEvent(QWheelEvent* event) {
@@ -299,15 +302,15 @@ void PhotoCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     m_velocity.add(event->position(), DragVelocity::Clock::now());
     const QPointF translation = event->position() - m_pressAt;
-    if (!(m_model.zoom() > 1) || (!m_dragStartPan && translation.manhattanLength() < 1))
+    if (!(m_model.view().zoom() > 1) || (!m_dragStartPan && translation.manhattanLength() < 1))
         return;
     if (!m_dragStartPan)
-        m_dragStartPan = m_model.pan();
-    const QSizeF limits = m_model.panLimits();
+        m_dragStartPan = m_model.view().pan();
+    const QSizeF limits = m_model.view().panLimits();
     const double x = rubberBand(m_dragStartPan->width() + translation.x(), limits.width(), width());
     const double y =
         rubberBand(m_dragStartPan->height() + translation.y(), limits.height(), height());
-    m_model.setPan(QSizeF(x, y));
+    m_model.view().setPan(QSizeF(x, y));
 }
 
 void PhotoCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -321,19 +324,20 @@ void PhotoCanvas::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF velocity = 4 * (predicted - event->position());
     const QSizeF travel(projectedOffset(velocity.x(), flingDecelerationRate),
                         projectedOffset(velocity.y(), flingDecelerationRate));
-    withMotion(Motion::settle(),
-               [&] { m_model.setPan(m_model.clampedPan(m_model.pan() + travel)); });
+    withMotion(Motion::settle(), [&] {
+        m_model.view().setPan(m_model.view().clampedPan(m_model.view().pan() + travel));
+    });
 }
 
 void PhotoCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(event);
-    if (m_model.zoom() > 1) {
-        m_model.resetZoom();
+    if (m_model.view().zoom() > 1) {
+        m_model.view().resetZoom();
         return;
     }
     const QPointF at = event->position();
-    withMotion(Motion::smooth(), [&] { m_model.setZoom(doubleClickZoom, at); });
+    withMotion(Motion::smooth(), [&] { m_model.view().setZoom(doubleClickZoom, at); });
 }
 
 void PhotoCanvas::paintEvent(QPaintEvent*) {
@@ -348,7 +352,7 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
         paintImage(painter, drawn, progress);
     if (!drawn.isNull() && m_model.isVideo())
         paintPlayBadge(painter);
-    if (m_model.zoom() > 1)
+    if (m_model.view().zoom() > 1)
         paintZoomBadge(painter);
 }
 

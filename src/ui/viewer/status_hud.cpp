@@ -2,6 +2,7 @@
 
 #include "core/display_names.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
 #include "ui/common/elided_label.h"
@@ -85,8 +86,8 @@ void StatusHud::runAction() {
         m_model.relocateLike(action.url);
         break;
     case Toast::Action::Kind::useAsDestination:
-        m_model.notify(tr("Likes will now go to %1").arg(DisplayNames::name(action.url)),
-                       QStringLiteral("folder"), false, std::nullopt);
+        m_model.view().notify(tr("Likes will now go to %1").arg(DisplayNames::name(action.url)),
+                              QStringLiteral("folder"), false, std::nullopt);
         m_model.useAsDestination(action.url);
         break;
     case Toast::Action::Kind::reveal:

@@ -2,6 +2,7 @@
 
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/settings.h"
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
@@ -98,6 +99,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange)
-        m_model.setFullScreen(isFullScreen());
+        m_model.view().setFullScreen(isFullScreen());
     QMainWindow::changeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "ui/window/window_alerts.h"
 
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -45,8 +46,8 @@ void WindowAlerts::buildErrorAlert(QWidget& window) {
     m_error = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, &window);
     m_error->setObjectName(QStringLiteral("errorAlert"));
     connect(m_error, &QDialog::finished, this, [this] {
-        if (m_model.errorMessage())
-            m_model.setErrorMessage(std::nullopt);
+        if (m_model.view().errorMessage())
+            m_model.view().setErrorMessage(std::nullopt);
     });
 }
 
@@ -84,7 +85,7 @@ void WindowAlerts::refresh() {
 }
 
 void WindowAlerts::refreshError() {
-    const std::optional<QString>& message = m_model.errorMessage();
+    const std::optional<QString>& message = m_model.view().errorMessage();
     if (!message) {
         if (m_error->isVisible())
             m_error->close();

@@ -2,6 +2,7 @@
 
 #include "core/gallery_scanner.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,10 @@ QString tr(const char* text) {
 }
 
 std::optional<QString> shelfText(const GalleryModel& model) {
-    const std::optional<ProjectPage>& page = model.projectPage();
+    const std::optional<ProjectPage>& page = model.projects().projectPage();
     if (!page)
         return std::nullopt;
-    const QList<EditProject>& projects = model.projects();
+    const QList<EditProject>& projects = model.projects().projects();
     const auto project = std::find_if(projects.begin(), projects.end(), [&](const auto& each) {
         return each.video == page->project;
     });
@@ -38,7 +39,7 @@ std::optional<QString> shelfText(const GalleryModel& model) {
 namespace WindowTitle {
 
 QString title(const GalleryModel& model) {
-    if (const std::optional<ProjectPage>& page = model.projectPage())
+    if (const std::optional<ProjectPage>& page = model.projects().projectPage())
         return QFileInfo(page->project).completeBaseName();
     if (const std::optional<QString>& folder = model.folder())
         return paths::lastComponent(*folder);

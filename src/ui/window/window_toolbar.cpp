@@ -3,6 +3,7 @@
 #include "core/display_names.h"
 #include "core/motion.h"
 #include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/share.h"
 #include "platform/symbols.h"
 #include "ui/commands/command_state.h"

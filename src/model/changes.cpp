@@ -1,8 +1,9 @@
-// Undo and redo of the change history, the titles that name them, and the video edits they apply.
+// Undo and redo of the change history and the titles that name them.
+#include "model/changes.h"
+
+#include "model/change_engine.h"
 #include "model/gallery_model.h"
-
 #include "model/overloaded.h"
-
 #include "platform/paths.h"
 
 namespace {
@@ -18,23 +19,29 @@ QString localized(const QString& name) {
 
 } // namespace
 
-bool GalleryModel::canUndo() const {
-    return !m_isScanning && (!m_undoStack.isEmpty() || m_isSaving || pendingSteps() > 0);
+Changes::Changes(GalleryModel& model, ChangeEffects& effects)
+    : ModelPart(model), m_engine(std::make_unique<ChangeEngine>(effects, m_fileQueue)) {}
+
+Changes::~Changes() = default;
+
+bool Changes::canUndo() const {
+    return !model().isScanning() &&
+           (!m_undoStack.isEmpty() || m_isSaving || m_engine->pendingSteps() > 0);
 }
 
-bool GalleryModel::canRedo() const {
-    return !m_redoStack.isEmpty() && !m_isScanning;
+bool Changes::canRedo() const {
+    return !m_redoStack.isEmpty() && !model().isScanning();
 }
 
-QString GalleryModel::undoTitle() const {
+QString Changes::undoTitle() const {
     return m_undoStack.isEmpty() ? tr("Undo") : tr("Undo %1").arg(name(m_undoStack.last().kind));
 }
 
-QString GalleryModel::redoTitle() const {
+QString Changes::redoTitle() const {
     return m_redoStack.isEmpty() ? tr("Redo") : tr("Redo %1").arg(name(m_redoStack.last().kind));
 }
 
-QString GalleryModel::name(const Change::Kind& kind) {
+QString Changes::name(const Change::Kind& kind) {
     return std::visit(Overloaded{
                           [](const Change::Clips& clips) { return localized(clips.edit.name); },
                           [](const Change::CutStart&) { return tr("Cut Start"); },
@@ -58,12 +65,24 @@ QString GalleryModel::name(const Change::Kind& kind) {
                       kind);
 }
 
-void GalleryModel::undo() {
+void Changes::perform(Change change, std::function<void()> onFailure, std::function<void()> then) {
+    m_engine->run([change] { return std::optional<Change>(change); }, true, std::move(onFailure),
+                  [this, then = std::move(then)](const Change&, const Change& finished) {
+                      // The redo stack goes only when a new change succeeds, not when it is
+                      // queued.
+                      setRedoStack({});
+                      setUndoStack(m_undoStack + QList<Change>{finished});
+                      if (then)
+                          then();
+                  });
+}
+
+void Changes::undo() {
     if (canUndo())
         stepHistory(false);
 }
 
-void GalleryModel::redo() {
+void Changes::redo() {
     if (canRedo())
         stepHistory(true);
 }
@@ -72,7 +91,7 @@ void GalleryModel::redo() {
 // applied at once, also while changes are queued. Anything else waits its turn and takes the
 // entry on top when it runs; it stays on its stack while it runs and leaves it by its id, so
 // entries pushed meanwhile stay. A failed run drops its entry and leaves the other stack alone.
-void GalleryModel::stepHistory(bool forward) {
+void Changes::stepHistory(bool forward) {
     const auto stack = [this, forward] { return forward ? m_redoStack : m_undoStack; };
     const auto setStack = [this, forward](QList<Change> list) {
         forward ? setRedoStack(std::move(list)) : setUndoStack(std::move(list));
@@ -85,14 +104,14 @@ void GalleryModel::stepHistory(bool forward) {
     if (!stack().isEmpty()) {
         const Change top = stack().last();
         if (const auto* sequence = std::get_if<Change::Sequence>(&top.kind)) {
-            m_editing.applyEdit(forward ? sequence->after : sequence->before, top.source);
+            model().editing().applyEdit(forward ? sequence->after : sequence->before, top.source);
             setStack(stack().mid(0, stack().size() - 1));
             setOther(other() + QList<Change>{top});
             return;
         }
     }
     auto taken = std::make_shared<std::optional<QUuid>>();
-    run(
+    m_engine->run(
         [stack, taken]() -> std::optional<Change> {
             if (stack().isEmpty())
                 return std::nullopt;
@@ -111,21 +130,22 @@ void GalleryModel::stepHistory(bool forward) {
         });
 }
 
-void GalleryModel::reveal(const QString& url) {
-    if (!m_imageSet.contains(url))
+void Changes::reveal(const QString& url) {
+    GalleryModel& gallery = model();
+    if (!gallery.imageSet().contains(url))
         return;
-    const bool isCurrent = m_currentURL == url;
-    if (!m_onlySelected || m_selectedNames.contains(paths::lastComponent(url))) {
+    const bool isCurrent = gallery.currentURL() == url;
+    if (!gallery.onlySelected() || gallery.selectedNames().contains(paths::lastComponent(url))) {
         if (!isCurrent)
-            show(url);
+            gallery.show(url);
         return;
     }
-    const QStringList& visible = list().visible;
+    const QStringList& visible = gallery.visibleImages();
     if (!visible.isEmpty()) {
         if (isCurrent)
-            show(visible.first());
+            gallery.show(visible.first());
         return;
     }
-    setOnlySelected(false);
-    show(url);
+    gallery.setOnlySelected(false);
+    gallery.show(url);
 }

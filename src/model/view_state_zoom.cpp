@@ -1,9 +1,10 @@
 // The photo canvas' zoom and pan: the point under the pointer stays put while zooming, and the
 // photo's edges never move inside the canvas.
-#include "model/gallery_model.h"
+#include "model/view_state.h"
 
 #include "core/decoded_photo.h"
 #include "core/motion.h"
+#include "model/gallery_model.h"
 
 #include <algorithm>
 
@@ -42,10 +43,11 @@ QSizeF clampedTo(QSizeF pan, QSizeF limits) {
 
 } // namespace
 
-QSizeF GalleryModel::panLimits(std::optional<double> zoom) const {
-    if (!m_photo || m_canvasSize.width() <= 0 || m_canvasSize.height() <= 0)
+QSizeF ViewState::panLimits(std::optional<double> zoom) const {
+    const std::shared_ptr<const DecodedPhoto>& photo = model().photo();
+    if (!photo || m_canvasSize.width() <= 0 || m_canvasSize.height() <= 0)
         return {0, 0};
-    const QSizeF pixels = uprightSize(*m_photo);
+    const QSizeF pixels = uprightSize(*photo);
     // A photo without a size has nothing to fit.
     if (pixels.width() <= 0 || pixels.height() <= 0)
         return {0, 0};
@@ -54,11 +56,11 @@ QSizeF GalleryModel::panLimits(std::optional<double> zoom) const {
             std::max(0.0, (shown.height() - m_canvasSize.height()) / 2)};
 }
 
-QSizeF GalleryModel::clampedPan(QSizeF pan) const {
+QSizeF ViewState::clampedPan(QSizeF pan) const {
     return clampedTo(pan, panLimits());
 }
 
-void GalleryModel::setZoom(double zoom, std::optional<QPointF> anchor) {
+void ViewState::setZoom(double zoom, std::optional<QPointF> anchor) {
     // Written so that a zoom that is not a number falls back to fitted.
     const double target = std::min(std::max(zoom, 1.0), maxZoom);
     if (!(target > 1)) {
@@ -77,13 +79,13 @@ void GalleryModel::setZoom(double zoom, std::optional<QPointF> anchor) {
     m_canvas.setPan(clampedTo(proposed, panLimits(target)));
 }
 
-void GalleryModel::changeZoom(double step) {
-    if (!m_photo)
+void ViewState::changeZoom(double step) {
+    if (!model().photo())
         return;
     withMotion(Motion::smooth(), [&] { setZoom(m_canvas.zoom() + step, std::nullopt); });
 }
 
-void GalleryModel::resetZoom() {
+void ViewState::resetZoom() {
     // Exactly fitted already: nothing to animate. QSizeF's == would also take a tiny pan as none.
     const QSizeF pan = m_canvas.pan();
     if (m_canvas.zoom() == 1 && pan.width() == 0 && pan.height() == 0)
@@ -91,7 +93,7 @@ void GalleryModel::resetZoom() {
     withMotion(Motion::smooth(), [&] { setZoom(1.0, std::nullopt); });
 }
 
-void GalleryModel::scrollPan(double dx, double dy) {
+void ViewState::scrollPan(double dx, double dy) {
     if (!(m_canvas.zoom() > 1))
         return;
     m_canvas.setPan(clampedPan(m_canvas.pan() + QSizeF(dx, dy)));

@@ -1,10 +1,12 @@
-#include "model/gallery_model.h"
+#include "model/projects.h"
 
+#include "core/motion.h"
 #include "platform/settings.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <limits>
 
@@ -32,9 +34,17 @@ bool exists(const QString& path) {
 
 } // namespace
 
+Projects::Projects(GalleryModel& model) : ModelPart(model), m_projects(savedProjects()) {}
+
+void Projects::showProject(bool show) {
+    if (show || !m_projectPage)
+        return;
+    withMotion(Motion::snappy(), [this] { setProjectPage(std::nullopt); });
+}
+
 // Projects whose video is gone are dropped, and so are media files that are gone. Nothing is
 // written back: the cleaned list is stored with the next save.
-QList<EditProject> GalleryModel::savedProjects() {
+QList<EditProject> Projects::savedProjects() {
     QList<EditProject> kept;
     for (EditProject& project : decodedProjects()) {
         if (!exists(project.video))
@@ -50,14 +60,14 @@ QList<EditProject> GalleryModel::savedProjects() {
     return kept;
 }
 
-void GalleryModel::saveProjects() {
+void Projects::saveProjects() {
     QJsonArray stored;
     for (const EditProject& project : m_projects)
         stored.append(project.toJson());
     Settings::current().setJson(QStringLiteral("projects"), stored);
 }
 
-QString GalleryModel::nextProjectName(const QList<EditProject>& projects) {
+QString Projects::nextProjectName(const QList<EditProject>& projects) {
     const QString pattern = tr("Project %1");
     const QString prefix = pattern.arg(0).remove(QLatin1Char('0'));
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
