@@ -8,6 +8,7 @@
 #include "detailed_image.h"
 #include "median.h"
 #include "model/gallery_model.h"
+#include "model/browsing.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "wait_for.h"
@@ -58,8 +59,8 @@ std::vector<double> stepThrough(GalleryModel& model) {
     // Held so that the new photo can be told from it: notices come before each store.
     std::shared_ptr<const DecodedPhoto> before;
     const auto shown = [&] {
-        if (!expected || model.currentURL() != expected || !model.photo() ||
-            model.photo() == before)
+        if (!expected || model.browsing().currentURL() != expected || !model.browsing().photo() ||
+            model.browsing().photo() == before)
             return;
         latencies.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         expected.reset();
@@ -76,11 +77,11 @@ std::vector<double> stepThrough(GalleryModel& model) {
             loop.quit();
             return;
         }
-        const int position = model.currentPosition();
-        expected = model.visibleImages().at(position);
-        before = model.photo();
+        const int position = model.browsing().currentPosition();
+        expected = model.browsing().visibleImages().at(position);
+        before = model.browsing().photo();
         clock.start();
-        model.navigate(1);
+        model.browsing().navigate(1);
         shown();
     });
     timer.start(stepMs);
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
         medianMs(decodeRuns, [&] { PhotoDecoder::decode(first, 3200, ImageGeometry::Fit::close); });
 
     GalleryModel model;
-    model.open(dir.path());
-    if (!waitFor([&] { return !model.isScanning() && model.photo(); }, 60000)) {
+    model.browsing().open(dir.path());
+    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().photo(); }, 60000)) {
         std::printf("the folder did not open\n");
         return 1;
     }

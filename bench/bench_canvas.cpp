@@ -8,6 +8,7 @@
 #include "detailed_image.h"
 #include "median.h"
 #include "model/gallery_model.h"
+#include "model/browsing.h"
 #include "model/view_state.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
@@ -56,11 +57,11 @@ void report(const char* name, std::vector<double> times) {
 double stepMs(GalleryModel& model, PhotoCanvas& canvas) {
     QElapsedTimer clock;
     clock.start();
-    model.navigate(1);
+    model.browsing().navigate(1);
     waitFor(
         [&] {
-            return model.photo() &&
-                   canvas.drawnImage().cacheKey() == model.photo()->image.cacheKey();
+            return model.browsing().photo() &&
+                   canvas.drawnImage().cacheKey() == model.browsing().photo()->image.cacheKey();
         },
         10000);
     canvas.repaint();
@@ -83,16 +84,16 @@ int main(int argc, char** argv) {
     PhotoCanvas canvas(model, ImagePipeline::current(), Qt::black);
     canvas.resize(canvasSize);
     canvas.show();
-    model.open(dir.path() + "/a.jpg");
+    model.browsing().open(dir.path() + "/a.jpg");
     QElapsedTimer clock;
     clock.start();
-    if (!waitFor([&] { return model.photo() != nullptr; }, 60000)) {
+    if (!waitFor([&] { return model.browsing().photo() != nullptr; }, 60000)) {
         std::printf("the photo did not open\n");
         return 1;
     }
     std::printf("cold display decode (open to photo): %.0f ms, %d x %d\n",
-                double(clock.nsecsElapsed()) / 1e6, model.photo()->image.width(),
-                model.photo()->image.height());
+                double(clock.nsecsElapsed()) / 1e6, model.browsing().photo()->image.width(),
+                model.browsing().photo()->image.height());
     waitFor([] { return false; }, 300);
     report("pan at fit (baseline)", panFrameTimes(model, canvas));
 

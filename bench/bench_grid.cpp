@@ -9,6 +9,7 @@
 #include "median.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
+#include "model/browsing.h"
 #include "model/view_state.h"
 #include "photo_folder.h"
 #include "platform/allocator.h"
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
     };
 
     GalleryModel model;
-    model.open(dir.path());
-    if (!waitFor([&] { return !model.isScanning() && model.visibleImages().size() == photoCount; },
+    model.browsing().open(dir.path());
+    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().visibleImages().size() == photoCount; },
                  60000)) {
         std::printf("the folder did not open\n");
         return 1;

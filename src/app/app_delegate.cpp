@@ -8,7 +8,9 @@
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/beep.h"
 #include "platform/icon_theme.h"
@@ -62,7 +64,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_help = new HelpPresenter(*m_model, commands, *m_menus, m_window.get(), this);
     m_window->bringToFront();
     if (path)
-        m_model->open(*path, HistoryStep::newStep);
+        m_model->browsing().open(*path, HistoryStep::newStep);
 }
 
 void AppDelegate::install(VideoLayer layer) {
@@ -74,6 +76,6 @@ void AppDelegate::install(VideoLayer layer) {
 
 void AppDelegate::openHanded(const QString& path) {
     if (!path.isEmpty())
-        m_model->open(path, HistoryStep::newStep);
+        m_model->browsing().open(path, HistoryStep::newStep);
     m_window->bringToFront();
 }

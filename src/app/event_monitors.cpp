@@ -2,7 +2,10 @@
 
 #include "app/text_commands.h"
 #include "core/motion.h"
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/beep.h"
 #include "ui/commands/command_state_store.h"
@@ -83,7 +86,8 @@ KeyTable::KeyState EventMonitors::keyState() const {
         s.cutStarted = video->cutStart().has_value();
         s.segmentSelected = video->selectedSegment().has_value();
         s.audioSelected = video->selectedAudio().has_value();
-        s.canCut = !video->failed() && m_model.folder() && !m_model.isScanning();
+        s.canCut =
+            !video->failed() && m_model.browsing().folder() && !m_model.browsing().isScanning();
     }
     return s;
 }
@@ -112,14 +116,14 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::showSingle:
         return run("viewSingle");
     case KeyAction::rowDown:
-        return model.navigate(model.view().gridColumns());
+        return model.browsing().navigate(model.view().gridColumns());
     case KeyAction::rowUp:
-        return model.navigate(-model.view().gridColumns());
+        return model.browsing().navigate(-model.view().gridColumns());
     case KeyAction::renameSidebarFile:
-        return model.requestRename(*model.view().sidebarSelectedFile(), true,
-                                   model.view().sidebarSelectedRow());
+        return model.files().requestRename(*model.view().sidebarSelectedFile(), true,
+                                           model.view().sidebarSelectedRow());
     case KeyAction::renameSidebarProject:
-        return model.renameState().setProject(model.view().sidebarSelectedProject());
+        return model.files().renameState().setProject(model.view().sidebarSelectedProject());
     case KeyAction::renameCurrent:
         return run("rename");
     case KeyAction::likeAndAdvance:
@@ -128,7 +132,7 @@ void EventMonitors::perform(KeyAction action) {
         return withMotion(Motion::snappy(),
                           [&] { model.editing().setSelectedClipID(std::nullopt); });
     case KeyAction::clearMultiSelection:
-        return model.clearMultiSelection();
+        return model.browsing().clearMultiSelection();
     case KeyAction::leaveFullScreen:
         return m_window.leaveFullScreen();
     case KeyAction::resetZoom:
@@ -163,10 +167,10 @@ void EventMonitors::performVideo(KeyAction action) {
 
 void EventMonitors::handleClick(const QMouseEvent& event) {
     // The mouse's own back and forward buttons step through the folder history, like Go's items.
-    if (event.button() == Qt::BackButton && !m_model.backHistory().isEmpty())
-        return m_model.goBack();
-    if (event.button() == Qt::ForwardButton && !m_model.forwardHistory().isEmpty())
-        return m_model.goForward();
+    if (event.button() == Qt::BackButton && !m_model.browsing().backHistory().isEmpty())
+        return m_model.browsing().goBack();
+    if (event.button() == Qt::ForwardButton && !m_model.browsing().forwardHistory().isEmpty())
+        return m_model.browsing().goForward();
     if (event.button() != Qt::LeftButton)
         return;
     // Hit-test the window at the click rather than trust the receiver: an ignored click travels
@@ -178,7 +182,7 @@ void EventMonitors::handleClick(const QMouseEvent& event) {
 // The canvas frame is recorded in the main window's own coordinates, top-left origin.
 bool EventMonitors::handleScroll(const QWheelEvent& event) {
     // Ctrl+wheel zooms the photo canvas.
-    if (!(m_model.view().zoom() > 1) || !m_model.photo() ||
+    if (!(m_model.view().zoom() > 1) || !m_model.browsing().photo() ||
         (event.modifiers() & Qt::ControlModifier))
         return false;
     const QPointF at = m_window.mapFromGlobal(event.globalPosition());

@@ -2,6 +2,7 @@
 #include "model/changes.h"
 
 #include "app/text_commands.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "ui/commands/commands.h"
 
@@ -46,7 +47,7 @@ void MenuBar::deleteItem() {
 }
 
 void MenuBar::selectAll() {
-    if (m_model.images().isEmpty() || TextCommands::focusedTextField())
+    if (m_model.browsing().images().isEmpty() || TextCommands::focusedTextField())
         return TextCommands::sendToFocus(Text::selectAll);
     Commands::get("selectAll").run(m_model);
 }

@@ -1,5 +1,6 @@
 #include "app/menu_bar.h"
 
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
 #include "ui/commands/command_state.h"
@@ -20,8 +21,9 @@ QString menuTitle(const QString& text) {
 void MenuBar::buildRecents(const CommandState& state) {
     m_recents->clear();
     for (const QString& folder : state.recentFolders) {
-        m_recents->addAction(menuTitle(paths::lastComponent(folder)), this,
-                             [this, folder] { m_model.open(folder, HistoryStep::newStep); });
+        m_recents->addAction(menuTitle(paths::lastComponent(folder)), this, [this, folder] {
+            m_model.browsing().open(folder, HistoryStep::newStep);
+        });
     }
     m_recents->addSeparator();
     const Command& clearing = Commands::get(QStringLiteral("clearRecents"));

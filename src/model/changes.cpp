@@ -1,9 +1,12 @@
 // Undo and redo of the change history and the titles that name them.
 #include "model/changes.h"
 
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/overloaded.h"
+#include "model/video_editing.h"
 #include "platform/paths.h"
 
 namespace {
@@ -25,12 +28,12 @@ Changes::Changes(GalleryModel& model, ChangeEffects& effects)
 Changes::~Changes() = default;
 
 bool Changes::canUndo() const {
-    return !model().isScanning() &&
+    return !model().browsing().isScanning() &&
            (!m_undoStack.isEmpty() || m_isSaving || m_engine->pendingSteps() > 0);
 }
 
 bool Changes::canRedo() const {
-    return !m_redoStack.isEmpty() && !model().isScanning();
+    return !m_redoStack.isEmpty() && !model().browsing().isScanning();
 }
 
 QString Changes::undoTitle() const {
@@ -132,20 +135,21 @@ void Changes::stepHistory(bool forward) {
 
 void Changes::reveal(const QString& url) {
     GalleryModel& gallery = model();
-    if (!gallery.imageSet().contains(url))
+    if (!gallery.browsing().imageSet().contains(url))
         return;
-    const bool isCurrent = gallery.currentURL() == url;
-    if (!gallery.onlySelected() || gallery.selectedNames().contains(paths::lastComponent(url))) {
+    const bool isCurrent = gallery.browsing().currentURL() == url;
+    if (!gallery.browsing().onlySelected() ||
+        gallery.likes().selectedNames().contains(paths::lastComponent(url))) {
         if (!isCurrent)
-            gallery.show(url);
+            gallery.browsing().show(url);
         return;
     }
-    const QStringList& visible = gallery.visibleImages();
+    const QStringList& visible = gallery.browsing().visibleImages();
     if (!visible.isEmpty()) {
         if (isCurrent)
-            gallery.show(visible.first());
+            gallery.browsing().show(visible.first());
         return;
     }
-    gallery.setOnlySelected(false);
-    gallery.show(url);
+    gallery.browsing().setOnlySelected(false);
+    gallery.browsing().show(url);
 }

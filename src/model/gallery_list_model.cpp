@@ -2,6 +2,7 @@
 
 #include "core/display_names.h"
 #include "core/gallery_scanner.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/row_changes.h"
 #include "platform/coalescer.h"
@@ -61,7 +62,8 @@ void GalleryListModel::thumbnailArrived(const QString& path) {
 }
 
 GalleryListModel::Shown GalleryListModel::read(const GalleryModel& model) {
-    return {model.folder(), model.browsingList(), model.currentURL(), model.selection()};
+    return {model.browsing().folder(), model.browsing().browsingList(),
+            model.browsing().currentURL(), model.browsing().selection()};
 }
 
 void GalleryListModel::refresh() {

@@ -1,8 +1,12 @@
 // The model's side of the change engine: its answers to what the engine asks and reports.
 #include "model/gallery_model.h"
 
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/beep.h"
 
@@ -12,40 +16,52 @@ class GalleryModel::EngineEffects final : public ChangeEffects {
 public:
     explicit EngineEffects(GalleryModel& model) : m_model(model) {}
 
-    const std::optional<QString>& openedFolder() const override { return m_model.m_folder; }
-    bool isOpenFolder(const QString& folder) const override { return m_model.isOpenFolder(folder); }
+    const std::optional<QString>& openedFolder() const override {
+        return m_model.browsing().folder();
+    }
+    bool isOpenFolder(const QString& folder) const override {
+        return m_model.browsing().isOpenFolder(folder);
+    }
     QString likeDestination(const QString& folder) const override {
-        return m_model.likeDestination(folder);
+        return m_model.likes().likeDestination(folder);
     }
     QString defaultDestination(const QString& folder) const override {
-        return GalleryModel::defaultDestination(folder);
+        return Likes::defaultDestination(folder);
     }
     std::optional<QString> savedDestination(const QString& folder) const override {
-        return GalleryModel::savedDestination(folder);
+        return Likes::savedDestination(folder);
     }
     void rememberDestination(const std::optional<QString>& destination,
                              const QString& folder) override {
-        GalleryModel::rememberDestination(destination, folder);
+        Likes::rememberDestination(destination, folder);
     }
     bool isSaving() const override { return m_model.changes().isSaving(); }
     void setSaving(bool saving) override { m_model.changes().setSaving(saving); }
 
-    void removeFromList(const QSet<QString>& urls) override { m_model.removeFromList(urls); }
-    void insertIntoList(const QStringList& urls) override { m_model.insertIntoList(urls); }
-    void markLike(const LikeMark& mark) override { m_model.markLike(mark); }
-    void applyLikes(const QList<LikeMark>& marks) override { m_model.applyLikes(marks); }
-    void renamed(const QString& from, const QString& to) override { m_model.renamed(from, to); }
+    void removeFromList(const QSet<QString>& urls) override {
+        m_model.browsing().removeFromList(urls);
+    }
+    void insertIntoList(const QStringList& urls) override {
+        m_model.browsing().insertIntoList(urls);
+    }
+    void markLike(const LikeMark& mark) override { m_model.likes().markLike(mark); }
+    void applyLikes(const QList<LikeMark>& marks) override { m_model.likes().applyLikes(marks); }
+    void renamed(const QString& from, const QString& to) override {
+        m_model.files().renamed(from, to);
+    }
     void remapReferences(const QString& from, const QString& to) override {
-        m_model.remapReferences(from, to);
+        m_model.files().remapReferences(from, to);
     }
-    void refreshFolder(const QString& folder) override { m_model.refreshFolder(folder); }
+    void refreshFolder(const QString& folder) override { m_model.files().refreshFolder(folder); }
     void refreshTree(const QString& target, const QStringList& items) override {
-        m_model.refreshTree(target, items);
+        m_model.files().refreshTree(target, items);
     }
-    void reloadDestinationContents() override { m_model.reloadDestinationContents(); }
-    void browse(const QString& folder) override { m_model.open(folder, HistoryStep::travel); }
+    void reloadDestinationContents() override { m_model.likes().reloadDestinationContents(); }
+    void browse(const QString& folder) override {
+        m_model.browsing().open(folder, HistoryStep::travel);
+    }
     void applyEdit(const EditState& state, const QString& url) override {
-        m_model.m_editing.applyEdit(state, url);
+        m_model.editing().applyEdit(state, url);
     }
     void countTrashed(int delta) override {
         m_model.changes().setTrashedCount(std::max(0, m_model.changes().trashedCount() + delta));
@@ -72,7 +88,8 @@ void GalleryModel::setMediaWork(std::shared_ptr<MediaWork> media) {
 }
 
 bool GalleryModel::isBusy() const {
-    return m_changes->isSaving() || m_changes->engine().pendingSteps() > 0 || m_isScanning;
+    return m_changes->isSaving() || m_changes->engine().pendingSteps() > 0 ||
+           m_browsing->isScanning();
 }
 
 bool GalleryModel::refusedWhileBusy() {

@@ -1,6 +1,9 @@
 #include "model/sidebar_live.h"
 
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "platform/coalescer.h"
 #include "platform/published.h"
 
@@ -11,7 +14,8 @@ SidebarLive::SidebarLive(GalleryModel& model)
 }
 
 SidebarLive::State SidebarLive::read(const GalleryModel& model) {
-    return {model.destinationName(), model.selectedCount(), model.editing().previewingAudio()};
+    return {model.likes().destinationName(), model.browsing().selectedCount(),
+            model.editing().previewingAudio()};
 }
 
 void SidebarLive::refresh() {

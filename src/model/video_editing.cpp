@@ -3,8 +3,10 @@
 #include "model/video_editing.h"
 
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
 
@@ -85,8 +87,8 @@ void VideoEditing::record(const EditState& state, const QString& url, bool keepi
 
 // Made without the change queue: the edit lives in memory only, so it takes effect at once.
 void VideoEditing::commitEdit(const EditState& after, const QString& name) {
-    const std::optional<QString>& folder = m_model.folder();
-    if (!m_video || m_video->duration() <= 0 || !folder || m_model.isScanning())
+    const std::optional<QString>& folder = m_model.browsing().folder();
+    if (!m_video || m_video->duration() <= 0 || !folder || m_model.browsing().isScanning())
         return;
     const QString url = m_video->url();
     const EditState before = sequence(url).value_or(m_video->edit());
@@ -96,9 +98,10 @@ void VideoEditing::commitEdit(const EditState& after, const QString& name) {
     }
     withMotion(Motion::snappy(), [&] { record(after, url, true); });
     m_model.changes().setRedoStack({});
-    m_model.changes().setUndoStack(m_model.changes().undoStack() +
-                                   QList<Change>{Change{Change::Sequence{before, after, name},
-                                                        *folder, url, m_model.selectionFolder()}});
+    m_model.changes().setUndoStack(
+        m_model.changes().undoStack() +
+        QList<Change>{Change{Change::Sequence{before, after, name}, *folder, url,
+                             m_model.likes().selectionFolder()}});
 }
 
 void VideoEditing::remapSequences(const QString& from, const QString& to) {

@@ -1,7 +1,9 @@
 #include "model/view_state.h"
 
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -66,8 +68,8 @@ void ViewState::setViewMode(ViewMode mode) {
         return;
     withMotion(Motion::snappy(), [&] { storeViewMode(mode); });
     // Showing makes a video's controller only in single view.
-    if (const std::optional<QString> current = model().currentURL())
-        model().show(*current, true);
+    if (const std::optional<QString> current = model().browsing().currentURL())
+        model().browsing().show(*current, true);
 }
 
 void ViewState::storeViewMode(ViewMode mode) {
@@ -114,7 +116,7 @@ bool ViewState::canZoomIn() const {
         return model().editing().timelineZoom() < VideoEditing::maxTimelineZoom;
     if (m_viewMode == ViewMode::grid)
         return m_gridSize < maxGridSize;
-    return model().photo() && m_canvas.zoom() < maxZoom;
+    return model().browsing().photo() && m_canvas.zoom() < maxZoom;
 }
 
 bool ViewState::canZoomOut() const {
@@ -122,7 +124,7 @@ bool ViewState::canZoomOut() const {
         return model().editing().timelineZoom() > 1;
     if (m_viewMode == ViewMode::grid)
         return m_gridSize > minGridSize;
-    return model().photo() && m_isZoomed;
+    return model().browsing().photo() && m_isZoomed;
 }
 
 void ViewState::setZoom(double zoom) {
@@ -144,12 +146,12 @@ void ViewState::setShowFilmstripInVideo(bool show) {
 }
 
 bool ViewState::filmstripVisible() const {
-    return model().isVideo() ? m_showFilmstripInVideo : m_showFilmstrip;
+    return model().browsing().isVideo() ? m_showFilmstripInVideo : m_showFilmstrip;
 }
 
 void ViewState::toggleFilmstrip() {
     withMotion(Motion::snappy(), [this] {
-        if (model().isVideo())
+        if (model().browsing().isVideo())
             setShowFilmstripInVideo(!m_showFilmstripInVideo);
         else
             setShowFilmstrip(!m_showFilmstrip);

@@ -4,6 +4,7 @@
 
 #include "core/decoded_photo.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ QSizeF clampedTo(QSizeF pan, QSizeF limits) {
 } // namespace
 
 QSizeF ViewState::panLimits(std::optional<double> zoom) const {
-    const std::shared_ptr<const DecodedPhoto>& photo = model().photo();
+    const std::shared_ptr<const DecodedPhoto>& photo = model().browsing().photo();
     if (!photo || m_canvasSize.width() <= 0 || m_canvasSize.height() <= 0)
         return {0, 0};
     const QSizeF pixels = uprightSize(*photo);
@@ -80,7 +81,7 @@ void ViewState::setZoom(double zoom, std::optional<QPointF> anchor) {
 }
 
 void ViewState::changeZoom(double step) {
-    if (!model().photo())
+    if (!model().browsing().photo())
         return;
     withMotion(Motion::smooth(), [&] { setZoom(m_canvas.zoom() + step, std::nullopt); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_delegate.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
@@ -49,7 +50,11 @@ inline std::unique_ptr<Launched> launch(int count = 3) {
     app->delegate->launch(app->dir.path());
     GalleryModel& model = app->model();
     const bool shown = QTest::qWaitFor(
-        [&] { return !model.isScanning() && model.currentURL() == app->photos.first(); }, 10000);
+        [&] {
+            return !model.browsing().isScanning() &&
+                   model.browsing().currentURL() == app->photos.first();
+        },
+        10000);
     const bool active = QTest::qWaitForWindowActive(&app->window());
     return shown && active ? std::move(app) : nullptr;
 }

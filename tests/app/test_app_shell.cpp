@@ -1,3 +1,4 @@
+#include "model/browsing.h"
 #include "model/view_state.h"
 #include "shell_fixtures.h"
 
@@ -97,9 +98,9 @@ void TestAppShell::launchOpensTheFolder() {
     const std::unique_ptr<Launched> app = shell::launch();
     QVERIFY(app);
     GalleryModel& model = app->model();
-    QCOMPARE(model.folder(), app->dir.path());
-    QCOMPARE(model.images(), app->photos);
-    QCOMPARE(model.recentFolders(), QStringList{app->dir.path()});
+    QCOMPARE(model.browsing().folder(), app->dir.path());
+    QCOMPARE(model.browsing().images(), app->photos);
+    QCOMPARE(model.browsing().recentFolders(), QStringList{app->dir.path()});
     QCOMPARE(model.view().window(), &app->window());
     QVERIFY(model.view().dialogs());
 }
@@ -113,7 +114,7 @@ void TestAppShell::migratedValuesReachTheModel() {
         former.setValue("recentFolders", QStringLiteral("[\"%1\"]").arg(folder.path()));
     }
     AppDelegate delegate;
-    QCOMPARE(delegate.model().recentFolders(), QStringList{folder.path()});
+    QCOMPARE(delegate.model().browsing().recentFolders(), QStringList{folder.path()});
     QFile::remove(LegacyDefaults::formerFilePath());
 }
 
@@ -125,12 +126,12 @@ void TestAppShell::handedPathOpensAsNewStep() {
     const QStringList photos = shell::makePhotos(other.path(), 2);
     app->window().showMinimized();
     app->delegate->openHanded(photos.at(1));
-    QTRY_COMPARE_WITH_TIMEOUT(model.currentURL(), photos.at(1), 10000);
-    QCOMPARE(model.backHistory(), QStringList{app->dir.path()});
+    QTRY_COMPARE_WITH_TIMEOUT(model.browsing().currentURL(), photos.at(1), 10000);
+    QCOMPARE(model.browsing().backHistory(), QStringList{app->dir.path()});
     QVERIFY(!app->window().isMinimized());
     // Without a path the window only comes forward.
     app->delegate->openHanded(QString());
-    QCOMPARE(model.currentURL(), photos.at(1));
+    QCOMPARE(model.browsing().currentURL(), photos.at(1));
 }
 
 void TestAppShell::firstFrameIsCentredDefault() {

@@ -1,5 +1,8 @@
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "shell_fixtures.h"
 
@@ -21,8 +24,9 @@ struct Opened {
     GalleryModel model;
 
     explicit Opened(int count) : photos(shell::makePhotos(dir.path(), count)) {
-        model.open(dir.path());
-        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning() && model.currentURL(); }));
+        model.browsing().open(dir.path());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !model.browsing().isScanning() && model.browsing().currentURL(); }));
     }
     // Likes run as queued changes; the marks are set at once, the files follow.
     void settle() {
@@ -41,21 +45,22 @@ void setUp(Scene scene, Opened& app) {
     case Scene::single:
         return;
     case Scene::last:
-        return model.show(photos.last());
+        return model.browsing().show(photos.last());
     case Scene::twoOneLiked:
-        model.toggleLike();
+        model.likes().toggleLike();
         app.settle();
-        return model.setSelection(QSet<QString>{photos.at(0), photos.at(1)}, photos.at(0));
+        return model.browsing().setSelection(QSet<QString>{photos.at(0), photos.at(1)},
+                                             photos.at(0));
     case Scene::twoBothLiked:
-        model.setSelection(QSet<QString>{photos.at(0), photos.at(1)}, photos.at(0));
-        model.toggleLike();
+        model.browsing().setSelection(QSet<QString>{photos.at(0), photos.at(1)}, photos.at(0));
+        model.likes().toggleLike();
         return app.settle();
     case Scene::liked:
-        model.toggleLike();
+        model.likes().toggleLike();
         return app.settle();
     case Scene::root:
-        model.open(QStringLiteral("/"));
-        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }));
+        model.browsing().open(QStringLiteral("/"));
+        QVERIFY(QTest::qWaitFor([&] { return !model.browsing().isScanning(); }));
         return;
     case Scene::saving:
         return model.changes().setSaving(true);
@@ -138,7 +143,7 @@ void TestCommandState::snapshot() {
 
 void TestCommandState::undoTitleNamesTheLastChange() {
     Opened app(2);
-    app.model.rename(app.photos.first(), QStringLiteral("renamed.jpg"));
+    app.model.files().rename(app.photos.first(), QStringLiteral("renamed.jpg"));
     app.settle();
     const CommandState state(app.model);
     QCOMPARE(state.undoTitle, QStringLiteral("Undo Rename"));

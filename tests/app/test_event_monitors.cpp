@@ -1,3 +1,6 @@
+#include "model/browsing.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "shell_fixtures.h"
 
@@ -84,14 +87,14 @@ void TestEventMonitors::spaceLikesAndAdvances() {
     GalleryModel& model = m_app->model();
     const QStringList& photos = m_app->photos;
     press(&m_app->window(), Qt::Key_Space);
-    QCOMPARE(model.currentURL(), photos.at(1));
-    QVERIFY(model.selectedNames().contains(QStringLiteral("a.jpg")));
+    QCOMPARE(model.browsing().currentURL(), photos.at(1));
+    QVERIFY(model.likes().selectedNames().contains(QStringLiteral("a.jpg")));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(likedCopy(photos.first())), 10000);
     QCOMPARE(fixtures::readFile(likedCopy(photos.first())), fixtures::readFile(photos.first()));
     // A held Space likes nothing more.
     press(&m_app->window(), Qt::Key_Space, true);
-    QCOMPARE(model.currentURL(), photos.at(1));
-    QCOMPARE(model.selectedNames().size(), 1);
+    QCOMPARE(model.browsing().currentURL(), photos.at(1));
+    QCOMPARE(model.likes().selectedNames().size(), 1);
 }
 
 void TestEventMonitors::arrowsNavigate() {
@@ -99,32 +102,32 @@ void TestEventMonitors::arrowsNavigate() {
     const QStringList& photos = m_app->photos;
     press(&m_app->window(), Qt::Key_Right);
     press(&m_app->window(), Qt::Key_Right);
-    QCOMPARE(model.currentURL(), photos.at(2));
+    QCOMPARE(model.browsing().currentURL(), photos.at(2));
     press(&m_app->window(), Qt::Key_Left);
-    QCOMPARE(model.currentURL(), photos.at(1));
+    QCOMPARE(model.browsing().currentURL(), photos.at(1));
     // Shift-arrows are left to the views (they extend selections there).
     press(&m_app->window(), Qt::Key_Right, false, Qt::ShiftModifier);
-    QCOMPARE(model.currentURL(), photos.at(1));
+    QCOMPARE(model.browsing().currentURL(), photos.at(1));
 }
 
 void TestEventMonitors::escapeClearsMultiSelection() {
     GalleryModel& model = m_app->model();
     const QStringList& photos = m_app->photos;
-    model.setSelection(QSet<QString>{photos.at(0), photos.at(2)}, photos.at(0));
-    QVERIFY(model.isMultiSelection());
+    model.browsing().setSelection(QSet<QString>{photos.at(0), photos.at(2)}, photos.at(0));
+    QVERIFY(model.browsing().isMultiSelection());
     press(&m_app->window(), Qt::Key_Escape);
-    QCOMPARE(model.selection(), QSet<QString>{photos.at(0)});
+    QCOMPARE(model.browsing().selection(), QSet<QString>{photos.at(0)});
 }
 
 void TestEventMonitors::returnRenamesOnceWhileHeld() {
     GalleryModel& model = m_app->model();
     press(&m_app->window(), Qt::Key_Return);
-    QCOMPARE(model.renaming(), m_app->photos.first());
-    QVERIFY(!model.renamingInSidebar());
-    model.finishRename(m_app->photos.first(), std::nullopt);
+    QCOMPARE(model.files().renaming(), m_app->photos.first());
+    QVERIFY(!model.files().renamingInSidebar());
+    model.files().finishRename(m_app->photos.first(), std::nullopt);
     press(&m_app->window(), Qt::Key_Return, true);
     press(&m_app->window(), Qt::Key_Return, true);
-    QCOMPARE(model.renaming(), std::nullopt);
+    QCOMPARE(model.files().renaming(), std::nullopt);
 }
 
 void TestEventMonitors::returnInGridShowsTheItemOnce() {
@@ -132,11 +135,11 @@ void TestEventMonitors::returnInGridShowsTheItemOnce() {
     model.view().setViewMode(ViewMode::grid);
     model.view().setGridColumns(2);
     press(&m_app->window(), Qt::Key_Down);
-    QCOMPARE(model.currentURL(), m_app->photos.at(2));
+    QCOMPARE(model.browsing().currentURL(), m_app->photos.at(2));
     press(&m_app->window(), Qt::Key_Return);
     QCOMPARE(model.view().viewMode(), ViewMode::single);
     press(&m_app->window(), Qt::Key_Return, true);
-    QCOMPARE(model.renaming(), std::nullopt);
+    QCOMPARE(model.files().renaming(), std::nullopt);
 }
 
 void TestEventMonitors::textFieldKeepsItsKeys() {
@@ -150,9 +153,9 @@ void TestEventMonitors::textFieldKeepsItsKeys() {
     press(field, Qt::Key_Escape);
     QCOMPARE(field->text(), QStringLiteral("c 0+"));
     QCOMPARE(field->cursorPosition(), 3);
-    QCOMPARE(model.currentURL(), m_app->photos.first());
-    QVERIFY(model.selectedNames().isEmpty());
-    QCOMPARE(model.renaming(), std::nullopt);
+    QCOMPARE(model.browsing().currentURL(), m_app->photos.first());
+    QVERIFY(model.likes().selectedNames().isEmpty());
+    QCOMPARE(model.files().renaming(), std::nullopt);
 }
 
 void TestEventMonitors::tableKeysBeatMenuShortcuts() {
@@ -163,7 +166,7 @@ void TestEventMonitors::tableKeysBeatMenuShortcuts() {
     int fired = 0;
     connect(next, &QAction::triggered, this, [&] { ++fired; });
     QTest::keyClick(&m_app->window(), Qt::Key_Right);
-    QCOMPARE(model.currentURL(), m_app->photos.at(1));
+    QCOMPARE(model.browsing().currentURL(), m_app->photos.at(1));
     QCOMPARE(fired, 0);
     // A key the table leaves alone still reaches the menus.
     QTest::keyClick(&m_app->window(), Qt::Key_F);
@@ -185,23 +188,23 @@ void TestEventMonitors::clickInSidebarListRenamesThere() {
     QVERIFY(model.view().sidebarFocused());
     QCOMPARE(QApplication::focusWidget(), tree);
     press(&window, Qt::Key_Return);
-    QCOMPARE(model.renaming(), m_app->photos.at(1));
-    QVERIFY(model.renamingInSidebar());
-    QCOMPARE(model.renamingRow(), QStringLiteral("locations|/x"));
+    QCOMPARE(model.files().renaming(), m_app->photos.at(1));
+    QVERIFY(model.files().renamingInSidebar());
+    QCOMPARE(model.files().renamingRow(), QStringLiteral("locations|/x"));
 
-    model.finishRename(m_app->photos.at(1), std::nullopt);
+    model.files().finishRename(m_app->photos.at(1), std::nullopt);
     QTest::mouseClick(window.viewerPane(), Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(!model.view().sidebarFocused());
     window.viewerPane()->setFocus();
     press(&window, Qt::Key_Return);
-    QCOMPARE(model.renaming(), m_app->photos.first());
-    QVERIFY(!model.renamingInSidebar());
+    QCOMPARE(model.files().renaming(), m_app->photos.first());
+    QVERIFY(!model.files().renamingInSidebar());
 }
 
 void TestEventMonitors::scrollPansZoomedPhoto() {
     GalleryModel& model = m_app->model();
     MainWindow& window = m_app->window();
-    QTRY_VERIFY_WITH_TIMEOUT(model.photo() != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.browsing().photo() != nullptr, 10000);
     QWidget* viewer = window.viewerPane();
     const QRect canvas(viewer->mapTo(&window, QPoint(0, 0)), viewer->size());
     model.view().setCanvasFrame(canvas);
@@ -232,7 +235,7 @@ void TestEventMonitors::videoKeysReadTheOpenVideo() {
     m_app->delegate->install(layer);
     const QString video = m_app->dir.filePath("v.mp4");
     fixtures::writeFile(video);
-    m_app->model().show(video);
+    m_app->model().browsing().show(video);
     QCOMPARE(videos.made.size(), 1);
     FakeOpenVideo& open = *videos.made.first();
 

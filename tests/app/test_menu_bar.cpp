@@ -1,3 +1,4 @@
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -170,7 +171,7 @@ void TestMenuBar::likeAndTrashRunOnDisk() {
     QVERIFY(settled(app->model()));
 
     const QStringList three = app->photos.mid(1, 3);
-    app->model().setSelection(QSet<QString>(three.begin(), three.end()), three.first());
+    app->model().browsing().setSelection(QSet<QString>(three.begin(), three.end()), three.first());
     QTRY_COMPARE(action(*app, "trash")->text(), QStringLiteral("Move 3 Items to Trash"));
     QTRY_COMPARE(action(*app, "newFolderWithSelection")->text(),
                  QStringLiteral("New Folder with Selection (3 Items)…"));
@@ -216,11 +217,11 @@ void TestMenuBar::viewAndFilterItems() {
     QVERIFY(settled(model));
     QTRY_COMPARE(action(*app, "filter")->text(), QStringLiteral("Show Only Liked"));
     QVERIFY(choose(*app, "filter"));
-    QVERIFY(model.onlySelected());
-    QCOMPARE(model.visibleImages(), QStringList{app->photos.at(0)});
+    QVERIFY(model.browsing().onlySelected());
+    QCOMPARE(model.browsing().visibleImages(), QStringList{app->photos.at(0)});
     QTRY_COMPARE(action(*app, "filter")->text(), QStringLiteral("Show All"));
     QVERIFY(choose(*app, "filter"));
-    QVERIFY(!model.onlySelected());
+    QVERIFY(!model.browsing().onlySelected());
 
     // The window's own items read the window.
     QCOMPARE(action(*app, "sidebar")->text(), QStringLiteral("Hide Sidebar"));
@@ -243,12 +244,12 @@ void TestMenuBar::goAndOpenRecent() {
     QVERIFY(!recents->findChild<QAction*>("clearRecents")->isEnabled());
 
     const QString inner = shell::makePhotos(folder + "/inner", 1).first();
-    model.open(paths::parent(inner));
-    QTRY_COMPARE(model.currentURL(), std::optional<QString>(inner));
+    model.browsing().open(paths::parent(inner));
+    QTRY_COMPARE(model.browsing().currentURL(), std::optional<QString>(inner));
     QVERIFY(choose(*app, "enclosingFolder"));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(folder));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(folder));
     QVERIFY(choose(*app, "back"));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(paths::parent(inner)));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(paths::parent(inner)));
     QTRY_VERIFY(action(*app, "forward")->isEnabled());
 
     // The newer folder first, then the separator and Clear Menu.
@@ -257,14 +258,14 @@ void TestMenuBar::goAndOpenRecent() {
     QAction* clear = recents->findChild<QAction*>("clearRecents");
     QVERIFY(clear->isEnabled());
     clear->trigger();
-    QCOMPARE(model.recentFolders(), QStringList{paths::parent(inner)});
+    QCOMPARE(model.browsing().recentFolders(), QStringList{paths::parent(inner)});
     QTRY_COMPARE(recents->actions().size(), 3);
 
     // The mouse's own buttons over the window step the same way.
     QTest::mouseClick(app->window().viewerPane(), Qt::ForwardButton, {}, QPoint(20, 20));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(folder));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(folder));
     QTest::mouseClick(app->window().viewerPane(), Qt::BackButton, {}, QPoint(20, 20));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(paths::parent(inner)));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(paths::parent(inner)));
 }
 
 void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
@@ -273,8 +274,8 @@ void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
     const MenuBar& menus = app->delegate->menus();
     QCoreApplication::processEvents();
     QCOMPARE(clashes(menus), QStringList());
-    app->model().setSelection(QSet<QString>(app->photos.begin(), app->photos.end()),
-                              app->photos.first());
+    app->model().browsing().setSelection(QSet<QString>(app->photos.begin(), app->photos.end()),
+                                         app->photos.first());
     app->model().view().setViewMode(ViewMode::grid);
     QTRY_VERIFY(action(*app, "trash")->text().contains("3"));
     QCOMPARE(clashes(menus), QStringList());
@@ -388,12 +389,14 @@ void TestMenuBar::everySurfaceShowsTheDefinitions() {
 
     QVERIFY(choose(*app, "like"));
     QVERIFY(settled(model));
-    model.setSelection(QSet<QString>(app->photos.begin(), app->photos.end()), app->photos.at(1));
+    model.browsing().setSelection(QSet<QString>(app->photos.begin(), app->photos.end()),
+                                  app->photos.at(1));
     QTRY_VERIFY(settledStore());
     QCOMPARE(action(*app, "like")->text(), QStringLiteral("Like 2 Items"));
     compareSurfaces(*app);
     // The item menu of the selected items titles its commands as the menu bar does.
-    const std::unique_ptr<QMenu> items(ItemMenu::make(model, model.selectedItems(), nullptr));
+    const std::unique_ptr<QMenu> items(
+        ItemMenu::make(model, model.browsing().selectedItems(), nullptr));
     int shared = 0;
     for (const QAction* entry : items->actions()) {
         if (const QAction* item = app->delegate->menus().action(entry->objectName())) {
@@ -428,7 +431,7 @@ void TestMenuBar::textFieldTakesTheEditCommands() {
     QTest::keyClicks(field, QStringLiteral("new name"));
     action(*app, "selectAll")->trigger();
     QCOMPARE(field->selectedText(), QStringLiteral("new name"));
-    QCOMPARE(model.selection().size(), 1);
+    QCOMPARE(model.browsing().selection().size(), 1);
     action(*app, "copy")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("new name"));
     action(*app, "undo")->trigger();

@@ -3,6 +3,7 @@
 #include "dialog_fixtures.h"
 
 #include "core/image_pipeline.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "platform/beep.h"
 #include "platform/paths.h"
@@ -41,17 +42,19 @@ inline QStringList makeItems(const QString& folder, const QStringList& names, in
 
 // Waits for the open in flight (and any after it) to finish scanning.
 [[nodiscard]] inline bool opened(const GalleryModel& model) {
-    return QTest::qWaitFor([&] { return !model.isScanning(); }, 10000);
+    return QTest::qWaitFor([&] { return !model.browsing().isScanning(); }, 10000);
 }
 
 [[nodiscard]] inline bool openAndWait(GalleryModel& model, const QString& url,
                                       HistoryStep history = HistoryStep::newStep) {
-    model.open(url, history);
+    model.browsing().open(url, history);
     return opened(model);
 }
 
 [[nodiscard]] inline bool photoShown(const GalleryModel& model) {
-    return QTest::qWaitFor([&] { return !model.isScanning() && !model.isLoadingImage(); }, 10000);
+    return QTest::qWaitFor(
+        [&] { return !model.browsing().isScanning() && !model.browsing().isLoadingImage(); },
+        10000);
 }
 
 [[nodiscard]] inline bool displayCached(const QString& path) {

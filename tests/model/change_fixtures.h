@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/selection_store.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/gallery_model.h"
@@ -52,9 +53,9 @@ struct OpenedFolder {
             items.append(item(name));
         }
         fixtures::makeFolder(liked);
-        model.setFolder(folder);
-        model.setImages(items);
-        model.setCurrentURL(items.value(0));
+        model.browsing().setFolder(folder);
+        model.browsing().setImages(items);
+        model.browsing().setCurrentURL(items.value(0));
     }
     QString item(const QString& name) const { return folder + "/" + name; }
     QStringList items(const QStringList& names) const {

@@ -3,6 +3,7 @@
 #include "change_fixtures.h"
 #include "core/selection_store.h"
 #include "dialog_fixtures.h"
+#include "model/browsing.h"
 #include "model/changes.h"
 #include "model/view_state.h"
 #include "support/fixtures.h"
@@ -26,9 +27,9 @@ struct LikedFolder {
             fixtures::writeFile(item(name), name.toUtf8());
             items.append(item(name));
         }
-        model.setFolder(folder);
-        model.setImages(items);
-        model.setCurrentURL(items.value(0));
+        model.browsing().setFolder(folder);
+        model.browsing().setImages(items);
+        model.browsing().setCurrentURL(items.value(0));
     }
     QString item(const QString& name) const { return folder + "/" + name; }
     QSet<QString> items(const QStringList& names) const {

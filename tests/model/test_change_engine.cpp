@@ -3,8 +3,10 @@
 // copies into folders.
 #include "change_fixtures.h"
 #include "core/selection_store.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
@@ -126,15 +128,15 @@ void TestChangeEngine::aProducerGivingNothingEndsTheStepQuietly() {
 void TestChangeEngine::trashKeepsThePlaceAndUndoPutsTheItemBack() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
-    model.setCurrentURL(opened.item("b.jpg"));
+    model.browsing().setCurrentURL(opened.item("b.jpg"));
     const Change trash = change(Change::Trash{}, opened.folder, opened.item("b.jpg"), opened.liked);
 
     model.changes().perform(trash);
     QVERIFY(drained(model));
 
     QVERIFY(!fileops::occupied(opened.item("b.jpg")));
-    QCOMPARE(model.images(), QStringList({opened.item("a.jpg"), opened.item("c.jpg")}));
-    QCOMPARE(model.currentURL(), opened.item("c.jpg"));
+    QCOMPARE(model.browsing().images(), QStringList({opened.item("a.jpg"), opened.item("c.jpg")}));
+    QCOMPARE(model.browsing().currentURL(), opened.item("c.jpg"));
     QCOMPARE(model.changes().trashedCount(), 1);
     QCOMPARE(model.view().toast()->message, QString("Moved b.jpg to the Trash"));
     QCOMPARE(model.view().toast()->action, Toast::Action::showTrash());
@@ -149,9 +151,9 @@ void TestChangeEngine::trashKeepsThePlaceAndUndoPutsTheItemBack() {
     QVERIFY(drained(model));
 
     QCOMPARE(readFile(opened.item("b.jpg")), QByteArray("b.jpg"));
-    QCOMPARE(model.images(),
+    QCOMPARE(model.browsing().images(),
              QStringList({opened.item("a.jpg"), opened.item("b.jpg"), opened.item("c.jpg")}));
-    QCOMPARE(model.currentURL(), opened.item("b.jpg"));
+    QCOMPARE(model.browsing().currentURL(), opened.item("b.jpg"));
     QCOMPARE(model.changes().trashedCount(), 0);
     QCOMPARE(model.view().toast()->message, QString("Put back b.jpg"));
     QVERIFY(model.changes().undoStack().isEmpty());
@@ -176,7 +178,7 @@ void TestChangeEngine::putBackWithoutAPlaceFails() {
 void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
-    const QStringList all = model.images();
+    const QStringList all = model.browsing().images();
     std::vector<Change> parts;
     for (const char* name : {"a.jpg", "b.jpg"})
         parts.push_back(change(Change::Trash{}, opened.folder, opened.item(name), opened.liked));
@@ -184,8 +186,8 @@ void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
     model.changes().perform(batch(parts, "Move 2 Items to Trash", opened.folder, opened.liked));
     QVERIFY(drained(model));
 
-    QCOMPARE(model.images(), QStringList({opened.item("c.jpg")}));
-    QCOMPARE(model.currentURL(), std::optional<QString>(opened.item("c.jpg")));
+    QCOMPARE(model.browsing().images(), QStringList({opened.item("c.jpg")}));
+    QCOMPARE(model.browsing().currentURL(), std::optional<QString>(opened.item("c.jpg")));
     QCOMPARE(model.changes().trashedCount(), 2);
     QCOMPARE(model.view().toast()->message, QString("Move 2 Items to Trash"));
     QCOMPARE(model.changes().undoStack().size(), 1);
@@ -197,7 +199,7 @@ void TestChangeEngine::trashingSeveralItemsIsOneEntry() {
     model.changes().undo();
     QVERIFY(drained(model));
 
-    QCOMPARE(model.images(), all);
+    QCOMPARE(model.browsing().images(), all);
     QCOMPARE(model.changes().trashedCount(), 0);
     QCOMPARE(model.view().toast()->message, QString("Undid Move 2 Items to Trash"));
     QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList());
@@ -242,9 +244,9 @@ void TestChangeEngine::batchSavesRecordsAndMarksLikesOnce() {
     }
     QTemporaryDir elsewhere;
     if (otherFolderOpen)
-        model.setFolder(elsewhere.path());
+        model.browsing().setFolder(elsewhere.path());
     ReplacementCounter writes(opened.liked, SelectionStore::likesFileName);
-    const int pulseBefore = model.likePulse();
+    const int pulseBefore = model.likes().likePulse();
 
     model.changes().perform(batch(changes, "Like Items", opened.folder, opened.liked));
     QVERIFY(drained(model));
@@ -252,8 +254,8 @@ void TestChangeEngine::batchSavesRecordsAndMarksLikesOnce() {
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(writes.count(), 1);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), recorded);
-    QCOMPARE(sorted(model.selectedNames().values()), marked);
-    QCOMPARE(model.likePulse() - pulseBefore, pulses);
+    QCOMPARE(sorted(model.likes().selectedNames().values()), marked);
+    QCOMPARE(model.likes().likePulse() - pulseBefore, pulses);
     QCOMPARE(model.view().toast()->message, QString("Like Items"));
     QCOMPARE(model.view().toast()->systemImage, QString("checkmark.circle"));
     QCOMPARE(model.changes().undoStack().size(), 1);
@@ -295,8 +297,8 @@ void TestChangeEngine::failingFlushRunsEveryPartBack() {
     }
     QVERIFY(model.view().errorMessage());
     QVERIFY(model.changes().undoStack().isEmpty());
-    QVERIFY(model.selectedNames().isEmpty());
-    QCOMPARE(model.likePulse(), 0);
+    QVERIFY(model.likes().selectedNames().isEmpty());
+    QCOMPARE(model.likes().likePulse(), 0);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
     QCOMPARE(listNames(opened.liked).filter(".jpg"), QStringList());
 }
@@ -368,8 +370,8 @@ void TestChangeEngine::likeStoreFollowsTheFoldersDestination() {
     remembered[root.filePath("open")] = root.filePath("open/Remembered");
     remembered[root.filePath("saved")] = root.filePath("saved/Remembered");
     Settings::current().setJson("destinations", remembered);
-    model.setFolder(root.filePath("open"));
-    model.setDestination(root.filePath("open/Chosen"));
+    model.browsing().setFolder(root.filePath("open"));
+    model.likes().setDestination(root.filePath("open/Chosen"));
 
     QCOMPARE(model.changes().engine().likeStore(root.filePath("open/"))->destinationFolder(),
              root.filePath("open/Chosen"));
@@ -423,7 +425,7 @@ void TestChangeEngine::movingIntoANewFolderAndBack() {
 
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(target), QStringList({"a.jpg", "b.jpg"}));
-    QCOMPARE(model.images(), QStringList({opened.item("c.jpg")}));
+    QCOMPARE(model.browsing().images(), QStringList({opened.item("c.jpg")}));
     QVERIFY(std::get<Change::Group>(model.changes().undoStack().first().kind).created);
     QCOMPARE(model.view().toast()->message, QString("Moved 2 items to Picked"));
 
@@ -431,7 +433,7 @@ void TestChangeEngine::movingIntoANewFolderAndBack() {
     QVERIFY(drained(model));
 
     QVERIFY(!fileops::occupied(target));
-    QCOMPARE(model.images(),
+    QCOMPARE(model.browsing().images(),
              QStringList({opened.item("a.jpg"), opened.item("b.jpg"), opened.item("c.jpg")}));
     QCOMPARE(readFile(opened.item("a.jpg")), QByteArray("a.jpg"));
 }

@@ -1,8 +1,11 @@
 // Choosing the open folder's destination: what is remembered, copying the likes there as one
 // undoable batch, and re-reading the marks of the new destination.
 #include "like_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
@@ -63,23 +66,23 @@ void TestDestinationChoice::theChoiceIsRememberedPerFolder() {
     // A stored entry of another folder stays as it is.
     Settings::current().setJson("destinations", QJsonObject{{"/elsewhere", "/elsewhere/Mine"}});
 
-    model.switchDestination(chosen + "/");
-    QCOMPARE(model.destination(), std::optional<QString>(chosen));
+    model.likes().switchDestination(chosen + "/");
+    QCOMPARE(model.likes().destination(), std::optional<QString>(chosen));
     QVERIFY(drained(model));
 
     QCOMPARE(storedDestinations(),
              QJsonObject({{"/elsewhere", "/elsewhere/Mine"}, {opened.folder, chosen}}));
-    QCOMPARE(model.recentDestinations(), QStringList({chosen}));
+    QCOMPARE(model.likes().recentDestinations(), QStringList({chosen}));
     QCOMPARE(storedRecents(), QStringList({chosen}));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"b.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"b.jpg"}));
 
-    model.switchDestination(std::nullopt);
+    model.likes().switchDestination(std::nullopt);
     QVERIFY(drained(model));
 
     QCOMPARE(storedDestinations(), QJsonObject({{"/elsewhere", "/elsewhere/Mine"}}));
-    QCOMPARE(model.destination(), std::nullopt);
-    QCOMPARE(model.recentDestinations(), QStringList({chosen}));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(model.likes().destination(), std::nullopt);
+    QCOMPARE(model.likes().recentDestinations(), QStringList({chosen}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
 }
 
 void TestDestinationChoice::recentDestinationsKeepSixWithoutRepeats() {
@@ -89,16 +92,16 @@ void TestDestinationChoice::recentDestinationsKeepSixWithoutRepeats() {
     for (int i = 1; i <= 7; ++i)
         folders.append(opened.beside(QString("Destination %1").arg(i)));
     for (const QString& folder : folders)
-        model.switchDestination(folder);
+        model.likes().switchDestination(folder);
 
     QStringList newestFirst = folders;
     std::reverse(newestFirst.begin(), newestFirst.end());
-    QCOMPARE(model.recentDestinations(), newestFirst.mid(0, 6));
+    QCOMPARE(model.likes().recentDestinations(), newestFirst.mid(0, 6));
     QCOMPARE(storedRecents(), newestFirst.mid(0, 6));
 
-    model.switchDestination(folders[3]);
+    model.likes().switchDestination(folders[3]);
     const QStringList moved{folders[3], folders[6], folders[5], folders[4], folders[2], folders[1]};
-    QCOMPARE(model.recentDestinations(), moved);
+    QCOMPARE(model.likes().recentDestinations(), moved);
     QCOMPARE(storedRecents(), moved);
     QVERIFY(drained(model));
 }
@@ -106,12 +109,12 @@ void TestDestinationChoice::recentDestinationsKeepSixWithoutRepeats() {
 void TestDestinationChoice::nothingHappensWithoutAnOpenFolder() {
     GalleryModel model;
     QTemporaryDir root;
-    model.setDestination(root.filePath("Kept"));
+    model.likes().setDestination(root.filePath("Kept"));
 
-    model.switchDestination(root.filePath("Other"));
-    model.useAsDestination(root.filePath("Other"));
+    model.likes().switchDestination(root.filePath("Other"));
+    model.likes().useAsDestination(root.filePath("Other"));
 
-    QCOMPARE(model.destination(), std::optional<QString>(root.filePath("Kept")));
+    QCOMPARE(model.likes().destination(), std::optional<QString>(root.filePath("Kept")));
     QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QVERIFY(!Settings::current().contains("destinations"));
     QVERIFY(!Settings::current().contains("recentDestinations"));
@@ -131,15 +134,15 @@ void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch() {
     likeNow(model, opened, {"a.jpg", "b.jpg", "c.jpg"});
     QStringList expected{"a.jpg", "b.jpg", "c.jpg"};
     if (likeStillQueued) {
-        model.setCurrentURL(opened.item("d.jpg"));
-        model.selectCurrent();
+        model.browsing().setCurrentURL(opened.item("d.jpg"));
+        model.likes().selectCurrent();
         expected.append("d.jpg");
     }
     const QString target = opened.beside("New");
     const qsizetype recorded = model.changes().undoStack().size();
 
-    model.useAsDestination(target);
-    QCOMPARE(model.destination(), std::optional<QString>(target));
+    model.likes().useAsDestination(target);
+    QCOMPARE(model.likes().destination(), std::optional<QString>(target));
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
@@ -150,30 +153,30 @@ void TestDestinationChoice::copyingTheLikesIsOneUndoableBatch() {
     QCOMPARE(copiesIn(target), expected);
     QCOMPARE(likedOnDisk(opened.folder, target), expected);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), expected);
-    QCOMPARE(sorted(model.selectedNames()), expected);
+    QCOMPARE(sorted(model.likes().selectedNames()), expected);
 
     model.changes().undo();
     QVERIFY(drained(model));
 
     QCOMPARE(copiesIn(target), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList());
-    QCOMPARE(model.destination(), std::optional<QString>(target));
+    QCOMPARE(model.likes().destination(), std::optional<QString>(target));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), expected);
-    QVERIFY(model.selectedNames().isEmpty());
+    QVERIFY(model.likes().selectedNames().isEmpty());
 }
 
 void TestDestinationChoice::whileScanningTheLikesAreNotCopiedAndThatIsSaid() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg"});
     likeNow(model, opened, {"a.jpg"});
-    model.setScanning(true);
+    model.browsing().setScanning(true);
     const QString target = opened.beside("New");
 
-    model.useAsDestination(target);
+    model.likes().useAsDestination(target);
 
     QCOMPARE(model.view().toast()->message,
              QString("The likes weren’t copied to New while the folder was loading"));
-    QCOMPARE(model.destination(), std::optional<QString>(target));
+    QCOMPARE(model.likes().destination(), std::optional<QString>(target));
     QVERIFY(drained(model));
     QCOMPARE(model.changes().undoStack().size(), 1);
     QVERIFY(!fileops::occupied(target));
@@ -197,18 +200,18 @@ void TestDestinationChoice::theFilterFollowsTheNewDestination() {
     const QString other = opened.beside("Other");
     fixtures::makeFolder(other);
     likeNow(model, opened, likedThere, other);
-    model.setSelectedNames({});
+    model.likes().setSelectedNames({});
     likeNow(model, opened, {"a.jpg"});
-    model.setOnlySelected(true);
+    model.browsing().setOnlySelected(true);
     model.editing().setClipRecords({ClipRecord{}});
     model.editing().setSelectedClipID(QString("clip"));
 
-    model.switchDestination(other);
+    model.likes().switchDestination(other);
     QVERIFY(drained(model));
 
-    QCOMPARE(sorted(model.selectedNames()), likedThere);
-    QCOMPARE(model.onlySelected(), filterAfter);
-    QCOMPARE(model.currentURL(), opened.item(shown));
+    QCOMPARE(sorted(model.likes().selectedNames()), likedThere);
+    QCOMPARE(model.browsing().onlySelected(), filterAfter);
+    QCOMPARE(model.browsing().currentURL(), opened.item(shown));
     QVERIFY(model.editing().clipRecords().isEmpty());
     QVERIFY(!model.editing().selectedClipID());
 }
@@ -218,15 +221,15 @@ void TestDestinationChoice::aReReadForAnotherFolderPublishesNothing() {
     LikedFolder opened(model, {"a.jpg"});
     const QString other = opened.beside("Other");
     likeNow(model, opened, {"a.jpg"}, other);
-    model.setSelectedNames({});
+    model.likes().setSelectedNames({});
 
-    model.switchDestination(other);
+    model.likes().switchDestination(other);
     QTemporaryDir elsewhere;
-    model.setFolder(elsewhere.path());
-    model.setSelectedNames({"x.jpg"});
+    model.browsing().setFolder(elsewhere.path());
+    model.likes().setSelectedNames({"x.jpg"});
     QVERIFY(drained(model));
 
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"x.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"x.jpg"}));
 }
 
 void TestDestinationChoice::choosingThroughThePanel_data() {
@@ -244,7 +247,7 @@ void TestDestinationChoice::choosingThroughThePanel() {
     const qsizetype recorded = model.changes().undoStack().size();
     dialogs.answer = {sameAsNow ? opened.liked : opened.beside("Picked")};
 
-    model.chooseDestination();
+    model.likes().chooseDestination();
 
     QCOMPARE(dialogs.panels.size(), 1);
     const Dialogs::OpenPanel panel = dialogs.panels.first();
@@ -256,11 +259,11 @@ void TestDestinationChoice::choosingThroughThePanel() {
     QCOMPARE(panel.startFolder, opened.folder);
     QCOMPARE(model.view().toast()->message,
              QString("Likes will now go to %1").arg(sameAsNow ? "Liked" : "Picked"));
-    QCOMPARE(model.recentDestinations().first(), dialogs.answer.first());
+    QCOMPARE(model.likes().recentDestinations().first(), dialogs.answer.first());
     QVERIFY(drained(model));
     QCOMPARE(model.changes().undoStack().size(), recorded + (sameAsNow ? 0 : 1));
     QCOMPARE(likedOnDisk(opened.folder, dialogs.answer.first()), QStringList({"a.jpg"}));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
 }
 
 MORVANE_TEST_MAIN(TestDestinationChoice)

@@ -1,8 +1,10 @@
 // The list bridge over a real model of a real temporary folder: what it tells its views, checked
 // by Qt's model tester and by a recording of the signals it sends.
 #include "change_fixtures.h"
+#include "model/browsing.h"
 #include "model/changes.h"
 #include "model/gallery_list_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
@@ -97,11 +99,11 @@ private slots:
 
 void TestGalleryListModel::rowsShowTheBrowsingList() {
     Bridge bridge({"a.jpg", "b.mov", "c.jpg"});
-    bridge.model.show(bridge.opened.item("c.jpg"));
-    bridge.model.setSelectedNames({"b.mov"});
+    bridge.model.browsing().show(bridge.opened.item("c.jpg"));
+    bridge.model.likes().setSelectedNames({"b.mov"});
     bridge.start();
 
-    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
+    QCOMPARE(rows(bridge.list), bridge.model.browsing().visibleImages());
     const QModelIndex b = bridge.list.index(1);
     QCOMPARE(b.data().toString(), "b.mov");
     QCOMPARE(b.data(GalleryListModel::isVideoRole).toBool(), true);
@@ -123,24 +125,24 @@ void TestGalleryListModel::aBurstIsOneRefresh() {
     const OpenedFolder& opened = bridge.opened;
     bridge.start();
 
-    bridge.model.setImages(opened.items({"b.jpg", "d.jpg"}));
-    bridge.model.setImages(opened.items({"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
-    bridge.model.setSelection(QSet<QString>{opened.item("c.jpg")});
+    bridge.model.browsing().setImages(opened.items({"b.jpg", "d.jpg"}));
+    bridge.model.browsing().setImages(opened.items({"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    bridge.model.browsing().setSelection(QSet<QString>{opened.item("c.jpg")});
     QCOMPARE(bridge.recording.lines, QStringList());
     QCOMPARE(rows(bridge.list), opened.items({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 
     settle();
     // Only the state after the burst counts: b went, e came, and c is selected.
     QCOMPARE(bridge.recording.lines, QStringList({"remove 1-1", "insert 3-3", "data 1 selected"}));
-    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
+    QCOMPARE(rows(bridge.list), bridge.model.browsing().visibleImages());
 }
 
 void TestGalleryListModel::aLikeRedrawsItsRow() {
     Bridge bridge({"a.jpg", "b.jpg", "c.jpg"});
-    bridge.model.show(bridge.opened.item("b.jpg"));
+    bridge.model.browsing().show(bridge.opened.item("b.jpg"));
     bridge.start();
 
-    bridge.model.toggleLike();
+    bridge.model.likes().toggleLike();
     QVERIFY(drained(bridge.model));
     settle();
     QVERIFY(!bridge.model.view().errorMessage());
@@ -151,10 +153,10 @@ void TestGalleryListModel::aLikeRedrawsItsRow() {
 
 void TestGalleryListModel::theNextPhotoRedrawsTwoRows() {
     Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    bridge.model.show(bridge.opened.item("b.jpg"));
+    bridge.model.browsing().show(bridge.opened.item("b.jpg"));
     bridge.start();
 
-    bridge.model.navigate(1);
+    bridge.model.browsing().navigate(1);
     settle();
     QCOMPARE(bridge.recording.lines,
              QStringList({"data 1 current selected", "data 2 current selected"}));
@@ -165,8 +167,8 @@ void TestGalleryListModel::theNextPhotoRedrawsTwoRows() {
 void TestGalleryListModel::trashingThreeItemsRemovesThreeRows() {
     Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
     const OpenedFolder& opened = bridge.opened;
-    bridge.model.show(opened.item("b.jpg"));
-    bridge.model.setSelection(
+    bridge.model.browsing().show(opened.item("b.jpg"));
+    bridge.model.browsing().setSelection(
         QSet<QString>{opened.item("a.jpg"), opened.item("b.jpg"), opened.item("d.jpg")});
     bridge.start();
 
@@ -183,18 +185,18 @@ void TestGalleryListModel::trashingThreeItemsRemovesThreeRows() {
 
 void TestGalleryListModel::theFilterRemovesAndInsertsRows() {
     Bridge bridge({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    bridge.model.show(bridge.opened.item("b.jpg"));
-    bridge.model.setSelectedNames({"b.jpg", "c.jpg"});
+    bridge.model.browsing().show(bridge.opened.item("b.jpg"));
+    bridge.model.likes().setSelectedNames({"b.jpg", "c.jpg"});
     bridge.start();
 
-    bridge.model.setFilter(true);
+    bridge.model.browsing().setFilter(true);
     settle();
     QCOMPARE(rows(bridge.list), bridge.opened.items({"b.jpg", "c.jpg"}));
-    bridge.model.setFilter(false);
+    bridge.model.browsing().setFilter(false);
     settle();
     QCOMPARE(bridge.recording.lines,
              QStringList({"remove 3-3", "remove 0-0", "insert 0-0", "insert 3-3"}));
-    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
+    QCOMPARE(rows(bridge.list), bridge.model.browsing().visibleImages());
 }
 
 void TestGalleryListModel::anotherFolderResets() {
@@ -202,11 +204,11 @@ void TestGalleryListModel::anotherFolderResets() {
     OpenedFolder other(bridge.model, {"c.jpg"});
     bridge.start();
 
-    bridge.model.setFolder(bridge.opened.folder);
-    bridge.model.setImages(bridge.opened.items({"a.jpg", "b.jpg"}));
+    bridge.model.browsing().setFolder(bridge.opened.folder);
+    bridge.model.browsing().setImages(bridge.opened.items({"a.jpg", "b.jpg"}));
     settle();
     QCOMPARE(bridge.recording.lines, QStringList({"reset"}));
-    QCOMPARE(rows(bridge.list), bridge.model.visibleImages());
+    QCOMPARE(rows(bridge.list), bridge.model.browsing().visibleImages());
 }
 
 void TestGalleryListModel::anArrivingThumbnailRedrawsItsRow() {

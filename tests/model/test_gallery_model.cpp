@@ -1,8 +1,12 @@
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/projects.h"
 #include "model/sidebar_live.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
@@ -73,24 +77,24 @@ void TestGalleryModel::init() {
 
 void TestGalleryModel::startState() {
     GalleryModel model;
-    QVERIFY(!model.folder());
-    QVERIFY(model.images().isEmpty());
-    QVERIFY(model.imageSet().isEmpty());
-    QVERIFY(model.visibleImages().isEmpty());
-    QVERIFY(!model.currentURL());
-    QVERIFY(model.selectedNames().isEmpty());
-    QVERIFY(!model.photo());
-    QVERIFY(!model.isScanning());
-    QVERIFY(!model.isLoadingImage());
+    QVERIFY(!model.browsing().folder());
+    QVERIFY(model.browsing().images().isEmpty());
+    QVERIFY(model.browsing().imageSet().isEmpty());
+    QVERIFY(model.browsing().visibleImages().isEmpty());
+    QVERIFY(!model.browsing().currentURL());
+    QVERIFY(model.likes().selectedNames().isEmpty());
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(!model.browsing().isScanning());
+    QVERIFY(!model.browsing().isLoadingImage());
     QVERIFY(!model.changes().isSaving());
-    QVERIFY(!model.isUndoingAll());
-    QVERIFY(!model.imageFailed());
-    QVERIFY(!model.onlySelected());
+    QVERIFY(!model.likes().isUndoingAll());
+    QVERIFY(!model.browsing().imageFailed());
+    QVERIFY(!model.browsing().onlySelected());
     QCOMPARE(model.view().canvas().zoom(), 1.0);
     QCOMPARE(model.view().canvas().pan(), QSizeF(0, 0));
     QVERIFY(!model.view().isZoomed());
-    QVERIFY(model.placeholder().isNull());
-    QCOMPARE(model.likePulse(), 0);
+    QVERIFY(model.browsing().placeholder().isNull());
+    QCOMPARE(model.likes().likePulse(), 0);
     QVERIFY(!model.view().isFullScreen());
     QCOMPARE(model.view().canvasSize(), QSizeF(0, 0));
     QCOMPARE(model.view().canvasFrame(), QRectF());
@@ -103,38 +107,38 @@ void TestGalleryModel::startState() {
     QVERIFY(!model.editing().video());
     QVERIFY(model.editing().clipRecords().isEmpty());
     QVERIFY(!model.editing().selectedClipID());
-    QVERIFY(model.recentFolders().isEmpty());
+    QVERIFY(model.browsing().recentFolders().isEmpty());
     QVERIFY(model.changes().undoStack().isEmpty());
     QVERIFY(model.changes().redoStack().isEmpty());
     QVERIFY(!model.view().window());
     QVERIFY(!model.view().dialogs());
     QVERIFY(!model.view().sidebarFocused());
-    QVERIFY(model.backHistory().isEmpty());
-    QVERIFY(model.forwardHistory().isEmpty());
+    QVERIFY(model.browsing().backHistory().isEmpty());
+    QVERIFY(model.browsing().forwardHistory().isEmpty());
     QVERIFY(!model.projects().projectPage());
-    QVERIFY(!model.groupPrompt());
+    QVERIFY(!model.files().groupPrompt());
     QCOMPARE(model.changes().trashedCount(), 0);
-    QVERIFY(model.selection().isEmpty());
+    QVERIFY(model.browsing().selection().isEmpty());
     QCOMPARE(model.view().viewMode(), ViewMode::single);
     QCOMPARE(model.view().gridSize(), 160.0);
     QCOMPARE(model.view().gridColumns(), 1);
     QCOMPARE(model.editing().timelineZoom(), 1.0);
     QVERIFY(!model.editing().timelineZoomRequest());
     QVERIFY(model.projects().projects().isEmpty());
-    QCOMPARE(model.treeChanges(), 0);
-    QVERIFY(!model.renameState().url());
-    QVERIFY(!model.renameState().inSidebar());
-    QVERIFY(!model.renameState().row());
-    QVERIFY(!model.renameState().project());
+    QCOMPARE(model.files().treeChanges(), 0);
+    QVERIFY(!model.files().renameState().url());
+    QVERIFY(!model.files().renameState().inSidebar());
+    QVERIFY(!model.files().renameState().row());
+    QVERIFY(!model.files().renameState().project());
     QVERIFY(!model.view().sidebarSelectedFile());
     QVERIFY(!model.view().sidebarSelectedRow());
     QVERIFY(!model.view().sidebarSelectedProject());
-    QVERIFY(!model.lastRename());
+    QVERIFY(!model.files().lastRename());
     QVERIFY(!model.editing().previewingAudio());
     QVERIFY(!model.editing().isEditingVideo());
     QCOMPARE(model.editing().playbackSpeed(), 1.0f);
-    QVERIFY(model.recentDestinations().isEmpty());
-    QVERIFY(!model.destination());
+    QVERIFY(model.likes().recentDestinations().isEmpty());
+    QVERIFY(!model.likes().destination());
     // Start values are never written back.
     QCOMPARE(settings().storedKeys(), QStringList());
 }
@@ -195,8 +199,8 @@ void TestGalleryModel::recentListsKeepFoldersThatExist() {
     QVERIFY(QDir(gone).removeRecursively());
 
     GalleryModel model;
-    const QStringList kept =
-        key == "recentFolders" ? model.recentFolders() : model.recentDestinations();
+    const QStringList kept = key == "recentFolders" ? model.browsing().recentFolders()
+                                                    : model.likes().recentDestinations();
     QCOMPARE(kept, QStringList({first, file, last}));
     QCOMPARE(settings().json(key), QJsonValue(stored));
 }
@@ -219,8 +223,8 @@ void TestGalleryModel::recentListsOfAnotherKindAreEmpty() {
     QFETCH(QVariant, stored);
     settings().setValue(key, stored);
     GalleryModel model;
-    QVERIFY(model.recentFolders().isEmpty());
-    QVERIFY(model.recentDestinations().isEmpty());
+    QVERIFY(model.browsing().recentFolders().isEmpty());
+    QVERIFY(model.likes().recentDestinations().isEmpty());
 }
 
 void TestGalleryModel::savedProjectsAreCleanedAndNamed() {
@@ -305,12 +309,13 @@ void TestGalleryModel::nextProjectName() {
 void TestGalleryModel::noticeGoesOutBeforeEveryStore() {
     GalleryModel model;
     QList<std::optional<QString>> seen;
-    connect(&model, &GalleryModel::willChange, this, [&] { seen.append(model.folder()); });
+    connect(&model, &GalleryModel::willChange, this,
+            [&] { seen.append(model.browsing().folder()); });
     QSignalSpy current(&model, &GalleryModel::currentURLChanged);
-    model.setFolder(QString("/a"));
-    model.setFolder(QString("/a"));
-    model.setOnlySelected(false);
-    model.setCurrentURL(QString("/a/b.jpg"));
+    model.browsing().setFolder(QString("/a"));
+    model.browsing().setFolder(QString("/a"));
+    model.browsing().setOnlySelected(false);
+    model.browsing().setCurrentURL(QString("/a/b.jpg"));
     QCOMPARE(seen, (QList<std::optional<QString>>{std::nullopt, "/a", "/a", "/a"}));
     QCOMPARE(current.size(), 1);
     QCOMPARE(current.at(0).at(0).value<std::optional<QString>>(), QString("/a/b.jpg"));
@@ -323,21 +328,21 @@ void TestGalleryModel::noticeGoesOutBeforeEveryStore() {
 void TestGalleryModel::browsingListFollowsItsInputs() {
     GalleryModel model;
     const QString a = "/f/a.jpg", b = "/f/b.mov", c = "/f/c.png";
-    model.setImages({a, b, c});
-    model.setSelectedNames({"b.mov", "elsewhere.jpg"});
-    QCOMPARE(model.visibleImages(), QStringList({a, b, c}));
-    QCOMPARE(model.selectedCount(), 1);
-    model.setOnlySelected(true);
-    QCOMPARE(model.visibleImages(), QStringList({b}));
-    QCOMPARE(model.selectedCount(), 1);
-    model.setSelectedNames({"a.jpg", "b.mov"});
-    QCOMPARE(model.visibleImages(), QStringList({a, b}));
-    model.setImages({c, a});
-    QCOMPARE(model.visibleImages(), QStringList({a}));
-    QCOMPARE(model.imageSet(), QSet<QString>({a, c}));
-    model.setOnlySelected(false);
-    QCOMPARE(model.visibleImages(), QStringList({c, a}));
-    QCOMPARE(model.selectedCount(), 1);
+    model.browsing().setImages({a, b, c});
+    model.likes().setSelectedNames({"b.mov", "elsewhere.jpg"});
+    QCOMPARE(model.browsing().visibleImages(), QStringList({a, b, c}));
+    QCOMPARE(model.browsing().selectedCount(), 1);
+    model.browsing().setOnlySelected(true);
+    QCOMPARE(model.browsing().visibleImages(), QStringList({b}));
+    QCOMPARE(model.browsing().selectedCount(), 1);
+    model.likes().setSelectedNames({"a.jpg", "b.mov"});
+    QCOMPARE(model.browsing().visibleImages(), QStringList({a, b}));
+    model.browsing().setImages({c, a});
+    QCOMPARE(model.browsing().visibleImages(), QStringList({a}));
+    QCOMPARE(model.browsing().imageSet(), QSet<QString>({a, c}));
+    model.browsing().setOnlySelected(false);
+    QCOMPARE(model.browsing().visibleImages(), QStringList({c, a}));
+    QCOMPARE(model.browsing().selectedCount(), 1);
 }
 
 void TestGalleryModel::isZoomedNotifiesOnlyWhenItFlips() {
@@ -380,7 +385,7 @@ void TestGalleryModel::toggleFilmstripFlipsTheShownFlag() {
     QFETCH(QString, key);
     GalleryModel model;
     if (!current.isEmpty())
-        model.setCurrentURL(current);
+        model.browsing().setCurrentURL(current);
     const bool before = model.view().filmstripVisible();
     QSignalSpy written(&settings(), &Settings::changed);
     std::optional<Animation> animation;
@@ -403,17 +408,17 @@ void TestGalleryModel::toggleFilmstripFlipsTheShownFlag() {
 void TestGalleryModel::sidebarLiveIsMadeOnceAndRefreshesPerBurst() {
     GalleryModel model;
     QVERIFY(!model.findChild<SidebarLive*>());
-    model.setImages({"/f/a.jpg", "/f/b.jpg"});
-    model.setSelectedNames({"a.jpg"});
+    model.browsing().setImages({"/f/a.jpg", "/f/b.jpg"});
+    model.likes().setSelectedNames({"a.jpg"});
     SidebarLive& live = model.sidebarLive();
     QCOMPARE(&model.sidebarLive(), &live);
     QCOMPARE(live.state(), (SidebarLive::State{"Liked", 1, std::nullopt}));
 
     QSignalSpy published(&live, &SidebarLive::willChange);
     model.editing().setPreviewingAudio(QString("/m/song.mp3"));
-    model.setSelectedNames({"a.jpg", "b.jpg"});
-    model.setFolder(QString("/f"));
-    model.setDestination(QString("/d/Best"));
+    model.likes().setSelectedNames({"a.jpg", "b.jpg"});
+    model.browsing().setFolder(QString("/f"));
+    model.likes().setDestination(QString("/d/Best"));
     QCOMPARE(published.size(), 0);
     QTRY_COMPARE(published.size(), 1);
     QCOMPARE(live.state(), (SidebarLive::State{"Best", 2, QString("/m/song.mp3")}));

@@ -1,8 +1,10 @@
 // The like commands on temporary folders: the mark shown at once and taken back on failure,
 // batches of a selection, undoing a like whose copy changed, and the liked-only filter.
 #include "like_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/projects.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
@@ -38,8 +40,8 @@ void TestLikes::likeAndUnlikeTheCurrentItem() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
 
-    model.selectCurrent();
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    model.likes().selectCurrent();
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
     QVERIFY2(!fileops::occupied(opened.liked + "/a.jpg"), "the mark comes before the file work");
     QVERIFY(drained(model));
 
@@ -47,14 +49,14 @@ void TestLikes::likeAndUnlikeTheCurrentItem() {
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
     QCOMPARE(model.view().toast()->message, QString("a.jpg → Liked"));
     QCOMPARE(model.view().toast()->action, Toast::Action::relocate(opened.item("a.jpg")));
-    QCOMPARE(model.likePulse(), 1);
+    QCOMPARE(model.likes().likePulse(), 1);
     QCOMPARE(model.changes().undoStack().size(), 1);
     const Change like = model.changes().undoStack().first();
     QVERIFY(std::holds_alternative<Change::Like>(like.kind));
     QCOMPARE(like.destination, std::optional<QString>(opened.liked));
 
-    model.unlikeCurrent();
-    QVERIFY(model.selectedNames().isEmpty());
+    model.likes().unlikeCurrent();
+    QVERIFY(model.likes().selectedNames().isEmpty());
     QVERIFY(drained(model));
 
     QCOMPARE(copiesIn(opened.liked), QStringList());
@@ -67,7 +69,7 @@ void TestLikes::likeAndUnlikeTheCurrentItem() {
     // Undoing the unlike likes again, without offering to move that like.
     model.changes().undo();
     QVERIFY(drained(model));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
     QCOMPARE(model.view().toast()->message, QString("a.jpg → Liked"));
     QVERIFY(!model.view().toast()->action);
 }
@@ -94,21 +96,21 @@ void TestLikes::aFailedRunTakesTheMarkBack() {
     if (unlike) {
         likeNow(model, opened, {"a.jpg"});
         writeFile(opened.liked + "/a.jpg", "edited");
-        model.unlikeCurrent();
-        QVERIFY(model.selectedNames().isEmpty());
+        model.likes().unlikeCurrent();
+        QVERIFY(model.likes().selectedNames().isEmpty());
     } else {
         // A plain file where the destination folder should be.
         writeFile(opened.beside("blocked"));
-        model.setDestination(opened.beside("blocked"));
-        model.selectCurrent(advance);
-        QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+        model.likes().setDestination(opened.beside("blocked"));
+        model.likes().selectCurrent(advance);
+        QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
     }
-    QCOMPARE(model.currentURL(), opened.item(advance ? "b.jpg" : "a.jpg"));
+    QCOMPARE(model.browsing().currentURL(), opened.item(advance ? "b.jpg" : "a.jpg"));
     const qsizetype recorded = model.changes().undoStack().size();
     QTemporaryDir other;
     if (otherFolderOpened) {
-        model.setFolder(other.path());
-        model.setSelectedNames({"x.jpg"});
+        model.browsing().setFolder(other.path());
+        model.likes().setSelectedNames({"x.jpg"});
     }
 
     QVERIFY(drained(model));
@@ -116,7 +118,7 @@ void TestLikes::aFailedRunTakesTheMarkBack() {
     QVERIFY(model.view().errorMessage());
     QVERIFY(!model.view().toast());
     QCOMPARE(model.changes().undoStack().size(), recorded);
-    QCOMPARE(sorted(model.selectedNames()), marksAfter);
+    QCOMPARE(sorted(model.likes().selectedNames()), marksAfter);
     if (unlike) {
         QCOMPARE(*model.view().errorMessage(), galleryErrorMessage(GalleryError::changedCopy));
         QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
@@ -149,21 +151,21 @@ void TestLikes::severalSelectedItemsAreOneBatch() {
     LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
     likeNow(model, opened, likedBefore);
     const QSet<QString> selection = opened.items(selected);
-    model.setSelection(selection);
+    model.browsing().setSelection(selection);
     const qsizetype recorded = model.changes().undoStack().size();
-    const int pulseBefore = model.likePulse();
+    const int pulseBefore = model.likes().likePulse();
 
-    model.toggleLike();
-    QCOMPARE(sorted(model.selectedNames()), likedBefore);
+    model.likes().toggleLike();
+    QCOMPARE(sorted(model.likes().selectedNames()), likedBefore);
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(model.view().toast()->message, label);
     QCOMPARE(model.changes().undoStack().size(), recorded + 1);
     QCOMPARE(Changes::name(model.changes().undoStack().last().kind), label);
-    QCOMPARE(sorted(model.selectedNames()), likedAfter);
+    QCOMPARE(sorted(model.likes().selectedNames()), likedAfter);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), likedAfter);
-    QCOMPARE(model.likePulse() - pulseBefore, pulses);
+    QCOMPARE(model.likes().likePulse() - pulseBefore, pulses);
 }
 
 void TestLikes::aBatchIsRefusedWhileBusyOrEmpty_data() {
@@ -178,13 +180,13 @@ void TestLikes::aBatchIsRefusedWhileBusyOrEmpty() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
     likeNow(model, opened, {"a.jpg"});
-    model.setSelection({opened.item("b.jpg"), opened.item("c.jpg")});
+    model.browsing().setSelection({opened.item("b.jpg"), opened.item("c.jpg")});
     if (busy == "queued")
         model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
-    model.setScanning(busy == "scanning");
-    model.setOnlySelected(busy == "hidden");
+    model.browsing().setScanning(busy == "scanning");
+    model.browsing().setOnlySelected(busy == "hidden");
 
-    model.toggleLike();
+    model.likes().toggleLike();
     model.trash();
     QVERIFY(drained(model));
 
@@ -196,7 +198,7 @@ void TestLikes::aBatchIsRefusedWhileBusyOrEmpty() {
 void TestLikes::aLikeWhoseCopyChangedCannotBeUndone() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg"});
-    model.selectCurrent();
+    model.likes().selectCurrent();
     QVERIFY(drained(model));
     writeFile(opened.liked + "/a.jpg", "edited");
 
@@ -208,7 +210,7 @@ void TestLikes::aLikeWhoseCopyChangedCannotBeUndone() {
     QVERIFY(model.changes().redoStack().isEmpty());
     QCOMPARE(readFile(opened.liked + "/a.jpg"), QByteArray("edited"));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
 }
 
 void TestLikes::unlikingWithTheFilterOnMovesOn_data() {
@@ -233,42 +235,43 @@ void TestLikes::unlikingWithTheFilterOnMovesOn() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
     likeNow(model, opened, liked);
-    model.setOnlySelected(true);
-    model.setCurrentURL(opened.item(current));
+    model.browsing().setOnlySelected(true);
+    model.browsing().setCurrentURL(opened.item(current));
 
-    model.unlikeCurrent();
+    model.likes().unlikeCurrent();
 
-    QCOMPARE(model.currentURL(), opened.item(shown));
-    QCOMPARE(model.onlySelected(), filterAfter);
+    QCOMPARE(model.browsing().currentURL(), opened.item(shown));
+    QCOMPARE(model.browsing().onlySelected(), filterAfter);
     QVERIFY(drained(model));
     QVERIFY(!model.view().errorMessage());
-    QCOMPARE(model.currentURL(), opened.item(shown));
+    QCOMPARE(model.browsing().currentURL(), opened.item(shown));
 }
 
 void TestLikes::theLikedOnlyFilter() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
 
-    model.toggleFilter();
-    QVERIFY(!model.onlySelected());
+    model.browsing().toggleFilter();
+    QVERIFY(!model.browsing().onlySelected());
     QCOMPARE(model.view().toast()->message, QString("Nothing liked yet"));
 
     likeNow(model, opened, {"b.jpg", "c.jpg"});
-    model.setFilter(true);
-    QVERIFY(model.onlySelected());
-    QCOMPARE(model.currentURL(), opened.item("b.jpg"));
-    QCOMPARE(model.visibleImages(), QStringList({opened.item("b.jpg"), opened.item("c.jpg")}));
+    model.browsing().setFilter(true);
+    QVERIFY(model.browsing().onlySelected());
+    QCOMPARE(model.browsing().currentURL(), opened.item("b.jpg"));
+    QCOMPARE(model.browsing().visibleImages(),
+             QStringList({opened.item("b.jpg"), opened.item("c.jpg")}));
 
-    model.setCurrentURL(opened.item("c.jpg"));
-    model.setFilter(false);
-    QVERIFY(!model.onlySelected());
-    QCOMPARE(model.currentURL(), opened.item("c.jpg"));
+    model.browsing().setCurrentURL(opened.item("c.jpg"));
+    model.browsing().setFilter(false);
+    QVERIFY(!model.browsing().onlySelected());
+    QCOMPARE(model.browsing().currentURL(), opened.item("c.jpg"));
 
     // Asking for the state it has only leaves the project page.
     model.projects().setProjectPage(ProjectPage{opened.item("a.jpg"), ProjectShelf::visuals});
-    model.setFilter(false);
+    model.browsing().setFilter(false);
     QVERIFY(!model.projects().projectPage());
-    QVERIFY(!model.onlySelected());
+    QVERIFY(!model.browsing().onlySelected());
 }
 
 // The store of a change without a destination works in the folder the model picks by default,

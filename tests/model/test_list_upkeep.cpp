@@ -1,7 +1,9 @@
 #include "core/folder_order.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
@@ -108,32 +110,34 @@ void TestListUpkeep::removingPicksTheNextItem() {
     QFETCH(int, newCurrent);
     QFETCH(bool, newFilter);
     GalleryModel model;
-    model.setFolder(m_dir.path());
-    model.setImages(allURLs());
+    model.browsing().setFolder(m_dir.path());
+    model.browsing().setImages(allURLs());
     QSet<QString> likedNames;
     for (int index : liked)
         likedNames.insert(name(index));
-    model.setSelectedNames(likedNames);
+    model.likes().setSelectedNames(likedNames);
     if (current >= 0)
-        model.show(url(current));
+        model.browsing().show(url(current));
     if (!selected.isEmpty()) {
         const QStringList urls = this->urls(selected);
-        model.setSelection(QSet<QString>(urls.cbegin(), urls.cend()));
+        model.browsing().setSelection(QSet<QString>(urls.cbegin(), urls.cend()));
     }
-    model.setOnlySelected(filter);
+    model.browsing().setOnlySelected(filter);
     QSignalSpy notices(&model, &GalleryModel::willChange);
 
     const QStringList gone = urls(removed);
-    model.removeFromList(QSet<QString>(gone.cbegin(), gone.cend()));
-    QCOMPARE(model.images(), urls(images));
+    model.browsing().removeFromList(QSet<QString>(gone.cbegin(), gone.cend()));
+    QCOMPARE(model.browsing().images(), urls(images));
     const QStringList stillSelected = urls(selection);
-    QCOMPARE(model.selection(), QSet<QString>(stillSelected.cbegin(), stillSelected.cend()));
-    QCOMPARE(model.currentURL(), newCurrent < 0 ? std::nullopt : std::optional(url(newCurrent)));
-    QCOMPARE(model.onlySelected(), newFilter);
+    QCOMPARE(model.browsing().selection(),
+             QSet<QString>(stillSelected.cbegin(), stillSelected.cend()));
+    QCOMPARE(model.browsing().currentURL(),
+             newCurrent < 0 ? std::nullopt : std::optional(url(newCurrent)));
+    QCOMPARE(model.browsing().onlySelected(), newFilter);
     if (images.size() == itemCount)
         QCOMPARE(notices.size(), 0);
     if (images.isEmpty())
-        QVERIFY(model.selectedNames().isEmpty());
+        QVERIFY(model.likes().selectedNames().isEmpty());
 }
 
 void TestListUpkeep::insertingKeepsTheFolderOrder_data() {
@@ -182,26 +186,26 @@ void TestListUpkeep::insertingKeepsTheFolderOrder() {
     if (!order.isEmpty())
         FolderOrder::set(order, folder);
     GalleryModel model;
-    model.setFolder(folder);
-    model.setImages(inFolder(listed));
+    model.browsing().setFolder(folder);
+    model.browsing().setImages(inFolder(listed));
     if (!listed.isEmpty())
-        model.show(inFolder(listed).first());
-    const std::optional<QString> current = model.currentURL();
-    const QSet<QString> selection = model.selection();
+        model.browsing().show(inFolder(listed).first());
+    const std::optional<QString> current = model.browsing().currentURL();
+    const QSet<QString> selection = model.browsing().selection();
     QSignalSpy notices(&model, &GalleryModel::willChange);
 
-    model.insertIntoList(inFolder(inserted));
-    QCOMPARE(model.images(), inFolder(expected));
-    QCOMPARE(model.currentURL(), current);
-    QCOMPARE(model.selection(), selection);
+    model.browsing().insertIntoList(inFolder(inserted));
+    QCOMPARE(model.browsing().images(), inFolder(expected));
+    QCOMPARE(model.browsing().currentURL(), current);
+    QCOMPARE(model.browsing().selection(), selection);
     QCOMPARE(notices.size(), expected == listed ? 0 : 1);
 }
 
 void TestListUpkeep::aBatchOnlyCollects() {
     GalleryModel model;
-    model.setFolder(m_dir.path());
-    model.setImages(urls({0, 1, 2}));
-    model.show(url(1));
+    model.browsing().setFolder(m_dir.path());
+    model.browsing().setImages(urls({0, 1, 2}));
+    model.browsing().show(url(1));
     ChangeEngine& engine = model.changes().engine();
     engine.m_pendingList.emplace();
     QSignalSpy notices(&model, &GalleryModel::willChange);
@@ -209,7 +213,7 @@ void TestListUpkeep::aBatchOnlyCollects() {
     engine.insertIntoList(urls({4, 3}));
     engine.removeFromList({url(12)});
     QCOMPARE(notices.size(), 0);
-    QCOMPARE(model.images(), urls({0, 1, 2}));
+    QCOMPARE(model.browsing().images(), urls({0, 1, 2}));
     QCOMPARE(engine.m_pendingList->removed, urls({1, 12}));
     QCOMPARE(engine.m_pendingList->added, urls({4, 3}));
 }

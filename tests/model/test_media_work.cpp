@@ -3,8 +3,12 @@
 // serial, and commands refused meanwhile say why.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
@@ -118,7 +122,7 @@ void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
     QCOMPARE(model.view().toast()->message, writingMessage);
 
     // A like waits behind the video: one video is written at a time, and changes keep order.
-    model.selectCurrent();
+    model.likes().selectCurrent();
     QCOMPARE(model.changes().engine().pendingSteps(), 2);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
 
@@ -144,16 +148,16 @@ void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
     model.setMediaWork(media);
     browse::BeepCounter beeps;
 
-    model.selectCurrent();
+    model.likes().selectCurrent();
     model.trash(opened.item("b.jpg"));
     QCOMPARE(beeps.count, 0);
     QVERIFY(drained(model));
 
     model.changes().perform(render(opened, "v.mp4"));
     QTRY_COMPARE(media->started(), 1);
-    model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
-    model.toggleLike();
-    QVERIFY(!model.moveFiles({opened.item("b.jpg")}, opened.liked));
+    model.browsing().setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
+    model.likes().toggleLike();
+    QVERIFY(!model.files().moveFiles({opened.item("b.jpg")}, opened.liked));
     QCOMPARE(beeps.count, 2);
     QCOMPARE(model.view().toast()->message, writingMessage);
     QCOMPARE(model.changes().engine().pendingSteps(), 1);

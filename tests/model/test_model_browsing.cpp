@@ -1,7 +1,9 @@
 #include "browse_fixtures.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 
@@ -104,15 +106,15 @@ void TestModelBrowsing::derivedStateFollowsTheList() {
         return paths;
     };
     GalleryModel model;
-    model.setImages(inFolder({"a.jpg", "b.jpg", "c.mov", "d.jpg"}));
-    model.setSelectedNames(QSet<QString>(liked.cbegin(), liked.cend()));
-    model.setOnlySelected(onlyLiked);
+    model.browsing().setImages(inFolder({"a.jpg", "b.jpg", "c.mov", "d.jpg"}));
+    model.likes().setSelectedNames(QSet<QString>(liked.cbegin(), liked.cend()));
+    model.browsing().setOnlySelected(onlyLiked);
     if (!current.isEmpty())
-        model.setCurrentURL("/f/" + current);
-    QCOMPARE(model.visibleImages(), inFolder(visible));
-    QCOMPARE(model.currentPosition(), position);
-    QCOMPARE(model.isCurrentSelected(), currentLiked);
-    QCOMPARE(model.selectedCount(), likedCount);
+        model.browsing().setCurrentURL("/f/" + current);
+    QCOMPARE(model.browsing().visibleImages(), inFolder(visible));
+    QCOMPARE(model.browsing().currentPosition(), position);
+    QCOMPARE(model.browsing().isCurrentSelected(), currentLiked);
+    QCOMPARE(model.browsing().selectedCount(), likedCount);
 }
 
 void TestModelBrowsing::selectedItems_data() {
@@ -134,20 +136,20 @@ void TestModelBrowsing::selectedItems() {
     QFETCH(QStringList, expected);
     const auto path = [](const QString& name) { return "/f/" + name + ".jpg"; };
     GalleryModel model;
-    model.setImages({path("a"), path("b"), path("c"), path("d")});
-    model.setSelectedNames({"a.jpg", "c.jpg", "d.jpg"});
-    model.setOnlySelected(true);
+    model.browsing().setImages({path("a"), path("b"), path("c"), path("d")});
+    model.likes().setSelectedNames({"a.jpg", "c.jpg", "d.jpg"});
+    model.browsing().setOnlySelected(true);
     QSet<QString> selected;
     for (const QString& name : selection)
         selected.insert(path(name));
-    model.setSelection(selected);
+    model.browsing().setSelection(selected);
     if (!current.isEmpty())
-        model.setCurrentURL(path(current));
+        model.browsing().setCurrentURL(path(current));
     QStringList paths;
     for (const QString& name : expected)
         paths.append(path(name));
-    QCOMPARE(model.selectedItems(), paths);
-    QCOMPARE(model.isMultiSelection(), selection.size() > 1);
+    QCOMPARE(model.browsing().selectedItems(), paths);
+    QCOMPARE(model.browsing().isMultiSelection(), selection.size() > 1);
 }
 
 void TestModelBrowsing::selectionFolderAndNames_data() {
@@ -188,15 +190,15 @@ void TestModelBrowsing::selectionFolderAndNames() {
         fixtures::makeFolder(root + "/open/Beğenilenler");
     GalleryModel model;
     if (open)
-        model.setFolder(root + "/open");
+        model.browsing().setFolder(root + "/open");
     if (!chosen.isEmpty())
-        model.setDestination(root + "/" + chosen);
-    const std::optional<QString> folder = model.selectionFolder();
+        model.likes().setDestination(root + "/" + chosen);
+    const std::optional<QString> folder = model.likes().selectionFolder();
     QCOMPARE(folder.has_value(), !expected.isEmpty());
     if (folder)
         QCOMPARE(*folder, root + "/" + expected);
-    QCOMPARE(model.destinationName(), name);
-    QCOMPARE(model.defaultDestinationName(), defaultName);
+    QCOMPARE(model.likes().destinationName(), name);
+    QCOMPARE(model.likes().defaultDestinationName(), defaultName);
 }
 
 void TestModelBrowsing::defaultDestinationTakesOnlyAFolder_data() {
@@ -238,7 +240,7 @@ void TestModelBrowsing::defaultDestinationTakesOnlyAFolder() {
     else if (entry == "dangling link")
         fixtures::symlinkTo(dir.path() + "/gone", named);
 
-    const QString destination = GalleryModel::defaultDestination(root);
+    const QString destination = Likes::defaultDestination(root);
     QCOMPARE(destination, root + "/" + expected);
     SelectionStore store(root, destination);
     QVERIFY(store.select(photo).ok());
@@ -247,12 +249,12 @@ void TestModelBrowsing::defaultDestinationTakesOnlyAFolder() {
 void TestModelBrowsing::defaultDestinationIsKeptForTheRun() {
     const QString root = folder("kept");
     fixtures::makeFolder(root);
-    QCOMPARE(GalleryModel::defaultDestination(root), root + "/Liked");
+    QCOMPARE(Likes::defaultDestination(root), root + "/Liked");
     fixtures::makeFolder(root + "/Beğenilenler");
-    QCOMPARE(GalleryModel::defaultDestination(root), root + "/Liked");
+    QCOMPARE(Likes::defaultDestination(root), root + "/Liked");
     GalleryModel another;
-    another.setFolder(root);
-    QCOMPARE(another.selectionFolder(), root + "/Liked");
+    another.browsing().setFolder(root);
+    QCOMPARE(another.likes().selectionFolder(), root + "/Liked");
 }
 
 void TestModelBrowsing::savedDestination_data() {
@@ -289,7 +291,7 @@ void TestModelBrowsing::savedDestination() {
     };
     if (!stored.isEmpty())
         Settings::current().setValue(destinationsKey(), filled(stored));
-    const std::optional<QString> destination = GalleryModel::savedDestination(asked);
+    const std::optional<QString> destination = Likes::savedDestination(asked);
     QCOMPARE(destination.value_or(QString()), filled(expected));
     // A stale entry stays where it is.
     QCOMPARE(Settings::current().value(destinationsKey()).toString(), filled(stored));
@@ -297,29 +299,29 @@ void TestModelBrowsing::savedDestination() {
 
 void TestModelBrowsing::commandsAreOffWhileScanning() {
     GalleryModel model;
-    model.setFolder(QString("/f"));
-    model.setImages({"/f/a.jpg"});
-    model.setCurrentURL(QString("/f/a.jpg"));
-    model.setSelectedNames({"a.jpg"});
+    model.browsing().setFolder(QString("/f"));
+    model.browsing().setImages({"/f/a.jpg"});
+    model.browsing().setCurrentURL(QString("/f/a.jpg"));
+    model.likes().setSelectedNames({"a.jpg"});
     model.changes().setUndoStack({changeOf(Change::Like{})});
     model.changes().setRedoStack({changeOf(Change::Unlike{})});
     QVERIFY(model.canEdit());
     QVERIFY(model.changes().canUndo());
     QVERIFY(model.changes().canRedo());
-    QVERIFY(model.canUndoAllSelections());
+    QVERIFY(model.likes().canUndoAllSelections());
 
-    model.setScanning(true);
+    model.browsing().setScanning(true);
     QVERIFY(!model.canEdit());
     QVERIFY(!model.changes().canUndo());
     QVERIFY(!model.changes().canRedo());
-    QVERIFY(!model.canUndoAllSelections());
+    QVERIFY(!model.likes().canUndoAllSelections());
 
     // While changes run, Undo stays on even before anything reached the history.
-    model.setScanning(false);
+    model.browsing().setScanning(false);
     model.changes().setUndoStack({});
     model.changes().setSaving(true);
     QVERIFY(model.changes().canUndo());
-    QVERIFY(!model.canUndoAllSelections());
+    QVERIFY(!model.likes().canUndoAllSelections());
 }
 
 void TestModelBrowsing::undoAndRedoTitles() {
@@ -384,14 +386,14 @@ void TestModelBrowsing::toggleInspectorAnimates() {
 
 void TestModelBrowsing::revealSelections() {
     GalleryModel model;
-    model.revealSelections();
+    model.likes().revealSelections();
     QVERIFY(!model.view().toast());
     QVERIFY(m_desktop.calls.isEmpty());
 
     const QString root = folder("reveal");
     fixtures::makeFolder(root);
-    model.setFolder(root);
-    model.revealSelections();
+    model.browsing().setFolder(root);
+    model.likes().revealSelections();
     QVERIFY(model.view().toast());
     QCOMPARE(model.view().toast()->message, QString("Photos you like will collect here"));
     QCOMPARE(model.view().toast()->systemImage, QString("folder"));
@@ -399,7 +401,7 @@ void TestModelBrowsing::revealSelections() {
     QVERIFY(m_desktop.calls.isEmpty());
 
     fixtures::makeFolder(root + "/Liked");
-    model.revealSelections();
+    model.likes().revealSelections();
     QCOMPARE(m_desktop.calls.size(), 1);
     QCOMPARE(m_desktop.calls[0].method, QString("ShowFolders"));
     QCOMPARE(m_desktop.calls[0].uris, QStringList{QUrl::fromLocalFile(root + "/Liked").toString()});
@@ -412,10 +414,10 @@ void TestModelBrowsing::revealCurrent() {
     QVERIFY(m_desktop.calls.isEmpty());
 
     const QString a = "/f/a b.jpg", b = "/f/b.jpg", c = "/f/c.jpg";
-    model.setImages({a, b, c});
-    model.setCurrentURL(b);
+    model.browsing().setImages({a, b, c});
+    model.browsing().setCurrentURL(b);
     model.revealCurrent();
-    model.setSelection({c, a});
+    model.browsing().setSelection({c, a});
     model.revealCurrent();
     QCOMPARE(m_desktop.calls.size(), 2);
     QCOMPARE(m_desktop.calls[0].method, QString("ShowItems"));

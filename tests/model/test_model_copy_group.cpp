@@ -2,8 +2,11 @@
 // checks, the copies with their likes, clips and remembered destination, and undo removing only
 // what is still as it was made.
 #include "change_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
@@ -75,7 +78,7 @@ void TestModelCopyGroup::commandsThatCopyNothing() {
         model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     const QStringList before = listNames(opened.folder);
 
-    model.groupIntoNewFolder(typed, opened.items(items));
+    model.files().groupIntoNewFolder(typed, opened.items(items));
     QVERIFY(drained(model));
 
     QCOMPARE(model.view().errorMessage().value_or(QString()), alert);
@@ -117,7 +120,7 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
     const QString best = opened.item("Best");
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
-    model.groupIntoNewFolder(" Best\n", opened.items(names));
+    model.files().groupIntoNewFolder(" Best\n", opened.items(names));
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
@@ -128,10 +131,10 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
     QCOMPARE(likedOnDisk(best, opened.liked), names);
     SelectionStore carried(best, opened.liked);
     QCOMPARE(carried.clips()->size(), 1);
-    QCOMPARE(GalleryModel::savedDestination(best), std::optional<QString>(opened.liked));
+    QCOMPARE(Likes::savedDestination(best), std::optional<QString>(opened.liked));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), names);
     QCOMPARE(sorted(spied(refreshed)), sorted({opened.folder, opened.folder, best}));
-    QCOMPARE(model.treeChanges(), 1);
+    QCOMPARE(model.files().treeChanges(), 1);
 
     const QString elsewhere = opened.root.filePath("Elsewhere");
     if (meanwhile == "edit")
@@ -140,11 +143,11 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
         QVERIFY(QFile::remove(best + "/b.jpg"));
     if (meanwhile == "choose") {
         fixtures::makeFolder(elsewhere);
-        model.rememberDestination(elsewhere, best);
+        model.likes().rememberDestination(elsewhere, best);
     }
     if (meanwhile == "open") {
-        model.setFolder(best);
-        model.setImages({best + "/a.jpg", best + "/b.jpg", best + "/c.jpg"});
+        model.browsing().setFolder(best);
+        model.browsing().setImages({best + "/a.jpg", best + "/b.jpg", best + "/c.jpg"});
     }
 
     model.changes().undo();
@@ -158,7 +161,7 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
     QCOMPARE(trashed().size(), toTrash);
     QCOMPARE(likedOnDisk(best, opened.liked), QStringList());
     QCOMPARE(remembersDestinationOf(best), meanwhile == "choose");
-    QTRY_COMPARE(model.folder(), std::optional<QString>(opened.folder));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(opened.folder));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), names);
     for (const QString& name : names)
         QCOMPARE(readFile(opened.item(name)), name.toUtf8());
@@ -167,19 +170,20 @@ void TestModelCopyGroup::copiesCarryTheirRecordsAndUndoKeepsOnlyChangedOnes() {
 void TestModelCopyGroup::theItemsAMenuActsOn() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
-    model.setSelection({opened.item("c.jpg"), opened.item("a.jpg")});
+    model.browsing().setSelection({opened.item("c.jpg"), opened.item("a.jpg")});
 
-    QCOMPARE(model.menuItems(opened.item("c.jpg")), opened.items({"a.jpg", "c.jpg"}));
-    QCOMPARE(model.menuItems(opened.item("b.jpg")), opened.items({"b.jpg"}));
-    model.groupSelection();
-    QCOMPARE(model.groupPrompt(), std::optional<QStringList>(opened.items({"a.jpg", "c.jpg"})));
+    QCOMPARE(model.files().menuItems(opened.item("c.jpg")), opened.items({"a.jpg", "c.jpg"}));
+    QCOMPARE(model.files().menuItems(opened.item("b.jpg")), opened.items({"b.jpg"}));
+    model.files().groupSelection();
+    QCOMPARE(model.files().groupPrompt(),
+             std::optional<QStringList>(opened.items({"a.jpg", "c.jpg"})));
 
-    model.setGroupPrompt(std::nullopt);
-    model.setSelection({opened.item("a.jpg")});
-    QCOMPARE(model.menuItems(opened.item("a.jpg")), opened.items({"a.jpg"}));
-    model.setCurrentURL(std::nullopt);
-    model.groupSelection();
-    QVERIFY(!model.groupPrompt());
+    model.files().setGroupPrompt(std::nullopt);
+    model.browsing().setSelection({opened.item("a.jpg")});
+    QCOMPARE(model.files().menuItems(opened.item("a.jpg")), opened.items({"a.jpg"}));
+    model.browsing().setCurrentURL(std::nullopt);
+    model.files().groupSelection();
+    QVERIFY(!model.files().groupPrompt());
 }
 
 MORVANE_TEST_MAIN(TestModelCopyGroup)

@@ -3,8 +3,11 @@
 // the folders the tree reloads.
 #include "change_fixtures.h"
 #include "core/folder_order.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/projects.h"
 #include "model/view_state.h"
 #include "platform/beep.h"
@@ -80,7 +83,7 @@ void TestModelMoves::dropsThatMoveNothing() {
     fixtures::makeFolder(opened.folder + "/sub/inner");
     fixtures::makeFolder(opened.root.filePath("other"));
     if (!open)
-        model.setFolder(std::nullopt);
+        model.browsing().setFolder(std::nullopt);
     if (busy)
         model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     QStringList paths;
@@ -88,7 +91,7 @@ void TestModelMoves::dropsThatMoveNothing() {
         paths.append(opened.root.filePath(item));
     const QStringList before = listNames(opened.folder);
 
-    model.moveFiles(paths, opened.root.filePath(target));
+    model.files().moveFiles(paths, opened.root.filePath(target));
     QVERIFY(drained(model));
 
     QCOMPARE(listNames(opened.folder), before);
@@ -109,8 +112,8 @@ void TestModelMoves::aDropFromAnotherDiskIsRefusedWhole() {
     int beeps = 0;
     Beep::setSound([&beeps] { ++beeps; });
 
-    model.moveFiles({opened.item("a.jpg"), elsewhere.filePath("x.jpg"), opened.item("b.jpg")},
-                    target);
+    model.files().moveFiles(
+        {opened.item("a.jpg"), elsewhere.filePath("x.jpg"), opened.item("b.jpg")}, target);
     QVERIFY(drained(model));
     Beep::setSound({});
 
@@ -141,7 +144,7 @@ void TestModelMoves::movedItemsCarryTheirLikesAndComeBack() {
     const QString tripLiked = trip + "/Liked";
     fixtures::makeFolder(trip);
     QVERIFY(SelectionStore(opened.folder, opened.liked).select(opened.item("a.jpg")).ok());
-    model.setSelectedNames({"a.jpg"});
+    model.likes().setSelectedNames({"a.jpg"});
     if (likedThereBefore) {
         writeFile(trip + "/a.jpg", "a.jpg");
         QVERIFY(SelectionStore(trip, tripLiked).select(trip + "/a.jpg").ok());
@@ -151,17 +154,17 @@ void TestModelMoves::movedItemsCarryTheirLikesAndComeBack() {
         {{opened.item("c.jpg"), {opened.item("a.jpg")}, QString("Project 1")}});
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
-    model.moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, trip);
+    model.files().moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, trip);
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(trip), QStringList({"Liked", "a.jpg", "b.jpg"}));
-    QCOMPARE(model.images(), opened.items({"c.jpg"}));
+    QCOMPARE(model.browsing().images(), opened.items({"c.jpg"}));
     QCOMPARE(model.view().toast()->message, QString("Moved 2 items to Trip"));
     QCOMPARE(model.view().toast()->systemImage, QString("folder.badge.plus"));
     QCOMPARE(model.changes().undoTitle(), QString("Undo Move 2 Items"));
     QCOMPARE(sorted(spied(refreshed)), sorted({opened.folder, opened.folder, trip}));
-    QCOMPARE(model.treeChanges(), 1);
+    QCOMPARE(model.files().treeChanges(), 1);
     QCOMPARE(model.projects().projects().first().media, QStringList({trip + "/a.jpg"}));
     QCOMPARE(likedOnDisk(trip, tripLiked), QStringList({"a.jpg"}));
     QCOMPARE(group(model.changes().undoStack().first()).likesMade,
@@ -172,10 +175,10 @@ void TestModelMoves::movedItemsCarryTheirLikesAndComeBack() {
 
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(listNames(trip), QStringList({"Liked"}));
-    QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg", "c.jpg"}));
     QCOMPARE(model.view().toast()->message, QString("Put back 2 items"));
     QCOMPARE(model.projects().projects().first().media, QStringList({opened.item("a.jpg")}));
-    QCOMPARE(model.treeChanges(), 2);
+    QCOMPARE(model.files().treeChanges(), 2);
     // The like the move made goes, copy and all; one it found there stays.
     QCOMPARE(likedOnDisk(trip, tripLiked),
              likedThereBefore ? QStringList({"a.jpg"}) : QStringList());
@@ -196,7 +199,7 @@ void TestModelMoves::aFolderTheMoveMadeGoesOnlyWhenEmpty() {
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
     const QString picked = opened.root.filePath("Picked");
 
-    model.moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, picked);
+    model.files().moveFiles({opened.item("a.jpg"), opened.item("b.jpg")}, picked);
     QVERIFY(drained(model));
     QCOMPARE(listNames(picked), QStringList({"a.jpg", "b.jpg"}));
     QVERIFY(group(model.changes().undoStack().first()).created);
@@ -224,11 +227,11 @@ void TestModelMoves::itemsArriveInTheOpenFolderLiked() {
     QVERIFY(SelectionStore(other, other + "/Liked").select(other + "/b.jpg").ok());
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
-    model.moveFiles({other + "/b.jpg"}, opened.folder);
+    model.files().moveFiles({other + "/b.jpg"}, opened.folder);
     QVERIFY(drained(model));
 
-    QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg", "c.jpg"}));
-    QCOMPARE(model.selectedNames(), QSet<QString>({"b.jpg"}));
+    QCOMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(model.likes().selectedNames(), QSet<QString>({"b.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
     QCOMPARE(sorted(spied(refreshed)), sorted({opened.folder, opened.folder, other}));
 
@@ -236,8 +239,8 @@ void TestModelMoves::itemsArriveInTheOpenFolderLiked() {
     QVERIFY(drained(model));
 
     QVERIFY(fileops::occupied(other + "/b.jpg"));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(opened.folder));
-    QTRY_COMPARE(model.images(), opened.items({"a.jpg", "c.jpg"}));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(opened.folder));
+    QTRY_COMPARE(model.browsing().images(), opened.items({"a.jpg", "c.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
 }
 
@@ -246,18 +249,18 @@ void TestModelMoves::undoInTheTargetOpensTheFormerFolder() {
     OpenedFolder opened(model, {"a.jpg", "b.jpg"});
     const QString trip = opened.root.filePath("Trip");
     fixtures::makeFolder(trip);
-    model.moveFiles({opened.item("a.jpg")}, trip);
+    model.files().moveFiles({opened.item("a.jpg")}, trip);
     QVERIFY(drained(model));
-    model.setFolder(trip);
-    model.setImages({trip + "/a.jpg"});
-    model.setCurrentURL(trip + "/a.jpg");
+    model.browsing().setFolder(trip);
+    model.browsing().setImages({trip + "/a.jpg"});
+    model.browsing().setCurrentURL(trip + "/a.jpg");
 
     model.changes().undo();
     QVERIFY(drained(model));
 
     QVERIFY(fileops::occupied(opened.item("a.jpg")));
-    QTRY_COMPARE(model.folder(), std::optional<QString>(opened.folder));
-    QTRY_COMPARE(model.images(), opened.items({"a.jpg", "b.jpg"}));
+    QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(opened.folder));
+    QTRY_COMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg"}));
 }
 
 void TestModelMoves::arrangingTheOpenFolder() {
@@ -266,13 +269,13 @@ void TestModelMoves::arrangingTheOpenFolder() {
     QSignalSpy reordered(&model, &GalleryModel::folderOrderChanged);
     const QStringList order{"c.jpg", "a.jpg", "b.jpg"};
 
-    model.arrange({opened.item("c.jpg")}, opened.folder + "/", order);
+    model.files().arrange({opened.item("c.jpg")}, opened.folder + "/", order);
 
     QCOMPARE(model.changes().engine().pendingSteps(), 0);
     QCOMPARE(FolderOrder::names(opened.folder), order);
-    QCOMPARE(model.images(), opened.items(order));
+    QCOMPARE(model.browsing().images(), opened.items(order));
     QCOMPARE(spied(reordered), QStringList({opened.folder}));
-    QCOMPARE(model.treeChanges(), 1);
+    QCOMPARE(model.files().treeChanges(), 1);
 }
 
 // The order is in place before the move runs, so the arrivals take their stored places.
@@ -286,13 +289,13 @@ void TestModelMoves::arrangingWithItemsFromElsewhere() {
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
     const QStringList order{"x.jpg", "a.jpg", "y.jpg", "b.jpg", "c.jpg"};
 
-    model.arrange({first, opened.item("a.jpg"), second}, opened.folder, order);
+    model.files().arrange({first, opened.item("a.jpg"), second}, opened.folder, order);
 
     QCOMPARE(FolderOrder::names(opened.folder), order);
     QCOMPARE(model.changes().engine().pendingSteps(), 1);
     QCOMPARE(spied(refreshed), QStringList({opened.folder}));
     QVERIFY(drained(model));
-    QCOMPARE(model.images(), opened.items(order));
+    QCOMPARE(model.browsing().images(), opened.items(order));
     QCOMPARE(model.changes().undoStack().size(), 1);
     QCOMPARE(group(model.changes().undoStack().first()).items, QStringList({first, second}));
 }
@@ -326,13 +329,13 @@ void TestModelMoves::anArrangementWhoseMoveIsRefusedStoresNothing() {
     }
     const QStringList before = listNames(opened.folder);
 
-    QVERIFY(!model.arrange(paths, opened.folder, order));
+    QVERIFY(!model.files().arrange(paths, opened.folder, order));
     QVERIFY(drained(model));
 
     QVERIFY(!FolderOrder::names(opened.folder));
     QCOMPARE(listNames(opened.folder), before);
-    QCOMPARE(model.images(), opened.items({"a.jpg", "b.jpg"}));
-    QCOMPARE(model.treeChanges(), 0);
+    QCOMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg"}));
+    QCOMPARE(model.files().treeChanges(), 0);
     QVERIFY(model.changes().undoStack().isEmpty());
     if (refusal.isEmpty())
         QVERIFY(!model.view().errorMessage());

@@ -1,4 +1,6 @@
 #include "browse_fixtures.h"
+#include "model/browsing.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 
@@ -83,29 +85,29 @@ void TestModelNavigation::navigate() {
     QTemporaryDir dir;
     const auto path = [&](const QString& name) { return dir.path() + "/" + name + ".jpg"; };
     GalleryModel model;
-    model.setFolder(dir.path());
-    model.setImages(
+    model.browsing().setFolder(dir.path());
+    model.browsing().setImages(
         browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
     QSet<QString> names;
     for (const QString& name : liked)
         names.insert(name + ".jpg");
-    model.setSelectedNames(names);
-    model.setOnlySelected(!liked.isEmpty());
+    model.likes().setSelectedNames(names);
+    model.browsing().setOnlySelected(!liked.isEmpty());
     if (!current.isEmpty())
-        model.setCurrentURL(path(current));
+        model.browsing().setCurrentURL(path(current));
     browse::BeepCounter beep;
 
-    model.navigate(offset);
-    QCOMPARE(model.currentURL().value_or(QString()),
+    model.browsing().navigate(offset);
+    QCOMPARE(model.browsing().currentURL().value_or(QString()),
              expected.isEmpty() ? QString() : path(expected));
     QCOMPARE(beep.count, beeps);
     if (beeps == 0 && !expected.isEmpty())
-        QCOMPARE(model.selection(), QSet<QString>{path(expected)});
+        QCOMPARE(model.browsing().selection(), QSet<QString>{path(expected)});
 
     // Refused silently while a folder is being scanned.
-    model.setScanning(true);
-    model.navigate(-offset);
-    QCOMPARE(model.currentURL().value_or(QString()),
+    model.browsing().setScanning(true);
+    model.browsing().navigate(-offset);
+    QCOMPARE(model.browsing().currentURL().value_or(QString()),
              expected.isEmpty() ? QString() : path(expected));
     QCOMPARE(beep.count, beeps);
 }
@@ -138,18 +140,18 @@ void TestModelNavigation::showItem() {
     QTemporaryDir dir;
     const auto path = [&](const QString& name) { return dir.path() + "/" + name + ".jpg"; };
     GalleryModel model;
-    model.setFolder(dir.path());
-    model.setImages(browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg"}));
-    model.setSelectedNames({"a.jpg", "c.jpg"});
-    model.setOnlySelected(filterOn);
-    model.setCurrentURL(path(current));
+    model.browsing().setFolder(dir.path());
+    model.browsing().setImages(browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg"}));
+    model.likes().setSelectedNames({"a.jpg", "c.jpg"});
+    model.browsing().setOnlySelected(filterOn);
+    model.browsing().setCurrentURL(path(current));
     QSignalSpy currents(&model, &GalleryModel::currentURLChanged);
 
-    model.showItem(path(asked));
-    QCOMPARE(model.currentURL(), path(asked));
-    QCOMPARE(model.onlySelected(), filterAfter);
+    model.browsing().showItem(path(asked));
+    QCOMPARE(model.browsing().currentURL(), path(asked));
+    QCOMPARE(model.browsing().onlySelected(), filterAfter);
     QCOMPARE(currents.size(), shown ? 1 : 0);
-    QVERIFY(!model.isScanning());
+    QVERIFY(!model.browsing().isScanning());
 }
 
 void TestModelNavigation::showItemOfAnotherFolderOpensIt() {
@@ -158,11 +160,11 @@ void TestModelNavigation::showItemOfAnotherFolderOpensIt() {
     const QStringList items = browse::makeItems(second, {"a.jpg", "b.jpg"});
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, first));
-    model.showItem(items[1]);
+    model.browsing().showItem(items[1]);
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), second);
-    QCOMPARE(model.currentURL(), items[1]);
-    QCOMPARE(model.backHistory(), QStringList{first});
+    QCOMPARE(model.browsing().folder(), second);
+    QCOMPARE(model.browsing().currentURL(), items[1]);
+    QCOMPARE(model.browsing().backHistory(), QStringList{first});
 }
 
 void TestModelNavigation::parentFolder_data() {
@@ -181,10 +183,10 @@ void TestModelNavigation::parentFolder() {
     QFETCH(QString, parent);
     GalleryModel model;
     if (!folder.isEmpty())
-        model.setFolder(folder);
-    QCOMPARE(model.parentFolder().value_or(QString()), parent);
-    model.goUp();
-    QCOMPARE(model.isScanning(), !parent.isEmpty());
+        model.browsing().setFolder(folder);
+    QCOMPARE(model.browsing().parentFolder().value_or(QString()), parent);
+    model.browsing().goUp();
+    QCOMPARE(model.browsing().isScanning(), !parent.isEmpty());
 }
 
 void TestModelNavigation::goUpOpensTheParent() {
@@ -193,11 +195,11 @@ void TestModelNavigation::goUpOpensTheParent() {
     browse::makeItems(parent, {"top.jpg"});
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, child));
-    model.goUp();
+    model.browsing().goUp();
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), parent);
-    QCOMPARE(model.currentURL(), parent + "/top.jpg");
-    QCOMPARE(model.backHistory(), QStringList{child});
+    QCOMPARE(model.browsing().folder(), parent);
+    QCOMPARE(model.browsing().currentURL(), parent + "/top.jpg");
+    QCOMPARE(model.browsing().backHistory(), QStringList{child});
 }
 
 void TestModelNavigation::backAndForward() {
@@ -206,33 +208,33 @@ void TestModelNavigation::backAndForward() {
     GalleryModel model;
     for (const QString& folder : {a, b, c, d})
         QVERIFY(browse::openAndWait(model, folder));
-    QCOMPARE(model.backHistory(), QStringList({a, b, c}));
+    QCOMPARE(model.browsing().backHistory(), QStringList({a, b, c}));
 
-    model.goBack(b);
-    QCOMPARE(model.backHistory(), QStringList{a});
-    QCOMPARE(model.forwardHistory(), QStringList({d, c}));
+    model.browsing().goBack(b);
+    QCOMPARE(model.browsing().backHistory(), QStringList{a});
+    QCOMPARE(model.browsing().forwardHistory(), QStringList({d, c}));
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), b);
+    QCOMPARE(model.browsing().folder(), b);
     // A travel leaves both lists as the step arranged them.
-    QCOMPARE(model.backHistory(), QStringList{a});
-    QCOMPARE(model.forwardHistory(), QStringList({d, c}));
+    QCOMPARE(model.browsing().backHistory(), QStringList{a});
+    QCOMPARE(model.browsing().forwardHistory(), QStringList({d, c}));
 
-    model.goForward();
+    model.browsing().goForward();
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), c);
-    QCOMPARE(model.backHistory(), QStringList({a, b}));
-    QCOMPARE(model.forwardHistory(), QStringList{d});
+    QCOMPARE(model.browsing().folder(), c);
+    QCOMPARE(model.browsing().backHistory(), QStringList({a, b}));
+    QCOMPARE(model.browsing().forwardHistory(), QStringList{d});
 
     // A new open after travelling empties the forward history.
     const QString e = folderWithPhoto("travel e");
     QVERIFY(browse::openAndWait(model, e));
-    QCOMPARE(model.backHistory(), QStringList({a, b, c}));
-    QVERIFY(model.forwardHistory().isEmpty());
+    QCOMPARE(model.browsing().backHistory(), QStringList({a, b, c}));
+    QVERIFY(model.browsing().forwardHistory().isEmpty());
 
     // With nowhere to go, nothing happens.
-    model.goForward();
-    QVERIFY(!model.isScanning());
-    QCOMPARE(model.folder(), e);
+    model.browsing().goForward();
+    QVERIFY(!model.browsing().isScanning());
+    QCOMPARE(model.browsing().folder(), e);
 }
 
 void TestModelNavigation::backToAFolderNotInTheHistory() {
@@ -241,11 +243,11 @@ void TestModelNavigation::backToAFolderNotInTheHistory() {
     GalleryModel model;
     for (const QString& folder : {a, b, c})
         QVERIFY(browse::openAndWait(model, folder));
-    model.goBack(m_dir.filePath("elsewhere"));
+    model.browsing().goBack(m_dir.filePath("elsewhere"));
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), b);
-    QCOMPARE(model.backHistory(), QStringList{a});
-    QCOMPARE(model.forwardHistory(), QStringList{c});
+    QCOMPARE(model.browsing().folder(), b);
+    QCOMPARE(model.browsing().backHistory(), QStringList{a});
+    QCOMPARE(model.browsing().forwardHistory(), QStringList{c});
 }
 
 // The folder that stays browsed is the last entry ahead; the gone one is in neither list.
@@ -256,12 +258,12 @@ void TestModelNavigation::failedStepBackKeepsTheLists() {
     QVERIFY(browse::openAndWait(model, gone));
     QVERIFY(browse::openAndWait(model, kept));
     QVERIFY(QDir(gone).removeRecursively());
-    model.goBack();
+    model.browsing().goBack();
     QVERIFY(browse::opened(model));
     QVERIFY(model.view().errorMessage());
-    QCOMPARE(model.folder(), kept);
-    QVERIFY(model.backHistory().isEmpty());
-    QCOMPARE(model.forwardHistory(), QStringList{kept});
+    QCOMPARE(model.browsing().folder(), kept);
+    QVERIFY(model.browsing().backHistory().isEmpty());
+    QCOMPARE(model.browsing().forwardHistory(), QStringList{kept});
 }
 
 void TestModelNavigation::historyKeepsTheNewestTwenty_data() {
@@ -284,10 +286,11 @@ void TestModelNavigation::historyKeepsTheNewestTwenty() {
     GalleryModel model;
     QSignalSpy spy(&model, &GalleryModel::willChange);
     if (back)
-        model.setBackHistory(folders);
+        model.browsing().setBackHistory(folders);
     else
-        model.setForwardHistory(folders);
-    QCOMPARE(back ? model.backHistory() : model.forwardHistory(), folders.mid(count - 20));
+        model.browsing().setForwardHistory(folders);
+    QCOMPARE(back ? model.browsing().backHistory() : model.browsing().forwardHistory(),
+             folders.mid(count - 20));
     QCOMPARE(spy.size(), notices);
 }
 
@@ -300,23 +303,23 @@ void TestModelNavigation::recentFoldersNewestFirst() {
         QVERIFY(browse::openAndWait(model, folder));
     QStringList newestFirst = folders;
     std::reverse(newestFirst.begin(), newestFirst.end());
-    QCOMPARE(model.recentFolders(), newestFirst.first(8));
+    QCOMPARE(model.browsing().recentFolders(), newestFirst.first(8));
     QCOMPARE(Settings::current().json("recentFolders").toArray(),
              QJsonArray::fromStringList(newestFirst.first(8)));
 
     // Opening a listed folder again moves it to the front.
     QVERIFY(browse::openAndWait(model, folders[4] + "/photo.jpg"));
     newestFirst.move(4, 0);
-    QCOMPARE(model.recentFolders(), newestFirst.first(8));
-    QCOMPARE(GalleryModel().recentFolders(), newestFirst.first(8));
+    QCOMPARE(model.browsing().recentFolders(), newestFirst.first(8));
+    QCOMPARE(GalleryModel().browsing().recentFolders(), newestFirst.first(8));
 }
 
 void TestModelNavigation::forgetRecent() {
     const QString kept = folderWithPhoto("forget kept"), gone = folderWithPhoto("forget gone");
     Settings::current().setJson("recentFolders", QJsonArray{gone, kept, m_dir.filePath("missing")});
     GalleryModel model;
-    model.forgetRecent(gone + "/");
-    QCOMPARE(model.recentFolders(), QStringList{kept});
+    model.browsing().forgetRecent(gone + "/");
+    QCOMPARE(model.browsing().recentFolders(), QStringList{kept});
     // The list is written whole, without the entries the start left out.
     QCOMPARE(Settings::current().json("recentFolders").toArray(), QJsonArray{kept});
 }
@@ -340,9 +343,9 @@ void TestModelNavigation::clearRecents() {
     Settings::current().setJson("recentFolders", QJsonArray::fromStringList(stored));
     GalleryModel model;
     if (!open.isEmpty())
-        model.setFolder(m_dir.filePath("clear " + open));
-    model.clearRecents();
-    QCOMPARE(model.recentFolders(), expected);
+        model.browsing().setFolder(m_dir.filePath("clear " + open));
+    model.browsing().clearRecents();
+    QCOMPARE(model.browsing().recentFolders(), expected);
     QCOMPARE(Settings::current().json("recentFolders").toArray(),
              QJsonArray::fromStringList(expected));
 }
@@ -351,14 +354,14 @@ void TestModelNavigation::chooseFile() {
     const QString browsed = folderWithPhoto("choose browsed");
     const QString chosen = folderWithPhoto("choose chosen");
     GalleryModel model;
-    model.chooseFile();
-    QVERIFY(!model.isScanning());
+    model.browsing().chooseFile();
+    QVERIFY(!model.browsing().isScanning());
 
     QObject window;
     RecordingDialogs dialogs;
     model.view().setWindow(&window, &dialogs);
     QVERIFY(browse::openAndWait(model, browsed));
-    model.chooseFile();
+    model.browsing().chooseFile();
     QCOMPARE(dialogs.panels.size(), 1);
     const Dialogs::OpenPanel& panel = dialogs.panels[0];
     QCOMPARE(panel.message, QString("Choose one photo; the rest of its folder opens with it."));
@@ -370,13 +373,13 @@ void TestModelNavigation::chooseFile() {
     QVERIFY(!panel.audio);
     QCOMPARE(panel.startFolder, browsed);
     // Cancelled: nothing opens.
-    QVERIFY(!model.isScanning());
+    QVERIFY(!model.browsing().isScanning());
 
     dialogs.answer = {chosen + "/photo.jpg"};
-    model.chooseFile();
+    model.browsing().chooseFile();
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), chosen);
-    QCOMPARE(model.backHistory(), QStringList{browsed});
+    QCOMPARE(model.browsing().folder(), chosen);
+    QCOMPARE(model.browsing().backHistory(), QStringList{browsed});
 }
 
 MORVANE_TEST_MAIN(TestModelNavigation)

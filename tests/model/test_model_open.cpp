@@ -1,8 +1,11 @@
 #include "browse_fixtures.h"
 #include "core/gallery_scanner.h"
 #include "core/selection_store.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/projects.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 
@@ -74,33 +77,33 @@ void TestModelOpen::openingShowsTheOpenedItem() {
     // wait for a scan stay refused until its clip records are read too.
     std::optional<bool> scanningWhenListed;
     connect(&model, &GalleryModel::willChange, this, [&] {
-        if (!model.images().isEmpty() && !scanningWhenListed)
-            scanningWhenListed = model.isScanning();
+        if (!model.browsing().images().isEmpty() && !scanningWhenListed)
+            scanningWhenListed = model.browsing().isScanning();
     });
 
-    model.open(url);
-    QVERIFY(model.isScanning());
+    model.browsing().open(url);
+    QVERIFY(model.browsing().isScanning());
     QVERIFY(!model.projects().projectPage());
     QVERIFY(!model.view().errorMessage());
-    QVERIFY(!model.folder());
+    QVERIFY(!model.browsing().folder());
     QVERIFY(browse::photoShown(model));
 
     QCOMPARE(scanningWhenListed, true);
-    QCOMPARE(model.folder(), folder);
-    QCOMPARE(model.images(),
+    QCOMPARE(model.browsing().folder(), folder);
+    QCOMPARE(model.browsing().images(),
              QStringList({folder + "/a.jpg", folder + "/b.jpg", folder + "/c.jpg"}));
-    QCOMPARE(model.currentURL(), folder + "/" + current);
-    QCOMPARE(model.selection(), QSet<QString>{folder + "/" + current});
-    QVERIFY(model.photo());
-    QCOMPARE(model.photo()->width, 64);
+    QCOMPARE(model.browsing().currentURL(), folder + "/" + current);
+    QCOMPARE(model.browsing().selection(), QSet<QString>{folder + "/" + current});
+    QVERIFY(model.browsing().photo());
+    QCOMPARE(model.browsing().photo()->width, 64);
     QVERIFY(!model.view().errorMessage());
-    QCOMPARE(model.recentFolders(), QStringList{folder});
+    QCOMPARE(model.browsing().recentFolders(), QStringList{folder});
     QCOMPARE(Settings::current().json("recentFolders").toArray(), QJsonArray{folder});
     // The first open pushes nothing onto the history.
-    QVERIFY(model.backHistory().isEmpty());
-    QVERIFY(model.forwardHistory().isEmpty());
-    QCOMPARE(model.destination(), folder + "/Liked");
-    QVERIFY(model.selectedNames().isEmpty());
+    QVERIFY(model.browsing().backHistory().isEmpty());
+    QVERIFY(model.browsing().forwardHistory().isEmpty());
+    QCOMPARE(model.likes().destination(), folder + "/Liked");
+    QVERIFY(model.likes().selectedNames().isEmpty());
     QVERIFY(model.editing().clipRecords().isEmpty());
 }
 
@@ -136,8 +139,8 @@ void TestModelOpen::openReadsTheChosenDestination() {
 
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, folder));
-    QCOMPARE(model.destination(), destination);
-    QCOMPARE(model.selectedNames(), QSet<QString>{"b.jpg"});
+    QCOMPARE(model.likes().destination(), destination);
+    QCOMPARE(model.likes().selectedNames(), QSet<QString>{"b.jpg"});
     QCOMPARE(model.editing().clipRecords().size(), 1);
     QCOMPARE(model.editing().clipRecords().first().fileName, record.fileName);
     QVERIFY(!model.view().errorMessage());
@@ -161,22 +164,22 @@ void TestModelOpen::emptyFolder() {
 
     GalleryModel model;
     QVERIFY(browse::photoShown(model) && browse::openAndWait(model, before));
-    model.setOnlySelected(true);
+    model.browsing().setOnlySelected(true);
     QVERIFY(browse::openAndWait(model, empty + "/"));
-    QCOMPARE(model.folder(), empty);
-    QVERIFY(model.images().isEmpty());
-    QVERIFY(model.visibleImages().isEmpty());
-    QVERIFY(!model.currentURL());
-    QVERIFY(!model.photo());
-    QVERIFY(model.placeholder().isNull());
-    QVERIFY(!model.onlySelected());
-    QVERIFY(model.selectedNames().isEmpty());
-    QCOMPARE(model.destination().has_value(), savedDestination);
+    QCOMPARE(model.browsing().folder(), empty);
+    QVERIFY(model.browsing().images().isEmpty());
+    QVERIFY(model.browsing().visibleImages().isEmpty());
+    QVERIFY(!model.browsing().currentURL());
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(model.browsing().placeholder().isNull());
+    QVERIFY(!model.browsing().onlySelected());
+    QVERIFY(model.likes().selectedNames().isEmpty());
+    QCOMPARE(model.likes().destination().has_value(), savedDestination);
     if (savedDestination)
-        QCOMPARE(*model.destination(), picks);
+        QCOMPARE(*model.likes().destination(), picks);
     QVERIFY(!model.view().errorMessage());
-    QCOMPARE(model.backHistory(), QStringList{before});
-    QCOMPARE(model.recentFolders(), QStringList{before});
+    QCOMPARE(model.browsing().backHistory(), QStringList{before});
+    QCOMPARE(model.browsing().recentFolders(), QStringList{before});
 }
 
 void TestModelOpen::failedOpenKeepsWhatIsBrowsed_data() {
@@ -200,17 +203,17 @@ void TestModelOpen::failedOpenKeepsWhatIsBrowsed() {
         QVERIFY(QDir(path).removeRecursively());
     const QString expected = GalleryScanner::scan(path).error().message();
 
-    model.open(path);
+    model.browsing().open(path);
     QVERIFY(browse::photoShown(model));
     QCOMPARE(model.view().errorMessage(), expected);
-    QCOMPARE(model.folder(), browsed);
-    QCOMPARE(model.images().size(), 3);
+    QCOMPARE(model.browsing().folder(), browsed);
+    QCOMPARE(model.browsing().images().size(), 3);
     // The item whose loading the open stopped is shown again.
-    QCOMPARE(model.currentURL(), browsed + "/b.jpg");
+    QCOMPARE(model.browsing().currentURL(), browsed + "/b.jpg");
     QCOMPARE(model.view().zoom(), 1.0);
-    QVERIFY(model.photo());
-    QVERIFY(model.backHistory().isEmpty());
-    QCOMPARE(model.recentFolders(), QStringList{browsed});
+    QVERIFY(model.browsing().photo());
+    QVERIFY(model.browsing().backHistory().isEmpty());
+    QCOMPARE(model.browsing().recentFolders(), QStringList{browsed});
 }
 
 void TestModelOpen::damagedLikeRecordsAreReported() {
@@ -220,10 +223,10 @@ void TestModelOpen::damagedLikeRecordsAreReported() {
     GalleryModel model;
     QVERIFY(browse::photoShown(model) && browse::openAndWait(model, folder));
     QCOMPARE(model.view().errorMessage(), galleryErrorMessage(GalleryError::invalidManifest));
-    QCOMPARE(model.folder(), folder);
-    QCOMPARE(model.currentURL(), folder + "/a.jpg");
-    QVERIFY(model.selectedNames().isEmpty());
-    QCOMPARE(model.destination(), folder + "/Beğenilenler");
+    QCOMPARE(model.browsing().folder(), folder);
+    QCOMPARE(model.browsing().currentURL(), folder + "/a.jpg");
+    QVERIFY(model.likes().selectedNames().isEmpty());
+    QCOMPARE(model.likes().destination(), folder + "/Beğenilenler");
 }
 
 // A file that takes the default folder's name leaves the folder with "Liked", where likes work.
@@ -233,11 +236,11 @@ void TestModelOpen::namedFileDoesNotBreakLikes() {
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, folder));
     QVERIFY(!model.view().errorMessage());
-    QCOMPARE(model.selectionFolder(), folder + "/Liked");
-    SelectionStore store(folder, model.selectionFolder());
+    QCOMPARE(model.likes().selectionFolder(), folder + "/Liked");
+    SelectionStore store(folder, model.likes().selectionFolder());
     QVERIFY(store.select(folder + "/a.jpg").ok());
     QVERIFY(browse::openAndWait(model, folder));
-    QCOMPARE(model.selectedNames(), QSet<QString>{"a.jpg"});
+    QCOMPARE(model.likes().selectedNames(), QSet<QString>{"a.jpg"});
 }
 
 void TestModelOpen::laterOpenWins() {
@@ -245,14 +248,15 @@ void TestModelOpen::laterOpenWins() {
     GalleryModel model;
     QSignalSpy currents(&model, &GalleryModel::currentURLChanged);
     QList<std::optional<QString>> folders;
-    connect(&model, &GalleryModel::willChange, this, [&] { folders.append(model.folder()); });
-    model.open(first);
-    model.open(second + "/c.jpg");
+    connect(&model, &GalleryModel::willChange, this,
+            [&] { folders.append(model.browsing().folder()); });
+    model.browsing().open(first);
+    model.browsing().open(second + "/c.jpg");
     QVERIFY(browse::photoShown(model));
-    QCOMPARE(model.folder(), second);
-    QCOMPARE(model.currentURL(), second + "/c.jpg");
-    QCOMPARE(model.recentFolders(), QStringList{second});
-    QVERIFY(model.backHistory().isEmpty());
+    QCOMPARE(model.browsing().folder(), second);
+    QCOMPARE(model.browsing().currentURL(), second + "/c.jpg");
+    QCOMPARE(model.browsing().recentFolders(), QStringList{second});
+    QVERIFY(model.browsing().backHistory().isEmpty());
     // The first open never published a folder or an item.
     QVERIFY(!folders.contains(first));
     QCOMPARE(currents.size(), 1);
@@ -268,7 +272,7 @@ void TestModelOpen::supersededOpenRaisesNoAlert() {
     std::atomic<bool> holding = false;
     std::binary_semaphore release(0);
 
-    model.open(damaged);
+    model.browsing().open(damaged);
     // Holds the read queue after the first scan, so the first open waits for its records there.
     auto hold = model.changes().readQueue().run([&]() -> Status {
         holding = true;
@@ -280,11 +284,11 @@ void TestModelOpen::supersededOpenRaisesNoAlert() {
     // The first scan's result was posted before the hold began: the first open takes it and
     // asks for its records behind the hold.
     QCoreApplication::processEvents();
-    model.open(wanted);
+    model.browsing().open(wanted);
     release.release();
 
     QVERIFY(browse::photoShown(model));
-    QCOMPARE(model.folder(), wanted);
+    QCOMPARE(model.browsing().folder(), wanted);
     QCOMPARE(model.view().errorMessage(), std::nullopt);
 }
 
@@ -293,15 +297,15 @@ void TestModelOpen::reopeningKeepsTheHistory() {
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, a));
     QVERIFY(browse::openAndWait(model, b));
-    model.goBack();
+    model.browsing().goBack();
     QVERIFY(browse::opened(model));
-    QCOMPARE(model.folder(), a);
-    QCOMPARE(model.forwardHistory(), QStringList{b});
+    QCOMPARE(model.browsing().folder(), a);
+    QCOMPARE(model.browsing().forwardHistory(), QStringList{b});
     QVERIFY(browse::openAndWait(model, a + "/c.jpg"));
-    QCOMPARE(model.currentURL(), a + "/c.jpg");
-    QVERIFY(model.backHistory().isEmpty());
-    QCOMPARE(model.forwardHistory(), QStringList{b});
-    QCOMPARE(model.recentFolders(), QStringList({a, b}));
+    QCOMPARE(model.browsing().currentURL(), a + "/c.jpg");
+    QVERIFY(model.browsing().backHistory().isEmpty());
+    QCOMPARE(model.browsing().forwardHistory(), QStringList{b});
+    QCOMPARE(model.browsing().recentFolders(), QStringList({a, b}));
 }
 
 void TestModelOpen::unreadableNamesAreToldOncePerOpen_data() {
@@ -338,8 +342,8 @@ void TestModelOpen::unreadableNamesAreToldOncePerOpen() {
         QVERIFY(browse::openAndWait(model, folder));
         QVERIFY(browse::photoShown(model));
         collect();
-        QCOMPARE(model.folder(), folder);
-        QCOMPARE(model.images(), listed);
+        QCOMPARE(model.browsing().folder(), folder);
+        QCOMPARE(model.browsing().images(), listed);
         QCOMPARE(told.size(), message.isEmpty() ? 0 : open);
     }
     if (!message.isEmpty())

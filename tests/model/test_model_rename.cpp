@@ -3,7 +3,10 @@
 #include "change_fixtures.h"
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/projects.h"
 #include "model/view_state.h"
 #include "platform/settings.h"
@@ -86,7 +89,7 @@ void TestModelRename::nameChecks() {
     const QStringList before{"a.jpg", "b.jpg"};
     const QStringList after = renamedTo.isEmpty() ? before : sorted({renamedTo, "b.jpg"});
 
-    model.rename(root.filePath("a.jpg"), typed);
+    model.files().rename(root.filePath("a.jpg"), typed);
     QVERIFY(drained(model));
 
     // Hidden names count: a case-only rename leaves no temporary file behind.
@@ -122,7 +125,7 @@ void TestModelRename::caseOnlyRenameNeverTakesAnotherFilesName() {
     if (beforeTheCheck)
         writeFile(root.filePath("A.jpg"), "theirs");
 
-    model.rename(root.filePath("a.jpg"), "A.jpg");
+    model.files().rename(root.filePath("a.jpg"), "A.jpg");
     if (!beforeTheCheck)
         writeFile(root.filePath("A.jpg"), "theirs");
     QVERIFY(drained(model));
@@ -148,25 +151,25 @@ void TestModelRename::onlyTheOpenFieldCommits() {
     writeFile(a);
     writeFile(b);
 
-    model.requestRename(a, true, QString("locations|" + root.path()));
-    QCOMPARE(model.renaming(), std::optional<QString>(a));
-    QVERIFY(model.renamingInSidebar());
-    QCOMPARE(model.renamingRow(), std::optional<QString>("locations|" + root.path()));
-    model.requestRename(b, false, QString("locations|" + root.path()));
-    QVERIFY(!model.renamingInSidebar());
-    QVERIFY(!model.renamingRow());
+    model.files().requestRename(a, true, QString("locations|" + root.path()));
+    QCOMPARE(model.files().renaming(), std::optional<QString>(a));
+    QVERIFY(model.files().renamingInSidebar());
+    QCOMPARE(model.files().renamingRow(), std::optional<QString>("locations|" + root.path()));
+    model.files().requestRename(b, false, QString("locations|" + root.path()));
+    QVERIFY(!model.files().renamingInSidebar());
+    QVERIFY(!model.files().renamingRow());
 
     // The first field's late commit and a cancelled second one change nothing.
-    model.finishRename(a, QString("x.jpg"));
-    QCOMPARE(model.renaming(), std::optional<QString>(b));
-    model.finishRename(b, std::nullopt);
-    QVERIFY(!model.renaming());
+    model.files().finishRename(a, QString("x.jpg"));
+    QCOMPARE(model.files().renaming(), std::optional<QString>(b));
+    model.files().finishRename(b, std::nullopt);
+    QVERIFY(!model.files().renaming());
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg", "b.jpg"}));
 
-    model.requestRename(b, false, std::nullopt);
-    model.finishRename(b, QString("c.jpg"));
-    QVERIFY(!model.renaming());
+    model.files().requestRename(b, false, std::nullopt);
+    model.files().finishRename(b, QString("c.jpg"));
+    QVERIFY(!model.files().renaming());
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg", "c.jpg"}));
 }
@@ -177,24 +180,24 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg"});
     fixtures::writeImage(opened.item("b.jpg"));
     FolderOrder::set({"c.jpg", "b.jpg", "a.jpg"}, opened.folder);
-    model.setImages(opened.items({"c.jpg", "b.jpg", "a.jpg"}));
+    model.browsing().setImages(opened.items({"c.jpg", "b.jpg", "a.jpg"}));
     SelectionStore store(opened.folder, opened.liked);
     QVERIFY(store.select(opened.item("b.jpg")).ok());
     writeFile(opened.liked + "/b (0-1).mp4");
     QVERIFY(store.recordClip({"b.jpg", 0, 1, "b (0-1).mp4", QString(64, 'a'), std::nullopt}).ok());
-    model.setSelectedNames({"b.jpg"});
-    model.setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
-    model.setCurrentURL(opened.item("b.jpg"));
+    model.likes().setSelectedNames({"b.jpg"});
+    model.browsing().setSelection({opened.item("a.jpg"), opened.item("b.jpg")});
+    model.browsing().setCurrentURL(opened.item("b.jpg"));
     auto loading = ImagePipeline::current().load(opened.item("b.jpg"));
     QVERIFY(QCoro::waitFor(loading));
     QSignalSpy refreshed(&model, &GalleryModel::folderContentsChanged);
 
     const auto expectNamed = [&](const QString& name, const QString& former) {
         const QString url = opened.item(name);
-        QCOMPARE(model.images(), opened.items({"c.jpg", name, "a.jpg"}));
-        QCOMPARE(model.selection(), QSet<QString>({opened.item("a.jpg"), url}));
-        QCOMPARE(model.selectedNames(), QSet<QString>({name}));
-        QCOMPARE(model.currentURL(), std::optional<QString>(url));
+        QCOMPARE(model.browsing().images(), opened.items({"c.jpg", name, "a.jpg"}));
+        QCOMPARE(model.browsing().selection(), QSet<QString>({opened.item("a.jpg"), url}));
+        QCOMPARE(model.likes().selectedNames(), QSet<QString>({name}));
+        QCOMPARE(model.browsing().currentURL(), std::optional<QString>(url));
         QCOMPARE(FolderOrder::names(opened.folder), QStringList({"c.jpg", name, "a.jpg"}));
         QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({name}));
         SelectionStore reader(opened.folder, opened.liked);
@@ -202,25 +205,25 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
         QVERIFY(clips.ok() && clips->size() == 1);
         QCOMPARE(clips->first().sourceName, name);
         QVERIFY(ImagePipeline::current().cached(url, false));
-        QCOMPARE(model.lastRename()->oldURL, opened.item(former));
-        QCOMPARE(model.lastRename()->newURL, url);
+        QCOMPARE(model.files().lastRename()->oldURL, opened.item(former));
+        QCOMPARE(model.files().lastRename()->newURL, url);
         QCOMPARE(message(model), "Renamed to \u201c" + name + "\u201d");
         QCOMPARE(refreshed.takeLast().first().toString(), opened.folder);
     };
 
-    model.rename(opened.item("b.jpg"), "d.jpg");
+    model.files().rename(opened.item("b.jpg"), "d.jpg");
     QVERIFY(drained(model));
     expectNamed("d.jpg", "b.jpg");
     if (QTest::currentTestFailed())
         return;
-    const QUuid firstNotice = model.lastRename()->id;
+    const QUuid firstNotice = model.files().lastRename()->id;
 
     model.changes().undo();
     QVERIFY(drained(model));
     expectNamed("b.jpg", "d.jpg");
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(model.lastRename()->id != firstNotice);
+    QVERIFY(model.files().lastRename()->id != firstNotice);
 
     model.changes().redo();
     QVERIFY(drained(model));
@@ -237,7 +240,7 @@ void TestModelRename::referencesFollowTheFile() {
     const QString other = root.filePath("other.mp4");
     const QString photo = root.filePath("a.jpg");
     writeFile(clip);
-    model.rename(clip, "trip.mp4");
+    model.files().rename(clip, "trip.mp4");
     QVERIFY(drained(model));
     const Change renaming = model.changes().undoStack().last();
     model.projects().setProjects({{trip, {photo}, QString("Project 1")},

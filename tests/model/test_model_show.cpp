@@ -1,6 +1,9 @@
 #include "browse_fixtures.h"
 #include "fake_open_video.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 
@@ -10,8 +13,8 @@ namespace {
 
 // A model browsing the items without an open, so nothing is shown or decoded before a test asks.
 void listWithoutOpening(GalleryModel& model, const QStringList& items) {
-    model.setFolder(paths::parent(items.first()));
-    model.setImages(items);
+    model.browsing().setFolder(paths::parent(items.first()));
+    model.browsing().setImages(items);
 }
 
 Change changeOf(Change::Kind kind) {
@@ -68,18 +71,18 @@ void TestModelShow::showStartsFromWhatIsCached() {
     GalleryModel model;
     listWithoutOpening(model, items);
 
-    model.show(items[1]);
-    QCOMPARE(model.currentURL(), items[1]);
-    QCOMPARE(model.photo() ? model.photo()->width : 0, photoWidth);
-    QCOMPARE(model.placeholder().width(), placeholderWidth);
-    QCOMPARE(model.isLoadingImage(), photoWidth == 0);
+    model.browsing().show(items[1]);
+    QCOMPARE(model.browsing().currentURL(), items[1]);
+    QCOMPARE(model.browsing().photo() ? model.browsing().photo()->width : 0, photoWidth);
+    QCOMPARE(model.browsing().placeholder().width(), placeholderWidth);
+    QCOMPARE(model.browsing().isLoadingImage(), photoWidth == 0);
 
     QVERIFY(browse::photoShown(model));
-    QVERIFY(model.photo());
-    QCOMPARE(model.photo()->width, 1200);
-    QCOMPARE(model.photo()->image.width(), 1200);
-    QVERIFY(model.placeholder().isNull());
-    QVERIFY(!model.imageFailed());
+    QVERIFY(model.browsing().photo());
+    QCOMPARE(model.browsing().photo()->width, 1200);
+    QCOMPARE(model.browsing().photo()->image.width(), 1200);
+    QVERIFY(model.browsing().placeholder().isNull());
+    QVERIFY(!model.browsing().imageFailed());
 }
 
 void TestModelShow::neighboursAreDecodedAhead_data() {
@@ -119,13 +122,13 @@ void TestModelShow::neighboursAreDecodedAhead() {
     GalleryModel model;
     listWithoutOpening(model, items);
     if (!liked.isEmpty()) {
-        model.setSelectedNames(QSet<QString>(liked.cbegin(), liked.cend()));
-        model.setOnlySelected(true);
+        model.likes().setSelectedNames(QSet<QString>(liked.cbegin(), liked.cend()));
+        model.browsing().setOnlySelected(true);
     }
 
-    model.show(path(shown));
+    model.browsing().show(path(shown));
     QVERIFY(browse::photoShown(model));
-    QVERIFY(model.photo());
+    QVERIFY(model.browsing().photo());
     for (const QString& name : ahead)
         QVERIFY2(browse::displayCached(path(name)), qPrintable(name));
     QVERIFY(browse::pipelineSettled());
@@ -139,11 +142,11 @@ void TestModelShow::undecodablePhoto() {
     fixtures::writeFile(items[0], "not a JPEG");
     GalleryModel model;
     listWithoutOpening(model, items);
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QVERIFY(browse::photoShown(model));
-    QVERIFY(model.imageFailed());
-    QVERIFY(!model.photo());
-    QVERIFY(model.placeholder().isNull());
+    QVERIFY(model.browsing().imageFailed());
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(model.browsing().placeholder().isNull());
     // The next photo is still decoded ahead.
     QVERIFY(browse::displayCached(items[1]));
 }
@@ -160,9 +163,9 @@ void TestModelShow::showClearsThePreviousItem() {
     const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg", "c.jpg"});
     GalleryModel model;
     listWithoutOpening(model, items);
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QVERIFY(browse::photoShown(model));
-    model.setSelection({items[0], items[2]});
+    model.browsing().setSelection({items[0], items[2]});
     model.view().setZoom(3);
     model.view().setPan(QSizeF(40, -20));
     model.editing().setSelectedClipID(QString("clip.mp4"));
@@ -172,9 +175,9 @@ void TestModelShow::showClearsThePreviousItem() {
                                   changeOf(Change::CutStart{4})});
     model.changes().setRedoStack({changeOf(Change::CutStart{2}), changeOf(Change::Unlike{})});
 
-    model.show(items[2], keepSelection);
-    QCOMPARE(model.currentURL(), items[2]);
-    QCOMPARE(model.selection(),
+    model.browsing().show(items[2], keepSelection);
+    QCOMPARE(model.browsing().currentURL(), items[2]);
+    QCOMPARE(model.browsing().selection(),
              keepSelection ? QSet<QString>({items[0], items[2]}) : QSet<QString>{items[2]});
     QCOMPARE(model.view().zoom(), 1.0);
     QVERIFY(!model.view().isZoomed());
@@ -184,7 +187,7 @@ void TestModelShow::showClearsThePreviousItem() {
     QCOMPARE(kindsOf(model.changes().undoStack()), QStringList({"Like", "Rename"}));
     QCOMPARE(kindsOf(model.changes().redoStack()), QStringList{"Unlike"});
     QVERIFY(browse::photoShown(model));
-    QVERIFY(model.photo());
+    QVERIFY(model.browsing().photo());
 }
 
 // A load that finishes for an item no longer current writes nothing: a newer show cancels it,
@@ -202,17 +205,17 @@ void TestModelShow::onlyTheCurrentItemIsPublished() {
     // The spacer keeps the third photo out of the second one's neighbours.
     listWithoutOpening(model, {first, second, spacer, third});
 
-    model.show(first);
-    model.show(second);
+    model.browsing().show(first);
+    model.browsing().show(second);
     QVERIFY(browse::photoShown(model));
-    QCOMPARE(model.photo()->width, 500);
+    QCOMPARE(model.browsing().photo()->width, 500);
 
-    model.show(third);
-    model.setCurrentURL(renamed);
+    model.browsing().show(third);
+    model.browsing().setCurrentURL(renamed);
     QVERIFY(browse::displayCached(third));
     QVERIFY(browse::pipelineSettled());
-    QVERIFY(!model.photo());
-    QVERIFY(model.isLoadingImage());
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(model.browsing().isLoadingImage());
 }
 
 void TestModelShow::videoGetsAControllerInSingleView_data() {
@@ -231,13 +234,13 @@ void TestModelShow::videoGetsAControllerInSingleView() {
     model.view().setViewMode(mode);
     model.editing().setPlaybackSpeed(1.5f);
     listWithoutOpening(model, items);
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QVERIFY(browse::photoShown(model));
 
-    model.show(items[1]);
-    QCOMPARE(model.currentURL(), items[1]);
-    QVERIFY(!model.photo());
-    QVERIFY(!model.isLoadingImage());
+    model.browsing().show(items[1]);
+    QCOMPARE(model.browsing().currentURL(), items[1]);
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(!model.browsing().isLoadingImage());
     QCOMPARE(videos.made.size(), mode == ViewMode::single ? 1 : 0);
     QCOMPARE(model.editing().video() != nullptr, mode == ViewMode::single);
     if (mode == ViewMode::single) {
@@ -248,8 +251,8 @@ void TestModelShow::videoGetsAControllerInSingleView() {
     }
     // No image task runs for a video: the photo stays empty.
     QVERIFY(browse::pipelineSettled());
-    QVERIFY(!model.photo());
-    QVERIFY(!model.imageFailed());
+    QVERIFY(!model.browsing().photo());
+    QVERIFY(!model.browsing().imageFailed());
 }
 
 void TestModelShow::videoEditComesBack() {
@@ -259,18 +262,18 @@ void TestModelShow::videoEditComesBack() {
     GalleryModel model;
     model.editing().setVideoMaker(videos.maker());
     listWithoutOpening(model, items);
-    model.show(items[1]);
+    model.browsing().show(items[1]);
     EditState edit;
     edit.videoSoundOff = true;
     edit.segments = {Segment{items[2]}};
     model.editing().commitEdit(edit, "Split");
 
-    model.show(items[2]);
+    model.browsing().show(items[2]);
     QVERIFY(videos.made[0]->tornDown());
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QVERIFY(videos.made[1]->tornDown());
     QVERIFY(!model.editing().video());
-    model.show(items[1]);
+    model.browsing().show(items[1]);
     QCOMPARE(videos.made.size(), 3);
     QVERIFY(!videos.made[1]->madeWith());
     QCOMPARE(videos.made[2]->url(), items[1]);

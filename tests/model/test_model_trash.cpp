@@ -1,6 +1,7 @@
 // Move to Trash and put back through the model's command, with a real Trash under the test's
 // home, and Show Trash through a recording opener.
 #include "like_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -78,10 +79,10 @@ void TestModelTrash::trashAndPutBackRoundTrip() {
     QFETCH(QString, message);
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    const QStringList all = model.images();
+    const QStringList all = model.browsing().images();
     const QSet<QString> selection = opened.items(selected);
     if (!selection.isEmpty())
-        model.setSelection(selection);
+        model.browsing().setSelection(selection);
 
     model.trash(given.isEmpty() ? std::nullopt : std::optional<QString>(opened.item(given)));
     QVERIFY(drained(model));
@@ -94,13 +95,14 @@ void TestModelTrash::trashAndPutBackRoundTrip() {
     QCOMPARE(model.changes().trashedCount(), trashed.size());
     QCOMPARE(model.changes().undoStack().size(), 1);
     QCOMPARE(model.view().toast()->message, message);
-    QCOMPARE(sorted(names(opened, all)), sorted(names(opened, model.images()) + trashed));
+    QCOMPARE(sorted(names(opened, all)),
+             sorted(names(opened, model.browsing().images()) + trashed));
 
     model.changes().undo();
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
-    QCOMPARE(model.images(), all);
+    QCOMPARE(model.browsing().images(), all);
     QCOMPARE(listNames(trashFiles()), QStringList());
     QCOMPARE(listNames(trashInfo()), QStringList());
     for (const QString& name : trashed)
@@ -113,7 +115,7 @@ void TestModelTrash::trashAndPutBackRoundTrip() {
     QCOMPARE(model.changes().trashedCount(), trashed.size());
     model.changes().undo();
     QVERIFY(drained(model));
-    QCOMPARE(model.images(), all);
+    QCOMPARE(model.browsing().images(), all);
     QCOMPARE(listNames(trashInfo()), QStringList());
 }
 
@@ -135,11 +137,11 @@ void TestModelTrash::trashIsRefused() {
     if (state == "queued")
         model.changes().engine().enqueue([]() -> QCoro::Task<> { co_return; });
     model.changes().setSaving(state == "saving");
-    model.setScanning(state == "scanning");
+    model.browsing().setScanning(state == "scanning");
     if (state == "no folder")
-        model.setFolder(std::nullopt);
+        model.browsing().setFolder(std::nullopt);
     if (state == "unlisted")
-        model.setImages({opened.item("b.jpg")});
+        model.browsing().setImages({opened.item("b.jpg")});
 
     QCOMPARE(model.canTrash(), enabled);
     model.trash();

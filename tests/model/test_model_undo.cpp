@@ -1,5 +1,6 @@
 // Undo and redo through the change queue, the immediate video edits, and the history titles.
 #include "change_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -197,7 +198,7 @@ void TestModelUndo::nothingToUndoOrRedo() {
 
     QTemporaryDir root;
     model.changes().setUndoStack({rename(root.filePath("a.jpg"), root.filePath("b.jpg"))});
-    model.setScanning(true);
+    model.browsing().setScanning(true);
     QVERIFY(!model.changes().canUndo());
     model.changes().undo();
     QCOMPARE(model.changes().engine().pendingSteps(), 0);

@@ -1,8 +1,10 @@
 // Moving one like to another folder: the like, its history entry and the destination follow; a
 // move that fails leaves both folders as they were.
 #include "like_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/settings.h"
@@ -48,12 +50,12 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     RecordingDialogs dialogs(model);
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"b.jpg"});
-    model.selectCurrent();
+    model.likes().selectCurrent();
     QVERIFY(drained(model));
     const QString moved = opened.beside("Moved");
     dialogs.answer = {moved};
 
-    model.relocateLike(opened.item("a.jpg"));
+    model.likes().relocateLike(opened.item("a.jpg"));
     QVERIFY2(!model.view().toast(), "the like's message goes when the panel opens");
     QCOMPARE(dialogs.panels.size(), 1);
     QCOMPARE(dialogs.panels.first().message,
@@ -68,18 +70,18 @@ void TestMoveLike::theLikeItsEntryAndTheDestinationMove() {
     QCOMPARE(copiesIn(opened.liked), QStringList({"b.jpg"}));
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
     QCOMPARE(fixtures::listNames(Trash::homeTrash() + "/files"), QStringList({"a.jpg"}));
-    QCOMPARE(model.destination(), std::optional<QString>(moved));
-    QCOMPARE(model.recentDestinations().first(), moved);
+    QCOMPARE(model.likes().destination(), std::optional<QString>(moved));
+    QCOMPARE(model.likes().recentDestinations().first(), moved);
     QCOMPARE(model.view().toast()->message, QString("a.jpg → Moved"));
     QCOMPARE(model.view().toast()->systemImage, QString("folder"));
     QVERIFY(!model.view().toast()->action);
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(moved));
     QCOMPARE(destinationOfLike(model, opened.item("b.jpg")), std::optional<QString>(opened.liked));
 
     const QString again = opened.beside("Again");
     dialogs.answer = {again};
-    model.relocateLike(opened.item("a.jpg"));
+    model.likes().relocateLike(opened.item("a.jpg"));
     QVERIFY(drained(model));
     QCOMPARE(copiesIn(moved), QStringList());
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(again));
@@ -105,7 +107,7 @@ void TestMoveLike::aFailedMoveLeavesNothingBehind() {
     QFETCH(QStringList, copiesThere);
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg"});
-    model.selectCurrent();
+    model.likes().selectCurrent();
     QVERIFY(drained(model));
     const QString target = opened.beside("Target");
     if (situation == "blocked") {
@@ -116,7 +118,7 @@ void TestMoveLike::aFailedMoveLeavesNothingBehind() {
             writeFile(target + "/a.jpg", "a.jpg");
     }
 
-    model.moveLike(opened.item("a.jpg"), opened.liked, target);
+    model.likes().moveLike(opened.item("a.jpg"), opened.liked, target);
     QVERIFY(drained(model));
 
     QVERIFY(model.view().errorMessage());
@@ -126,10 +128,10 @@ void TestMoveLike::aFailedMoveLeavesNothingBehind() {
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
     QVERIFY(fileops::occupied(opened.liked + "/a.jpg"));
-    QCOMPARE(model.destination(), std::nullopt);
-    QVERIFY(model.recentDestinations().isEmpty());
+    QCOMPARE(model.likes().destination(), std::nullopt);
+    QVERIFY(model.likes().recentDestinations().isEmpty());
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(opened.liked));
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg"}));
     if (situation == "identical there")
         QCOMPARE(readFile(target + "/a.jpg"), QByteArray("a.jpg"));
 }
@@ -152,11 +154,11 @@ void TestMoveLike::relocatingIsRefused() {
     if (situation == "same")
         dialogs.answer = {opened.liked + "/"};
 
-    model.relocateLike(opened.item(situation == "not liked" ? "b.jpg" : "a.jpg"));
+    model.likes().relocateLike(opened.item(situation == "not liked" ? "b.jpg" : "a.jpg"));
 
     QCOMPARE(dialogs.panels.size(), panels);
     QCOMPARE(model.changes().engine().pendingSteps(), 0);
-    QCOMPARE(model.destination(), std::nullopt);
+    QCOMPARE(model.likes().destination(), std::nullopt);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
 }
 
@@ -166,14 +168,14 @@ void TestMoveLike::anotherFolderOpenedMeanwhileKeepsItsDestination() {
     likeNow(model, opened, {"a.jpg"});
     const QString target = opened.beside("Target");
 
-    model.moveLike(opened.item("a.jpg"), opened.liked, target);
+    model.likes().moveLike(opened.item("a.jpg"), opened.liked, target);
     QTemporaryDir elsewhere;
-    model.setFolder(elsewhere.path());
+    model.browsing().setFolder(elsewhere.path());
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, target), QStringList({"a.jpg"}));
-    QCOMPARE(model.destination(), std::nullopt);
+    QCOMPARE(model.likes().destination(), std::nullopt);
     QVERIFY(!Settings::current().contains("destinations"));
     QCOMPARE(destinationOfLike(model, opened.item("a.jpg")), std::optional<QString>(target));
 }

@@ -2,7 +2,10 @@
 // save panel whose folder becomes the destination of the open folder's likes.
 #include "change_fixtures.h"
 #include "dialog_fixtures.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
@@ -51,11 +54,11 @@ void TestNewFolders::namedInTheSidebar() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg"});
     if (!open)
-        model.setFolder(std::nullopt);
+        model.browsing().setFolder(std::nullopt);
     const QString in = opened.folder + parent;
     const QStringList before = listNames(opened.folder);
 
-    const std::optional<QString> created = model.createFolder(typed, in);
+    const std::optional<QString> created = model.files().createFolder(typed, in);
 
     if (made.isEmpty()) {
         QVERIFY(!created);
@@ -95,7 +98,7 @@ void TestNewFolders::madeWithThePanel() {
     RecordingDialogs dialogs;
     model->view().setWindow(&window, &dialogs);
 
-    model->createFolder();
+    model->files().createFolder();
 
     QCOMPARE(dialogs.savePanels.size(), 1);
     QCOMPARE(dialogs.savePanels.first().title, QString("New Folder"));
@@ -116,14 +119,14 @@ void TestNewFolders::madeWithThePanel() {
     if (answer == "Liked") {
         QCOMPARE(model->view().errorMessage(),
                  std::optional<QString>(Error::posix(EEXIST, folder).message()));
-        QVERIFY(!model->destination());
-        QVERIFY(!GalleryModel::savedDestination(opened.folder));
+        QVERIFY(!model->likes().destination());
+        QVERIFY(!Likes::savedDestination(opened.folder));
         return;
     }
     QCOMPARE(model->view().toast()->message, QString("Created Keepers \u00b7 likes will go here"));
     QVERIFY(!model->view().toast()->action);
-    QCOMPARE(model->destination(), std::optional<QString>(folder));
-    QCOMPARE(GalleryModel::savedDestination(opened.folder), std::optional<QString>(folder));
+    QCOMPARE(model->likes().destination(), std::optional<QString>(folder));
+    QCOMPARE(Likes::savedDestination(opened.folder), std::optional<QString>(folder));
 }
 
 MORVANE_TEST_MAIN(TestNewFolders)

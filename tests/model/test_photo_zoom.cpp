@@ -1,5 +1,6 @@
 #include "core/decoded_photo.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
@@ -22,7 +23,7 @@ const QSizeF canvas(1040, 790);
 
 void showLargePhoto(GalleryModel& model) {
     model.view().setCanvasSize(canvas);
-    model.setPhoto(photo(4000, 3000, QSize(400, 300)));
+    model.browsing().setPhoto(photo(4000, 3000, QSize(400, 300)));
 }
 
 } // namespace
@@ -77,7 +78,7 @@ void TestPhotoZoom::panLimits() {
     GalleryModel model;
     model.view().setCanvasSize(canvasSize);
     if (stated.isValid())
-        model.setPhoto(photo(stated.width(), stated.height(), drawn));
+        model.browsing().setPhoto(photo(stated.width(), stated.height(), drawn));
     QCOMPARE(model.view().panLimits(zoom), limits);
     // Without a zoom the current one counts.
     model.view().setZoom(zoom);

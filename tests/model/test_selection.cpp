@@ -1,6 +1,9 @@
 #include "core/decoded_photo.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
@@ -84,30 +87,30 @@ void TestSelection::openFolder(GalleryModel& model) const {
     QStringList images;
     for (int i = 0; i < itemCount; ++i)
         images.append(url(i));
-    model.setFolder(m_dir.path());
-    model.setImages(images);
-    model.setSelectedNames({name(1), name(3), name(5), name(7)});
+    model.browsing().setFolder(m_dir.path());
+    model.browsing().setImages(images);
+    model.likes().setSelectedNames({name(1), name(3), name(5), name(7)});
 }
 
 void TestSelection::run(GalleryModel& model, const QStringList& steps) const {
     for (const QString& step : steps) {
         if (step == "F") {
-            model.setOnlySelected(true);
+            model.browsing().setOnlySelected(true);
             continue;
         }
         Qt::KeyboardModifiers modifiers;
         qsizetype digits = 0;
         for (; !step[digits].isDigit(); ++digits)
             modifiers |= step[digits] == '^' ? Qt::ControlModifier : Qt::ShiftModifier;
-        model.click(url(step.mid(digits).toInt()), modifiers);
+        model.browsing().click(url(step.mid(digits).toInt()), modifiers);
     }
 }
 
 void TestSelection::compareState(GalleryModel& model, const Indices& selection, int current,
                                  int anchor) {
-    QCOMPARE(model.selection(), urls(selection));
-    QCOMPARE(model.currentURL(), optionalURL(current));
-    QCOMPARE(model.m_selectionAnchor, optionalURL(anchor));
+    QCOMPARE(model.browsing().selection(), urls(selection));
+    QCOMPARE(model.browsing().currentURL(), optionalURL(current));
+    QCOMPARE(model.browsing().m_selectionAnchor, optionalURL(anchor));
 }
 
 void TestSelection::clicks_data() {
@@ -187,32 +190,32 @@ void TestSelection::setSelectionKeepsToTheListing() {
     GalleryModel model;
     openFolder(model);
     run(model, steps);
-    const std::optional<QString> before = model.currentURL();
+    const std::optional<QString> before = model.browsing().currentURL();
     QSignalSpy shown(&model, &GalleryModel::currentURLChanged);
 
-    model.setSelection(this->urls(urls), optionalURL(givenCurrent));
+    model.browsing().setSelection(this->urls(urls), optionalURL(givenCurrent));
     compareState(model, selection, current, anchor);
-    QCOMPARE(model.onlySelected(), filter);
+    QCOMPARE(model.browsing().onlySelected(), filter);
     // The current item is shown again only when it changes.
-    QCOMPARE(shown.size(), model.currentURL() == before ? 0 : 1);
+    QCOMPARE(shown.size(), model.browsing().currentURL() == before ? 0 : 1);
 }
 
 void TestSelection::selectAllAndClearMultiSelection() {
     GalleryModel model;
-    model.selectAll();
-    QVERIFY(model.selection().isEmpty());
-    model.clearMultiSelection();
-    QVERIFY(model.selection().isEmpty());
-    QVERIFY(!model.m_selectionAnchor);
+    model.browsing().selectAll();
+    QVERIFY(model.browsing().selection().isEmpty());
+    model.browsing().clearMultiSelection();
+    QVERIFY(model.browsing().selection().isEmpty());
+    QVERIFY(!model.browsing().m_selectionAnchor);
 
     openFolder(model);
     run(model, {"F", "3", "^5"});
-    model.selectAll();
+    model.browsing().selectAll();
     compareState(model, {1, 3, 5, 7}, 5, 5);
-    model.setOnlySelected(false);
+    model.browsing().setOnlySelected(false);
     run(model, {"+7"});
     compareState(model, {1, 3, 5, 6, 7}, 7, 5);
-    model.clearMultiSelection();
+    model.browsing().clearMultiSelection();
     compareState(model, {7}, 7, 7);
 }
 
@@ -220,7 +223,7 @@ void TestSelection::viewModeIsSavedAndShowsTheItemAgain() {
     GalleryModel model;
     model.view().setViewMode(ViewMode::grid);
     QCOMPARE(model.view().viewMode(), ViewMode::grid);
-    QVERIFY(!model.currentURL());
+    QVERIFY(!model.browsing().currentURL());
 
     openFolder(model);
     run(model, {"2", "^5"});
@@ -327,7 +330,7 @@ void TestSelection::zoomCommandsPickTheirTarget() {
     GalleryModel model;
     model.view().setCanvasSize(QSizeF(1040, 790));
     if (photo)
-        model.setPhoto(std::make_shared<const DecodedPhoto>(
+        model.browsing().setPhoto(std::make_shared<const DecodedPhoto>(
             DecodedPhoto{QImage(40, 30, QImage::Format_RGB32), 4000, 3000, std::nullopt}));
     model.editing().setEditingVideo(editing);
     model.view().setZoom(startZoom);

@@ -2,8 +2,10 @@
 // are reported, the history loses exactly the undone likes, and a like queued just before is
 // undone with the others.
 #include "like_fixtures.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
@@ -67,9 +69,9 @@ void TestUndoAllLikes::undoAllKeepsChangedCopiesAndReportsThem() {
         writeFile(opened.liked + "/" + name, "edited");
     if (recordFileGone)
         QVERIFY(QFile::remove(opened.liked + "/" + SelectionStore::likesFileName));
-    model.setOnlySelected(true);
+    model.browsing().setOnlySelected(true);
 
-    model.requestUndoAllSelections();
+    model.likes().requestUndoAllSelections();
     QCOMPARE(dialogs.alerts.size(), 1);
     const Dialogs::Confirmation alert = dialogs.alerts.first();
     QCOMPARE(alert.message, QString("Undo all likes?"));
@@ -79,15 +81,15 @@ void TestUndoAllLikes::undoAllKeepsChangedCopiesAndReportsThem() {
     QCOMPARE(alert.cancelTitle, QString("Cancel"));
     QCOMPARE(alert.confirmTitle, QString("Undo All"));
     QVERIFY(alert.destructive);
-    QVERIFY(model.changes().isSaving() && model.isUndoingAll());
+    QVERIFY(model.changes().isSaving() && model.likes().isUndoingAll());
     QVERIFY(drained(model));
 
-    QVERIFY(!model.changes().isSaving() && !model.isUndoingAll());
+    QVERIFY(!model.changes().isSaving() && !model.likes().isUndoingAll());
     QCOMPARE(model.view().toast()->message, message);
     QCOMPARE(copiesIn(opened.liked), copiesLeft);
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), edited);
-    QCOMPARE(sorted(model.selectedNames()), edited);
-    QVERIFY(!model.onlySelected());
+    QCOMPARE(sorted(model.likes().selectedNames()), edited);
+    QVERIFY(!model.browsing().onlySelected());
     QVERIFY(model.changes().undoStack().isEmpty());
     if (edited.isEmpty()) {
         QVERIFY(!model.view().errorMessage());
@@ -125,7 +127,7 @@ void TestUndoAllLikes::onlyTheUndoneLikesLeaveTheHistory() {
                                  QList<Change>{otherFolder, trashed, batchHere, mixed});
     model.changes().setRedoStack({likedHere, otherFolder});
 
-    model.undoAllSelections();
+    model.likes().undoAllSelections();
     QVERIFY(drained(model));
 
     QCOMPARE(ids(model.changes().undoStack()),
@@ -139,10 +141,10 @@ void TestUndoAllLikes::aLikeQueuedJustBeforeIsUndoneToo() {
     GalleryModel model;
     LikedFolder opened(model, {"a.jpg", "b.jpg"});
     likeNow(model, opened, {"a.jpg"});
-    model.setCurrentURL(opened.item("b.jpg"));
+    model.browsing().setCurrentURL(opened.item("b.jpg"));
 
-    model.selectCurrent();
-    model.undoAllSelections();
+    model.likes().selectCurrent();
+    model.likes().undoAllSelections();
     QVERIFY(drained(model));
 
     QVERIFY(!model.view().errorMessage());
@@ -150,7 +152,7 @@ void TestUndoAllLikes::aLikeQueuedJustBeforeIsUndoneToo() {
     QCOMPARE(copiesIn(opened.liked), QStringList());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList());
     QVERIFY(model.changes().undoStack().isEmpty());
-    QVERIFY(model.selectedNames().isEmpty());
+    QVERIFY(model.likes().selectedNames().isEmpty());
 }
 
 void TestUndoAllLikes::anotherFolderOpenedMeanwhileKeepsItsMarks() {
@@ -159,15 +161,15 @@ void TestUndoAllLikes::anotherFolderOpenedMeanwhileKeepsItsMarks() {
     likeNow(model, opened, {"a.jpg", "b.jpg"});
     writeFile(opened.liked + "/b.jpg", "edited");
 
-    model.undoAllSelections();
+    model.likes().undoAllSelections();
     QTemporaryDir elsewhere;
-    model.setFolder(elsewhere.path());
-    model.setSelectedNames({"x.jpg"});
+    model.browsing().setFolder(elsewhere.path());
+    model.likes().setSelectedNames({"x.jpg"});
     model.view().setToast(std::nullopt);
     QVERIFY(drained(model));
 
     QVERIFY(model.changes().undoStack().isEmpty());
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"x.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"x.jpg"}));
     QVERIFY(!model.view().toast());
     QVERIFY(model.view().errorMessage());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"b.jpg"}));
@@ -196,16 +198,16 @@ void TestUndoAllLikes::nothingHappensUnlessConfirmedForTheFolder() {
     dialogs.showing = situation == "dialog showing";
     model.changes().setSaving(situation == "saving");
 
-    model.requestUndoAllSelections();
+    model.likes().requestUndoAllSelections();
     QTemporaryDir elsewhere;
     if (situation == "other folder") {
-        model.setFolder(elsewhere.path());
+        model.browsing().setFolder(elsewhere.path());
         dialogs.confirmLater();
     }
 
     QCOMPARE(dialogs.alerts.size(), alerts);
     QCOMPARE(model.changes().engine().pendingSteps(), 0);
-    QVERIFY(!model.isUndoingAll());
+    QVERIFY(!model.likes().isUndoingAll());
     QCOMPARE(likedOnDisk(opened.folder, opened.liked), QStringList({"a.jpg"}));
     QCOMPARE(model.changes().undoStack().size(), 1);
 }
@@ -218,10 +220,10 @@ void TestUndoAllLikes::aFailedUndoShowsWhatTheRecordsSay() {
     likeNow(model, opened, {"a.jpg", "b.jpg"});
     for (const char* name : {"a.jpg", "b.jpg"})
         writeFile(opened.liked + "/" + name, "edited");
-    model.setSelectedNames({"a.jpg"});
+    model.likes().setSelectedNames({"a.jpg"});
     {
         fixtures::FileSizeLimit limit(50);
-        model.undoAllSelections();
+        model.likes().undoAllSelections();
         QVERIFY(drained(model));
     }
 
@@ -230,9 +232,9 @@ void TestUndoAllLikes::aFailedUndoShowsWhatTheRecordsSay() {
              qPrintable(*model.view().errorMessage()));
     QVERIFY(model.view().errorMessage()->size() >
             QString("Not all likes could be undone. ").size());
-    QCOMPARE(sorted(model.selectedNames()), QStringList({"a.jpg", "b.jpg"}));
+    QCOMPARE(sorted(model.likes().selectedNames()), QStringList({"a.jpg", "b.jpg"}));
     QVERIFY(model.changes().undoStack().isEmpty());
-    QVERIFY(!model.changes().isSaving() && !model.isUndoingAll());
+    QVERIFY(!model.changes().isSaving() && !model.likes().isUndoingAll());
 }
 
 MORVANE_TEST_MAIN(TestUndoAllLikes)

@@ -1,6 +1,8 @@
 #include "browse_fixtures.h"
 #include "fake_open_video.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/video_editing.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 
@@ -29,9 +31,9 @@ struct OpenedVideo {
 
     OpenedVideo() {
         model.editing().setVideoMaker(videos.maker());
-        model.setFolder(dir.path());
-        model.setImages(items);
-        model.show(items[1]);
+        model.browsing().setFolder(dir.path());
+        model.browsing().setImages(items);
+        model.browsing().show(items[1]);
     }
     FakeOpenVideo& video() { return *videos.made.last(); }
 };
@@ -76,13 +78,13 @@ void TestVideoEditing::undoOfAVideoNotShownComesBackWithIt() {
     OpenedVideo opened;
     const EditState whole = opened.video().edit();
     opened.model.editing().commitEdit(editOf({opened.items[2]}), "Add Video");
-    opened.model.show(opened.items[2]);
+    opened.model.browsing().show(opened.items[2]);
     FakeOpenVideo& other = opened.video();
 
     opened.model.changes().undo();
     QVERIFY(other.applied().isEmpty());
     QCOMPARE(opened.model.editing().sequence(opened.items[1]), whole);
-    opened.model.show(opened.items[1]);
+    opened.model.browsing().show(opened.items[1]);
     QCOMPARE(opened.video().madeWith(), whole);
 }
 
@@ -126,7 +128,7 @@ void TestVideoEditing::videoChangesAreModelChanges() {
     first.selectSegment(QUuid::createUuid());
     QCOMPARE(changes.size(), 2);
 
-    opened.model.show(opened.items[0]);
+    opened.model.browsing().show(opened.items[0]);
     QVERIFY(first.tornDown());
     changes.clear();
     first.setCutStart(2.0);
@@ -173,7 +175,7 @@ void TestVideoEditing::playheadReachesViewsOncePerFrame() {
     opened.video().movePlayhead(5);
     opened.video().movePlayhead(6);
     const qsizetype before = sent.size();
-    opened.model.show(opened.items[0]);
+    opened.model.browsing().show(opened.items[0]);
     clock.advance(20ms);
     QCOMPARE(sent.size(), before);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/image_pipeline.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "support/fixtures.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/drag_state.h"
@@ -33,11 +35,11 @@ struct SidebarFixture {
             fixtures::writeImage(path(name));
         marks.follow(model);
         if (open) {
-            model.setFolder(folder);
-            model.setImages({path("a.jpg"), path("b.jpg"), path("c.jpg")});
-            model.setSelectedNames({"a.jpg"});
-            model.setCurrentURL(path("a.jpg"));
-            model.setRecentFolders({folder});
+            model.browsing().setFolder(folder);
+            model.browsing().setImages({path("a.jpg"), path("b.jpg"), path("c.jpg")});
+            model.likes().setSelectedNames({"a.jpg"});
+            model.browsing().setCurrentURL(path("a.jpg"));
+            model.browsing().setRecentFolders({folder});
         }
         show();
     }

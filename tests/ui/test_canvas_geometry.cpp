@@ -1,4 +1,5 @@
 #include "core/decoded_photo.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
@@ -81,7 +82,7 @@ void TestCanvasGeometry::drawnPhotoAndModelLimitsAgree() {
     QFETCH(QSize, stated);
     QFETCH(QSize, drawn);
     GalleryModel model;
-    model.setPhoto(photo(stated, drawn));
+    model.browsing().setPhoto(photo(stated, drawn));
     const QSizeF canvas(840, 640);
     model.view().setCanvasSize(canvas);
     for (double zoom : {1.0, 2.5, 5.0}) {
@@ -107,7 +108,7 @@ void TestCanvasGeometry::zoomKeepsTheAnchorStill() {
     QFETCH(QPointF, anchor);
     GalleryModel model;
     const QSize size(4000, 3000);
-    model.setPhoto(photo(size, size));
+    model.browsing().setPhoto(photo(size, size));
     const QSizeF canvas(840, 640);
     model.view().setCanvasSize(canvas);
     model.view().setZoom(fromZoom, QPointF(420, 320));
@@ -125,7 +126,7 @@ void TestCanvasGeometry::zoomKeepsTheAnchorStill() {
 
 void TestCanvasGeometry::clampedPanKeepsEdgesOutside() {
     GalleryModel model;
-    model.setPhoto(photo({4000, 3000}, {4000, 3000}));
+    model.browsing().setPhoto(photo({4000, 3000}, {4000, 3000}));
     const QSizeF canvas(840, 640);
     model.view().setCanvasSize(canvas);
     model.view().setZoom(2.5, std::nullopt);

@@ -1,7 +1,9 @@
 // How thumbnail cells and the filmstrip animate: the looks along a transition as tables, and the
 // painted views on the offscreen platform, over a real model of a real folder, with a clock the
 // test moves by hand.
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -227,7 +229,7 @@ void TestCellMotion::theHeartMaterializesAndDematerializes() {
     const QImage unliked = grabbed(grid.view);
     const auto heart = [&] { return change(grabbed(grid.view), unliked, heartCorner); };
 
-    grid.model.toggleLike();
+    grid.model.likes().toggleLike();
     QVERIFY(drained(grid.model));
     settle();
     QCOMPARE(heart(), 0);
@@ -237,7 +239,7 @@ void TestCellMotion::theHeartMaterializesAndDematerializes() {
     const int full = heart();
     QVERIFY2(0 < growing && growing < full, qPrintable(QString("%1 < %2").arg(growing).arg(full)));
 
-    grid.model.toggleLike();
+    grid.model.likes().toggleLike();
     QVERIFY(drained(grid.model));
     settle();
     QCOMPARE(heart(), full);
@@ -271,12 +273,12 @@ void TestCellMotion::ringAndTintFadeToTheirNewStrength() {
     };
     // On the ring's stroke beside the second picture; inside the third picture.
     const Seen ring =
-        watch(grid.centreOf(1) - QPoint(82, 0), [&] { grid.model.show(grid.item(1)); });
+        watch(grid.centreOf(1) - QPoint(82, 0), [&] { grid.model.browsing().show(grid.item(1)); });
     QCOMPARE(ring.start, ring.before);
     QVERIFY2(between(ring.before, ring.midway, ring.end),
              qPrintable(describe(ring.before, ring.midway, ring.end)));
     const Seen tint = watch(grid.centreOf(2) - QPoint(40, 40), [&] {
-        grid.model.setSelection({grid.item(1), grid.item(2)}, grid.item(1));
+        grid.model.browsing().setSelection({grid.item(1), grid.item(2)}, grid.item(1));
     });
     QCOMPARE(tint.start, tint.before);
     QVERIFY2(between(tint.before, tint.midway, tint.end),
@@ -356,9 +358,9 @@ void TestCellMotion::reduceMotionShortensEveryAnimation() {
     QVERIFY(showUp(strip.view, {600, Filmstrip::height}));
 
     if (change == "like")
-        strip.model.toggleLike();
+        strip.model.likes().toggleLike();
     else if (change == "current")
-        strip.model.show(strip.item(2));
+        strip.model.browsing().show(strip.item(2));
     else
         strip.model.trash(strip.item(2));
     QVERIFY(drained(strip.model));
@@ -397,7 +399,7 @@ void TestCellMotion::scrollingAndChangesOffScreenAnimateNothing() {
     QVERIFY2(difference(shown, hueOf(last)) < 12, qPrintable(shown.name()));
     QCOMPARE(m_clock.pending(), 0);
 
-    grid.model.toggleLike();
+    grid.model.likes().toggleLike();
     QVERIFY(drained(grid.model));
     settle();
     grabbed(grid.view);

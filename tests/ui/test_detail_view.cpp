@@ -1,6 +1,7 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "model/browse_fixtures.h"
+#include "model/browsing.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/common/elided_label.h"
@@ -69,21 +70,21 @@ void TestDetailView::pagesFollowTheModel() {
     Pane pane;
     QCOMPARE(pane.page(), QStringLiteral("welcome"));
     QCOMPARE(titles(pane.view.welcomeState()), QStringList{"Open…"});
-    pane.model.setScanning(true);
+    pane.model.browsing().setScanning(true);
     QCOMPARE(pane.page(), QStringLiteral("loading"));
     QCOMPARE(pane.view.state().detailState, QStringLiteral("loading"));
-    pane.model.setFolder(dir.path());
+    pane.model.browsing().setFolder(dir.path());
     QCOMPARE(pane.page(), QStringLiteral("loading"));
-    pane.model.setScanning(false);
+    pane.model.browsing().setScanning(false);
     QCOMPARE(pane.page(), QStringLiteral("empty"));
-    pane.model.setCurrentURL(photo);
-    pane.model.setPhoto(viewer::photo(400, 300));
+    pane.model.browsing().setCurrentURL(photo);
+    pane.model.browsing().setPhoto(viewer::photo(400, 300));
     QCOMPARE(pane.page(), QStringLiteral("photo"));
     QVERIFY(pane.view.canvas());
     // A scan with an item on screen keeps the item.
-    pane.model.setScanning(true);
+    pane.model.browsing().setScanning(true);
     QCOMPARE(pane.page(), QStringLiteral("photo"));
-    pane.model.setScanning(false);
+    pane.model.browsing().setScanning(false);
     pane.model.view().setViewMode(ViewMode::grid);
     QCOMPARE(pane.page(), QStringLiteral("grid"));
     QCOMPARE(pane.view.state().detailState, QStringLiteral("grid"));
@@ -107,11 +108,11 @@ void TestDetailView::emptyFolderOffersBackAndEnclosingFolder() {
     QVERIFY(pane.view.emptyFolderState()->description().contains(u"“second”"));
     pane.view.emptyFolderState()->buttons().first()->click();
     QVERIFY(browse::opened(pane.model));
-    QCOMPARE(pane.model.folder(), first);
+    QCOMPARE(pane.model.browsing().folder(), first);
     pane.settle();
     pane.view.emptyFolderState()->buttons().last()->click();
     QVERIFY(browse::opened(pane.model));
-    QCOMPARE(pane.model.folder(), paths::standardized(dir.path()));
+    QCOMPARE(pane.model.browsing().folder(), paths::standardized(dir.path()));
 }
 
 void TestDetailView::emptyStatesShowEveryLineOfTheirDescription() {
@@ -134,7 +135,7 @@ void TestDetailView::emptyStatesShowEveryLineOfTheirDescription() {
 
 void TestDetailView::emptyFolderAtTheRootHasNoButtons() {
     Pane pane;
-    pane.model.setFolder(QStringLiteral("/"));
+    pane.model.browsing().setFolder(QStringLiteral("/"));
     QCOMPARE(pane.page(), QStringLiteral("empty"));
     QVERIFY(pane.view.emptyFolderState()->buttons().isEmpty());
 }
@@ -145,7 +146,7 @@ void TestDetailView::hudInsetFollowsTheFilmstrip() {
     Pane pane;
     pane.model.view().notify("Liked", "heart.fill", true, std::nullopt);
     QCOMPARE(DetailView::read(pane.model).hudInset, 24);
-    pane.model.setCurrentURL(photo);
+    pane.model.browsing().setCurrentURL(photo);
     pane.model.view().setShowFilmstrip(false);
     QCOMPARE(DetailView::read(pane.model).hudInset, 24);
     pane.model.view().setShowFilmstrip(true);

@@ -1,4 +1,6 @@
 #include "model/browse_fixtures.h"
+#include "model/browsing.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/commands/command_state.h"
@@ -69,8 +71,8 @@ void TestFrameSnapshot::noFolder() {
 
 void TestFrameSnapshot::likedOnlyFilterCountsLikedItemsOnly() {
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
-    m_model->setSelectedNames({"b.jpg", "d.jpg"});
-    m_model->setOnlySelected(true);
+    m_model->likes().setSelectedNames({"b.jpg", "d.jpg"});
+    m_model->browsing().setOnlySelected(true);
     const CommandState snapshot = CommandState(*m_model);
     QCOMPARE(snapshot.visibleCount, 2);
     QCOMPARE(snapshot.likedCount, 2);
@@ -90,14 +92,14 @@ void TestFrameSnapshot::trashTitleCountsOnlySeveral() {
     QFETCH(QString, title);
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
     const QStringList chosen = m_photos.mid(0, selected);
-    m_model->setSelection(QSet<QString>(chosen.begin(), chosen.end()), chosen.first());
+    m_model->browsing().setSelection(QSet<QString>(chosen.begin(), chosen.end()), chosen.first());
     QCOMPARE(Commands::get("trash").titleFor(CommandState(*m_model)), title);
 }
 
 void TestFrameSnapshot::historyOrderCounts() {
-    m_model->setBackHistory({"/a", "/b"});
+    m_model->browsing().setBackHistory({"/a", "/b"});
     const CommandState first = CommandState(*m_model);
-    m_model->setBackHistory({"/b", "/a"});
+    m_model->browsing().setBackHistory({"/b", "/a"});
     QVERIFY(!(first == CommandState(*m_model)));
 }
 
@@ -107,9 +109,9 @@ void TestFrameSnapshot::toastLeavesItEqualLikeChangesIt() {
     m_model->view().notify("Saved", "checkmark.circle", false, std::nullopt);
     QCOMPARE(CommandState(*m_model), before);
 
-    const int pulse = m_model->likePulse();
-    m_model->toggleLike();
-    QTRY_VERIFY_WITH_TIMEOUT(m_model->likePulse() > pulse, 10000);
+    const int pulse = m_model->likes().likePulse();
+    m_model->likes().toggleLike();
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->likes().likePulse() > pulse, 10000);
     const CommandState liked = CommandState(*m_model);
     QVERIFY(!(liked == before));
     QVERIFY(liked.isCurrentSelected);
@@ -121,7 +123,7 @@ void TestFrameSnapshot::frameRebuildsOncePerDifferingSnapshot() {
     ContentFrame frame(*m_model, window);
     RebuildCounter rebuilds(*frame.toolbar().button("like"));
     QVERIFY(browse::openAndWait(*m_model, m_dir->path()));
-    QTRY_VERIFY(!m_model->isLoadingImage());
+    QTRY_VERIFY(!m_model->browsing().isLoadingImage());
     QCoreApplication::processEvents();
     rebuilds.count = 0;
 
@@ -133,14 +135,14 @@ void TestFrameSnapshot::frameRebuildsOncePerDifferingSnapshot() {
 
     // A burst of shown changes: one rebuild.
     m_model->view().setShowingInspector(true);
-    m_model->setBackHistory({"/x"});
-    m_model->setForwardHistory({"/y"});
+    m_model->browsing().setBackHistory({"/x"});
+    m_model->browsing().setForwardHistory({"/y"});
     QCoreApplication::processEvents();
     QCOMPARE(rebuilds.count, 1);
 
     // Stored again with the same values: a notice, but the same snapshot.
     m_model->view().setShowingInspector(true);
-    m_model->setBackHistory({"/x"});
+    m_model->browsing().setBackHistory({"/x"});
     QCoreApplication::processEvents();
     QCOMPARE(rebuilds.count, 1);
 }

@@ -1,3 +1,4 @@
+#include "model/video_editing.h"
 #include "ui/common/inline_rename_field.h"
 
 #include <QApplication>

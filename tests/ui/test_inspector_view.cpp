@@ -1,4 +1,6 @@
 #include "model/browse_fixtures.h"
+#include "model/browsing.h"
+#include "model/likes.h"
 #include "support/test_home.h"
 #include "ui/inspector/inspector_view.h"
 
@@ -77,8 +79,8 @@ private slots:
 
 private:
     void list(GalleryModel& model, const QStringList& items) {
-        model.setFolder(paths::parent(items.first()));
-        model.setImages(items);
+        model.browsing().setFolder(paths::parent(items.first()));
+        model.browsing().setImages(items);
     }
 };
 
@@ -93,7 +95,7 @@ void TestInspectorView::nameComesAtOnceAndMetadataAfter() {
     QVERIFY(sectionTitles(view).isEmpty());
 
     list(model, items);
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QTRY_COMPARE(value(view, "Name"), QString("a.jpg"));
     QCOMPARE(rowTitles(view, "File"), QStringList{"Name"});
     reader.release.release();
@@ -115,7 +117,7 @@ void TestInspectorView::staleResultsAreNeverShown() {
 
     // The name shows when the view has taken the item and started its read.
     for (const QString& item : items) {
-        model.show(item);
+        model.browsing().show(item);
         QTRY_COMPARE(value(view, "Name"), paths::lastComponent(item));
     }
     reader.release.release();
@@ -134,15 +136,15 @@ void TestInspectorView::likingSwitchesStatusWithoutReading() {
     Reader reader;
     InspectorView view(model, reader.function());
     view.show();
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QTRY_COMPARE(reader.reads.load(), 1);
     QTRY_COMPARE(value(view, "statusText"), QString("Not Liked"));
 
-    model.setSelectedNames({"a.jpg"});
+    model.likes().setSelectedNames({"a.jpg"});
     QTRY_COMPARE(value(view, "statusText"), QString("Liked"));
     const auto* heart = view.findChild<QWidget*>("Status")->findChildren<QLabel*>().first();
     QCOMPARE(heart->property("symbol").toString(), QString("heart.fill"));
-    model.setSelectedNames({});
+    model.likes().setSelectedNames({});
     QTRY_COMPARE(value(view, "statusText"), QString("Not Liked"));
     QCOMPARE(reader.reads.load(), 1);
 }
@@ -184,7 +186,7 @@ void TestInspectorView::sectionsFollowTheRecord() {
     reader.records = [record](const QString&) { return record; };
     InspectorView view(model, reader.function());
     view.show();
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QTRY_COMPARE(sectionTitles(view), sections);
     QCOMPARE(rowTitles(view, "Video"), videoRows);
     QCOMPARE(rowTitles(view, "Capture"), captureRows);
@@ -199,7 +201,7 @@ void TestInspectorView::readsRealFiles() {
     list(model, items);
     InspectorView view(model);
     view.show();
-    model.show(items[0]);
+    model.browsing().show(items[0]);
     QTRY_COMPARE(value(view, "Dimensions"), QString("1000 × 1000 · 1.0 MP"));
     QVERIFY(!value(view, "Size").isEmpty());
     QVERIFY(!value(view, "Modified").isEmpty());

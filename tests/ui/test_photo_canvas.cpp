@@ -1,5 +1,6 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
@@ -24,7 +25,7 @@ struct Shown {
     PhotoCanvas* canvas;
 
     Shown() : canvas(new PhotoCanvas(model, ImagePipeline::current(), Qt::black, &window)) {
-        model.setPhoto(viewer::photo(4000, 3000));
+        model.browsing().setPhoto(viewer::photo(4000, 3000));
         canvas->setGeometry(QRect(QPoint(0, 0), canvasSize));
         window.resize(canvasSize);
         window.show();
@@ -210,14 +211,14 @@ void TestPhotoCanvas::doubleClickTogglesFitAndTwoAndAHalf() {
 
 void TestPhotoCanvas::failedPhotoShowsTheErrorOverAThumbnail() {
     Shown shown;
-    shown.model.setPhoto(nullptr);
+    shown.model.browsing().setPhoto(nullptr);
     QImage thumbnail(52, 39, QImage::Format_RGB32);
     thumbnail.fill(Qt::blue);
-    shown.model.setPlaceholder(thumbnail);
+    shown.model.browsing().setPlaceholder(thumbnail);
     shown.settle();
     QCOMPARE(shown.canvas->drawnImage(), thumbnail);
     QVERIFY(!shown.canvas->showsError());
-    shown.model.setImageFailed(true);
+    shown.model.browsing().setImageFailed(true);
     shown.settle();
     QVERIFY(shown.canvas->showsError());
     QVERIFY(shown.canvas->drawnImage().isNull());
@@ -229,13 +230,13 @@ void TestPhotoCanvas::failedPhotoShowsTheErrorOverAThumbnail() {
 
 void TestPhotoCanvas::lastImageStaysUntilTheNextArrives() {
     Shown shown;
-    const QImage first = shown.model.photo()->image;
-    shown.model.setPhoto(nullptr);
+    const QImage first = shown.model.browsing().photo()->image;
+    shown.model.browsing().setPhoto(nullptr);
     shown.settle();
     QCOMPARE(shown.canvas->drawnImage(), first);
     QVERIFY(!shown.canvas->showsSpinner());
     const auto next = viewer::photo(300, 400, Qt::green);
-    shown.model.setPhoto(next);
+    shown.model.browsing().setPhoto(next);
     shown.settle();
     QCOMPARE(shown.canvas->drawnImage(), next->image);
 }
@@ -254,9 +255,9 @@ void TestPhotoCanvas::resizeWritesGeometryAndMoveDoesNot() {
 void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
     QTemporaryDir dir;
     Shown shown;
-    shown.model.show(checkedPhoto(dir.path()));
-    QTRY_VERIFY(shown.model.photo() && !shown.model.isLoadingImage());
-    const QImage display = shown.model.photo()->image;
+    shown.model.browsing().show(checkedPhoto(dir.path()));
+    QTRY_VERIFY(shown.model.browsing().photo() && !shown.model.browsing().isLoadingImage());
+    const QImage display = shown.model.browsing().photo()->image;
     QVERIFY(display.width() < 4000);
     shown.model.view().setZoom(ViewState::maxZoom, QPointF(300, 200));
     QTRY_COMPARE(shown.canvas->sharperImage().size(), QSize(4000, 3000));

@@ -2,6 +2,7 @@
 // renames that file in that row, and the field floating over the window for renames outside the
 // sidebar, committing through a real model onto real files.
 #include "change_fixtures.h"
+#include "model/files.h"
 #include "support/test_home.h"
 #include "ui/common/elided_label.h"
 #include "ui/rename/floating_rename_field.h"
@@ -51,7 +52,7 @@ struct Floating {
     }
     // Renames the item over the viewer; the field once it has the focus.
     InlineRenameField* rename(const QString& item) {
-        model.requestRename(item, false, std::nullopt);
+        model.files().requestRename(item, false, std::nullopt);
         if (!QTest::qWaitFor([&] { return host.field() && host.field()->url() == item; }))
             return nullptr;
         InlineRenameField* field = host.field()->field();
@@ -121,13 +122,13 @@ void TestRenameViews::followsTheStateOfItsPlace() {
     Window w;
     auto* name = new RenamableName("/photos/a.jpg", {});
     w.add(name);
-    name->follow(model.renameState(), QString("locations|/photos"));
-    model.requestRename(url, inSidebar, row.isEmpty() ? std::nullopt : std::optional(row));
+    name->follow(model.files().renameState(), QString("locations|/photos"));
+    model.files().requestRename(url, inSidebar, row.isEmpty() ? std::nullopt : std::optional(row));
     // The row follows once the burst of changes is over.
     QVERIFY(!name->isRenaming());
     QCoreApplication::processEvents();
     QCOMPARE(name->isRenaming(), renaming);
-    model.finishRename(url, std::nullopt);
+    model.files().finishRename(url, std::nullopt);
     QTRY_VERIFY(!name->isRenaming());
 }
 
@@ -168,7 +169,7 @@ void TestRenameViews::viewerRenameFloatsAndRenamesTheFile() {
 
     QTest::keyClicks(field, "beach");
     press(field, Qt::Key_Return);
-    QVERIFY(!f.model.renaming());
+    QVERIFY(!f.model.files().renaming());
     QTRY_VERIFY(!f.host.field());
     QVERIFY(drained(f.model));
     QCOMPARE(fixtures::listNames(f.root.path()), QStringList{"beach.JPG"});
@@ -183,7 +184,7 @@ void TestRenameViews::escapeLeavesTheFileAndGivesFocusBack() {
     QVERIFY(field);
     QTest::keyClicks(field, "typed");
     press(field, Qt::Key_Escape);
-    QVERIFY(!f.model.renaming());
+    QVERIFY(!f.model.files().renaming());
     QTRY_VERIFY(f.w.button->hasFocus());
     QTRY_VERIFY(!f.host.field());
     QVERIFY(drained(f.model));
@@ -192,7 +193,7 @@ void TestRenameViews::escapeLeavesTheFileAndGivesFocusBack() {
 
 void TestRenameViews::sidebarRenameFloatsNothing() {
     Floating f;
-    f.model.requestRename(f.photo("a.jpg"), true, QString("locations|" + f.root.path()));
+    f.model.files().requestRename(f.photo("a.jpg"), true, QString("locations|" + f.root.path()));
     QCoreApplication::processEvents();
     QVERIFY(!f.host.field());
     QVERIFY(f.host.isHidden());
@@ -210,7 +211,7 @@ void TestRenameViews::anotherRenameReplacesTheField() {
     QVERIFY(second);
     QCOMPARE(second->text(), QString("b.jpg"));
     // The replaced field's text reaches the model too late to rename anything.
-    QCOMPARE(f.model.renaming(), std::optional<QString>(b));
+    QCOMPARE(f.model.files().renaming(), std::optional<QString>(b));
     QVERIFY(drained(f.model));
     QCOMPARE(fixtures::listNames(f.root.path()), QStringList({"a.jpg", "b.jpg"}));
 }

@@ -1,5 +1,6 @@
 // Dragging rows of the sidebar's folder tree onto other rows on a real X server: onto a folder
 // the file moves there; between files it takes that place in the folder's order.
+#include "model/browsing.h"
 #include "platform/icon_theme.h"
 #include "sidebar_fixtures.h"
 #include "support/test_home.h"
@@ -80,7 +81,7 @@ void TestSidebarDrag::droppingBetweenFilesArrangesTheFolder() {
     QVERIFY(drag(f, "c.jpg", "a.jpg", 0.2));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return names(f.model.images()) == QStringList({"c.jpg", "a.jpg", "b.jpg"});
+            return names(f.model.browsing().images()) == QStringList({"c.jpg", "a.jpg", "b.jpg"});
         },
         timeoutMs));
     QCOMPARE(names(*f.rows().listedFiles(f.folder)), QStringList({"c.jpg", "a.jpg", "b.jpg"}));

@@ -2,6 +2,9 @@
 // row gets, the entries of each menu, and what the entries do.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "model/browsing.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "support/test_home.h"
 #include "ui/sidebar/sidebar_menu.h"
 
@@ -151,7 +154,7 @@ void TestSidebarMenu::kinds() {
     const std::optional<SidebarItem> item =
         row == "none" ? std::nullopt : std::optional(rows.named(row));
 
-    QCOMPARE(SidebarMenu::kind(item, model.imageSet()), kind);
+    QCOMPARE(SidebarMenu::kind(item, model.browsing().imageSet()), kind);
 }
 
 void TestSidebarMenu::entries_data() {
@@ -222,9 +225,9 @@ void TestSidebarMenu::treeEntriesAct() {
 
     QCOMPARE(calls.opened, QStringList{file.asNode()->url});
     QCOMPARE(calls.asked, QStringList{rows.other});
-    QCOMPARE(model.renaming(), std::optional(file.asNode()->url));
-    QVERIFY(model.renamingInSidebar());
-    QCOMPARE(model.renamingRow(), std::optional("locations|" + opened.root.path()));
+    QCOMPARE(model.files().renaming(), std::optional(file.asNode()->url));
+    QVERIFY(model.files().renamingInSidebar());
+    QCOMPARE(model.files().renamingRow(), std::optional("locations|" + opened.root.path()));
 }
 
 void TestSidebarMenu::recentsEntriesAct() {
@@ -232,17 +235,17 @@ void TestSidebarMenu::recentsEntriesAct() {
     OpenedFolder opened(model, {"a.jpg"});
     const Rows rows{opened};
     fixtures::makeFolder(rows.other);
-    model.setRecentFolders({opened.folder, rows.other});
+    model.browsing().setRecentFolders({opened.folder, rows.other});
     Calls calls;
 
     std::unique_ptr<QMenu> other(
         SidebarMenu::make(model, {rows.named("other recent folder")}, calls.context(), nullptr));
     entry(other.get(), "Remove from Recents")->trigger();
-    QCOMPARE(model.recentFolders(), QStringList{opened.folder});
+    QCOMPARE(model.browsing().recentFolders(), QStringList{opened.folder});
 
-    model.setRecentFolders({opened.folder, rows.other});
+    model.browsing().setRecentFolders({opened.folder, rows.other});
     entry(other.get(), "Clear Recents")->trigger();
-    QCOMPARE(model.recentFolders(), QStringList{opened.folder});
+    QCOMPARE(model.browsing().recentFolders(), QStringList{opened.folder});
 }
 
 void TestSidebarMenu::severalRowsRevealAllOrActOnFiles() {
@@ -325,9 +328,9 @@ void TestSidebarMenu::likesGoToChecksTheDestination() {
                               opened.root.filePath("Elsewhere")};
     for (const QString& folder : folders)
         fixtures::makeFolder(folder);
-    model.setRecentDestinations(folders.mid(0, 2));
+    model.likes().setRecentDestinations(folders.mid(0, 2));
     if (chosen >= 0)
-        model.setDestination(folders[chosen]);
+        model.likes().setDestination(folders[chosen]);
     Calls calls;
 
     std::unique_ptr<QMenu> liked(
@@ -336,9 +339,9 @@ void TestSidebarMenu::likesGoToChecksTheDestination() {
 
     QCOMPARE(titles(likesGoTo), expected);
     entry(likesGoTo, "Keepers")->trigger();
-    QCOMPARE(model.destination(), std::optional(folders[0]));
+    QCOMPARE(model.likes().destination(), std::optional(folders[0]));
     entry(likesGoTo, "Liked")->trigger();
-    QCOMPARE(model.destination(), std::nullopt);
+    QCOMPARE(model.likes().destination(), std::nullopt);
 }
 
 MORVANE_TEST_MAIN(TestSidebarMenu)

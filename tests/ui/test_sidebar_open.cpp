@@ -2,6 +2,8 @@
 // photos: what a double-click opens, what the model is told is selected, and how highlighted rows
 // follow renames and the viewer.
 #include "browse_fixtures.h"
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/sidebar/sidebar_highlight.h"
@@ -93,7 +95,7 @@ void TestSidebarOpen::opens() {
     GalleryModel model;
     QVERIFY(browse::openAndWait(model, library.path("here")));
     SidebarOpen sidebar(model);
-    const QStringList back = model.backHistory();
+    const QStringList back = model.browsing().backHistory();
     const QString url = library.path(target);
     const SidebarItem row = node(Section(section), url, url, isFolder);
 
@@ -101,9 +103,10 @@ void TestSidebarOpen::opens() {
 
     QVERIFY(browse::opened(model));
     QCOMPARE(sidebar.highlighted(), QSet<SidebarItem>{row});
-    QCOMPARE(model.folder(), std::optional(library.path(folder)));
-    QCOMPARE(model.currentURL(), std::optional(library.path(current)));
-    QCOMPARE(model.backHistory(), newStep ? back + QStringList{library.path("here")} : back);
+    QCOMPARE(model.browsing().folder(), std::optional(library.path(folder)));
+    QCOMPARE(model.browsing().currentURL(), std::optional(library.path(current)));
+    QCOMPARE(model.browsing().backHistory(),
+             newStep ? back + QStringList{library.path("here")} : back);
 }
 
 void TestSidebarOpen::recents_data() {
@@ -210,7 +213,7 @@ void TestSidebarOpen::highlightFollowsARenamedFile() {
     sidebar.setHighlighted({node(Section::locations, root, library.path("here/b.jpg"), false)});
     QSignalSpy changed(&sidebar, &SidebarOpen::highlightedChanged);
 
-    model.rename(library.path("here/b.jpg"), "renamed.jpg");
+    model.files().rename(library.path("here/b.jpg"), "renamed.jpg");
 
     QVERIFY(changed.wait());
     QCOMPARE(
@@ -273,9 +276,9 @@ void TestSidebarOpen::highlightFollowsTheNextPhoto() {
     sidebar.setHighlighted(rows(highlighted));
     QSignalSpy scrolled(&sidebar, &SidebarOpen::scrollTo);
 
-    model.navigate(1);
+    model.browsing().navigate(1);
 
-    QCOMPARE(model.currentURL(), std::optional(library.path("here/b.jpg")));
+    QCOMPARE(model.browsing().currentURL(), std::optional(library.path("here/b.jpg")));
     QCOMPARE(sidebar.highlighted(), rows(expected));
     QCOMPARE(scrolled.size(), highlighted.size() == 1 ? 1 : 0);
 }

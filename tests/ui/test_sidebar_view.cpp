@@ -1,6 +1,9 @@
 // The sidebar on the offscreen platform over a real model and a real temporary folder: what
 // choosing rows does, which sections show, what redraws, and the rows' pictures.
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "sidebar_fixtures.h"
 
 #include "model/sidebar_live.h"
@@ -136,10 +139,11 @@ void TestSidebarView::choosingRows() {
         settle();
     }
     const QString folder = openFolder.isEmpty() ? f.folder : f.path(openFolder);
-    QTRY_COMPARE(f.model.folder(), std::optional(folder));
-    QTRY_COMPARE(f.model.currentURL(), std::optional(f.path(current)));
-    QCOMPARE(f.model.onlySelected(), likedOnly);
-    QCOMPARE(namesIn(f, f.model.isMultiSelection() ? f.model.selection() : QSet<QString>()),
+    QTRY_COMPARE(f.model.browsing().folder(), std::optional(folder));
+    QTRY_COMPARE(f.model.browsing().currentURL(), std::optional(f.path(current)));
+    QCOMPARE(f.model.browsing().onlySelected(), likedOnly);
+    QCOMPARE(namesIn(f, f.model.browsing().isMultiSelection() ? f.model.browsing().selection()
+                                                              : QSet<QString>()),
              selected);
     QCOMPARE(highlightedNames(f), highlighted);
     QTRY_COMPARE(shownSelection(f), shown);
@@ -236,7 +240,7 @@ void TestSidebarView::steppingRedrawsOnlyTheTwoRows() {
     settle();
     QVERIFY(f.indexOf("a.jpg").data(SidebarModel::currentRole).toBool());
     QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
-    f.model.setCurrentURL(f.path("b.jpg"));
+    f.model.browsing().setCurrentURL(f.path("b.jpg"));
     settle();
     QCOMPARE(redrawn(changed), (QStringList{"a.jpg", "b.jpg"}));
     QVERIFY(!f.indexOf("a.jpg").data(SidebarModel::currentRole).toBool());
@@ -253,7 +257,8 @@ void TestSidebarView::aBurstOfChangesFollowsOnce() {
     QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
     for (int change = 1; change <= 5; ++change) {
         f.model.changes().setTrashedCount(change);
-        f.model.setSelectedNames(change % 2 ? QSet<QString>{"b.jpg", "c.jpg"} : QSet<QString>{});
+        f.model.likes().setSelectedNames(change % 2 ? QSet<QString>{"b.jpg", "c.jpg"}
+                                                    : QSet<QString>{});
     }
     settle();
     QCOMPARE(followed.size(), 1);
@@ -269,7 +274,7 @@ void TestSidebarView::aLikeRaisesTheLikedBadgeAlone() {
     QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&f.rows(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&f.rows(), &QAbstractItemModel::rowsRemoved);
-    f.model.setSelectedNames({"a.jpg", "b.jpg"});
+    f.model.likes().setSelectedNames({"a.jpg", "b.jpg"});
     settle();
     QCOMPARE(f.indexOf("Liked").data(SidebarModel::badgeRole).toInt(), 2);
     QCOMPARE(redrawn(changed), QStringList{"Liked"});
@@ -307,7 +312,7 @@ void TestSidebarView::rowPictures() {
 
 void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {
     SidebarFixture f;
-    f.model.setRecentFolders({f.folder, f.path("sub")});
+    f.model.browsing().setRecentFolders({f.folder, f.path("sub")});
     QVERIFY(f.expandAll());
     const SidebarItem::Node underRoot{SidebarItem::Node::Section::recents, f.path("sub"),
                                       f.path("sub"), true};
@@ -328,7 +333,8 @@ void TestSidebarView::renamingARowOpensItsFieldThere() {
     SidebarFixture f;
     QVERIFY(f.expandAll());
     const SidebarItem row = f.recent("b.jpg");
-    f.model.requestRename(f.path("b.jpg"), true, SidebarHighlight::rowIdentifier(*row.asNode()));
+    f.model.files().requestRename(f.path("b.jpg"), true,
+                                  SidebarHighlight::rowIdentifier(*row.asNode()));
     QTRY_VERIFY(f.tree().indexWidget(f.indexOf("b.jpg")));
     const auto fields = f.tree().viewport()->findChildren<InlineRenameField*>();
     QCOMPARE(fields.size(), 1);

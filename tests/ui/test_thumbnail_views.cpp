@@ -1,5 +1,7 @@
 // The filmstrip, the grid and the item menu on the offscreen platform, over a real model of a
 // real temporary folder.
+#include "model/browsing.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
@@ -38,12 +40,12 @@ private slots:
 
 void TestThumbnailViews::chosenMarksNeedTwoOrMore() {
     Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
-    strip.model.show(strip.item(1));
+    strip.model.browsing().show(strip.item(1));
     settle();
     QCOMPARE(strip.cell(1).chosen, false);
     QCOMPARE(strip.cell(1).active, true);
 
-    strip.model.setSelection({strip.item(0), strip.item(1)}, strip.item(1));
+    strip.model.browsing().setSelection({strip.item(0), strip.item(1)}, strip.item(1));
     settle();
     QCOMPARE(strip.cell(0).chosen, true);
     QCOMPARE(strip.cell(0).active, false);
@@ -52,16 +54,16 @@ void TestThumbnailViews::chosenMarksNeedTwoOrMore() {
     QCOMPARE(strip.cell(2).chosen, false);
 
     // Back to one: the item left selected loses its mark though its own row did not change.
-    strip.model.click(strip.item(0), Qt::ControlModifier);
+    strip.model.browsing().click(strip.item(0), Qt::ControlModifier);
     settle();
-    QCOMPARE(strip.model.selection(), QSet<QString>{strip.item(1)});
+    QCOMPARE(strip.model.browsing().selection(), QSet<QString>{strip.item(1)});
     QCOMPARE(strip.cell(0).chosen, false);
     QCOMPARE(strip.cell(1).chosen, false);
 }
 
 void TestThumbnailViews::likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip() {
     Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
-    strip.model.show(strip.item(2));
+    strip.model.browsing().show(strip.item(2));
     settle();
     QSignalSpy changed(&strip.rows, &QAbstractItemModel::dataChanged);
 
@@ -70,7 +72,7 @@ void TestThumbnailViews::likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip() {
     QCOMPARE(changed.size(), 0);
     QCOMPARE(strip.view.cells().cellSize(), Filmstrip::cellSize);
 
-    strip.model.toggleLike();
+    strip.model.likes().toggleLike();
     QVERIFY(drained(strip.model));
     settle();
     QCOMPARE(changed.size(), 1);
@@ -82,7 +84,7 @@ void TestThumbnailViews::likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip() {
 
 void TestThumbnailViews::theStripCentresTheCurrentItem() {
     Shown<Filmstrip> strip(numbered(60));
-    strip.model.show(strip.item(30));
+    strip.model.browsing().show(strip.item(30));
     settle();
     strip.view.resize(400, Filmstrip::height);
     strip.view.show();
@@ -90,7 +92,7 @@ void TestThumbnailViews::theStripCentresTheCurrentItem() {
     const int middle = strip.view.viewport()->width() / 2;
     QVERIFY(qAbs(strip.centreOf(30).x() - middle) <= 1);
 
-    strip.model.navigate(1);
+    strip.model.browsing().navigate(1);
     settle();
     QVERIFY(qAbs(strip.centreOf(31).x() - middle) <= 1);
 
@@ -105,17 +107,17 @@ void TestThumbnailViews::modifierClicksReachTheModel() {
     grid.view.resize(800, 600);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
-    grid.model.show(grid.item(1));
+    grid.model.browsing().show(grid.item(1));
     settle();
 
     QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::ControlModifier, grid.centreOf(3));
-    QCOMPARE(grid.model.selection(), QSet<QString>({grid.item(1), grid.item(3)}));
+    QCOMPARE(grid.model.browsing().selection(), QSet<QString>({grid.item(1), grid.item(3)}));
     QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, grid.centreOf(5));
-    QCOMPARE(grid.model.selection(),
+    QCOMPARE(grid.model.browsing().selection(),
              QSet<QString>({grid.item(1), grid.item(3), grid.item(4), grid.item(5)}));
     QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(0));
-    QCOMPARE(grid.model.selection(), QSet<QString>{grid.item(0)});
-    QCOMPARE(grid.model.currentURL(), grid.item(0));
+    QCOMPARE(grid.model.browsing().selection(), QSet<QString>{grid.item(0)});
+    QCOMPARE(grid.model.browsing().currentURL(), grid.item(0));
 }
 
 void TestThumbnailViews::columnCount_data() {
@@ -161,19 +163,19 @@ void TestThumbnailViews::doubleClickShowsTheItemAlone() {
     grid.view.resize(800, 600);
     grid.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
-    grid.model.setSelection({grid.item(0), grid.item(1)}, grid.item(0));
+    grid.model.browsing().setSelection({grid.item(0), grid.item(1)}, grid.item(0));
     settle();
 
     QTest::mouseDClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(4));
-    QCOMPARE(grid.model.selection(), QSet<QString>{grid.item(4)});
-    QCOMPARE(grid.model.currentURL(), grid.item(4));
+    QCOMPARE(grid.model.browsing().selection(), QSet<QString>{grid.item(4)});
+    QCOMPARE(grid.model.browsing().currentURL(), grid.item(4));
     QCOMPARE(grid.model.view().viewMode(), ViewMode::single);
 }
 
 void TestThumbnailViews::arrowingScrollsTheLeastNeeded() {
     Shown<GridView> grid(numbered(100));
     grid.model.view().setGridSize(90);
-    grid.model.show(grid.item(0));
+    grid.model.browsing().show(grid.item(0));
     settle();
     grid.view.resize(800, 400);
     grid.view.show();
@@ -186,7 +188,7 @@ void TestThumbnailViews::arrowingScrollsTheLeastNeeded() {
     int row = 0;
     while (viewport.contains(grid.view.visualRect(grid.rows.index(row + columns))))
         row += columns;
-    grid.model.show(grid.item(row + columns));
+    grid.model.browsing().show(grid.item(row + columns));
     settle();
     const QRect shown = grid.view.visualRect(grid.rows.index(row + columns));
     QVERIFY(viewport.contains(shown));
@@ -221,24 +223,24 @@ void TestThumbnailViews::menuEntries() {
     QFETCH(int, items);
     QFETCH(QStringList, liked);
     Shown<GridView> grid(numbered(4));
-    grid.model.setSelectedNames(QSet<QString>(liked.begin(), liked.end()));
+    grid.model.likes().setSelectedNames(QSet<QString>(liked.begin(), liked.end()));
     QSet<QString> selection;
     for (int row = 0; row < items; ++row)
         selection.insert(grid.item(row));
-    grid.model.setSelection(selection, grid.item(0));
+    grid.model.browsing().setSelection(selection, grid.item(0));
     settle();
     QTEST(grid.menu(0), "entries");
 }
 
 void TestThumbnailViews::likeFromOutsideTheSelectionLikesThatItemAlone() {
     Shown<Filmstrip> strip({"a.jpg", "b.jpg", "c.jpg"});
-    strip.model.setSelection({strip.item(0), strip.item(1)}, strip.item(0));
+    strip.model.browsing().setSelection({strip.item(0), strip.item(1)}, strip.item(0));
     settle();
     QCOMPARE(strip.menu(2).first(), "Open");
 
     strip.choose(2, "Like");
-    QCOMPARE(strip.model.selection(), QSet<QString>{strip.item(2)});
-    QCOMPARE(strip.model.currentURL(), strip.item(2));
+    QCOMPARE(strip.model.browsing().selection(), QSet<QString>{strip.item(2)});
+    QCOMPARE(strip.model.browsing().currentURL(), strip.item(2));
     QVERIFY(drained(strip.model));
     QCOMPARE(likedOnDisk(strip.opened.folder, strip.opened.liked), QStringList{"c.jpg"});
 }
@@ -289,20 +291,20 @@ void TestThumbnailViews::rowsTellAssistiveTechnologyWhatIsSelected() {
             rows.append(list->tableInterface()->cellAt(row, 0)->state().selected);
         return rows;
     };
-    strip.model.show(strip.item(1));
+    strip.model.browsing().show(strip.item(1));
     settle();
     QCOMPARE(selected(), QList<bool>({false, true, false}));
     QCOMPARE(list->tableInterface()->cellAt(1, 0)->text(QAccessible::Name), QString("b.jpg"));
 
-    strip.model.setSelection({strip.item(0), strip.item(2)}, strip.item(2));
+    strip.model.browsing().setSelection({strip.item(0), strip.item(2)}, strip.item(2));
     settle();
     QCOMPARE(selected(), QList<bool>({true, false, true}));
     // Back to one: the current item alone, as the marks show.
-    strip.model.click(strip.item(0), Qt::NoModifier);
+    strip.model.browsing().click(strip.item(0), Qt::NoModifier);
     settle();
     QCOMPARE(selected(), QList<bool>({true, false, false}));
     // The mark follows the current item.
-    strip.model.show(strip.item(2));
+    strip.model.browsing().show(strip.item(2));
     settle();
     QCOMPARE(selected(), QList<bool>({false, false, true}));
 }
@@ -314,7 +316,7 @@ void TestThumbnailViews::picturesJustOffScreenLoadAndFarOnesNever() {
     for (int row = 0; row < 300; ++row)
         fixtures::writeImage(grid.item(row), 32, 24);
     grid.model.view().setGridSize(90);
-    grid.model.show(grid.item(0));
+    grid.model.browsing().show(grid.item(0));
     settle();
     grid.view.resize(800, 400);
     grid.view.show();

@@ -2,6 +2,7 @@
 // what the drop does to real folders through the real model.
 #include "change_fixtures.h"
 #include "core/folder_order.h"
+#include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -222,7 +223,7 @@ void TestTreeDrop::droppingBetweenFilesStoresTheOrder() {
     fixtures::writeFile(opened.root.filePath("other/2.jpg"), "the other one");
     if (dragged.contains("other/2.jpg")) {
         QVERIFY(QFile::remove(opened.item("2.jpg")));
-        model.setImages(opened.items({"1.jpg", "3.jpg", "4.jpg"}));
+        model.browsing().setImages(opened.items({"1.jpg", "3.jpg", "4.jpg"}));
     }
     const QStringList files = opened.items({"1.jpg", "2.jpg", "3.jpg", "4.jpg"});
     const Tree tree{opened.folder};
@@ -235,7 +236,7 @@ void TestTreeDrop::droppingBetweenFilesStoresTheOrder() {
     QVERIFY(outcome.taken);
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(FolderOrder::names(opened.folder), std::optional(order));
-    QCOMPARE(model.images(), opened.items(order));
+    QCOMPARE(model.browsing().images(), opened.items(order));
     QList<SidebarItem> moved;
     for (const QString& file : dragged)
         moved.append(tree.item(opened.item(paths::lastComponent(file))));
@@ -328,7 +329,7 @@ void TestTreeDrop::anArrivalNamedLikeAFileHereIsRefused() {
     QVERIFY(outcome.taken);
     QVERIFY(outcome.highlighted.isEmpty());
     QVERIFY(!FolderOrder::names(opened.folder));
-    QCOMPARE(model.images(), files);
+    QCOMPARE(model.browsing().images(), files);
     QCOMPARE(fixtures::readFile(opened.item("2.jpg")), QByteArray("2.jpg"));
     QCOMPARE(fixtures::readFile(namesake), QByteArray("the other one"));
     QVERIFY(model.changes().undoStack().isEmpty());

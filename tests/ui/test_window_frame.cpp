@@ -1,4 +1,7 @@
 #include "app/shell_fixtures.h"
+#include "model/browsing.h"
+#include "model/files.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/icon_theme.h"
 #include "platform/symbols.h"
@@ -142,10 +145,10 @@ void TestWindowFrame::historyMenuGoesBackSeveralSteps() {
     for (const char* name : {"two", "three", "four"}) {
         folders.append(app->dir.filePath(name));
         shell::makePhotos(folders.last(), 1);
-        model.open(folders.last());
-        QTRY_COMPARE_WITH_TIMEOUT(model.folder(), std::optional(folders.last()), 10000);
+        model.browsing().open(folders.last());
+        QTRY_COMPARE_WITH_TIMEOUT(model.browsing().folder(), std::optional(folders.last()), 10000);
     }
-    QTRY_COMPARE(model.backHistory(), folders.mid(0, 3));
+    QTRY_COMPARE(model.browsing().backHistory(), folders.mid(0, 3));
     settle();
     QToolButton* back = button(app->window(), "back");
     QVERIFY(back->isEnabled());
@@ -155,17 +158,17 @@ void TestWindowFrame::historyMenuGoesBackSeveralSteps() {
     QCOMPARE(entries.at(0)->text(), QStringLiteral("three"));
 
     back->click();
-    QTRY_COMPARE_WITH_TIMEOUT(model.folder(), std::optional(folders.at(2)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(model.browsing().folder(), std::optional(folders.at(2)), 10000);
     settle();
     QVERIFY(button(app->window(), "forward")->isEnabled());
     QCOMPARE(back->menu()->actions().size(), 2);
     button(app->window(), "forward")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(model.folder(), std::optional(folders.at(3)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(model.browsing().folder(), std::optional(folders.at(3)), 10000);
     settle();
     back->menu()->actions().at(2)->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(model.folder(), std::optional(folders.at(0)), 10000);
-    QCOMPARE(model.backHistory(), QStringList());
-    QCOMPARE(model.forwardHistory().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(model.browsing().folder(), std::optional(folders.at(0)), 10000);
+    QCOMPARE(model.browsing().backHistory(), QStringList());
+    QCOMPARE(model.browsing().forwardHistory().size(), 3);
     settle();
     QVERIFY(!back->isEnabled());
 }
@@ -183,8 +186,8 @@ void TestWindowFrame::multiSelectionWithLikedCurrent() {
     QVERIFY(like->isEnabled() && trash->isEnabled());
 
     like->click();
-    QTRY_VERIFY_WITH_TIMEOUT(model.likePulse() > 0, 10000);
-    model.setSelection({app->photos.at(0), app->photos.at(2)}, app->photos.at(0));
+    QTRY_VERIFY_WITH_TIMEOUT(model.likes().likePulse() > 0, 10000);
+    model.browsing().setSelection({app->photos.at(0), app->photos.at(2)}, app->photos.at(0));
     settle();
     QCOMPARE(like->text(), QStringLiteral("Unlike"));
     QCOMPARE(like->toolTip(), QStringLiteral("Unlike (F)"));
@@ -267,7 +270,7 @@ void TestWindowFrame::groupAlertStartsFromDefaultName() {
     WindowAlerts& alerts = app->window().frame().alerts();
     QDialog& alert = alerts.groupAlert();
     for (const char* how : {"cancel", "escape"}) {
-        model.setGroupPrompt(app->photos);
+        model.files().setGroupPrompt(app->photos);
         QTRY_VERIFY(alert.isVisible());
         QCOMPARE(alerts.groupName().text(), QStringLiteral("New Folder With Items"));
         const QString message = alert.findChildren<QLabel*>().at(1)->text();
@@ -280,7 +283,7 @@ void TestWindowFrame::groupAlertStartsFromDefaultName() {
         else
             QTest::keyClick(&alerts.groupName(), Qt::Key_Escape);
         QTRY_VERIFY(!alert.isVisible());
-        QCOMPARE(model.groupPrompt(), std::nullopt);
+        QCOMPARE(model.files().groupPrompt(), std::nullopt);
         settle();
     }
     QCOMPARE(QDir(app->dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
@@ -294,20 +297,20 @@ void TestWindowFrame::groupAlertCreates() {
     QDialog& alert = alerts.groupAlert();
 
     // A blank name closes the alert; the model says why it made nothing.
-    model.setGroupPrompt(app->photos);
+    model.files().setGroupPrompt(app->photos);
     QTRY_VERIFY(alert.isVisible());
     alerts.groupName().setText("   ");
     buttonNamed(alert, "Create")->click();
     QTRY_VERIFY(alerts.errorAlert().isVisible());
     QVERIFY(!alert.isVisible());
-    QCOMPARE(model.groupPrompt(), std::nullopt);
+    QCOMPARE(model.files().groupPrompt(), std::nullopt);
     QCOMPARE(alerts.errorAlert().informativeText(),
              QStringLiteral("Folder names can’t be empty or contain “/”."));
     alerts.errorAlert().button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!alerts.errorAlert().isVisible());
 
     // Return takes the default button, Create.
-    model.setGroupPrompt(app->photos);
+    model.files().setGroupPrompt(app->photos);
     QTRY_VERIFY(alert.isVisible());
     alerts.groupName().setText("Picks");
     QTest::keyClick(&alerts.groupName(), Qt::Key_Return);
@@ -317,7 +320,7 @@ void TestWindowFrame::groupAlertCreates() {
                                  10000);
     for (const QString& photo : app->photos)
         QVERIFY(QFileInfo::exists(photo));
-    QCOMPARE(model.groupPrompt(), std::nullopt);
+    QCOMPARE(model.files().groupPrompt(), std::nullopt);
 }
 
 void TestWindowFrame::dropOpensFirstFile() {
@@ -342,9 +345,9 @@ void TestWindowFrame::dropOpensFirstFile() {
     QVERIFY(dragIn(window, *data));
     QVERIFY(drop(window, *data));
     QVERIFY(!outline.isLit());
-    QTRY_COMPARE_WITH_TIMEOUT(model.currentURL(), std::optional(photos.at(2)), 10000);
-    QCOMPARE(model.images(), photos);
-    QCOMPARE(model.backHistory(), QStringList{app->dir.path()});
+    QTRY_COMPARE_WITH_TIMEOUT(model.browsing().currentURL(), std::optional(photos.at(2)), 10000);
+    QCOMPARE(model.browsing().images(), photos);
+    QCOMPARE(model.browsing().backHistory(), QStringList{app->dir.path()});
 }
 
 void TestWindowFrame::dropRefusesWhatIsNoLocalFile_data() {
@@ -377,8 +380,8 @@ void TestWindowFrame::dropRefusesWhatIsNoLocalFile() {
     // A drop that is taken opens on a later turn of the event loop: that turn comes here, and
     // an open would be scanning or done.
     QCoreApplication::sendPostedEvents();
-    QVERIFY(!app->model().isScanning());
-    QCOMPARE(app->model().folder(), std::optional(app->dir.path()));
+    QVERIFY(!app->model().browsing().isScanning());
+    QCOMPARE(app->model().browsing().folder(), std::optional(app->dir.path()));
 }
 
 void TestWindowFrame::dragFromInsideLightsNoOutline() {
@@ -393,7 +396,8 @@ void TestWindowFrame::dragFromInsideLightsNoOutline() {
     QVERIFY(!window.frame().dropOutline().isLit());
     // Dropped on the window, it opens all the same.
     QVERIFY(drop(window, *data));
-    QTRY_COMPARE_WITH_TIMEOUT(app->model().currentURL(), std::optional(photos.first()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app->model().browsing().currentURL(), std::optional(photos.first()),
+                              10000);
 }
 
 void TestWindowFrame::viewerBackgroundFollowsSetting_data() {

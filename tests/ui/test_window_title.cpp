@@ -1,4 +1,6 @@
 #include "model/browse_fixtures.h"
+#include "model/browsing.h"
+#include "model/likes.h"
 #include "model/projects.h"
 #include "support/test_home.h"
 #include "ui/window/window_title.h"
@@ -57,13 +59,13 @@ void TestWindowTitle::folderPosition() {
     QFETCH(int, liked);
     QFETCH(bool, onlyLiked);
     QFETCH(QString, subtitle);
-    m_model.setOnlySelected(false);
+    m_model.browsing().setOnlySelected(false);
     QSet<QString> names;
     for (int i = 0; i < liked; ++i)
         names.insert(paths::lastComponent(m_photos.at(i)));
-    m_model.setSelectedNames(names);
-    m_model.setOnlySelected(onlyLiked);
-    m_model.setCurrentURL(m_photos.at(current));
+    m_model.likes().setSelectedNames(names);
+    m_model.browsing().setOnlySelected(onlyLiked);
+    m_model.browsing().setCurrentURL(m_photos.at(current));
     QCOMPARE(WindowTitle::title(m_model), QStringLiteral("Trip 2024"));
     QCOMPARE(WindowTitle::subtitle(m_model), subtitle);
     QCOMPARE(WindowTitle::joined(WindowTitle::title(m_model), subtitle),
@@ -92,9 +94,9 @@ void TestWindowTitle::projectPage() {
 }
 
 void TestWindowTitle::removedProjectFallsBackToPosition() {
-    m_model.setOnlySelected(false);
-    m_model.setSelectedNames({});
-    m_model.setCurrentURL(m_photos.at(0));
+    m_model.browsing().setOnlySelected(false);
+    m_model.likes().setSelectedNames({});
+    m_model.browsing().setCurrentURL(m_photos.at(0));
     m_model.projects().setProjects({});
     m_model.projects().setProjectPage(ProjectPage{m_folder + "/gone.mp4", ProjectShelf::music});
     QCOMPARE(WindowTitle::subtitle(m_model), QStringLiteral("1 / 41"));

@@ -1,7 +1,10 @@
 #include "ui/commands/commands.h"
 
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/share.h"
 #include "ui/commands/command_state.h"
@@ -40,7 +43,7 @@ Command::Read<QString> either(const QStringList& titles, bool State::*on) {
 
 void addFile(QList<Command>& list) {
     Command open = titled("open", "Open…", {ctrl(Qt::Key_O)});
-    open.run = [](GalleryModel& model) { model.chooseFile(); };
+    open.run = [](GalleryModel& model) { model.browsing().chooseFile(); };
     list.append(open);
     Command clear = titled("clearRecents", "Clear Menu");
     clear.titles.append(tr("Clear Recents"));
@@ -50,7 +53,7 @@ void addFile(QList<Command>& list) {
         return std::any_of(state.recentFolders.begin(), state.recentFolders.end(),
                            [&](const QString& folder) { return folder != state.folder; });
     };
-    clear.run = [](GalleryModel& model) { model.clearRecents(); };
+    clear.run = [](GalleryModel& model) { model.browsing().clearRecents(); };
     list.append(clear);
     // Importing needs the project model, which the video half brings.
     Command importing =
@@ -61,8 +64,8 @@ void addFile(QList<Command>& list) {
     rename.symbols = {QStringLiteral("pencil")};
     rename.enabled = &State::hasCurrent;
     rename.run = [](GalleryModel& model) {
-        if (const std::optional<QString> current = model.currentURL())
-            model.requestRename(*current, false, std::nullopt);
+        if (const std::optional<QString> current = model.browsing().currentURL())
+            model.files().requestRename(*current, false, std::nullopt);
     };
     list.append(rename);
     Command reveal =
@@ -73,7 +76,7 @@ void addFile(QList<Command>& list) {
     list.append(reveal);
     Command newFolder = titled("newFolder", "New Folder…", {ctrl(Qt::Key_N, Qt::ShiftModifier)});
     newFolder.symbols = {QStringLiteral("folder.badge.plus")};
-    newFolder.run = [](GalleryModel& model) { model.createFolder(); };
+    newFolder.run = [](GalleryModel& model) { model.files().createFolder(); };
     list.append(newFolder);
     // Ctrl+Alt in place of Command-Control: desktops keep Super for themselves.
     Command group = titled("newFolderWithSelection", "New Folder with Selection (%1 Items)…",
@@ -85,21 +88,21 @@ void addFile(QList<Command>& list) {
     group.enabled = [](const State& state) {
         return state.selectedItemsCount > 0 && !state.isSaving;
     };
-    group.run = [](GalleryModel& model) { model.groupSelection(); };
+    group.run = [](GalleryModel& model) { model.files().groupSelection(); };
     list.append(group);
     const auto hasFolder = [](const State& state) { return state.folder.has_value(); };
     Command choose = titled("chooseDestination", "Choose Destination Folder…");
     choose.titles.append(tr("Choose Another Folder…"));
     choose.symbols = {QStringLiteral("folder")};
     choose.enabled = hasFolder;
-    choose.run = [](GalleryModel& model) { model.chooseDestination(); };
+    choose.run = [](GalleryModel& model) { model.likes().chooseDestination(); };
     list.append(choose);
     Command show =
         titled("showDestination", "Show Destination Folder", {ctrl(Qt::Key_F, Qt::ShiftModifier)});
     show.titles.append(tr("Show in File Manager"));
     show.symbols = {QStringLiteral("folder")};
     show.enabled = hasFolder;
-    show.run = [](GalleryModel& model) { model.revealSelections(); };
+    show.run = [](GalleryModel& model) { model.likes().revealSelections(); };
     list.append(show);
     list.append(titled("closeWindow", "Close Window", {ctrl(Qt::Key_W)}));
     list.append(titled("quit", "Quit", {ctrl(Qt::Key_Q)}));
@@ -130,12 +133,12 @@ void addEdit(QList<Command>& list) {
     remove.enabled = [](const State&) { return false; };
     list.append(remove);
     Command selectAll = titled("selectAll", "Select All", {ctrl(Qt::Key_A)});
-    selectAll.run = [](GalleryModel& model) { model.selectAll(); };
+    selectAll.run = [](GalleryModel& model) { model.browsing().selectAll(); };
     list.append(selectAll);
     Command undoAll = titled("undoAllLikes", "Undo All Likes…");
     undoAll.symbols = {QStringLiteral("arrow.uturn.backward")};
     undoAll.enabled = &State::canUndoAllSelections;
-    undoAll.run = [](GalleryModel& model) { model.requestUndoAllSelections(); };
+    undoAll.run = [](GalleryModel& model) { model.likes().requestUndoAllSelections(); };
     list.append(undoAll);
     list.append(titled("settings", "Settings…", {ctrl(Qt::Key_Comma)}));
 }
@@ -157,11 +160,11 @@ Command viewMode(const char* name, const char* title, const char* label, ViewMod
 void addView(QList<Command>& list) {
     Command all = titled("showAll", "All", {ctrl(Qt::Key_1)});
     all.enabled = &State::hasImages;
-    all.run = [](GalleryModel& model) { model.setFilter(false); };
+    all.run = [](GalleryModel& model) { model.browsing().setFilter(false); };
     list.append(all);
     Command liked = titled("showLiked", "Liked", {ctrl(Qt::Key_2)});
     liked.enabled = &State::hasImages;
-    liked.run = [](GalleryModel& model) { model.setFilter(true); };
+    liked.run = [](GalleryModel& model) { model.browsing().setFilter(true); };
     list.append(liked);
     list.append(viewMode("viewSingle", "as Single Item", "Single", ViewMode::single, Qt::Key_1));
     list.append(viewMode("viewGrid", "as Grid", "Grid", ViewMode::grid, Qt::Key_2));
@@ -218,20 +221,20 @@ void addGo(QList<Command>& list) {
     back.tipKeys = {back.name};
     back.symbols = {QStringLiteral("chevron.backward")};
     back.enabled = [](const State& state) { return !state.backHistory.isEmpty(); };
-    back.run = [](GalleryModel& model) { model.goBack(); };
+    back.run = [](GalleryModel& model) { model.browsing().goBack(); };
     list.append(back);
     Command forward = titled("forward", "Forward", {ctrl(Qt::Key_BracketRight)});
     forward.tip = tr("Next folder");
     forward.tipKeys = {forward.name};
     forward.symbols = {QStringLiteral("chevron.forward")};
     forward.enabled = [](const State& state) { return !state.forwardHistory.isEmpty(); };
-    forward.run = [](GalleryModel& model) { model.goForward(); };
+    forward.run = [](GalleryModel& model) { model.browsing().goForward(); };
     list.append(forward);
     Command up =
         titled("enclosingFolder", "Enclosing Folder",
                {ctrl(Qt::Key_Up), QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_Up))});
     up.enabled = &State::hasParent;
-    up.run = [](GalleryModel& model) { model.goUp(); };
+    up.run = [](GalleryModel& model) { model.browsing().goUp(); };
     list.append(up);
     Command trash = titled("trashFolder", "Trash");
     trash.run = [](GalleryModel&) { GalleryModel::showTrash(); };
@@ -243,7 +246,7 @@ void addGo(QList<Command>& list) {
         go.keys = {place.keys};
         go.enabled = [exists = place.exists](const State&) { return exists; };
         go.run = [path = place.path](GalleryModel& model) {
-            model.open(path, HistoryStep::newStep);
+            model.browsing().open(path, HistoryStep::newStep);
         };
         list.append(go);
     }
@@ -271,7 +274,7 @@ void addPhoto(QList<Command>& list) {
         return symbols.at(state.isCurrentSelected ? 1 : 0);
     };
     like.enabled = &State::canEdit;
-    like.run = [](GalleryModel& model) { model.toggleLike(); };
+    like.run = [](GalleryModel& model) { model.likes().toggleLike(); };
     list.append(like);
     Command likeAndNext = titled("likeAndNext", "Like and Go to Next", {Qt::Key_Space});
     // Space plays and pauses a video.
@@ -279,15 +282,15 @@ void addPhoto(QList<Command>& list) {
         return state.isVideo ? QList<QKeySequence>{} : keys;
     };
     likeAndNext.enabled = &State::canEdit;
-    likeAndNext.run = [](GalleryModel& model) { model.selectCurrent(true); };
+    likeAndNext.run = [](GalleryModel& model) { model.likes().selectCurrent(true); };
     list.append(likeAndNext);
     Command previous = titled("previous", "Previous Item", {Qt::Key_Left});
     previous.enabled = &State::canGoPrevious;
-    previous.run = [](GalleryModel& model) { model.navigate(-1); };
+    previous.run = [](GalleryModel& model) { model.browsing().navigate(-1); };
     list.append(previous);
     Command next = titled("next", "Next Item", {Qt::Key_Right});
     next.enabled = &State::canGoNext;
-    next.run = [](GalleryModel& model) { model.navigate(1); };
+    next.run = [](GalleryModel& model) { model.browsing().navigate(1); };
     list.append(next);
     // Delete, as file managers use it.
     Command trash = titled("trash", "Move to Trash", {Qt::Key_Delete});
@@ -305,7 +308,7 @@ void addPhoto(QList<Command>& list) {
     filter.titles.append(tr("Show All"));
     filter.titleIn = either(filter.titles, &State::onlySelected);
     filter.enabled = &State::hasImages;
-    filter.run = [](GalleryModel& model) { model.toggleFilter(); };
+    filter.run = [](GalleryModel& model) { model.browsing().toggleFilter(); };
     list.append(filter);
 }
 
@@ -369,7 +372,7 @@ void addOthers(QList<Command>& list) {
     for (const Sharing& each : sharing) {
         Command command = titled(each.name, each.title);
         command.run = [how = each.how](GalleryModel& model) {
-            how(model.currentURL().value_or(QString()));
+            how(model.browsing().currentURL().value_or(QString()));
         };
         list.append(command);
     }

@@ -1,6 +1,9 @@
 #include "ui/common/item_menu.h"
 
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
@@ -24,7 +27,7 @@ int unlikedCount(const QStringList& items, const QSet<QString>& likedNames) {
 void select(GalleryModel& model, const QStringList& items) {
     const std::optional<QString> current =
         items.size() == 1 ? std::optional(items.first()) : std::nullopt;
-    model.setSelection(QSet<QString>(items.begin(), items.end()), current);
+    model.browsing().setSelection(QSet<QString>(items.begin(), items.end()), current);
 }
 
 // The entry of the command under its title for the items.
@@ -47,25 +50,26 @@ CommandState ItemMenu::forItems(const QStringList& items, const QSet<QString>& l
 QMenu* ItemMenu::make(GalleryModel& model, const QStringList& items, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const bool one = items.size() == 1;
-    const CommandState state = forItems(items, model.selectedNames());
+    const CommandState state = forItems(items, model.likes().selectedNames());
     if (one) {
         CommandMenu::add(*menu, QStringLiteral("openItem"), [&model, items] {
-            model.showItem(items.first());
+            model.browsing().showItem(items.first());
             model.view().setViewMode(ViewMode::single);
         });
     }
     QAction* like = add(*menu, "like", state, [&model, items] {
         select(model, items);
-        model.toggleLike();
+        model.likes().toggleLike();
     });
     // Struck through where choosing it unlikes.
     if (state.isCurrentSelected)
         like->setIcon(Symbols::icon(Commands::get(QStringLiteral("like")).symbols.at(2)));
-    add(*menu, "newFolderWithSelection", state, [&model, items] { model.setGroupPrompt(items); });
+    add(*menu, "newFolderWithSelection", state,
+        [&model, items] { model.files().setGroupPrompt(items); });
     // The project submenu joins here, after the new-folder entry.
     if (one) {
         add(*menu, "rename", state,
-            [&model, items] { model.requestRename(items.first(), false, std::nullopt); });
+            [&model, items] { model.files().requestRename(items.first(), false, std::nullopt); });
     }
     add(*menu, "showInFileManager", state, [items] { Reveal::showItems(items); });
     menu->addSeparator();

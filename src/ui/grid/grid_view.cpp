@@ -1,5 +1,6 @@
 #include "ui/grid/grid_view.h"
 
+#include "model/browsing.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
@@ -124,6 +125,6 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid())
         return;
-    gallery().show(pathAt(index), false);
+    gallery().browsing().show(pathAt(index), false);
     gallery().view().setViewMode(::ViewMode::single);
 }

@@ -1,5 +1,7 @@
 #include "ui/grid/thumbnail_view.h"
 
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
@@ -21,8 +23,8 @@ ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImageP
       m_delegate(new ThumbnailDelegate(*m_loader, this)),
       m_motion(new CellMotion(viewport(),
                               [this] { return QPoint(horizontalOffset(), verticalOffset()); })),
-      m_refresh(new Coalescer([this] { refresh(); }, this)), m_current(model.currentURL()),
-      m_multi(model.isMultiSelection()) {
+      m_refresh(new Coalescer([this] { refresh(); }, this)),
+      m_current(model.browsing().currentURL()), m_multi(model.browsing().isMultiSelection()) {
     setModel(&rows);
     setItemDelegate(m_delegate);
     m_delegate->setMotion(m_motion);
@@ -60,7 +62,7 @@ QModelIndex ThumbnailView::currentRow() const {
 }
 
 void ThumbnailView::refresh() {
-    const bool multi = m_model.isMultiSelection();
+    const bool multi = m_model.browsing().isMultiSelection();
     if (multi != m_multi) {
         // A cell keeps its own selection mark when the selection shrinks to one; all redraw.
         m_multi = multi;
@@ -70,9 +72,9 @@ void ThumbnailView::refresh() {
     }
     follow();
     markRows();
-    if (m_model.currentURL() == m_current)
+    if (m_model.browsing().currentURL() == m_current)
         return;
-    m_current = m_model.currentURL();
+    m_current = m_model.browsing().currentURL();
     if (isVisible())
         reveal(currentRow(), false);
 }
@@ -80,8 +82,8 @@ void ThumbnailView::refresh() {
 // Assistive technology reads a row as selected while its cell is current or chosen. The view's
 // own selection carries that; clicks never change it, the model's selection does.
 void ThumbnailView::markRows() {
-    QSet<QString> marked = m_multi ? m_model.selection() : QSet<QString>();
-    if (const std::optional<QString> current = m_model.currentURL())
+    QSet<QString> marked = m_multi ? m_model.browsing().selection() : QSet<QString>();
+    if (const std::optional<QString> current = m_model.browsing().currentURL())
         marked.insert(*current);
     if (marked == m_marked)
         return;
@@ -137,7 +139,7 @@ void ThumbnailView::showEvent(QShowEvent* event) {
 void ThumbnailView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid())
-        m_model.click(pathAt(index), QGuiApplication::keyboardModifiers());
+        m_model.browsing().click(pathAt(index), QGuiApplication::keyboardModifiers());
 }
 
 // The second click of a double click is a click too.
@@ -156,7 +158,7 @@ void ThumbnailView::mouseReleaseEvent(QMouseEvent* event) {
 
 QMenu* ThumbnailView::menuFor(int row) {
     const QString path = pathAt(m_rows.index(row));
-    return ItemMenu::make(m_model, m_model.menuItems(path), this);
+    return ItemMenu::make(m_model, m_model.files().menuItems(path), this);
 }
 
 void ThumbnailView::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,7 +1,9 @@
 #include "ui/inspector/inspector_view.h"
 
 #include "core/time_text.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "platform/symbols.h"
@@ -98,7 +100,7 @@ void InspectorView::hideEvent(QHideEvent* event) {
 }
 
 void InspectorView::refresh() {
-    if (isVisible() && m_model.currentURL() != m_loadingFor)
+    if (isVisible() && m_model.browsing().currentURL() != m_loadingFor)
         startLoading();
     const Shown shown = current();
     if (m_shown == shown)
@@ -110,7 +112,7 @@ void InspectorView::refresh() {
 void InspectorView::startLoading() {
     m_loading.cancel();
     m_loading = TaskHandle();
-    m_loadingFor = m_model.currentURL();
+    m_loadingFor = m_model.browsing().currentURL();
     if (!m_loadingFor) {
         m_info = PhotoInfo();
         return;
@@ -126,7 +128,7 @@ QCoro::Task<> InspectorView::load(QString url, TaskHandle handle) {
         return reader(url);
     });
     const Result<PhotoInfo> read = co_await work;
-    if (handle.isCancelled() || m_model.currentURL() != url || !read)
+    if (handle.isCancelled() || m_model.browsing().currentURL() != url || !read)
         co_return;
     m_info = *read;
     emit infoStored();
@@ -134,7 +136,7 @@ QCoro::Task<> InspectorView::load(QString url, TaskHandle handle) {
 }
 
 InspectorView::Shown InspectorView::current() const {
-    Shown shown{m_model.currentURL(), m_info, m_model.isCurrentSelected(), 0};
+    Shown shown{m_model.browsing().currentURL(), m_info, m_model.browsing().isCurrentSelected(), 0};
     if (shown.url) {
         const QString name = paths::lastComponent(*shown.url);
         for (const ClipRecord& clip : m_model.editing().clipRecords())

@@ -1,5 +1,6 @@
 #include "ui/rename/floating_rename_field.h"
 
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
 #include "platform/symbols.h"
@@ -22,11 +23,12 @@ constexpr int margin = HudBackground::shadowMargin;
 } // namespace
 
 FloatingRenameField::FloatingRenameField(const QString& url, GalleryModel& model, QWidget* parent)
-    : QWidget(parent), m_url(url),
-      m_field(new InlineRenameField(
-          paths::lastComponent(url),
-          [&model, url](const std::optional<QString>& name) { model.finishRename(url, name); },
-          this)) {
+    : QWidget(parent), m_url(url), m_field(new InlineRenameField(
+                                       paths::lastComponent(url),
+                                       [&model, url](const std::optional<QString>& name) {
+                                           model.files().finishRename(url, name);
+                                       },
+                                       this)) {
     setObjectName(QStringLiteral("floatingRename"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "ui/rename/floating_rename_host.h"
 
 #include "core/motion.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "ui/common/hud_background.h"
@@ -36,13 +37,13 @@ FloatingRenameHost::FloatingRenameHost(GalleryModel& model, QWidget* parent)
     setObjectName(QStringLiteral("floatingRenameHost"));
     setAttribute(Qt::WA_NoSystemBackground);
     parent->installEventFilter(this);
-    connect(&model.renameState(), &RenameState::willChange, m_refresh, &Coalescer::trigger);
+    connect(&model.files().renameState(), &RenameState::willChange, m_refresh, &Coalescer::trigger);
     hide();
     refresh();
 }
 
 void FloatingRenameHost::refresh() {
-    const RenameState& state = m_model.renameState();
+    const RenameState& state = m_model.files().renameState();
     const std::optional<QString> url = state.inSidebar() ? std::nullopt : state.url();
     if (m_field && url == m_field->url())
         return;

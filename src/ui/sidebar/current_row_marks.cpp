@@ -1,5 +1,6 @@
 #include "ui/sidebar/current_row_marks.h"
 
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 
 #include <utility>
@@ -11,7 +12,7 @@ void CurrentRowMarks::follow(GalleryModel& model) {
         return;
     disconnect(m_subscription);
     m_model = &model;
-    setCurrent(model.currentURL());
+    setCurrent(model.browsing().currentURL());
     m_subscription =
         connect(&model, &GalleryModel::currentURLChanged, this, &CurrentRowMarks::setCurrent);
 }

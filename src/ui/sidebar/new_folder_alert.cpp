@@ -1,6 +1,7 @@
 #include "ui/sidebar/new_folder_alert.h"
 
 #include "core/display_names.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
 
 #include <QDialogButtonBox>
@@ -48,6 +49,7 @@ NewFolderAlert* NewFolderAlert::ask(GalleryModel& model, const QString& parentFo
 // The alert is gone before the model answers, so a refusal's message is not shown behind it.
 void NewFolderAlert::create() {
     accept();
-    if (const std::optional<QString> folder = m_model.createFolder(m_name->text(), m_parent))
+    if (const std::optional<QString> folder =
+            m_model.files().createFolder(m_name->text(), m_parent))
         emit created(m_parent, *folder);
 }

@@ -1,7 +1,10 @@
 #include "ui/sidebar/sidebar_menu.h"
 
 #include "core/display_names.h"
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
 #include "ui/commands/command_menu.h"
@@ -46,7 +49,7 @@ void addLikedEntries(QMenu& menu, GalleryModel& model) {
                               model);
     // Where the likes go, under its title in a file manager's terms.
     addCommand(
-        menu, "showDestination", [&model] { model.revealSelections(); }, 1);
+        menu, "showDestination", [&model] { model.likes().revealSelections(); }, 1);
     menu.addSeparator();
     const Command& undoAll = Commands::get(QStringLiteral("undoAllLikes"));
     CommandMenu::add(menu, undoAll, undoAll.title(), [&model, &undoAll] {
@@ -64,7 +67,7 @@ void addTreeEntries(QMenu& menu, GalleryModel& model, const SidebarItem& row, co
         if (context.addToProject)
             context.addToProject(menu, {url});
         addCommand(menu, "rename", [&model, url, id = SidebarHighlight::rowIdentifier(node)] {
-            model.requestRename(url, true, id);
+            model.files().requestRename(url, true, id);
         });
     }
     addCommand(menu, "showInFileManager", [url] { Reveal::showItems({url}); });
@@ -78,15 +81,15 @@ void addRecentsEntries(QMenu& menu, GalleryModel& model, const Node& node) {
     const QString url = node.url;
     if (url == node.root) {
         QAction* remove =
-            addCommand(menu, "removeRecent", [&model, url] { model.forgetRecent(url); });
-        remove->setEnabled(model.folder() != url);
+            addCommand(menu, "removeRecent", [&model, url] { model.browsing().forgetRecent(url); });
+        remove->setEnabled(model.browsing().folder() != url);
     }
     addCommand(
-        menu, "clearRecents", [&model] { model.clearRecents(); }, 1);
+        menu, "clearRecents", [&model] { model.browsing().clearRecents(); }, 1);
 }
 
 QMenu* makeMany(GalleryModel& model, const QList<SidebarItem>& rows, QWidget* parent) {
-    const SidebarMenu::Many many = SidebarMenu::many(rows, model.imageSet());
+    const SidebarMenu::Many many = SidebarMenu::many(rows, model.browsing().imageSet());
     if (!many.files.isEmpty())
         return ItemMenu::make(model, many.files, parent);
     auto* menu = new QMenu(parent);
@@ -139,7 +142,7 @@ QMenu* SidebarMenu::make(GalleryModel& model, const QList<SidebarItem>& rows,
         return makeMany(model, rows, parent);
     const std::optional<SidebarItem> row =
         rows.isEmpty() ? std::nullopt : std::optional(rows.first());
-    switch (kind(row, model.imageSet())) {
+    switch (kind(row, model.browsing().imageSet())) {
     case Kind::none:
         return nullptr;
     case Kind::liked: {
@@ -167,15 +170,15 @@ QMenu* SidebarMenu::make(GalleryModel& model, const QList<SidebarItem>& rows,
 }
 
 void SidebarMenu::addLikesGoTo(QMenu& menu, GalleryModel& model) {
-    const std::optional<QString>& chosen = model.destination();
-    addDestination(menu, model.defaultDestinationName(), !chosen,
-                   [&model] { model.switchDestination(std::nullopt); });
-    for (const QString& folder : model.recentDestinations()) {
+    const std::optional<QString>& chosen = model.likes().destination();
+    addDestination(menu, model.likes().defaultDestinationName(), !chosen,
+                   [&model] { model.likes().switchDestination(std::nullopt); });
+    for (const QString& folder : model.likes().recentDestinations()) {
         addDestination(menu, DisplayNames::name(folder), chosen == folder,
-                       [&model, folder] { model.switchDestination(folder); });
+                       [&model, folder] { model.likes().switchDestination(folder); });
     }
     menu.addSeparator();
-    addCommand(menu, "newFolder", [&model] { model.createFolder(); });
+    addCommand(menu, "newFolder", [&model] { model.files().createFolder(); });
     addCommand(
-        menu, "chooseDestination", [&model] { model.chooseDestination(); }, 1);
+        menu, "chooseDestination", [&model] { model.likes().chooseDestination(); }, 1);
 }

@@ -1,7 +1,9 @@
 #include "ui/sidebar/sidebar_model.h"
 
 #include "core/display_names.h"
+#include "model/browsing.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/rename_state.h"
 #include "model/sidebar_live.h"
@@ -41,7 +43,7 @@ SidebarModel::SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRow
           this)) {
     placeSections();
     connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
-    connect(&model.renameState(), &RenameState::willChange, m_refresh, &Coalescer::trigger);
+    connect(&model.files().renameState(), &RenameState::willChange, m_refresh, &Coalescer::trigger);
     connect(&model.sidebarLive(), &SidebarLive::willChange, m_liveRefresh, &Coalescer::trigger);
     connect(&model, &GalleryModel::folderContentsChanged, this, &SidebarModel::refreshFolder);
     connect(&model, &GalleryModel::folderOrderChanged, &loader, &FolderLoader::reorder);
@@ -203,7 +205,7 @@ int SidebarModel::badge(const Row& row) const {
     case Kind::trash:
         return m_model.changes().trashedCount();
     case Kind::all:
-        return int(m_model.images().size());
+        return int(m_model.browsing().images().size());
     case Kind::liked:
         return m_model.sidebarLive().state().likedCount;
     default:
@@ -215,7 +217,7 @@ int SidebarModel::badge(const Row& row) const {
 // photos redraws only the two rows concerned.
 bool SidebarModel::isCurrent(const Row& row) const {
     if (row.node->isFolder())
-        return m_model.folder() == row.node->url();
+        return m_model.browsing().folder() == row.node->url();
     return m_marks.isCurrent(row.node->url());
 }
 
@@ -227,7 +229,7 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
     case Kind::all:
     case Kind::liked:
         // Nothing to filter without a listing.
-        if (m_model.images().isEmpty())
+        if (m_model.browsing().images().isEmpty())
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case Kind::node:
@@ -305,7 +307,7 @@ std::optional<SidebarModel::Section> SidebarModel::sectionAt(const QModelIndex& 
 void SidebarModel::press(const QModelIndex& index) {
     switch (rowAt(index)->kind) {
     case Kind::newFolder:
-        m_model.createFolder();
+        m_model.files().createFolder();
         break;
     case Kind::trash:
         GalleryModel::showTrash();

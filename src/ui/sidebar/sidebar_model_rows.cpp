@@ -1,5 +1,6 @@
 // How the sidebar's rows follow the model, the search and the folder listings: every change
 // becomes insertions, removals or redraws of the rows concerned.
+#include "model/browsing.h"
 #include "model/changes.h"
 #include "model/gallery_model.h"
 #include "model/row_changes.h"
@@ -48,7 +49,7 @@ void SidebarModel::follow(const SidebarSnapshot& before) {
 QStringList SidebarModel::rootsOf(Section which) const {
     switch (which) {
     case Section::recents:
-        return SidebarOpen::recents(m_model.recentFolders());
+        return SidebarOpen::recents(m_model.browsing().recentFolders());
     case Section::locations:
         return sidebarLocations();
     case Section::results:
@@ -63,7 +64,7 @@ void SidebarModel::placeSections() {
     placeSection(Section::library, true);
     placeSection(Section::project, true);
     placeSection(Section::results, searching);
-    placeSection(Section::recents, !searching && !m_model.recentFolders().isEmpty());
+    placeSection(Section::recents, !searching && !m_model.browsing().recentFolders().isEmpty());
     placeSection(Section::locations, !searching);
 }
 

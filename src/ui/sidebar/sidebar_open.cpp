@@ -1,5 +1,7 @@
 #include "ui/sidebar/sidebar_open.h"
 
+#include "model/browsing.h"
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/coalescer.h"
@@ -7,8 +9,8 @@
 #include "ui/sidebar/sidebar_highlight.h"
 
 SidebarOpen::SidebarOpen(GalleryModel& model, QObject* parent)
-    : QObject(parent), m_model(model), m_seenRename(model.lastRename()),
-      m_seenCurrent(model.currentURL()),
+    : QObject(parent), m_model(model), m_seenRename(model.files().lastRename()),
+      m_seenCurrent(model.browsing().currentURL()),
       m_changes(new Coalescer([this] { followRename(); }, this)) {
     connect(&model, &GalleryModel::willChange, m_changes, &Coalescer::trigger);
     connect(&model, &GalleryModel::currentURLChanged, this, &SidebarOpen::followCurrent);
@@ -27,17 +29,17 @@ void SidebarOpen::open(const QString& url, const std::optional<SidebarItem>& row
         setHighlighted({*row});
     const SidebarItem::Node* node = row ? row->asNode() : nullptr;
     if (node && !node->isFolder && isInOpenFolder(url)) {
-        m_model.showItem(url);
+        m_model.browsing().showItem(url);
         return;
     }
-    const std::optional<QString>& folder = m_model.folder();
+    const std::optional<QString>& folder = m_model.browsing().folder();
     if (folder && paths::standardized(*folder) == paths::standardized(url))
         return;
-    m_model.open(url, HistoryStep::newStep);
+    m_model.browsing().open(url, HistoryStep::newStep);
 }
 
 bool SidebarOpen::isInOpenFolder(const QString& url) const {
-    const std::optional<QString>& folder = m_model.folder();
+    const std::optional<QString>& folder = m_model.browsing().folder();
     return folder && paths::standardized(paths::parent(url)) == paths::standardized(*folder);
 }
 
@@ -57,9 +59,9 @@ void SidebarOpen::report() {
 }
 
 void SidebarOpen::followRename() {
-    if (m_model.lastRename() == m_seenRename)
+    if (m_model.files().lastRename() == m_seenRename)
         return;
-    m_seenRename = m_model.lastRename();
+    m_seenRename = m_model.files().lastRename();
     if (m_seenRename)
         setHighlighted(SidebarHighlight::followRename(m_highlighted, *m_seenRename));
 }

@@ -1,14 +1,15 @@
 #include "ui/sidebar/sidebar_selection.h"
 
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "ui/sidebar/sidebar_open.h"
 
 QSet<SidebarItem> SidebarSelection::read() const {
     if (!highlighted().isEmpty())
         return highlighted();
-    if (m_model.images().isEmpty())
+    if (m_model.browsing().images().isEmpty())
         return {};
-    return {m_model.onlySelected() ? SidebarItem::liked() : SidebarItem::all()};
+    return {m_model.browsing().onlySelected() ? SidebarItem::liked() : SidebarItem::all()};
 }
 
 void SidebarSelection::write(const QSet<SidebarItem>& chosen) {
@@ -19,20 +20,20 @@ void SidebarSelection::write(const QSet<SidebarItem>& chosen) {
         const bool filter =
             added.contains(SidebarItem::liked()) || (!added.contains(SidebarItem::all()) && liked);
         setHighlighted({});
-        m_model.setFilter(filter);
+        m_model.browsing().setFilter(filter);
         return;
     }
     setHighlighted(chosen);
     if (chosen.size() == 1) {
         const SidebarItem& only = *chosen.begin();
         if (const SidebarItem::Project* project = only.asProject()) {
-            if (!m_model.isVideo() || m_model.currentURL() != project->url)
-                m_model.open(project->url, HistoryStep::newStep);
+            if (!m_model.browsing().isVideo() || m_model.browsing().currentURL() != project->url)
+                m_model.browsing().open(project->url, HistoryStep::newStep);
             return;
         }
         const SidebarItem::Node* node = only.asNode();
         if (node && !node->isFolder && !m_open.isInOpenFolder(node->url)) {
-            m_model.open(node->url, HistoryStep::newStep);
+            m_model.browsing().open(node->url, HistoryStep::newStep);
             return;
         }
     }
@@ -49,7 +50,7 @@ void SidebarSelection::choose(const QSet<SidebarItem>& chosen, const QSet<Sideba
     if (files.isEmpty())
         return;
     if (files.size() == 1) {
-        m_model.showItem(*files.begin());
+        m_model.browsing().showItem(*files.begin());
         return;
     }
     std::optional<QString> current;
@@ -60,7 +61,7 @@ void SidebarSelection::choose(const QSet<SidebarItem>& chosen, const QSet<Sideba
             break;
         }
     }
-    m_model.setSelection(files, current ? current : *files.begin());
+    m_model.browsing().setSelection(files, current ? current : *files.begin());
 }
 
 const QSet<SidebarItem>& SidebarSelection::highlighted() const {

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_view.h"
 
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
@@ -235,9 +236,10 @@ void SidebarView::showRenameField(const SidebarSnapshot& now) {
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(SidebarDelegate::textStart(), 0, 4, 0);
     const QString url = *now.renaming;
-    layout->addWidget(new InlineRenameField(
-        paths::lastComponent(url),
-        [this, url](const std::optional<QString>& name) { m_model.finishRename(url, name); }));
+    layout->addWidget(new InlineRenameField(paths::lastComponent(url),
+                                            [this, url](const std::optional<QString>& name) {
+                                                m_model.files().finishRename(url, name);
+                                            }));
     m_tree->setIndexWidget(index, holder);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/sidebar/tree_drop.h"
 
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
 #include "ui/sidebar/drag_session.h"
@@ -110,14 +111,14 @@ QStringList TreeDrop::arrangement(const QStringList& listedNames, const QStringL
 TreeDrop::Outcome TreeDrop::perform(GalleryModel& model, const QStringList& dropped,
                                     const TreeGap& gap) const {
     if (m_row.isFolder || gap.into) {
-        model.moveFiles(dropped, m_row.url);
+        model.files().moveFiles(dropped, m_row.url);
         return {true, {}};
     }
     const QString folder = folderOfRow();
     QStringList listedNames;
     for (const QString& file : m_files.value_or(QStringList()))
         listedNames.append(paths::lastComponent(file));
-    if (!model.arrange(dropped, folder, arrangement(listedNames, dropped, gap)))
+    if (!model.files().arrange(dropped, folder, arrangement(listedNames, dropped, gap)))
         return {true, {}};
     Outcome outcome{true, {}};
     for (const QString& file : dropped)

@@ -2,7 +2,9 @@
 
 #include "core/display_names.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
@@ -27,7 +29,7 @@ namespace {
 constexpr int filmstripHeight = 76;
 
 int insetFor(const GalleryModel& model) {
-    if (!model.currentURL())
+    if (!model.browsing().currentURL())
         return 24;
     const int base = model.view().filmstripVisible() ? 100 : 24;
     if (!model.editing().video())
@@ -36,13 +38,13 @@ int insetFor(const GalleryModel& model) {
 }
 
 QString stateKey(const GalleryModel& model) {
-    if (model.isScanning() && !model.currentURL())
+    if (model.browsing().isScanning() && !model.browsing().currentURL())
         return QStringLiteral("loading");
-    if (!model.currentURL())
-        return model.folder() ? QStringLiteral("empty") : QStringLiteral("welcome");
+    if (!model.browsing().currentURL())
+        return model.browsing().folder() ? QStringLiteral("empty") : QStringLiteral("welcome");
     if (model.view().viewMode() == ViewMode::grid)
         return QStringLiteral("grid");
-    return model.isVideo() ? QStringLiteral("video") : QStringLiteral("photo");
+    return model.browsing().isVideo() ? QStringLiteral("video") : QStringLiteral("photo");
 }
 
 // The page for a state key: a video shows in the single-item page like a photo.
@@ -84,7 +86,7 @@ DetailView::DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* pa
     m_welcome->setDescription(tr("Open a photo, a video or a folder; everything in the folder "
                                  "follows in order. You can also drag files into this window."));
     m_welcome->addButton(
-        tr("Open…"), [this] { m_model.chooseFile(); }, true);
+        tr("Open…"), [this] { m_model.browsing().chooseFile(); }, true);
     m_emptyFolder->setObjectName(QStringLiteral("empty"));
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setLayout(new QVBoxLayout);
@@ -145,10 +147,10 @@ DetailView::State DetailView::read(const GalleryModel& model) {
     State state;
     state.detailState = stateKey(model);
     state.page = pageFor(state.detailState);
-    if (model.folder())
-        state.folderName = DisplayNames::name(*model.folder());
-    state.canGoBack = !model.backHistory().isEmpty();
-    state.canGoUp = model.parentFolder().has_value();
+    if (model.browsing().folder())
+        state.folderName = DisplayNames::name(*model.browsing().folder());
+    state.canGoBack = !model.browsing().backHistory().isEmpty();
+    state.canGoUp = model.browsing().parentFolder().has_value();
     state.filmstripVisible = model.view().filmstripVisible();
     state.hudInset = insetFor(model);
     state.toast = model.view().toast();
@@ -188,9 +190,10 @@ void DetailView::updateEmptyFolder(const State& next) {
                                       .arg(next.folderName));
     m_emptyFolder->clearButtons();
     if (next.canGoBack)
-        m_emptyFolder->addButton(tr("Back"), [this] { m_model.goBack(); });
+        m_emptyFolder->addButton(tr("Back"), [this] { m_model.browsing().goBack(); });
     if (next.canGoUp)
-        m_emptyFolder->addButton(tr("Go to Enclosing Folder"), [this] { m_model.goUp(); });
+        m_emptyFolder->addButton(tr("Go to Enclosing Folder"),
+                                 [this] { m_model.browsing().goUp(); });
 }
 
 void DetailView::updateSingle(const State& next) {

@@ -3,6 +3,7 @@
 #include "core/decoded_photo.h"
 #include "core/image_pipeline.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/clock.h"
@@ -100,7 +101,8 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
             &PhotoCanvas::followTransform);
     m_shownZoom = m_model.view().zoom();
     m_shownPan = m_model.view().pan();
-    const QImage offered = m_model.photo() ? m_model.photo()->image : m_model.placeholder();
+    const QImage offered = m_model.browsing().photo() ? m_model.browsing().photo()->image
+                                                      : m_model.browsing().placeholder();
     m_offeredKey = offered.cacheKey();
     m_lastShown = offered;
     refresh();
@@ -112,17 +114,17 @@ void PhotoCanvas::setBackground(QColor background) {
 }
 
 QImage PhotoCanvas::drawnImage() const {
-    if (m_model.imageFailed())
+    if (m_model.browsing().imageFailed())
         return {};
-    if (m_model.photo() && !m_model.photo()->image.isNull())
-        return m_model.photo()->image;
-    if (!m_model.placeholder().isNull())
-        return m_model.placeholder();
+    if (m_model.browsing().photo() && !m_model.browsing().photo()->image.isNull())
+        return m_model.browsing().photo()->image;
+    if (!m_model.browsing().placeholder().isNull())
+        return m_model.browsing().placeholder();
     return m_lastShown;
 }
 
 QImage PhotoCanvas::sharperImage() const {
-    return m_model.photo() ? m_sharper->imageFor(*m_model.photo()) : QImage();
+    return m_model.browsing().photo() ? m_sharper->imageFor(*m_model.browsing().photo()) : QImage();
 }
 
 bool PhotoCanvas::showsError() const {
@@ -141,31 +143,34 @@ QString PhotoCanvas::zoomBadgeText() const {
 }
 
 void PhotoCanvas::refresh() {
-    const QImage offered = m_model.photo() ? m_model.photo()->image : m_model.placeholder();
+    const QImage offered = m_model.browsing().photo() ? m_model.browsing().photo()->image
+                                                      : m_model.browsing().placeholder();
     if (offered.cacheKey() != m_offeredKey) {
         m_offeredKey = offered.cacheKey();
         if (!offered.isNull())
             m_lastShown = offered;
     }
-    if (m_spinnerURL != m_model.currentURL()) {
-        m_spinnerURL = m_model.currentURL();
+    if (m_spinnerURL != m_model.browsing().currentURL()) {
+        m_spinnerURL = m_model.browsing().currentURL();
         restartSpinnerDelay();
     }
     const QImage drawn = drawnImage();
     if (drawn.cacheKey() != m_drawn.cacheKey()) {
         // A failed photo shows nothing of the one before, not even while fading.
-        m_previousImage = m_model.imageFailed() ? QImage() : m_drawn;
+        m_previousImage = m_model.browsing().imageFailed() ? QImage() : m_drawn;
         m_drawn = drawn;
         m_fade->setDuration(static_cast<int>(Motion::resolved(Motion::fade()).duration.count()));
         m_fade->start();
     }
-    m_error->setVisible(m_model.imageFailed());
-    m_spinner->setVisible(drawn.isNull() && !m_model.imageFailed() && m_model.isLoadingImage() &&
-                          m_showSpinner);
-    const QString name = m_model.currentURL() ? m_model.currentURL()->section('/', -1) : QString();
+    m_error->setVisible(m_model.browsing().imageFailed());
+    m_spinner->setVisible(drawn.isNull() && !m_model.browsing().imageFailed() &&
+                          m_model.browsing().isLoadingImage() && m_showSpinner);
+    const QString name = m_model.browsing().currentURL()
+                             ? m_model.browsing().currentURL()->section('/', -1)
+                             : QString();
     setAccessibleName(name.isEmpty() ? tr("Photo") : name);
-    setAccessibleDescription(m_model.isCurrentSelected() ? tr("Liked") : QString());
-    m_sharper->follow(m_model.photo().get());
+    setAccessibleDescription(m_model.browsing().isCurrentSelected() ? tr("Liked") : QString());
+    m_sharper->follow(m_model.browsing().photo().get());
     askForSharper();
     update();
 }
@@ -199,10 +204,11 @@ void PhotoCanvas::followTransform() {
 }
 
 void PhotoCanvas::askForSharper() {
-    const std::shared_ptr<const DecodedPhoto> photo = m_model.photo();
-    if (!photo || photo->image.isNull() || !m_model.currentURL())
+    const std::shared_ptr<const DecodedPhoto> photo = m_model.browsing().photo();
+    if (!photo || photo->image.isNull() || !m_model.browsing().currentURL())
         return;
-    m_sharper->want(*m_model.currentURL(), *photo, shownPixels(photo->image, m_model.view().zoom()),
+    m_sharper->want(*m_model.browsing().currentURL(), *photo,
+                    shownPixels(photo->image, m_model.view().zoom()),
                     shownPixels(photo->image, ViewState::maxZoom));
 }
 
@@ -350,7 +356,7 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
     const QImage drawn = drawnImage();
     if (!drawn.isNull())
         paintImage(painter, drawn, progress);
-    if (!drawn.isNull() && m_model.isVideo())
+    if (!drawn.isNull() && m_model.browsing().isVideo())
         paintPlayBadge(painter);
     if (m_model.view().zoom() > 1)
         paintZoomBadge(painter);
@@ -359,9 +365,10 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
 void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opacity) {
     const QRectF target =
         CanvasGeometry::photoRect(pointSize(image), QSizeF(size()), m_shownZoom, m_shownPan);
-    const bool full = m_model.photo() && image.cacheKey() == m_model.photo()->image.cacheKey();
+    const bool full = m_model.browsing().photo() &&
+                      image.cacheKey() == m_model.browsing().photo()->image.cacheKey();
     // The larger decode is drawn in the display image's frame, so the swap moves nothing.
-    const QImage sharper = full ? m_sharper->imageFor(*m_model.photo()) : QImage();
+    const QImage sharper = full ? m_sharper->imageFor(*m_model.browsing().photo()) : QImage();
     const bool sharpen = !sharper.isNull() &&
                          shownPixels(image, m_shownZoom) > ImageGeometry::longestSide(image.size());
     painter.save();

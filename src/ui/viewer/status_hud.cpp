@@ -2,6 +2,7 @@
 
 #include "core/display_names.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
@@ -83,12 +84,12 @@ void StatusHud::runAction() {
     const Toast::Action action = *m_toast.action;
     switch (action.kind) {
     case Toast::Action::Kind::relocate:
-        m_model.relocateLike(action.url);
+        m_model.likes().relocateLike(action.url);
         break;
     case Toast::Action::Kind::useAsDestination:
         m_model.view().notify(tr("Likes will now go to %1").arg(DisplayNames::name(action.url)),
                               QStringLiteral("folder"), false, std::nullopt);
-        m_model.useAsDestination(action.url);
+        m_model.likes().useAsDestination(action.url);
         break;
     case Toast::Action::Kind::reveal:
         Reveal::showItems({action.url});

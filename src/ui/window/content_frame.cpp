@@ -1,5 +1,6 @@
 #include "ui/window/content_frame.h"
 
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "platform/settings.h"
 #include "ui/commands/command_state_store.h"
@@ -58,7 +59,7 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
     window.addToolBar(Qt::TopToolBarArea, m_toolbar);
     new WindowDrop(
         window, [this](bool lit) { m_outline->setLit(lit); },
-        [this](const QString& path) { m_model.open(path, HistoryStep::newStep); });
+        [this](const QString& path) { m_model.browsing().open(path, HistoryStep::newStep); });
     connect(m_toolbar, &WindowToolbar::sidebarToggled, this, &ContentFrame::toggleSidebar);
     connect(&Settings::current(), &Settings::changed, this, [this](const QString& key) {
         if (key == viewerBackground::key)

@@ -1,5 +1,6 @@
 #include "ui/window/window_alerts.h"
 
+#include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 
@@ -97,7 +98,7 @@ void WindowAlerts::refreshError() {
 }
 
 void WindowAlerts::refreshGroup() {
-    const std::optional<QStringList>& prompt = m_model.groupPrompt();
+    const std::optional<QStringList>& prompt = m_model.files().groupPrompt();
     // Each new prompt starts from the default name, whatever was typed the last time.
     if (prompt && prompt != m_shownPrompt)
         m_groupName->setText(tr("New Folder With Items"));
@@ -119,9 +120,9 @@ void WindowAlerts::refreshGroup() {
 // read before it is cleared.
 void WindowAlerts::groupAlertEnded(int result) {
     m_shownPrompt.reset();
-    const std::optional<QStringList> prompt = m_model.groupPrompt();
+    const std::optional<QStringList> prompt = m_model.files().groupPrompt();
     if (result == QDialog::Accepted && prompt && !prompt->isEmpty())
-        m_model.groupIntoNewFolder(m_groupName->text(), *prompt);
+        m_model.files().groupIntoNewFolder(m_groupName->text(), *prompt);
     if (prompt)
-        m_model.setGroupPrompt(std::nullopt);
+        m_model.files().setGroupPrompt(std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "ui/window/window_title.h"
 
 #include "core/gallery_scanner.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/projects.h"
 #include "platform/paths.h"
@@ -41,7 +42,7 @@ namespace WindowTitle {
 QString title(const GalleryModel& model) {
     if (const std::optional<ProjectPage>& page = model.projects().projectPage())
         return QFileInfo(page->project).completeBaseName();
-    if (const std::optional<QString>& folder = model.folder())
+    if (const std::optional<QString>& folder = model.browsing().folder())
         return paths::lastComponent(*folder);
     return QStringLiteral("Morvane");
 }
@@ -49,11 +50,12 @@ QString title(const GalleryModel& model) {
 QString subtitle(const GalleryModel& model) {
     if (std::optional<QString> shelf = shelfText(model))
         return *shelf;
-    const int position = model.currentPosition();
+    const int position = model.browsing().currentPosition();
     if (position < 1)
         return {};
-    const QString place = QStringLiteral("%1 / %2").arg(position).arg(model.visibleImages().size());
-    const int liked = model.selectedCount();
+    const QString place =
+        QStringLiteral("%1 / %2").arg(position).arg(model.browsing().visibleImages().size());
+    const int liked = model.browsing().selectedCount();
     if (liked < 1)
         return place;
     return tr("%1 · %2 liked").arg(place).arg(liked);

@@ -2,7 +2,9 @@
 
 #include "core/display_names.h"
 #include "core/motion.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 #include "platform/share.h"
 #include "platform/symbols.h"
@@ -36,7 +38,7 @@ void fillHistoryMenu(QMenu& menu, const QStringList& folders,
 
 WindowToolbar::WindowToolbar(GalleryModel& model, QWidget* parent)
     : QToolBar(tr("Toolbar"), parent), m_model(model), m_shortcuts(new ShortcutsPopover(this)),
-      m_bounce(new QVariantAnimation(this)), m_shownPulse(model.likePulse()) {
+      m_bounce(new QVariantAnimation(this)), m_shownPulse(model.likes().likePulse()) {
     setObjectName(QStringLiteral("toolbar"));
     setMovable(false);
     setFloatable(false);
@@ -155,9 +157,9 @@ void WindowToolbar::refreshCommand(QToolButton& button, const CommandState& stat
 
 void WindowToolbar::refreshHistory(const CommandState& state) {
     fillHistoryMenu(*button(QStringLiteral("back"))->menu(), state.backHistory,
-                    [this](const QString& folder) { m_model.goBack(folder); });
+                    [this](const QString& folder) { m_model.browsing().goBack(folder); });
     fillHistoryMenu(*button(QStringLiteral("forward"))->menu(), state.forwardHistory,
-                    [this](const QString& folder) { m_model.goForward(folder); });
+                    [this](const QString& folder) { m_model.browsing().goForward(folder); });
 }
 
 // The bounce grows the heart past its button; the button keeps the size of the largest heart, so

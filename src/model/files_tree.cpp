@@ -2,7 +2,11 @@
 // undoable change, files dropped between rows give the folder its own order, and the tree is told
 // which folders to list again.
 #include "model/changes.h"
+#include "model/files.h"
+
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 
 #include "core/display_names.h"
@@ -69,14 +73,14 @@ std::optional<QString> firstTakenName(const QStringList& items, const QString& f
 
 } // namespace
 
-bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
+bool Files::moveFiles(const QStringList& items, const QString& target) {
     const QStringList accepted = movable(items, paths::standardized(target));
     if (accepted.isEmpty())
         return false;
-    if (!m_folder || refusedWhileBusy())
+    if (!model().browsing().folder() || model().refusedWhileBusy())
         return false;
     if (!onTargetVolume(accepted, target)) {
-        view().notify(
+        model().view().notify(
             tr("Files can only be moved within the same disk. Use File Manager to copy them to "
                "another disk."),
             QStringLiteral("externaldrive.badge.xmark"), false, std::nullopt);
@@ -85,10 +89,10 @@ bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
     }
     Change change;
     change.kind = Change::Group{target, accepted, false, {}};
-    change.folder = *m_folder;
+    change.folder = *model().browsing().folder();
     change.source = accepted.first();
-    change.destination = selectionFolder();
-    changes().perform(change);
+    change.destination = model().likes().selectionFolder();
+    model().changes().perform(change);
     return true;
 }
 
@@ -96,8 +100,7 @@ bool GalleryModel::moveFiles(const QStringList& items, const QString& target) {
 // the arrivals fall into place. An arrival keeps its name here; a name already taken would fail
 // the move and, in the stored order, place the file that holds it instead: such an arrangement is
 // refused whole, and so is one whose move is refused.
-bool GalleryModel::arrange(const QStringList& items, const QString& folder,
-                           const QStringList& order) {
+bool Files::arrange(const QStringList& items, const QString& folder, const QStringList& order) {
     const QString target = paths::standardized(folder);
     QStringList outsiders;
     for (const QString& item : items) {
@@ -107,8 +110,8 @@ bool GalleryModel::arrange(const QStringList& items, const QString& folder,
     }
     if (!outsiders.isEmpty()) {
         if (const std::optional<QString> taken = firstTakenName(outsiders, target)) {
-            view().setToast(std::nullopt);
-            view().setErrorMessage(Error::fileExists(*taken).message());
+            model().view().setToast(std::nullopt);
+            model().view().setErrorMessage(Error::fileExists(*taken).message());
             return false;
         }
         if (!moveFiles(outsiders, target))
@@ -116,16 +119,18 @@ bool GalleryModel::arrange(const QStringList& items, const QString& folder,
     }
     FolderOrder::set(order, target);
     if (outsiders.isEmpty())
-        emit folderOrderChanged(target);
+        emit model().folderOrderChanged(target);
     else
         refreshFolder(target);
     setTreeChanges(m_treeChanges + 1);
-    if (isOpenFolder(target))
-        withMotion(Motion::snappy(), [&] { setImages(FolderOrder::apply(m_images, target)); });
+    if (model().browsing().isOpenFolder(target))
+        withMotion(Motion::snappy(), [&] {
+            model().browsing().setImages(FolderOrder::apply(model().browsing().images(), target));
+        });
     return true;
 }
 
-void GalleryModel::refreshTree(const QString& target, const QStringList& items) {
+void Files::refreshTree(const QString& target, const QStringList& items) {
     refreshFolder(target);
     QSet<QString> parents;
     for (const QString& item : items)
@@ -136,6 +141,6 @@ void GalleryModel::refreshTree(const QString& target, const QStringList& items) 
     setTreeChanges(m_treeChanges + 1);
 }
 
-void GalleryModel::refreshFolder(const QString& folder) {
-    emit folderContentsChanged(paths::standardized(folder));
+void Files::refreshFolder(const QString& folder) {
+    emit model().folderContentsChanged(paths::standardized(folder));
 }

@@ -1,11 +1,14 @@
 // The multi-selection with its range anchor.
+#include "model/browsing.h"
+
 #include "model/gallery_model.h"
+#include "model/likes.h"
 
 #include "platform/paths.h"
 
 #include <algorithm>
 
-void GalleryModel::click(const QString& url, Qt::KeyboardModifiers modifiers) {
+void Browsing::click(const QString& url, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) {
         if (m_selection.contains(url) && m_selection.size() >= 2) {
             setSelection(m_selection - QSet<QString>{url});
@@ -41,13 +44,13 @@ void GalleryModel::click(const QString& url, Qt::KeyboardModifiers modifiers) {
     show(url);
 }
 
-void GalleryModel::setSelection(const QSet<QString>& urls, const std::optional<QString>& current) {
+void Browsing::setSelection(const QSet<QString>& urls, const std::optional<QString>& current) {
     const QSet<QString> listed = urls & m_imageSet;
     if (listed.isEmpty())
         return;
     // Every selected item must be visible, so a filter that hides one of them goes.
     const bool hidden = std::any_of(listed.cbegin(), listed.cend(), [this](const QString& url) {
-        return !m_selectedNames.contains(paths::lastComponent(url));
+        return !model().likes().selectedNames().contains(paths::lastComponent(url));
     });
     if (m_onlySelected && hidden)
         setOnlySelected(false);
@@ -71,13 +74,13 @@ void GalleryModel::setSelection(const QSet<QString>& urls, const std::optional<Q
     m_selectionAnchor = shown;
 }
 
-void GalleryModel::selectAll() {
+void Browsing::selectAll() {
     const QStringList& visible = list().visible;
     if (!visible.isEmpty())
         setSelection(QSet<QString>(visible.cbegin(), visible.cend()));
 }
 
-void GalleryModel::clearMultiSelection() {
+void Browsing::clearMultiSelection() {
     setSelection(m_currentURL ? QSet<QString>{*m_currentURL} : QSet<QString>());
     m_selectionAnchor = m_currentURL;
 }

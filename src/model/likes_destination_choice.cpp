@@ -1,6 +1,9 @@
 // Choosing where the open folder's likes go, remembering it, and showing what the new destination
 // holds.
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 
 #include "model/change_engine.h"
 #include "model/changes.h"
@@ -41,12 +44,12 @@ struct DestinationContents {
 
 } // namespace
 
-void GalleryModel::switchDestination(const std::optional<QString>& folder) {
-    if (!m_folder)
+void Likes::switchDestination(const std::optional<QString>& folder) {
+    if (!model().browsing().folder())
         return;
     const std::optional<QString> chosen =
         folder ? std::optional<QString>(paths::standardized(*folder)) : std::nullopt;
-    rememberDestination(chosen, *m_folder);
+    rememberDestination(chosen, *model().browsing().folder());
     if (chosen) {
         QStringList recent = m_recentDestinations;
         recent.removeAll(*chosen);
@@ -59,15 +62,14 @@ void GalleryModel::switchDestination(const std::optional<QString>& folder) {
     reloadDestinationContents();
 }
 
-std::optional<QString> GalleryModel::savedDestination(const QString& folder) {
+std::optional<QString> Likes::savedDestination(const QString& folder) {
     const QString stored = storedDestinations().value(folder).toString();
     if (stored.isEmpty() || !fileops::exists(stored))
         return std::nullopt;
     return paths::standardized(stored);
 }
 
-void GalleryModel::rememberDestination(const std::optional<QString>& destination,
-                                       const QString& folder) {
+void Likes::rememberDestination(const std::optional<QString>& destination, const QString& folder) {
     QJsonObject destinations = storedDestinations();
     if (destination)
         destinations.insert(folder, paths::standardized(*destination));
@@ -76,20 +78,21 @@ void GalleryModel::rememberDestination(const std::optional<QString>& destination
     Settings::current().setJson(destinationsKey, destinations);
 }
 
-void GalleryModel::reloadDestinationContents() {
+void Likes::reloadDestinationContents() {
     const std::optional<QString> destination = selectionFolder();
-    if (!m_folder || !destination)
+    if (!model().browsing().folder() || !destination)
         return;
-    changes().engine().enqueue([this, folder = *m_folder, destination = *destination] {
-        return reloadStep(folder, destination);
-    });
+    model().changes().engine().enqueue(
+        [this, folder = *model().browsing().folder(), destination = *destination] {
+            return reloadStep(folder, destination);
+        });
 }
 
 // A queued step, so it sees the records as the changes before it left them, and a store of its
 // own that reads them from disk. Records that cannot be read show as none.
-QCoro::Task<> GalleryModel::reloadStep(QString folder, QString destination) {
+QCoro::Task<> Likes::reloadStep(QString folder, QString destination) {
     auto reading =
-        changes().fileQueue().run([folder, destination]() -> Result<DestinationContents> {
+        model().changes().fileQueue().run([folder, destination]() -> Result<DestinationContents> {
             SelectionStore store(folder, destination);
             const Result<QList<SelectionRecord>> records = store.records();
             const Result<QList<ClipRecord>> clips = store.clips();
@@ -97,53 +100,54 @@ QCoro::Task<> GalleryModel::reloadStep(QString folder, QString destination) {
                                        clips ? *clips : QList<ClipRecord>()};
         });
     const Result<DestinationContents> read = co_await reading;
-    if (!read || m_folder != folder || selectionFolder() != destination)
+    if (!read || model().browsing().folder() != folder || selectionFolder() != destination)
         co_return;
     withMotion(Motion::snappy(), [this, &read] {
         QSet<QString> names;
         for (const SelectionRecord& record : read->records)
             names.insert(record.sourceName);
         setSelectedNames(std::move(names));
-        m_editing.setClipRecords(read->clips);
-        m_editing.setSelectedClipID(std::nullopt);
-        if (m_onlySelected && list().liked == 0)
-            setOnlySelected(false);
+        model().editing().setClipRecords(read->clips);
+        model().editing().setSelectedClipID(std::nullopt);
+        if (model().browsing().onlySelected() && model().browsing().browsingList().liked == 0)
+            model().browsing().setOnlySelected(false);
     });
-    if (m_onlySelected && m_currentURL && !list().index.contains(*m_currentURL) &&
-        !list().visible.isEmpty())
-        show(list().visible.first());
+    if (model().browsing().onlySelected() && model().browsing().currentURL() &&
+        !model().browsing().browsingList().index.contains(*model().browsing().currentURL()) &&
+        !model().browsing().browsingList().visible.isEmpty())
+        model().browsing().show(model().browsing().browsingList().visible.first());
 }
 
 // The copy batch is queued behind whatever waits, and the switch's re-read behind the batch, so
 // the marks show the copies once they are made. Only a scan refuses the copy: the liked names
 // may still belong to the folder being left.
-void GalleryModel::useAsDestination(const QString& folder) {
+void Likes::useAsDestination(const QString& folder) {
     const QString target = paths::standardized(folder);
     const std::optional<QString> current = selectionFolder();
-    if (m_folder && (!current || paths::standardized(*current) != target)) {
+    if (model().browsing().folder() && (!current || paths::standardized(*current) != target)) {
         std::vector<Change> likes;
-        for (const QString& item : m_images) {
+        for (const QString& item : model().browsing().images()) {
             if (m_selectedNames.contains(paths::lastComponent(item)))
-                likes.push_back(Change{Change::Like{}, *m_folder, item, target});
+                likes.push_back(Change{Change::Like{}, *model().browsing().folder(), item, target});
         }
-        if (!likes.empty() && m_isScanning) {
-            view().notify(tr("The likes weren’t copied to %1 while the folder was loading")
-                              .arg(DisplayNames::name(target)),
-                          QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
+        if (!likes.empty() && model().browsing().isScanning()) {
+            model().view().notify(tr("The likes weren’t copied to %1 while the folder was loading")
+                                      .arg(DisplayNames::name(target)),
+                                  QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
         } else if (!likes.empty()) {
             const QString label =
                 tr("Copy %1 Likes to %2")
                     .arg(QString::number(likes.size()), DisplayNames::name(target));
             const QString first = likes.front().source;
-            changes().perform(
-                Change{Change::Batch{std::move(likes), label}, *m_folder, first, target});
+            model().changes().perform(Change{Change::Batch{std::move(likes), label},
+                                             *model().browsing().folder(), first, target});
         }
     }
     switchDestination(target);
 }
 
-void GalleryModel::chooseDestination() {
-    const QPointer<GalleryModel> model(this);
+void Likes::chooseDestination() {
+    const QPointer<GalleryModel> model(&this->model());
     pickFolder(tr("Photos you like and clips you cut will be copied to this folder."),
                tr("Use as Destination"), [model](const QString& folder) {
                    if (!model)
@@ -151,13 +155,13 @@ void GalleryModel::chooseDestination() {
                    model->view().notify(
                        tr("Likes will now go to %1").arg(DisplayNames::name(folder)),
                        QStringLiteral("folder"), false, std::nullopt);
-                   model->useAsDestination(folder);
+                   model->likes().useAsDestination(folder);
                });
 }
 
-void GalleryModel::pickFolder(const QString& message, const QString& prompt,
-                              std::function<void(const QString&)> completion) {
-    Dialogs* shown = view().dialogs();
+void Likes::pickFolder(const QString& message, const QString& prompt,
+                       std::function<void(const QString&)> completion) {
+    Dialogs* shown = model().view().dialogs();
     if (!shown)
         return;
     Dialogs::OpenPanel panel;
@@ -167,7 +171,8 @@ void GalleryModel::pickFolder(const QString& message, const QString& prompt,
     panel.chooseFolders = true;
     panel.canCreateFolders = true;
     const std::optional<QString> destination = selectionFolder();
-    panel.startFolder = destination ? paths::parent(*destination) : m_folder.value_or(QString());
+    panel.startFolder =
+        destination ? paths::parent(*destination) : model().browsing().folder().value_or(QString());
     shown->open(panel, [completion = std::move(completion)](const QStringList& chosen) {
         if (!chosen.isEmpty())
             completion(chosen.first());

@@ -1,5 +1,8 @@
 // The model's references to files by location, rewritten when a file is renamed or moved.
+#include "model/files.h"
+
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 
 #include "model/changes.h"
 #include "model/projects.h"
@@ -23,12 +26,12 @@ QList<Change> remapped(QList<Change> stack, const QString& from, const QString& 
 
 } // namespace
 
-void GalleryModel::remapReferences(const QString& from, const QString& to) {
-    m_editing.remapSequences(from, to);
-    changes().setUndoStack(remapped(changes().undoStack(), from, to));
-    changes().setRedoStack(remapped(changes().redoStack(), from, to));
+void Files::remapReferences(const QString& from, const QString& to) {
+    model().editing().remapSequences(from, to);
+    model().changes().setUndoStack(remapped(model().changes().undoStack(), from, to));
+    model().changes().setRedoStack(remapped(model().changes().redoStack(), from, to));
 
-    Projects& shelf = projects();
+    Projects& shelf = model().projects();
     QList<EditProject> remappedProjects = shelf.projects();
     bool changed = false;
     for (EditProject& project : remappedProjects) {

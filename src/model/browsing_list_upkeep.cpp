@@ -1,10 +1,12 @@
 // The browsing list after the change engine trashed, put back or moved files of the opened
 // folder, without scanning the folder again.
+#include "model/browsing.h"
+
 #include "model/gallery_model.h"
 
 #include "core/folder_order.h"
 
-void GalleryModel::removeFromList(const QSet<QString>& urls) {
+void Browsing::removeFromList(const QSet<QString>& urls) {
     const QSet<QString> removed = urls & m_imageSet;
     if (removed.isEmpty())
         return;
@@ -33,7 +35,7 @@ void GalleryModel::removeFromList(const QSet<QString>& urls) {
     show(m_images.constFirst());
 }
 
-void GalleryModel::insertIntoList(const QStringList& urls) {
+void Browsing::insertIntoList(const QStringList& urls) {
     QStringList combined = list().withInserted(urls);
     if (combined.size() == m_images.size())
         return;

@@ -1,5 +1,9 @@
 // New empty folders, made at once on the main thread and never part of the undo history.
+#include "model/files.h"
+
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 
 #include "model/dialogs.h"
@@ -11,8 +15,8 @@
 
 // The folder is made even when the model is gone by the time the panel closes; only the message
 // and the destination need the model.
-void GalleryModel::createFolder() {
-    Dialogs* asking = view().dialogs();
+void Files::createFolder() {
+    Dialogs* asking = model().view().dialogs();
     if (!asking)
         return;
     Dialogs::SavePanel panel;
@@ -21,8 +25,8 @@ void GalleryModel::createFolder() {
     panel.nameLabel = tr("Folder name:");
     panel.name = tr("New Folder");
     panel.prompt = tr("Create");
-    panel.startFolder = m_folder.value_or(QString());
-    asking->save(panel, [model = QPointer<GalleryModel>(this)](const QString& chosen) {
+    panel.startFolder = model().browsing().folder().value_or(QString());
+    asking->save(panel, [model = QPointer<GalleryModel>(&this->model())](const QString& chosen) {
         const QString folder = paths::standardized(chosen);
         const Status made = fileops::makeFolder(folder);
         if (!model)
@@ -34,25 +38,26 @@ void GalleryModel::createFolder() {
         model->view().notify(
             tr("Created %1 \u00b7 likes will go here").arg(paths::lastComponent(folder)),
             QStringLiteral("folder.badge.plus"), false, std::nullopt);
-        model->useAsDestination(folder);
+        model->likes().useAsDestination(folder);
     });
 }
 
-std::optional<QString> GalleryModel::createFolder(const QString& name, const QString& parent) {
+std::optional<QString> Files::createFolder(const QString& name, const QString& parent) {
     const QString trimmed = ItemNames::trimmed(name);
     if (!ItemNames::usable(trimmed)) {
-        view().setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        model().view().setErrorMessage(
+            tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
         return std::nullopt;
     }
     const QString folder = paths::appending(parent, trimmed);
     if (Status made = fileops::makeFolder(folder); !made) {
-        view().setErrorMessage(made.error().message());
+        model().view().setErrorMessage(made.error().message());
         return std::nullopt;
     }
     std::optional<Toast::Action> action;
-    if (m_folder)
+    if (model().browsing().folder())
         action = Toast::Action::useAsDestination(folder);
-    view().notify(tr("Created %1").arg(trimmed), QStringLiteral("folder.badge.plus"), false,
-                  action);
+    model().view().notify(tr("Created %1").arg(trimmed), QStringLiteral("folder.badge.plus"), false,
+                          action);
     return folder;
 }

@@ -1,5 +1,7 @@
 // Moving one like to another destination, right after it was made.
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 
 #include "model/change_engine.h"
 #include "model/changes.h"
@@ -38,54 +40,54 @@ Status moveLikeFiles(SelectionStore& from, SelectionStore& to, const QString& it
 
 } // namespace
 
-void GalleryModel::relocateLike(const QString& item) {
-    if (!m_folder || !m_selectedNames.contains(paths::lastComponent(item)))
+void Likes::relocateLike(const QString& item) {
+    if (!model().browsing().folder() || !m_selectedNames.contains(paths::lastComponent(item)))
         return;
-    view().clearToast();
+    model().view().clearToast();
     const std::optional<QString> current = selectionFolder();
     if (!current)
         return;
-    const QPointer<GalleryModel> model(this);
+    const QPointer<GalleryModel> model(&this->model());
     pickFolder(tr("\u201c%1\u201d will move to this folder, and later likes will go there too.")
                    .arg(paths::lastComponent(item)),
                tr("Move"), [model, item, current = *current](const QString& picked) {
                    if (model && paths::standardized(picked) != paths::standardized(current))
-                       model->moveLike(item, current, picked);
+                       model->likes().moveLike(item, current, picked);
                });
 }
 
 // A step of the change queue, so it never overlaps a change and the like it moves has been
 // recorded before it starts.
-void GalleryModel::moveLike(const QString& item, const QString& from, const QString& to) {
-    if (!m_folder)
+void Likes::moveLike(const QString& item, const QString& from, const QString& to) {
+    if (!model().browsing().folder())
         return;
-    changes().engine().enqueue([this, folder = *m_folder, item, from, to] {
-        return moveLikeStep(folder, item, from, to);
-    });
+    model().changes().engine().enqueue([this, folder = *model().browsing().folder(), item, from,
+                                        to] { return moveLikeStep(folder, item, from, to); });
 }
 
-QCoro::Task<> GalleryModel::moveLikeStep(QString folder, QString item, QString from, QString to) {
+QCoro::Task<> Likes::moveLikeStep(QString folder, QString item, QString from, QString to) {
     const QString target = paths::standardized(to);
-    auto moving =
-        changes().fileQueue().run([former = changes().engine().selectionStore(folder, from),
-                                   next = changes().engine().selectionStore(folder, target),
-                                   item] { return moveLikeFiles(*former, *next, item); });
+    auto moving = model().changes().fileQueue().run(
+        [former = model().changes().engine().selectionStore(folder, from),
+         next = model().changes().engine().selectionStore(folder, target),
+         item] { return moveLikeFiles(*former, *next, item); });
     const Status moved = co_await moving;
     if (!moved) {
-        view().setErrorMessage(moved.error().message());
+        model().view().setErrorMessage(moved.error().message());
         co_return;
     }
-    QList<Change> history = changes().undoStack();
+    QList<Change> history = model().changes().undoStack();
     for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
         if (std::holds_alternative<Change::Like>(entry->kind) && entry->source == item) {
             entry->destination = target;
-            changes().setUndoStack(std::move(history));
+            model().changes().setUndoStack(std::move(history));
             break;
         }
     }
     // Another folder opened meanwhile keeps its own destination.
-    if (isOpenFolder(folder))
+    if (model().browsing().isOpenFolder(folder))
         switchDestination(target);
-    view().notify(paths::lastComponent(item) + QStringLiteral(" → ") + DisplayNames::name(target),
-                  QStringLiteral("folder"), false, std::nullopt);
+    model().view().notify(paths::lastComponent(item) + QStringLiteral(" → ") +
+                              DisplayNames::name(target),
+                          QStringLiteral("folder"), false, std::nullopt);
 }

@@ -1,6 +1,10 @@
 // Opening a file or folder: the scan and the record reads on the read queue, then the listing,
 // the folder history and the recent folders, then the opened item.
+#include "model/browsing.h"
+
 #include "model/gallery_model.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 
 #include "model/changes.h"
 #include "model/projects.h"
@@ -19,15 +23,14 @@ namespace {
 // so the person is told how many there were.
 QString unreadableNamesMessage(int count) {
     if (count == 1)
-        return GalleryModel::tr("1 item was left out because its name can\u2019t be read");
-    return GalleryModel::tr("%1 items were left out because their names can\u2019t be read")
-        .arg(count);
+        return Browsing::tr("1 item was left out because its name can\u2019t be read");
+    return Browsing::tr("%1 items were left out because their names can\u2019t be read").arg(count);
 }
 
 } // namespace
 
-void GalleryModel::open(const QString& url, HistoryStep history) {
-    projects().showProject(false);
+void Browsing::open(const QString& url, HistoryStep history) {
+    model().projects().showProject(false);
     // A cancelled task runs on to its next wait and stops there.
     if (m_openTask)
         m_openTask->cancel();
@@ -35,7 +38,7 @@ void GalleryModel::open(const QString& url, HistoryStep history) {
         m_imageTask->cancel();
     m_scanID = QUuid::createUuid();
     setScanning(true);
-    view().setErrorMessage(std::nullopt);
+    model().view().setErrorMessage(std::nullopt);
     TaskHandle handle;
     m_openTask = handle;
     runOpen(url, history, m_folder, m_scanID, handle);
@@ -45,11 +48,10 @@ void GalleryModel::open(const QString& url, HistoryStep history) {
 // stay as they were. After every wait the task ends without a write once a newer open took
 // over, so only the latest open publishes anything. Once the model is gone it never resumes: its
 // read queue went with it.
-QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
-                                    std::optional<QString> previous, QUuid scanID,
-                                    TaskHandle handle) {
+QCoro::Task<> Browsing::runOpen(QString url, HistoryStep history, std::optional<QString> previous,
+                                QUuid scanID, TaskHandle handle) {
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
-    auto scanning = changes().readQueue().run([url] { return GalleryScanner::scan(url); });
+    auto scanning = model().changes().readQueue().run([url] { return GalleryScanner::scan(url); });
     const Result<GalleryListing> listing = co_await scanning;
     if (stale())
         co_return;
@@ -61,7 +63,7 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
             co_return;
         }
         setScanning(false);
-        view().setErrorMessage(listing.error().message());
+        model().view().setErrorMessage(listing.error().message());
         // Reloads the item whose loading the open stopped; the previous folder stays browsed.
         if (m_currentURL)
             show(*m_currentURL);
@@ -75,10 +77,10 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
     }
 
     const QString folder = listing->folder;
-    std::optional<QString> destination = savedDestination(folder);
+    std::optional<QString> destination = model().likes().savedDestination(folder);
     if (!destination)
-        destination = defaultDestination(folder);
-    auto readingLikes = changes().readQueue().run(
+        destination = model().likes().defaultDestination(folder);
+    auto readingLikes = model().changes().readQueue().run(
         [folder, destination] { return SelectionStore(folder, destination).records(); });
     const Result<QList<SelectionRecord>> records = co_await readingLikes;
     // Checked before the error is shown, so an open that a newer one replaced raises no alert.
@@ -89,36 +91,36 @@ QCoro::Task<> GalleryModel::runOpen(QString url, HistoryStep history,
         for (const SelectionRecord& record : *records)
             liked.insert(record.sourceName);
     } else {
-        view().setErrorMessage(records.error().message());
+        model().view().setErrorMessage(records.error().message());
     }
     enter(folder, previous, history);
     setOnlySelected(false);
     remember(folder);
     setImages(listing->images);
-    setSelectedNames(std::move(liked));
-    setDestination(destination);
+    model().likes().setSelectedNames(std::move(liked));
+    model().likes().setDestination(destination);
 
-    auto readingClips = changes().readQueue().run(
+    auto readingClips = model().changes().readQueue().run(
         [folder, destination] { return SelectionStore(folder, destination).clips(); });
     const Result<QList<ClipRecord>> clips = co_await readingClips;
     if (stale())
         co_return;
     // Unreadable clip records leave the folder without clips and say nothing.
-    m_editing.setClipRecords(clips ? *clips : QList<ClipRecord>());
-    m_editing.setSelectedClipID(std::nullopt);
+    model().editing().setClipRecords(clips ? *clips : QList<ClipRecord>());
+    model().editing().setSelectedClipID(std::nullopt);
     setScanning(false);
     show(listing->images.at(listing->initialIndex));
     tellUnreadableNames(listing->unreadableNames);
 }
 
-void GalleryModel::tellUnreadableNames(int count) {
+void Browsing::tellUnreadableNames(int count) {
     if (count > 0)
-        view().notify(unreadableNamesMessage(count), QStringLiteral("exclamationmark.triangle"),
-                      false, std::nullopt);
+        model().view().notify(unreadableNamesMessage(count),
+                              QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
 }
 
-void GalleryModel::enter(const QString& folder, const std::optional<QString>& previous,
-                         HistoryStep history) {
+void Browsing::enter(const QString& folder, const std::optional<QString>& previous,
+                     HistoryStep history) {
     // Opening the folder that is already open keeps the forward history.
     if (history == HistoryStep::newStep && previous && *previous != folder) {
         setBackHistory(m_backHistory + QStringList{*previous});
@@ -127,6 +129,6 @@ void GalleryModel::enter(const QString& folder, const std::optional<QString>& pr
     setFolder(folder);
 }
 
-bool GalleryModel::isFolder(const QString& url) {
+bool Browsing::isFolder(const QString& url) {
     return QFileInfo(url).isDir();
 }

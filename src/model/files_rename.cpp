@@ -1,6 +1,10 @@
 // Renaming a file in place: the rename field's state, the check of the new name, and what follows
 // the file to its new name once the rename has run.
+#include "model/files.h"
+
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -25,14 +29,13 @@ bool listsExactly(const QString& folder, const QString& name) {
 
 } // namespace
 
-void GalleryModel::requestRename(const QString& url, bool inSidebar,
-                                 const std::optional<QString>& row) {
+void Files::requestRename(const QString& url, bool inSidebar, const std::optional<QString>& row) {
     m_renameState.setInSidebar(inSidebar);
     m_renameState.setRow(inSidebar ? row : std::nullopt);
     m_renameState.setURL(url);
 }
 
-void GalleryModel::finishRename(const QString& url, const std::optional<QString>& name) {
+void Files::finishRename(const QString& url, const std::optional<QString>& name) {
     // The commit of a field that another rename replaced comes too late.
     if (m_renameState.url() != url)
         return;
@@ -43,11 +46,11 @@ void GalleryModel::finishRename(const QString& url, const std::optional<QString>
 
 // A name that differs only in letter case may be reported as taken by the file itself on a file
 // system that ignores case, so only an entry of exactly that name counts as another file.
-void GalleryModel::rename(const QString& url, const QString& name) {
+void Files::rename(const QString& url, const QString& name) {
     const QString trimmed = ItemNames::trimmed(name);
     const QString warning = QStringLiteral("exclamationmark.triangle");
     if (!ItemNames::usable(trimmed)) {
-        view().notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
+        model().view().notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
         return;
     }
     const QString oldName = paths::lastComponent(url);
@@ -58,19 +61,19 @@ void GalleryModel::rename(const QString& url, const QString& name) {
     const bool caseOnly = trimmed.toLower() == oldName.toLower();
     const bool taken = caseOnly ? listsExactly(folder, trimmed) : fileops::occupied(target);
     if (taken) {
-        view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed), warning,
-                      false, std::nullopt);
+        model().view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed),
+                              warning, false, std::nullopt);
         return;
     }
     Change change;
     change.kind = Change::Rename{target};
     change.folder = folder;
     change.source = url;
-    change.destination = likeDestination(folder);
-    changes().perform(change);
+    change.destination = model().likes().likeDestination(folder);
+    model().changes().perform(change);
 }
 
-void GalleryModel::renamed(const QString& from, const QString& to) {
+void Files::renamed(const QString& from, const QString& to) {
     remapReferences(from, to);
     const QString folder = paths::parent(from);
     const QString oldName = paths::lastComponent(from);
@@ -82,32 +85,32 @@ void GalleryModel::renamed(const QString& from, const QString& to) {
         }
     }
     setLastRename(RenameEvent(from, to));
-    if (const qsizetype at = m_images.indexOf(from); at >= 0) {
-        QStringList images = m_images;
+    if (const qsizetype at = model().browsing().images().indexOf(from); at >= 0) {
+        QStringList images = model().browsing().images();
         images[at] = to;
-        setImages(std::move(images));
+        model().browsing().setImages(std::move(images));
     }
-    if (m_selection.contains(from)) {
-        QSet<QString> selection = m_selection;
+    if (model().browsing().selection().contains(from)) {
+        QSet<QString> selection = model().browsing().selection();
         selection.remove(from);
         selection.insert(to);
-        setSelection(std::move(selection));
+        model().browsing().setSelection(std::move(selection));
     }
-    if (isOpenFolder(folder) && m_selectedNames.contains(oldName)) {
-        QSet<QString> names = m_selectedNames;
+    if (model().browsing().isOpenFolder(folder) &&
+        model().likes().selectedNames().contains(oldName)) {
+        QSet<QString> names = model().likes().selectedNames();
         names.remove(oldName);
         names.insert(newName);
-        setSelectedNames(std::move(names));
+        model().likes().setSelectedNames(std::move(names));
     }
-    m_listCache.reset();
     refreshFolder(folder);
     DisplayNames::forget(folder);
     ImagePipeline::current().carry(from, to);
-    if (m_currentURL != from)
+    if (model().browsing().currentURL() != from)
         return;
     // A photo on screen stays as it is; a video needs a controller for its new name.
     if (GalleryScanner::isVideo(to))
-        show(to);
+        model().browsing().show(to);
     else
-        setCurrentURL(to);
+        model().browsing().setCurrentURL(to);
 }

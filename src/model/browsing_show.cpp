@@ -1,7 +1,11 @@
 // Showing an item: what belonged to the previous item goes, then the photo comes from the image
 // pipeline (display cache, else the cached thumbnail as a placeholder while it decodes) and its
 // neighbours are decoded ahead; a video gets its controller.
+#include "model/browsing.h"
+
 #include "model/gallery_model.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -10,26 +14,26 @@
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
 
-void GalleryModel::show(QString url, bool keepSelection) {
+void Browsing::show(QString url, bool keepSelection) {
     if (!keepSelection) {
         setSelection({url});
         m_selectionAnchor = url;
     }
     if (m_imageTask)
         m_imageTask->cancel();
-    m_editing.leaveVideo();
+    model().editing().leaveVideo();
     setCurrentURL(url);
     setPhoto(nullptr);
     setPlaceholder(QImage());
-    view().setZoom(1);
-    view().setPan(QSizeF(0, 0));
+    model().view().setZoom(1);
+    model().view().setPan(QSizeF(0, 0));
     setImageFailed(false);
 
     if (GalleryScanner::isVideo(url)) {
         setLoadingImage(false);
         // The grid shows a video without opening it.
-        if (view().viewMode() != ViewMode::grid)
-            m_editing.openVideo(url);
+        if (model().view().viewMode() != ViewMode::grid)
+            model().editing().openVideo(url);
         return;
     }
     ImagePipeline& pipeline = ImagePipeline::current();
@@ -50,8 +54,8 @@ void GalleryModel::show(QString url, bool keepSelection) {
 
 // Each wait ends at once when the task is cancelled (by the next show, an open, or the model
 // going away); an item change that did not cancel the task is caught by the current-item check.
-QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
-                                      TaskHandle handle) {
+QCoro::Task<> Browsing::loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
+                                  TaskHandle handle) {
     std::shared_ptr<const DecodedPhoto> photo = std::move(cached);
     if (!photo) {
         auto loading = ImagePipeline::current().load(url, false, handle);
@@ -77,7 +81,7 @@ QCoro::Task<> GalleryModel::loadImage(QString url, std::shared_ptr<const Decoded
     }
 }
 
-QStringList GalleryModel::prefetchTargets(const QString& url) const {
+QStringList Browsing::prefetchTargets(const QString& url) const {
     const BrowsingList& browsing = list();
     const auto found = browsing.index.constFind(url);
     if (found == browsing.index.cend())
@@ -91,15 +95,16 @@ QStringList GalleryModel::prefetchTargets(const QString& url) const {
     return targets;
 }
 
-void GalleryModel::showEmptyFolder() {
-    m_editing.closeVideo();
+void Browsing::showEmptyFolder() {
+    model().editing().closeVideo();
     setImages({});
-    setSelectedNames({});
-    m_editing.setClipRecords({});
-    m_editing.setSelectedClipID(std::nullopt);
+    model().likes().setSelectedNames({});
+    model().editing().setClipRecords({});
+    model().editing().setSelectedClipID(std::nullopt);
     setOnlySelected(false);
     // The default destination is not used here.
-    setDestination(m_folder ? savedDestination(*m_folder) : std::nullopt);
+    model().likes().setDestination(m_folder ? model().likes().savedDestination(*m_folder)
+                                            : std::nullopt);
     setCurrentURL(std::nullopt);
     setPhoto(nullptr);
     setPlaceholder(QImage());

@@ -1,6 +1,8 @@
 // Moving through the browsing list and the folders: steps, the parent folder, the folder
 // history of this run, the open panel and the recent folders.
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
 
 #include "model/dialogs.h"
@@ -30,19 +32,19 @@ QStringList withoutFolder(QStringList folders, const QString& folder) {
 } // namespace
 
 // The newest entries stay; the trimmed list is written once more, as a second assignment.
-void GalleryModel::setBackHistory(QStringList folders) {
+void Browsing::setBackHistory(QStringList folders) {
     publish(this, m_backHistory, std::move(folders));
     if (m_backHistory.size() > historyLimit)
         setBackHistory(m_backHistory.mid(m_backHistory.size() - historyLimit));
 }
 
-void GalleryModel::setForwardHistory(QStringList folders) {
+void Browsing::setForwardHistory(QStringList folders) {
     publish(this, m_forwardHistory, std::move(folders));
     if (m_forwardHistory.size() > historyLimit)
         setForwardHistory(m_forwardHistory.mid(m_forwardHistory.size() - historyLimit));
 }
 
-void GalleryModel::navigate(int offset) {
+void Browsing::navigate(int offset) {
     if (m_isScanning || !m_currentURL)
         return;
     const BrowsingList& browsing = list();
@@ -57,40 +59,40 @@ void GalleryModel::navigate(int offset) {
     Beep::play();
 }
 
-void GalleryModel::showItem(const QString& url) {
+void Browsing::showItem(const QString& url) {
     if (!m_imageSet.contains(url)) {
         open(url, HistoryStep::newStep);
         return;
     }
-    if (m_onlySelected && !m_selectedNames.contains(paths::lastComponent(url)))
+    if (m_onlySelected && !model().likes().selectedNames().contains(paths::lastComponent(url)))
         setOnlySelected(false);
     if (m_currentURL != url)
         show(url);
 }
 
-std::optional<QString> GalleryModel::parentFolder() const {
+std::optional<QString> Browsing::parentFolder() const {
     if (!m_folder || *m_folder == QLatin1String("/"))
         return std::nullopt;
     return paths::parent(*m_folder);
 }
 
-void GalleryModel::goUp() {
+void Browsing::goUp() {
     if (const std::optional<QString> parent = parentFolder())
         open(*parent, HistoryStep::newStep);
 }
 
-void GalleryModel::goBack(const std::optional<QString>& target) {
+void Browsing::goBack(const std::optional<QString>& target) {
     travel(target, true);
 }
 
-void GalleryModel::goForward(const std::optional<QString>& target) {
+void Browsing::goForward(const std::optional<QString>& target) {
     travel(target, false);
 }
 
 // Lands on the last occurrence of the target in the list travelled, else on its last entry. The
 // other list receives the open folder and then the entries skipped over, nearest first, so that
 // travelling back the other way returns first to the folder visited right after the chosen one.
-void GalleryModel::travel(const std::optional<QString>& target, bool back) {
+void Browsing::travel(const std::optional<QString>& target, bool back) {
     const QStringList& from = back ? m_backHistory : m_forwardHistory;
     const QStringList& to = back ? m_forwardHistory : m_backHistory;
     const auto setFrom = [this, back](QStringList folders) {
@@ -114,8 +116,8 @@ void GalleryModel::travel(const std::optional<QString>& target, bool back) {
     open(destination, HistoryStep::travel);
 }
 
-void GalleryModel::chooseFile() {
-    Dialogs* panels = view().dialogs();
+void Browsing::chooseFile() {
+    Dialogs* panels = model().view().dialogs();
     if (!panels)
         return;
     Dialogs::OpenPanel panel;
@@ -128,26 +130,26 @@ void GalleryModel::chooseFile() {
     panel.videos = false;
     panel.audio = false;
     panel.startFolder = m_folder.value_or(QString());
-    QPointer<GalleryModel> model(this);
+    QPointer<GalleryModel> model(&this->model());
     panels->open(panel, [model](const QStringList& chosen) {
         if (model && !chosen.isEmpty())
-            model->open(chosen.first(), HistoryStep::newStep);
+            model->browsing().open(chosen.first(), HistoryStep::newStep);
     });
 }
 
-void GalleryModel::remember(const QString& folder) {
+void Browsing::remember(const QString& folder) {
     QStringList recents = withoutFolder(m_recentFolders, folder);
     recents.prepend(folder);
     setRecentFolders(recents.first(std::min(recents.size(), recentLimit)));
     saveRecents();
 }
 
-void GalleryModel::forgetRecent(const QString& folder) {
+void Browsing::forgetRecent(const QString& folder) {
     setRecentFolders(withoutFolder(m_recentFolders, folder));
     saveRecents();
 }
 
-void GalleryModel::clearRecents() {
+void Browsing::clearRecents() {
     QStringList recents = m_recentFolders;
     recents.removeIf([this](const QString& entry) { return entry != m_folder; });
     setRecentFolders(recents);
@@ -155,6 +157,6 @@ void GalleryModel::clearRecents() {
 }
 
 // Rewritten whole, also dropping the missing entries that the start left in the stored list.
-void GalleryModel::saveRecents() {
+void Browsing::saveRecents() {
     Settings::current().setJson(recentFoldersKey, QJsonArray::fromStringList(m_recentFolders));
 }

@@ -1,6 +1,10 @@
 // "New Folder with Selection": the items a menu acts on, the name prompt, and the check that
 // queues copying the items into a new folder beside them.
+#include "model/files.h"
+
+#include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 
 #include "model/changes.h"
 #include "model/view_state.h"
@@ -24,41 +28,42 @@ bool allFiles(const QStringList& items) {
 
 } // namespace
 
-QStringList GalleryModel::menuItems(const QString& url) const {
-    if (m_selection.size() >= 2 && m_selection.contains(url))
-        return selectedItems();
+QStringList Files::menuItems(const QString& url) const {
+    if (model().browsing().selection().size() >= 2 && model().browsing().selection().contains(url))
+        return model().browsing().selectedItems();
     return {url};
 }
 
-void GalleryModel::groupSelection() {
-    const QStringList items = selectedItems();
+void Files::groupSelection() {
+    const QStringList items = model().browsing().selectedItems();
     if (!items.isEmpty())
         setGroupPrompt(items);
 }
 
-void GalleryModel::groupIntoNewFolder(const QString& name, const QStringList& items) {
+void Files::groupIntoNewFolder(const QString& name, const QStringList& items) {
     const QString trimmed = ItemNames::trimmed(name);
-    if (!m_folder || items.isEmpty() || refusedWhileBusy())
+    if (!model().browsing().folder() || items.isEmpty() || model().refusedWhileBusy())
         return;
     if (!ItemNames::usable(trimmed)) {
-        view().setErrorMessage(tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
+        model().view().setErrorMessage(
+            tr("Folder names can\u2019t be empty or contain \u201c/\u201d."));
         return;
     }
     const QString folder = paths::appending(paths::parent(items.first()), trimmed);
     if (fileops::occupied(folder)) {
-        view().setErrorMessage(
+        model().view().setErrorMessage(
             tr("There\u2019s already an item named \u201c%1\u201d here. Choose another name.")
                 .arg(trimmed));
         return;
     }
     if (!allFiles(items)) {
-        view().setErrorMessage(tr("Only files can be copied into a new folder."));
+        model().view().setErrorMessage(tr("Only files can be copied into a new folder."));
         return;
     }
     Change change;
     change.kind = Change::CopyGroup{folder, items, std::nullopt};
-    change.folder = *m_folder;
+    change.folder = *model().browsing().folder();
     change.source = items.first();
-    change.destination = selectionFolder();
-    changes().perform(change);
+    change.destination = model().likes().selectionFolder();
+    model().changes().perform(change);
 }

@@ -1,0 +1,3 @@
+#include "model/files.h"
+
+Files::Files(GalleryModel& model) : ModelPart(model) {}
