@@ -1,31 +1,28 @@
 #include "core/decode_budget.h"
 
+#include "platform/installed.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace {
 
-std::atomic<DecodeBudget*> installed{nullptr};
+Installed<DecodeBudget> installed;
 
 } // namespace
 
 DecodeBudget::~DecodeBudget() {
-    DecodeBudget* self = this;
-    installed.compare_exchange_strong(self, nullptr);
+    installed.leave(this);
 }
 
 DecodeBudget& DecodeBudget::current() {
-    DecodeBudget* budget = installed.load();
-    if (!budget)
-        qFatal("An image was decoded before a decode budget was installed");
-    return *budget;
+    return installed.current("An image was decoded before a decode budget was installed");
 }
 
 DecodeBudget* DecodeBudget::install(DecodeBudget* budget) {
-    return installed.exchange(budget);
+    return installed.install(budget);
 }
 
 DecodeBudget::Share::Share(Share&& other) noexcept

@@ -52,6 +52,11 @@ std::optional<double> FileVersions::known(const QString& path) {
     return found->version;
 }
 
+void FileVersions::carry(const QString& from, const QString& to) {
+    if (const std::optional<double> version = known(from))
+        store(to, *version);
+}
+
 void FileVersions::store(const QString& path, double version) {
     QMutexLocker locker(&m_lock);
     m_versions.insert(path, {version, Clock::current().now()});

@@ -27,6 +27,8 @@ public:
     std::optional<double> current(const QString& path);
     // The version last read, without reading anything.
     std::optional<double> known(const QString& path);
+    // After a rename the file at to is the one that was at from, with its time.
+    void carry(const QString& from, const QString& to);
 
     // The file's content modification time in seconds since 1970; 0 when it cannot be read.
     static double read(const QString& path);

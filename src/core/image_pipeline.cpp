@@ -2,12 +2,12 @@
 
 #include "core/gallery_scanner.h"
 #include "core/photo_decoder.h"
+#include "platform/installed.h"
 
 #include <QMutexLocker>
 #include <QObject>
 
 #include <algorithm>
-#include <atomic>
 #include <coroutine>
 #include <map>
 #include <utility>
@@ -111,7 +111,7 @@ private:
 
 namespace {
 
-std::atomic<ImagePipeline*> installed{nullptr};
+Installed<ImagePipeline> installed;
 
 // Thumbnails are exact at their size. A display or detail image keeps the decoder's own scaled
 // size when that is close enough: the canvas scales it as it paints.
@@ -145,8 +145,7 @@ ImagePipeline::ImagePipeline(Decode photoDecode, Decode videoDecode, Preview pho
 // Decodes nobody will see are dropped and running ones asked to stop; then the workers finish,
 // requests first since they hand jobs to the others, before the caches they fill go.
 ImagePipeline::~ImagePipeline() {
-    ImagePipeline* self = this;
-    installed.compare_exchange_strong(self, nullptr);
+    installed.leave(this);
     {
         QMutexLocker locker(&m_lock);
         for (const std::shared_ptr<Job>& job : std::as_const(m_jobs)) {
@@ -161,14 +160,11 @@ ImagePipeline::~ImagePipeline() {
 }
 
 ImagePipeline& ImagePipeline::current() {
-    ImagePipeline* pipeline = installed.load();
-    if (!pipeline)
-        qFatal("An image was loaded before an image pipeline was installed");
-    return *pipeline;
+    return installed.current("An image was loaded before an image pipeline was installed");
 }
 
 ImagePipeline* ImagePipeline::install(ImagePipeline* pipeline) {
-    return installed.exchange(pipeline);
+    return installed.install(pipeline);
 }
 
 void ImagePipeline::setVideoDecode(Decode videoDecode) {
@@ -241,11 +237,13 @@ void ImagePipeline::carry(const QString& from, const QString& to) {
     const std::optional<double> version = m_versions.known(from);
     if (!version)
         return;
+    // Whatever was known of a file at the new path before is no longer true.
+    m_versions.carry(from, to);
     for (const bool thumbnail : {true, false}) {
         const Size size = sizeOf(from, thumbnail);
         PhotoCache& cache = cacheFor(size);
         if (const auto photo = cache.find(keyOf(from, *version, size)))
-            cache.insert(key(to, thumbnail), *photo);
+            cache.insert(keyOf(to, *version, size), *photo);
     }
 }
 

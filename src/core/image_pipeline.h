@@ -77,6 +77,10 @@ public:
     std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
     // After a rename: the images cached for the old path are found under the new one.
     void carry(const QString& from, const QString& to);
+    // The file's version as last read, without reading on this thread; none for a file never
+    // loaded. A version older than a second is read again in the background, so a file that
+    // changes shows a new version soon after.
+    std::optional<double> version(const QString& path) { return m_versions.current(path); }
 
     // The cache key of a request: path, version and size ("video" for any size of a video).
     QString key(const QString& path, bool thumbnail);

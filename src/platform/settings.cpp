@@ -1,17 +1,18 @@
 #include "platform/settings.h"
 
+#include "platform/installed.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <cmath>
 
 namespace {
 
-std::atomic<Settings*> installed{nullptr};
+Installed<Settings> installed;
 
 } // namespace
 
@@ -19,8 +20,7 @@ Settings::Settings(const QString& filePath, QObject* parent)
     : QObject(parent), m_settings(filePath, QSettings::IniFormat) {}
 
 Settings::~Settings() {
-    Settings* self = this;
-    installed.compare_exchange_strong(self, nullptr);
+    installed.leave(this);
 }
 
 QString Settings::defaultFilePath() {
@@ -29,14 +29,11 @@ QString Settings::defaultFilePath() {
 }
 
 Settings& Settings::current() {
-    Settings* settings = installed.load();
-    if (!settings)
-        qFatal("Settings were read before any were installed");
-    return *settings;
+    return installed.current("Settings were read before any were installed");
 }
 
 Settings* Settings::install(Settings* settings) {
-    return installed.exchange(settings);
+    return installed.install(settings);
 }
 
 void Settings::registerDefault(const QString& key, const QVariant& value) {

@@ -3,6 +3,7 @@
 #include "model/gallery_list_model.h"
 #include "platform/icon_theme.h"
 #include "support/fixtures.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/thumbnail_loader.h"
 #include "ui/grid/thumbnail_cell.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+
+#include <utime.h>
 
 using Badge = ThumbnailCellLayout::Badge;
 
@@ -26,6 +29,8 @@ private slots:
     void badges();
     void aCachedThumbnailIsThereInTheSameTurn();
     void aFailedLoadKeepsThePlaceholder();
+    void aFileRenamedOntoAnotherShowsItsOwnPicture();
+    void aFailedFileIsTriedAgainOnceItChanges();
     void loadsOfCellsNoLongerWantedAreCancelled();
     void marksAreDrawnWhole_data();
     void marksAreDrawnWhole();
@@ -107,6 +112,13 @@ void TestThumbnailCell::badges() {
 
 namespace {
 
+// Moves the file's modification time by seconds from now, so that versions differ for certain.
+void setModified(const QString& path, int seconds) {
+    const time_t when = time(nullptr) + seconds;
+    const utimbuf times{when, when};
+    QVERIFY(utime(QFile::encodeName(path).constData(), &times) == 0);
+}
+
 // One row per path, with the path as the index's display text.
 struct Rows {
     QStandardItemModel model;
@@ -160,6 +172,52 @@ void TestThumbnailCell::aFailedLoadKeepsThePlaceholder() {
     QVERIFY(loader.thumbnail(rows.at(1), photo, {}));
     // The broken file is not asked for again on every paint.
     QCOMPARE(loader.loading(), 0);
+}
+
+void TestThumbnailCell::aFileRenamedOntoAnotherShowsItsOwnPicture() {
+    QTemporaryDir folder;
+    const QString green = folder.filePath("green.jpg");
+    const QString blue = folder.filePath("blue.jpg");
+    fixtures::writeImage(green, 64, 64, Qt::green);
+    fixtures::writeImage(blue, 64, 64, Qt::blue);
+    setModified(blue, -60);
+    ImagePipeline pipeline;
+    Rows rows({green});
+    ThumbnailLoader loader(pipeline);
+    QVERIFY(QTest::qWaitFor([&] { return loader.thumbnail(rows.at(0), green, {}); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return loader.thumbnail(rows.at(0), blue, {}); }, 10000));
+
+    // green.jpg goes away and blue.jpg takes its name, as two renames of the model do.
+    QVERIFY(QFile::rename(green, folder.filePath("old.jpg")));
+    pipeline.carry(green, folder.filePath("old.jpg"));
+    QVERIFY(QFile::rename(blue, green));
+    pipeline.carry(blue, green);
+
+    const ThumbnailLoader::Thumbnail* shown = loader.thumbnail(rows.at(0), green, {});
+    QVERIFY(shown);
+    const QImage picture = shown->pixmap.toImage();
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    QVERIFY2(middle.blue() > 200 && middle.green() < 60, qPrintable(middle.name()));
+}
+
+void TestThumbnailCell::aFailedFileIsTriedAgainOnceItChanges() {
+    testing::ManualClock clock;
+    QTemporaryDir folder;
+    const QString copying = folder.filePath("copying.jpg");
+    fixtures::writeFile(copying, "half a photo");
+    ImagePipeline pipeline;
+    Rows rows({copying});
+    ThumbnailLoader loader(pipeline);
+    QVERIFY(!loader.thumbnail(rows.at(0), copying, {}));
+    QVERIFY(QTest::qWaitFor([&] { return loader.loading() == 0; }, 10000));
+
+    fixtures::writeImage(copying, 64, 64, Qt::blue);
+    setModified(copying, 60);
+    QVERIFY(!loader.thumbnail(rows.at(0), copying, {}));
+    QCOMPARE(loader.loading(), 0);
+    // A second on, the file's new version is read and its picture loaded.
+    clock.advance(std::chrono::seconds(1));
+    QVERIFY(QTest::qWaitFor([&] { return loader.thumbnail(rows.at(0), copying, {}); }, 10000));
 }
 
 void TestThumbnailCell::loadsOfCellsNoLongerWantedAreCancelled() {

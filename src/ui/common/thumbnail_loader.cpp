@@ -1,6 +1,7 @@
 #include "ui/common/thumbnail_loader.h"
 
 #include "core/decoded_photo.h"
+#include "core/file_versions.h"
 #include "core/image_pipeline.h"
 
 #include <QPainter>
@@ -18,8 +19,14 @@ qsizetype tileBytes(const ThumbnailLoader::Tile& tile) {
     return side * side * 4;
 }
 
-QString tileKey(const QString& path, const ThumbnailLoader::Tile& tile) {
-    return QStringLiteral("%1|%2|%3|%4").arg(path).arg(tile.size).arg(tile.radius).arg(tile.ratio);
+// A file of another version under the same path (renamed there, or changed) is another picture.
+QString tileKey(const QString& path, std::optional<double> version,
+                const ThumbnailLoader::Tile& tile) {
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(path, version ? FileVersions::text(*version) : QStringLiteral("-"))
+        .arg(tile.size)
+        .arg(tile.radius)
+        .arg(tile.ratio);
 }
 
 // The middle square of image at the tile's pixel size, transparent outside its rounded corners.
@@ -55,38 +62,51 @@ ThumbnailLoader::~ThumbnailLoader() {
 const ThumbnailLoader::Thumbnail* ThumbnailLoader::thumbnail(const QPersistentModelIndex& index,
                                                              const QString& path,
                                                              const Tile& tile) {
-    const QString key = tileKey(path, tile);
-    if (Thumbnail* found = m_cut.object(key))
+    if (Thumbnail* found = m_cut.object(tileKey(path, m_pipeline.version(path), tile)))
         return found;
-    // A cell that waits or failed is painted on every frame; the pipeline is asked only once.
-    if (m_failed.contains(path) || m_loads.contains(path))
+    // A cell that waits or failed is painted on every frame; the pipeline is asked only once for
+    // each version of the file.
+    if (failed(path) || m_loads.contains(path))
         return nullptr;
-    if (const Thumbnail* found = cut(path, tile, key))
+    if (const Thumbnail* found = cut(path, tile))
         return found;
     start(index, path, tile);
     return nullptr;
 }
 
 // A picture already in the pipeline's cache is cut at once, so that it shows in this turn.
-const ThumbnailLoader::Thumbnail* ThumbnailLoader::cut(const QString& path, const Tile& tile,
-                                                       const QString& key) {
+const ThumbnailLoader::Thumbnail* ThumbnailLoader::cut(const QString& path, const Tile& tile) {
     const std::optional<DecodedPhoto> photo = m_pipeline.cached(path, true);
     if (!photo || photo->image.isNull())
         return nullptr;
-    return keep(key, tile, cutOut(photo->image, tile), photo->duration);
+    return keep(path, tile, cutOut(photo->image, tile), photo->duration);
 }
 
-const ThumbnailLoader::Thumbnail* ThumbnailLoader::keep(const QString& key, const Tile& tile,
+// Kept under the version the pipeline knows once it has the picture.
+const ThumbnailLoader::Thumbnail* ThumbnailLoader::keep(const QString& path, const Tile& tile,
                                                         QImage cut,
                                                         std::optional<double> duration) {
+    const QString key = tileKey(path, m_pipeline.version(path), tile);
     // Moved in, the pixmap takes the cut picture's pixels instead of copying them.
     m_cut.insert(key, new Thumbnail{QPixmap::fromImage(std::move(cut)), duration}, tileBytes(tile));
     return m_cut.object(key);
 }
 
+bool ThumbnailLoader::failed(const QString& path) {
+    const auto found = m_failed.constFind(path);
+    if (found == m_failed.cend())
+        return false;
+    // A file still being written fails until it is whole; its next version is tried again.
+    if (*found == m_pipeline.version(path))
+        return true;
+    m_failed.erase(found);
+    return false;
+}
+
 void ThumbnailLoader::prefetch(const QPersistentModelIndex& index, const QString& path,
                                const Tile& tile) {
-    if (m_cut.contains(tileKey(path, tile)) || m_failed.contains(path) || m_loads.contains(path))
+    if (m_cut.contains(tileKey(path, m_pipeline.version(path), tile)) || failed(path) ||
+        m_loads.contains(path))
         return;
     start(index, path, tile);
 }
@@ -111,7 +131,7 @@ QCoro::Task<> ThumbnailLoader::fetch(QPointer<ThumbnailLoader> self, QString pat
     if (!self || handle.isCancelled())
         co_return;
     if (!photo || photo->image.isNull()) {
-        self->m_failed.insert(path);
+        self->m_failed.insert(path, self->m_pipeline.version(path));
         self->finish(path);
         co_return;
     }
@@ -121,7 +141,7 @@ QCoro::Task<> ThumbnailLoader::fetch(QPointer<ThumbnailLoader> self, QString pat
     if (handle.isCancelled())
         co_return;
     if (cut)
-        self->keep(tileKey(path, tile), tile, std::move(*cut), photo->duration);
+        self->keep(path, tile, std::move(*cut), photo->duration);
     self->finish(path);
 }
 

@@ -10,7 +10,6 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -64,9 +63,11 @@ private:
         TaskHandle handle;
     };
 
-    const Thumbnail* cut(const QString& path, const Tile& tile, const QString& key);
-    const Thumbnail* keep(const QString& key, const Tile& tile, QImage cut,
+    const Thumbnail* cut(const QString& path, const Tile& tile);
+    const Thumbnail* keep(const QString& path, const Tile& tile, QImage cut,
                           std::optional<double> duration);
+    // The file's picture failed at the version the pipeline knows now.
+    bool failed(const QString& path);
     void start(const QPersistentModelIndex& index, const QString& path, const Tile& tile);
     static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, QString path, Tile tile,
                                TaskHandle handle);
@@ -74,7 +75,8 @@ private:
 
     ImagePipeline& m_pipeline;
     QHash<QString, Load> m_loads;
-    QSet<QString> m_failed;
+    // The version of each file whose picture failed.
+    QHash<QString, std::optional<double>> m_failed;
     QCache<QString, Thumbnail> m_cut;
     // Declared last, so that it finishes its work before the rest goes.
     WorkQueue m_cutting;
