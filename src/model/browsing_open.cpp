@@ -10,6 +10,7 @@
 #include "model/projects.h"
 #include "model/view_state.h"
 
+#include "core/case_rename.h"
 #include "core/gallery_scanner.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
@@ -51,7 +52,11 @@ void Browsing::open(const QString& url, HistoryStep history) {
 QCoro::Task<> Browsing::runOpen(QString url, HistoryStep history, std::optional<QString> previous,
                                 QUuid scanID, TaskHandle handle) {
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
-    auto scanning = model().changes().readQueue().run([url] { return GalleryScanner::scan(url); });
+    // A rename that a crash cut in two gives the file its name back before the folder is listed.
+    auto scanning = model().changes().readQueue().run([url] {
+        CaseRename::recover(isFolder(url) ? url : paths::parent(url));
+        return GalleryScanner::scan(url);
+    });
     const Result<GalleryListing> listing = co_await scanning;
     if (stale())
         co_return;

@@ -1,11 +1,10 @@
 #include "model/change_files.h"
 
+#include "core/case_rename.h"
 #include "platform/digest.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
-
-#include <QUuid>
 
 #include <algorithm>
 #include <unistd.h>
@@ -185,17 +184,7 @@ Status checkRenameTarget(const QString& from, const QString& to) {
 }
 
 Status renameOnDisk(const QString& from, const QString& to, bool caseOnly) {
-    if (!caseOnly)
-        return fileops::moveNoReplace(from, to);
-    const QString temporary = paths::appending(
-        paths::parent(from),
-        QStringLiteral(".morvane-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (Status hidden = fileops::moveNoReplace(from, temporary); !hidden)
-        return hidden;
-    const Status moved = fileops::moveNoReplace(temporary, to);
-    if (!moved)
-        (void)fileops::moveNoReplace(temporary, from);
-    return moved;
+    return caseOnly ? CaseRename::run(from, to) : fileops::moveNoReplace(from, to);
 }
 
 Status renameInRecords(const QString& folder, const QString& destination, const QString& fromName,

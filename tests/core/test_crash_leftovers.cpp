@@ -1,5 +1,7 @@
 // A liking process killed at any moment leaves hidden temporaries in the destination; the next
-// process to use the destination removes them, and only them.
+// process to use the destination removes them, and only them. A rename of a name's letter case
+// killed halfway leaves the file hidden; the next open of its folder gives it a name again.
+#include "core/case_rename.h"
 #include "core/selection_store.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -66,6 +68,9 @@ class TestCrashLeftovers : public QObject {
     Q_OBJECT
 private slots:
     void killedWritersLeaveNothingBehind();
+    void aKilledCaseRenameIsFinished_data();
+    void aKilledCaseRenameIsFinished();
+    void aRunningCaseRenameIsLeftAlone();
 };
 
 void TestCrashLeftovers::killedWritersLeaveNothingBehind() {
@@ -101,6 +106,56 @@ void TestCrashLeftovers::killedWritersLeaveNothingBehind() {
     QVERIFY(store.records());
     QCOMPARE(temporariesIn(destination), QStringList{paths::lastComponent(live)});
     QCOMPARE(fixtures::readFile(live), QByteArray("a copy in the making"));
+}
+
+void TestCrashLeftovers::aKilledCaseRenameIsFinished_data() {
+    QTest::addColumn<QStringList>("takenLater");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the new name") << QStringList{} << "Photo.JPG";
+    QTest::newRow("the new name taken: the old one") << QStringList{"Photo.JPG"} << "photo.jpg";
+    QTest::newRow("both taken: stays hidden") << QStringList{"Photo.JPG", "photo.jpg"} << "";
+}
+
+void TestCrashLeftovers::aKilledCaseRenameIsFinished() {
+    QFETCH(QStringList, takenLater);
+    QFETCH(QString, named);
+    QTemporaryDir folder;
+    fixtures::writeFile(folder.filePath("photo.jpg"), "the person's photo");
+    QProcess renamer;
+    renamer.start(QStringLiteral(CASE_RENAME_WORKER),
+                  {folder.filePath("photo.jpg"), folder.filePath("Photo.JPG")});
+    QVERIFY(renamer.waitForFinished());
+    QCOMPARE(renamer.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fixtures::listNames(folder.path()).size(), 2); // the hidden file and its note
+    for (const QString& name : takenLater)
+        fixtures::writeFile(folder.filePath(name), "another file");
+
+    CaseRename::recover(folder.path());
+
+    for (const QString& name : takenLater)
+        QCOMPARE(fixtures::readFile(folder.filePath(name)), QByteArray("another file"));
+    const QStringList names = fixtures::listNames(folder.path());
+    if (named.isEmpty()) {
+        QCOMPARE(names.size(), takenLater.size() + 2);
+        return;
+    }
+    QCOMPARE(names.size(), takenLater.size() + 1);
+    QCOMPARE(fixtures::readFile(folder.filePath(named)), QByteArray("the person's photo"));
+}
+
+void TestCrashLeftovers::aRunningCaseRenameIsLeftAlone() {
+    QTemporaryDir folder;
+    fixtures::writeFile(folder.filePath("photo.jpg"), "the person's photo");
+    const Result<QString> hidden =
+        CaseRename::begin(folder.filePath("photo.jpg"), folder.filePath("Photo.jpg"));
+    QVERIFY(hidden);
+
+    CaseRename::recover(folder.path());
+    QVERIFY(QFile::exists(*hidden));
+
+    QVERIFY(
+        CaseRename::finish(*hidden, folder.filePath("photo.jpg"), folder.filePath("Photo.jpg")));
+    QCOMPARE(fixtures::listNames(folder.path()), QStringList{"Photo.jpg"});
 }
 
 MORVANE_TEST_MAIN(TestCrashLeftovers)
