@@ -3,6 +3,7 @@
 #include "shell_fixtures.h"
 
 #include "app/legacy_defaults.h"
+#include "support/manual_clock.h"
 #include "support/window_services_fixture.h"
 #include "ui/window/window_dialogs.h"
 
@@ -52,6 +53,7 @@ private slots:
     void firstFrameIsCentredDefault();
     void firstSizeFitsTheScreen_data();
     void firstSizeFitsTheScreen();
+    void frameSurvivesRestart_data();
     void frameSurvivesRestart();
     void smallestWindowShowsEveryPaneWhole();
     void fullScreenIsMirroredAndEscapeLeavesIt();
@@ -135,34 +137,59 @@ void TestAppShell::handedPathOpensAsNewStep() {
 }
 
 void TestAppShell::firstFrameIsCentredDefault() {
+    // The windows of the tests before saved their frames.
+    Settings::current().remove(MainWindow::frameKey);
     GalleryModel model;
     testing::WindowServicesFixture own;
     MainWindow window(model, own.services());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The test screen is smaller than the default frame.
+    const QSize chrome = window.size() - window.centralWidget()->size();
     QCOMPARE(window.size(), MainWindow::firstSize(window.screen()->availableGeometry().size(),
-                                                  window.minimumSizeHint()));
+                                                  window.minimumSizeHint(), chrome));
     QCOMPARE(window.centralWidget()->minimumSize(), QSize(980, 600));
-    QCOMPARE(window.geometry().center(), window.screen()->availableGeometry().center());
+    // Centred as placed; the frame the desktop adds once the window shows may shift it by its
+    // own width.
+    const QPoint frame = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const QPoint off = window.geometry().center() - window.screen()->availableGeometry().center();
+    QVERIFY(qAbs(off.x()) <= frame.x() && qAbs(off.y()) <= frame.y());
 }
 
 void TestAppShell::firstSizeFitsTheScreen_data() {
     QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("chrome");
     QTest::addColumn<QSize>("expected");
     const QSize minimum(1000, 660);
-    QTest::newRow("large screen: the default") << QSize(2560, 1400) << QSize(1200, 820);
-    QTest::newRow("laptop: shrunk to fit") << QSize(1100, 700) << QSize(1100, 700);
+    const QSize menuBar(0, 30);
+    QTest::newRow("large screen: the default content")
+        << QSize(2560, 1400) << QSize() << QSize(1200, 820);
+    QTest::newRow("large screen: the default content below the menu bar")
+        << QSize(2560, 1400) << menuBar << QSize(1200, 850);
+    QTest::newRow("laptop: shrunk to fit") << QSize(1100, 700) << menuBar << QSize(1100, 700);
     QTest::newRow("scaled 2.5 times: fits the height, the minimum width")
-        << QSize(960, 700) << QSize(minimum.width(), 700);
-    QTest::newRow("smaller than the minimum: the minimum") << QSize(800, 600) << minimum;
+        << QSize(960, 700) << menuBar << QSize(minimum.width(), 700);
+    QTest::newRow("smaller than the minimum: the minimum") << QSize(800, 600) << menuBar << minimum;
 }
 
 void TestAppShell::firstSizeFitsTheScreen() {
     QFETCH(QSize, available);
-    QFETCH(QSize, expected);
-    QCOMPARE(MainWindow::firstSize(available, QSize(1000, 660)), expected);
+    QFETCH(QSize, chrome);
+    QTEST(MainWindow::firstSize(available, QSize(1000, 660), chrome.expandedTo({0, 0})),
+          "expected");
+}
+
+void TestAppShell::frameSurvivesRestart_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed") << true;
+    // A crash, a kill or a logout: the window never closes.
+    QTest::newRow("gone without closing") << false;
 }
 
 void TestAppShell::frameSurvivesRestart() {
+    QFETCH(bool, closed);
+    Settings::current().remove(MainWindow::frameKey);
+    testing::ManualClock clock;
     GalleryModel model;
     testing::WindowServicesFixture own;
     const QRect frame(40, 30, 1010, 640);
@@ -172,7 +199,10 @@ void TestAppShell::frameSurvivesRestart() {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.setGeometry(frame);
         QTRY_COMPARE(window.geometry(), frame);
-        window.close();
+        if (closed)
+            window.close();
+        else
+            clock.advance(MainWindow::frameSaveDelay);
     }
     MainWindow again(model, own.services());
     again.show();

@@ -3,6 +3,7 @@
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+// The content's: the window adds its menu bar.
 constexpr QSize defaultSize{1200, 820};
 
 // The pane shows content edge to edge.
@@ -49,7 +51,6 @@ MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWid
     new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
     new FloatingRenameHost(m_model, m_frame);
     // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
-    placeOnScreen();
 }
 
 QWidget* MainWindow::sidebarPane() const {
@@ -64,21 +65,42 @@ QWidget* MainWindow::inspectorPane() const {
     return m_frame->inspectorPane();
 }
 
-QSize MainWindow::firstSize(QSize available, QSize minimum) {
-    return defaultSize.boundedTo(available).expandedTo(minimum);
+QSize MainWindow::firstSize(QSize available, QSize minimum, QSize chrome) {
+    return (defaultSize + chrome).boundedTo(available).expandedTo(minimum);
 }
 
 void MainWindow::placeOnScreen() {
-    resize(defaultSize);
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        resize(firstSize(available.size(), minimumSizeHint()));
-        move(available.center() - rect().center());
-    }
-    // A frame saved by an earlier run replaces the centred default.
     const QVariant saved = Settings::current().value(frameKey);
-    if (saved.typeId() == QMetaType::QByteArray)
-        restoreGeometry(saved.toByteArray());
+    if (saved.typeId() == QMetaType::QByteArray && restoreGeometry(saved.toByteArray()))
+        return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The style's margins count in the minimum size only once the widgets are polished.
+    ensurePolished();
+    // The menu bar sits above the content; a menu bar the desktop shows elsewhere takes no room.
+    const QWidget* menu = menuWidget();
+    const QSize chrome(0, menu && menu->isVisibleTo(this) ? menu->sizeHint().height() : 0);
+    const QRect available = screen->availableGeometry();
+    resize(firstSize(available.size(), minimumSizeHint(), chrome));
+    // The whole window is centred, its frame too where the desktop has told its size.
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void MainWindow::saveFrameSoon() {
+    if (!m_placed)
+        return;
+    const quint64 change = ++m_frameChanges;
+    Clock::current().callAfter(frameSaveDelay, this, [this, change] {
+        if (change == m_frameChanges)
+            saveFrame();
+    });
+}
+
+void MainWindow::saveFrame() {
+    Settings::current().setValue(frameKey, saveGeometry());
 }
 
 void MainWindow::bringToFront() {
@@ -93,8 +115,26 @@ void MainWindow::leaveFullScreen() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    Settings::current().setValue(frameKey, saveGeometry());
+    saveFrame();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible && !m_placed) {
+        placeOnScreen();
+        m_placed = true;
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    saveFrameSoon();
+    QMainWindow::moveEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    saveFrameSoon();
+    QMainWindow::resizeEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <chrono>
+
 class ContentFrame;
 class GalleryModel;
 struct WindowServices;
@@ -13,9 +15,12 @@ class MainWindow : public QMainWindow {
 public:
     // The settings key of the saved frame.
     static const QString frameKey;
-    // The size of a window that no earlier run placed: the default, made smaller to fit the
-    // screen's free area, but never below the window's minimum.
-    static QSize firstSize(QSize available, QSize minimum);
+    // How long the frame rests after a move or resize before it is saved.
+    static constexpr std::chrono::milliseconds frameSaveDelay{500};
+    // The size of a window that no earlier run placed: the default content with the window's
+    // chrome (its menu bar) around it, made smaller to fit the screen's free area, but never
+    // below the window's minimum.
+    static QSize firstSize(QSize available, QSize minimum, QSize chrome);
 
     // Hands the services on to the panes; they outlive the window.
     MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent = nullptr);
@@ -30,14 +35,25 @@ public:
     // Shows the window in front of the others, also when it was minimized.
     void bringToFront();
     void leaveFullScreen();
+    // Places the window before it first shows.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Before the first show, once the menu bar is in place: a frame saved by an earlier run, else
+    // the first size centred on the screen.
     void placeOnScreen();
+    // Saves the frame once it rested, so that a crash, a kill or a logout keeps it too.
+    void saveFrameSoon();
+    void saveFrame();
 
     GalleryModel& m_model;
     ContentFrame* m_frame;
+    bool m_placed = false;
+    quint64 m_frameChanges = 0;
 };
