@@ -87,8 +87,9 @@ void TestFolderLoader::listsWhatATreeShows() {
     QCOMPARE(namesOf(FolderLoader::list(root.path())), expected);
 }
 
-// A link to a folder is never a folder of the tree (it could lead round in a circle); a link to
-// a photo is a photo.
+// A link to a folder inside a root is never a folder of the tree (it could lead round in a
+// circle); a root that is a link to a folder (~/Pictures on another disk) is that folder; a link
+// to a photo is a photo.
 void TestFolderLoader::resolvesRootsOffTheMainThread() {
     QTemporaryDir root;
     fixtures::makeFolder(root.filePath("real"));
@@ -108,7 +109,8 @@ void TestFolderLoader::resolvesRootsOffTheMainThread() {
     QList<bool> folders;
     for (const QString& path : asked)
         folders.append(loader.find(path)->isFolder());
-    QCOMPARE(folders, (QList<bool>{true, false, false, false}));
+    QCOMPARE(folders, (QList<bool>{true, true, false, false}));
+    QCOMPARE(namesOf(FolderLoader::list(root.filePath("link"))), (QStringList{"linked.jpg"}));
     loader.resolve(asked);
     QCoreApplication::processEvents();
     QCOMPARE(done.size(), 1);

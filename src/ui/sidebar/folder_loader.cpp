@@ -62,9 +62,11 @@ QStringList sortedPaths(const QString& folder, const Names& names) {
     return sorted;
 }
 
+// A root is followed when it is a link: ~/Pictures is often one, to another disk. Links below a
+// root are never followed, so the tree still cannot go round in a circle.
 bool isFolderOnDisk(const QString& path) {
     struct stat info;
-    return ::lstat(paths::native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(paths::native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace

@@ -34,8 +34,8 @@ public:
 
     // The node of a path already known; never touches the disk.
     FolderItem* find(const QString& path) const;
-    // Learns in the background whether each unknown path is a folder and makes its node;
-    // resolved() follows once for the batch.
+    // Learns in the background whether each unknown path is a folder (a link to one is: these
+    // are the tree's roots) and makes its node; resolved() follows once for the batch.
     void resolve(const QStringList& paths);
 
     // A node's children: none for a leaf (a file, or a folder listed empty), else what is listed
