@@ -56,8 +56,9 @@ private:
         QMutexLocker locker(&m_lock);
         while (!m_released)
             m_wake.wait(&m_lock);
-        fixtures::writeFile(target, content);
-        return success();
+        // A test that ends while an encode waits releases it as its folders go: the write then
+        // fails as an encode would.
+        return fileops::writeAtomically(target, content);
     }
 
     QMutex m_lock;
@@ -161,6 +162,8 @@ void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
     QCOMPARE(beeps.count, 2);
     QCOMPARE(model.view().toast()->message, writingMessage);
     QCOMPARE(model.changes().engine().pendingSteps(), 1);
+    media->release();
+    QVERIFY(drained(model));
 }
 
 void TestMediaWork::clipsAreCutAndTakenBack() {

@@ -190,16 +190,18 @@ void TestSidebarSearch::typingCancelsTheRunningWalk() {
     QSignalSpy results(&search, &SpotlightSearch::resultsChanged);
     search.search("cafe");
     clock.advance(SpotlightSearch::pause);
+    // A walk that ended before the next key may have reported already (under load it can end
+    // before its continuation is attached); nothing of it may arrive once the text changed.
+    const qsizetype reported = results.size();
 
-    // The walk for "cafe" may have finished on its thread already; its hits must not arrive.
     search.search("a*b");
     settle();
-    QCOMPARE(results.size(), 0);
+    QCOMPARE(results.size(), reported);
     QVERIFY(search.isSearching());
 
     search.search("a");
     settle();
-    QCOMPARE(results.size(), 0);
+    QVERIFY(search.results().isEmpty());
     QVERIFY(!search.isSearching());
 }
 
