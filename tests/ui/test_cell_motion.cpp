@@ -68,8 +68,11 @@ int leftmost(const QImage& image, int y, const QColor& hue) {
 
 // Writes every item's picture and has the pipeline cache it, so that cells show it at once.
 template <typename View> [[nodiscard]] bool cachePictures(Shown<View>& shown) {
-    for (int row = 0; row < shown.rows.rowCount(); ++row) {
+    // Every picture is written before any is loaded: a view that looked at a file while it was
+    // still empty would otherwise try it again, animated, once it notices the file changed.
+    for (int row = 0; row < shown.rows.rowCount(); ++row)
         fixtures::writeImage(shown.item(row), 64, 64, hueOf(row));
+    for (int row = 0; row < shown.rows.rowCount(); ++row) {
         if (!QCoro::waitFor(shown.pipeline.load(shown.item(row), true)))
             return false;
     }
