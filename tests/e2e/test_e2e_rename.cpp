@@ -11,14 +11,19 @@
 
 // Renaming the photo on screen in the real application: Return opens the field over the viewer
 // with the base name selected, the typed name replaces it, and Return renames the file on disk.
+// The field's own context menu is no answer: the field stays open and Escape keeps the name.
 class TestE2ERename : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void theFieldsMenuKeepsItOpen();
     void returnRenamesThePhotoOnScreen();
 
 private:
+    // Opens the rename field with Return and types the name over the selected base name.
+    std::optional<e2e::AccessibleApp::Node> typeInTheField(const QString& name);
+
     QTemporaryDir m_dir;
     QString m_photo;
     QProcess m_app;
@@ -41,20 +46,50 @@ void TestE2ERename::cleanupTestCase() {
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
 }
 
-void TestE2ERename::returnRenamesThePhotoOnScreen() {
-    const QByteArray bytes = fixtures::readFile(m_photo);
-    const QString renamed = m_dir.filePath(QStringLiteral("trip/dune.jpg"));
+std::optional<e2e::AccessibleApp::Node> TestE2ERename::typeInTheField(const QString& name) {
     // The title names the position once the photo is the current item.
-    QTRY_COMPARE_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", m_window}),
-                              QString("trip — 1 / 1"), e2e::effectTimeoutMs);
+    const auto shown = [&] {
+        return e2e::run("xdotool", {"getwindowname", m_window}) == QString("trip — 1 / 1");
+    };
+    if (!QTest::qWaitFor(shown, e2e::effectTimeoutMs))
+        return std::nullopt;
     e2e::xdotool({"key", "Return"});
     // The field takes the focus a few turns of the application's event loop after the key.
     const e2e::AccessibleApp::Wanted field{{}, "text", "IMG_0042.jpg"};
     std::optional<e2e::AccessibleApp::Node> found;
-    QTRY_VERIFY_WITH_TIMEOUT((found = m_tree->find(field)) && m_tree->isFocused(*found),
-                             e2e::effectTimeoutMs);
+    if (!QTest::qWaitFor([&] { return (found = m_tree->find(field)) && m_tree->isFocused(*found); },
+                         e2e::effectTimeoutMs))
+        return std::nullopt;
     // None of these letters is a shortcut, so a field that never opened renames nothing.
-    e2e::xdotool({"type", "--delay", "30", "dune"});
+    e2e::xdotool({"type", "--delay", "30", name});
+    return found;
+}
+
+void TestE2ERename::theFieldsMenuKeepsItOpen() {
+    const std::optional<e2e::AccessibleApp::Node> field = typeInTheField("dune");
+    QVERIFY(field);
+    const QPoint at = m_tree->extents(*field).center();
+    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    e2e::xdotool({"click", "3"});
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
+    // Escape closes the menu and gives the field its focus back, with the typed name.
+    e2e::xdotool({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(!e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
+    const e2e::AccessibleApp::Wanted typed{{}, "text", "dune.jpg"};
+    std::optional<e2e::AccessibleApp::Node> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = m_tree->find(typed)) && m_tree->isFocused(*found),
+                             e2e::effectTimeoutMs);
+    // The next Escape cancels the rename.
+    e2e::xdotool({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find(typed), e2e::effectTimeoutMs);
+    QVERIFY(QFileInfo::exists(m_photo));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("trip/dune.jpg"))));
+}
+
+void TestE2ERename::returnRenamesThePhotoOnScreen() {
+    const QByteArray bytes = fixtures::readFile(m_photo);
+    const QString renamed = m_dir.filePath(QStringLiteral("trip/dune.jpg"));
+    QVERIFY(typeInTheField("dune"));
     e2e::xdotool({"key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(renamed), e2e::effectTimeoutMs);
     QVERIFY(!QFileInfo::exists(m_photo));

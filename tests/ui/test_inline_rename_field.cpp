@@ -2,6 +2,8 @@
 #include "ui/common/inline_rename_field.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -48,6 +50,7 @@ private slots:
     void heldReturnDoesNothing();
     void returnThenFocusLossCommitsOnce();
     void focusLossCommits();
+    void ownMenuAndOtherWindowsKeepItOpen();
     void escapeCancelsAndGivesFocusBack();
     void redrawKeepsTypedText();
 };
@@ -107,6 +110,32 @@ void TestInlineRenameField::focusLossCommits() {
     w.field->setFocus();
     w.button->setFocus();
     QCOMPARE(w.results.size(), 1);
+}
+
+void TestInlineRenameField::ownMenuAndOtherWindowsKeepItOpen() {
+    Window w("a.jpg");
+    QVERIFY(w.editing());
+    w.field->setText("half");
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, w.field->rect().center(),
+                                w.field->mapToGlobal(w.field->rect().center()));
+    QApplication::sendEvent(w.field, &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QVERIFY(w.results.isEmpty());
+    menu->close();
+    QTRY_VERIFY(w.field->hasFocus());
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!w.field->hasFocus());
+    QApplication::setActiveWindow(&w.window);
+    QTRY_VERIFY(w.field->hasFocus());
+    QVERIFY(w.results.isEmpty());
+
+    w.press(Qt::Key_Escape);
+    QCOMPARE(w.results, Results{std::nullopt});
 }
 
 void TestInlineRenameField::escapeCancelsAndGivesFocusBack() {

@@ -52,6 +52,10 @@ void InlineRenameField::keyPressEvent(QKeyEvent* event) {
 
 void InlineRenameField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // The field's own menu (a popup) or another window taking the focus is no answer: the focus
+    // comes back to the field when they close.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     finishWith(text());
 }
 

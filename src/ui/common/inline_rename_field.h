@@ -7,8 +7,9 @@
 #include <optional>
 
 // A one-line field that renames a name where it is shown. It reports exactly one result: the
-// typed text on Return or on losing focus, none on Escape; then it hands the focus back. It does
-// not judge the name: the model does.
+// typed text on Return or when the focus moves to another control of its window, none on Escape;
+// then it hands the focus back. Its own context menu and other windows leave it open. It does not
+// judge the name: the model does.
 class InlineRenameField : public QLineEdit {
     Q_OBJECT
 public:
