@@ -1,11 +1,13 @@
 // Dragging rows of the sidebar's folder tree onto other rows on a real X server: onto a folder
-// the file moves there; between files it takes that place in the folder's order.
+// the file moves there; between files it takes that place in the folder's order. Search results
+// are tree rows like the others.
 #include "model/browsing.h"
 #include "platform/icon_theme.h"
 #include "sidebar_fixtures.h"
 #include "support/test_home.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 
 namespace {
@@ -13,8 +15,8 @@ namespace {
 constexpr int timeoutMs = 20000;
 
 // The point of the row in screen coordinates, at the given fraction of its height.
-QPoint onScreen(SidebarFixture& f, const QString& row, qreal height) {
-    const QRect rect = f.tree().visualRect(f.indexOf(row));
+QPoint onScreen(SidebarFixture& f, const QModelIndex& row, qreal height) {
+    const QRect rect = f.tree().visualRect(row);
     const QPoint inRow(rect.center().x(), rect.top() + int(rect.height() * height));
     return f.tree().viewport()->mapToGlobal(inRow);
 }
@@ -25,7 +27,7 @@ QStringList at(const QPoint& point) {
 }
 
 // The whole gesture in one xdotool run: once the drag starts, its own loop runs this process.
-bool drag(SidebarFixture& f, const QString& from, const QString& onto, qreal height) {
+bool drag(SidebarFixture& f, const QModelIndex& from, const QModelIndex& onto, qreal height) {
     const QPoint start = onScreen(f, from, 0.5);
     const QPoint end = onScreen(f, onto, height);
     QStringList gesture = at(start);
@@ -42,6 +44,10 @@ bool drag(SidebarFixture& f, const QString& from, const QString& onto, qreal hei
     pointer.start("xdotool", gesture);
     return pointer.waitForStarted() &&
            QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool drag(SidebarFixture& f, const QString& from, const QString& onto, qreal height) {
+    return drag(f, f.indexOf(from), f.indexOf(onto), height);
 }
 
 QStringList names(const QStringList& paths) {
@@ -62,6 +68,7 @@ private slots:
     }
     void droppingOntoAFolderMovesTheFile();
     void droppingBetweenFilesArrangesTheFolder();
+    void droppingOntoASearchResultMovesTheFile();
 };
 
 void TestSidebarDrag::droppingOntoAFolderMovesTheFile() {
@@ -86,6 +93,23 @@ void TestSidebarDrag::droppingBetweenFilesArrangesTheFolder() {
         timeoutMs));
     QCOMPARE(names(*f.rows().listedFiles(f.folder)), QStringList({"c.jpg", "a.jpg", "b.jpg"}));
     QCOMPARE(f.view->selection().highlighted(), QSet<SidebarItem>{f.recent("c.jpg")});
+}
+
+void TestSidebarDrag::droppingOntoASearchResultMovesTheFile() {
+    SidebarFixture f;
+    f.view->searchField().setText("b");
+    f.view->setResults({f.path("b.jpg"), f.path("sub")}, false);
+    const auto result = [&](const QString& name, bool isFolder) {
+        const QString url = f.path(name);
+        return f.rows().indexOf(
+            SidebarItem::node({SidebarItem::Node::Section::results, url, url, isFolder}));
+    };
+    QVERIFY(QTest::qWaitFor([&] { return result("sub", true).isValid(); }, timeoutMs));
+    const QByteArray bytes = fixtures::readFile(f.path("b.jpg"));
+    QVERIFY(drag(f, result("b.jpg", false), result("sub", true), 0.5));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(f.path("sub/b.jpg")); }, timeoutMs));
+    QVERIFY(!QFileInfo::exists(f.path("b.jpg")));
+    QCOMPARE(fixtures::readFile(f.path("sub/b.jpg")), bytes);
 }
 
 MORVANE_TEST_MAIN(TestSidebarDrag)

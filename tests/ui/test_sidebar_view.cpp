@@ -14,6 +14,8 @@
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -72,6 +74,8 @@ private slots:
     }
     void choosingRows_data();
     void choosingRows();
+    void rightClicksOnlyAskForAMenu_data();
+    void rightClicksOnlyAskForAMenu();
     void withoutAFolderAllAndLikedAreDisabled();
     void typingSwapsRecentsAndLocationsForResults();
     void trashRowFollowsTheTrashedCount();
@@ -147,6 +151,69 @@ void TestSidebarView::choosingRows() {
              selected);
     QCOMPARE(highlightedNames(f), highlighted);
     QTRY_COMPARE(shownSelection(f), shown);
+}
+
+// A right-click on a row changes nothing: it asks for the menu of that row, or of the highlighted
+// rows when it lands on one of them. Each name is a row, "^" first for a Ctrl-click beforehand.
+void TestSidebarView::rightClicksOnlyAskForAMenu_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("menuRows");
+
+    QTest::newRow("a file of another folder")
+        << QStringList{} << "sub/x.jpg" << QStringList{"sub/x.jpg"};
+    QTest::newRow("a file of the open folder") << QStringList{} << "b.jpg" << QStringList{"b.jpg"};
+    QTest::newRow("Liked") << QStringList{} << "Liked" << QStringList{"Liked"};
+    QTest::newRow("a folder") << QStringList{} << "sub" << QStringList{"sub"};
+    QTest::newRow("a highlighted row")
+        << QStringList{"c.jpg", "^a.jpg"} << "c.jpg" << QStringList{"a.jpg", "c.jpg"};
+    QTest::newRow("a row beside the highlighted ones")
+        << QStringList{"c.jpg", "^a.jpg"} << "b.jpg" << QStringList{"b.jpg"};
+}
+
+void TestSidebarView::rightClicksOnlyAskForAMenu() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, row);
+    QFETCH(QStringList, menuRows);
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    for (const QString& click : before) {
+        if (click.startsWith('^'))
+            f.click(click.mid(1), Qt::ControlModifier);
+        else
+            f.click(click);
+        settle();
+    }
+    // Every case ends with a.jpg current.
+    QTRY_COMPARE(f.model.browsing().currentURL(), std::optional(f.path("a.jpg")));
+    const QSet<QString> selection = f.model.browsing().selection();
+    const QStringList highlighted = highlightedNames(f);
+    const QStringList shown = shownSelection(f);
+    QSignalSpy asked(f.view.get(), &SidebarView::contextMenuRequested);
+
+    // The press and release of the button, then the menu request the window system makes of them.
+    const QPoint at = f.tree().visualRect(f.indexOf(row)).center();
+    QTest::mouseClick(f.tree().viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, f.tree().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.tree().viewport(), &request);
+    settle();
+
+    QCOMPARE(asked.size(), 1);
+    QStringList names;
+    for (const SidebarItem& item : asked.first().first().value<QList<SidebarItem>>()) {
+        if (item.isLiked())
+            names.append("Liked");
+        else
+            names.append(item.asNode()->url.mid(f.folder.size() + 1));
+    }
+    names.sort();
+    QCOMPARE(names, menuRows);
+    QCOMPARE(f.model.browsing().folder(), std::optional(f.folder));
+    QCOMPARE(f.model.browsing().currentURL(), std::optional(f.path("a.jpg")));
+    QCOMPARE(f.model.browsing().selection(), selection);
+    QVERIFY(!f.model.browsing().onlySelected());
+    QCOMPARE(highlightedNames(f), highlighted);
+    QCOMPARE(shownSelection(f), shown);
 }
 
 void TestSidebarView::withoutAFolderAllAndLikedAreDisabled() {

@@ -39,11 +39,13 @@ void SidebarTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
 }
 
 void SidebarTree::mousePressEvent(QMouseEvent* event) {
+    // Only the left button chooses rows: a right-click brings the menu of the row under it and
+    // leaves the selection, and with it the open folder, the current item and the filter, alone.
+    if (event->button() != Qt::LeftButton)
+        return event->accept();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || index.flags().testFlag(Qt::ItemIsSelectable))
         return QTreeView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
     const auto kind = SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt());
     const std::optional<SidebarModel::Section> section = m_rows.sectionAt(index);
     if (kind == SidebarModel::Kind::section &&
@@ -51,6 +53,18 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
         setExpanded(index, !isExpanded(index));
     else
         m_rows.press(index);
+}
+
+void SidebarTree::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return event->accept();
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void SidebarTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return event->accept();
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 // Only file rows drag; folders stay where they are in the tree.
@@ -110,7 +124,7 @@ std::optional<std::pair<TreeDrop, RowDropZone::Half>> SidebarTree::dropAt(const 
     const QModelIndex index = indexAt(at);
     const std::optional<SidebarItem> item = m_rows.itemAt(index);
     const SidebarItem::Node* node = item ? item->asNode() : nullptr;
-    if (!node || node->section == SidebarItem::Node::Section::results)
+    if (!node)
         return std::nullopt;
     const QRect row = visualRect(index);
     const auto half =

@@ -12,11 +12,11 @@ class SidebarModel;
 class TreeDrop;
 
 // The sidebar's one list: a tree over SidebarModel. Clicking a heading opens or closes its
-// section and clicking a button row runs it, without touching the selection; a folder row lists
-// its folder once it is drawn, so that an empty folder loses its disclosure mark. Double-clicking
-// is left to the owner: it opens rows rather than expanding them. File rows drag out as file
-// URIs; drags that began in the application drop onto folder rows (a move) and between file rows
-// (the folder's own order).
+// section and clicking a button row runs it, without touching the selection; only the left button
+// chooses rows. A folder row lists its folder once it is drawn, so that an empty folder loses its
+// disclosure mark. Double-clicking is left to the owner: it opens rows rather than expanding them.
+// File rows drag out as file URIs; drags that began in the application drop onto folder rows (a
+// move) and between file rows (the folder's own order), in the trees and the search results.
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
@@ -34,6 +34,8 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
