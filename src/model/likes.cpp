@@ -128,6 +128,12 @@ QString Likes::defaultDestinationName() const {
                : tr("Liked");
 }
 
+bool Likes::goesToDefault() const {
+    const std::optional<QString>& folder = model().browsing().folder();
+    return !m_destination || (folder && paths::standardized(*m_destination) ==
+                                            paths::standardized(defaultDestination(*folder)));
+}
+
 QString Likes::defaultDestination(const QString& folder) {
     static QHash<QString, QString> known;
     if (const auto found = known.constFind(folder); found != known.cend())

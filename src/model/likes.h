@@ -50,6 +50,9 @@ public:
     std::optional<QString> selectionFolder() const;
     QString destinationName() const;
     QString defaultDestinationName() const;
+    // Whether the likes go to the folder's default destination: none is chosen, or the one held
+    // is that folder (an open holds the default as the destination).
+    bool goesToDefault() const;
     // The folder's "Beğenilenler" when that is a folder, else its "Liked" (made on the first
     // like). Chosen once per folder for the life of the process.
     static QString defaultDestination(const QString& folder);

@@ -312,11 +312,18 @@ void TestSidebarMenu::projectSlotsFillTheirRows() {
 void TestSidebarMenu::likesGoToChecksTheDestination_data() {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QStringList>("expected");
+    // The recent destinations are Keepers, Tom & Jerry and the default folder itself.
     const QStringList end{"—", "New Folder…", "Choose Another Folder…"};
-    QTest::newRow("the default") << -1 << QStringList{"Liked ✓", "Keepers", "Tom && Jerry"} + end;
-    QTest::newRow("a recent one") << 1 << QStringList{"Liked", "Keepers", "Tom && Jerry ✓"} + end;
+    QTest::newRow("none chosen") << -1
+                                 << QStringList{"Liked ✓", "Keepers", "Tom && Jerry", "Liked"} +
+                                        end;
+    QTest::newRow("the default folder, as an open holds it")
+        << 3 << QStringList{"Liked ✓", "Keepers", "Tom && Jerry", "Liked"} + end;
+    QTest::newRow("a recent one") << 1
+                                  << QStringList{"Liked", "Keepers", "Tom && Jerry ✓", "Liked"} +
+                                         end;
     QTest::newRow("one not among the recent")
-        << 2 << QStringList{"Liked", "Keepers", "Tom && Jerry"} + end;
+        << 2 << QStringList{"Liked", "Keepers", "Tom && Jerry", "Liked"} + end;
 }
 
 void TestSidebarMenu::likesGoToChecksTheDestination() {
@@ -325,10 +332,12 @@ void TestSidebarMenu::likesGoToChecksTheDestination() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg"});
     const QStringList folders{opened.root.filePath("Keepers"), opened.root.filePath("Tom & Jerry"),
-                              opened.root.filePath("Elsewhere")};
+                              opened.root.filePath("Elsewhere"),
+                              model.likes().defaultDestination(opened.folder)};
+    QCOMPARE(folders[3], opened.liked);
     for (const QString& folder : folders)
         fixtures::makeFolder(folder);
-    model.likes().setRecentDestinations(folders.mid(0, 2));
+    model.likes().setRecentDestinations({folders[0], folders[1], folders[3]});
     if (chosen >= 0)
         model.likes().setDestination(folders[chosen]);
     Calls calls;

@@ -170,11 +170,13 @@ QMenu* SidebarMenu::make(GalleryModel& model, const QList<SidebarItem>& rows,
 }
 
 void SidebarMenu::addLikesGoTo(QMenu& menu, GalleryModel& model) {
+    // One entry at most is ticked: the default one also when the default folder is held.
+    const bool toDefault = model.likes().goesToDefault();
     const std::optional<QString>& chosen = model.likes().destination();
-    addDestination(menu, model.likes().defaultDestinationName(), !chosen,
+    addDestination(menu, model.likes().defaultDestinationName(), toDefault,
                    [&model] { model.likes().switchDestination(std::nullopt); });
     for (const QString& folder : model.likes().recentDestinations()) {
-        addDestination(menu, DisplayNames::name(folder), chosen == folder,
+        addDestination(menu, DisplayNames::name(folder), !toDefault && chosen == folder,
                        [&model, folder] { model.likes().switchDestination(folder); });
     }
     menu.addSeparator();
