@@ -24,6 +24,7 @@ private slots:
     void likingRedrawsOnlyItsRowAndGridSizeLeavesTheStrip();
     void theStripCentresTheCurrentItem();
     void modifierClicksReachTheModel();
+    void clicksActWhenTheButtonComesUp();
     void columnCount_data();
     void columnCount();
     void widerGridReportsItsColumnsOnce();
@@ -36,6 +37,7 @@ private slots:
     void gridSitsInTheMiddle();
     void rowsTellAssistiveTechnologyWhatIsSelected();
     void picturesJustOffScreenLoadAndFarOnesNever();
+    void aHiddenViewAsksForNoPictures();
 };
 
 void TestThumbnailViews::chosenMarksNeedTwoOrMore() {
@@ -118,6 +120,40 @@ void TestThumbnailViews::modifierClicksReachTheModel() {
     QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, Qt::NoModifier, grid.centreOf(0));
     QCOMPARE(grid.model.browsing().selection(), QSet<QString>{grid.item(0)});
     QCOMPARE(grid.model.browsing().currentURL(), grid.item(0));
+}
+
+namespace {
+
+// A press acts on nothing until the button comes up on the same cell; a press dragged to another
+// cell clicks neither.
+template <typename View> void clickOnRelease() {
+    Shown<View> shown(numbered(6));
+    shown.view.resize(800, 600);
+    shown.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    shown.model.browsing().show(shown.item(1));
+    settle();
+    QWidget* cells = shown.view.viewport();
+
+    QTest::mousePress(cells, Qt::LeftButton, Qt::NoModifier, shown.centreOf(3));
+    QCOMPARE(shown.model.browsing().currentURL(), shown.item(1));
+    QTest::mouseRelease(cells, Qt::LeftButton, Qt::ControlModifier, shown.centreOf(3));
+    QCOMPARE(shown.model.browsing().selection(), QSet<QString>({shown.item(1), shown.item(3)}));
+    QCOMPARE(shown.model.browsing().currentURL(), shown.item(3));
+
+    QTest::mousePress(cells, Qt::LeftButton, Qt::NoModifier, shown.centreOf(4));
+    QTest::mouseMove(cells, shown.centreOf(2));
+    QTest::mouseRelease(cells, Qt::LeftButton, Qt::NoModifier, shown.centreOf(2));
+    QCOMPARE(shown.model.browsing().selection(), QSet<QString>({shown.item(1), shown.item(3)}));
+    QCOMPARE(shown.model.browsing().currentURL(), shown.item(3));
+}
+
+} // namespace
+
+void TestThumbnailViews::clicksActWhenTheButtonComesUp() {
+    clickOnRelease<GridView>();
+    if (!QTest::currentTestFailed())
+        clickOnRelease<Filmstrip>();
 }
 
 void TestThumbnailViews::columnCount_data() {
@@ -337,6 +373,27 @@ void TestThumbnailViews::picturesJustOffScreenLoadAndFarOnesNever() {
         bar->setValue(value);
     bar->setValue(bar->maximum());
     QVERIFY(grid.view.loader().loading() <= 3 * below);
+}
+
+// The grid lies hidden while single view shows: laid out all the same, it asks for nothing, and
+// hiding a shown grid gives up what it was loading.
+void TestThumbnailViews::aHiddenViewAsksForNoPictures() {
+    Shown<GridView> grid(numbered(60));
+    for (int row = 0; row < 60; ++row)
+        fixtures::writeImage(grid.item(row), 32, 24);
+    grid.model.view().setGridSize(90);
+    grid.view.resize(800, 300);
+    grid.view.doItemsLayout();
+    settle();
+    QTRY_COMPARE(grid.pipeline.unanswered(), 0);
+    for (int row = 0; row < 60; ++row)
+        QVERIFY2(!grid.pipeline.cached(grid.item(row), true), qPrintable(grid.item(row)));
+
+    // Shown, it asks at once for the row below the screen.
+    grid.view.show();
+    QVERIFY(grid.view.loader().loading() > 0);
+    grid.view.hide();
+    QCOMPARE(grid.view.loader().loading(), 0);
 }
 
 MORVANE_TEST_MAIN(TestThumbnailViews)

@@ -125,6 +125,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid())
         return;
+    forgetPress();
     gallery().browsing().show(pathAt(index), false);
     gallery().view().setViewMode(::ViewMode::single);
 }

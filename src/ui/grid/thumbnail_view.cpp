@@ -15,6 +15,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImagePipeline& pipeline,
                              QWidget* parent)
@@ -136,10 +137,18 @@ void ThumbnailView::showEvent(QShowEvent* event) {
     reveal(currentRow(), true);
 }
 
+void ThumbnailView::hideEvent(QHideEvent* event) {
+    QListView::hideEvent(event);
+    m_loader->keepOnly([](const QModelIndex&) { return false; });
+}
+
+// A click acts when the button comes up on the cell it went down on, with the modifier keys held
+// then; a press that is dragged away from its cell does nothing.
 void ThumbnailView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid())
-        m_model.browsing().click(pathAt(index), QGuiApplication::keyboardModifiers());
+    if (event->button() == Qt::LeftButton)
+        m_pressed = index;
+    event->accept();
 }
 
 // The second click of a double click is a click too.
@@ -154,6 +163,16 @@ void ThumbnailView::mouseMoveEvent(QMouseEvent* event) {
 
 void ThumbnailView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPersistentModelIndex pressed = std::exchange(m_pressed, QPersistentModelIndex());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index == pressed)
+        m_model.browsing().click(pathAt(index), QGuiApplication::keyboardModifiers());
+}
+
+void ThumbnailView::forgetPress() {
+    m_pressed = QPersistentModelIndex();
 }
 
 QMenu* ThumbnailView::menuFor(int row) {
@@ -186,8 +205,11 @@ void ThumbnailView::updateGeometries() {
     followScrolling();
 }
 
-// Cells are placed first, so that asking where a cell lies never lays the view out midway.
+// Cells are placed first, so that asking where a cell lies never lays the view out midway. A
+// hidden view wants no pictures at all: its cells are nowhere on screen.
 void ThumbnailView::followScrolling() {
+    if (!isVisible())
+        return;
     executeDelayedItemsLayout();
     dropFarLoads();
     prefetchNear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QSet>
 
 #include <optional>
@@ -15,9 +16,10 @@ class ThumbnailDelegate;
 class ThumbnailLoader;
 
 // What the filmstrip and the grid share: cells painted by ThumbnailDelegate over the rows of
-// GalleryListModel, clicks passed to the model with the modifier keys held, the item menu on a
-// right-click, and thumbnails asked for only while their cells are on screen. The view never
-// changes the model's selection itself.
+// GalleryListModel, clicks passed to the model with the modifier keys held when the button comes
+// up, the item menu on a right-click, and thumbnails asked for only while the view shows: for
+// the cells on screen and, ahead of scrolling, those within one cell of its edges. The view
+// never changes the model's selection itself.
 class ThumbnailView : public QListView {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ protected:
     void cellSizeChanged();
     GalleryModel& gallery() const { return m_model; }
     QString pathAt(const QModelIndex& index) const;
+    // The button's coming up then clicks nothing (a double click that acted itself).
+    void forgetPress();
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -46,6 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
@@ -71,6 +76,8 @@ private:
     CellMotion* m_motion;
     Coalescer* m_refresh;
     std::optional<QString> m_current;
+    // The cell the left button went down on, while it is down.
+    QPersistentModelIndex m_pressed;
     bool m_multi = false;
     // The paths of the rows the view's selection holds.
     QSet<QString> m_marked;
