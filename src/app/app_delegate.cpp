@@ -61,7 +61,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     install(VideoLayer::available());
     CommandStateStore& commands = m_window->frame().commandState();
     m_menus = new MenuBar(*m_model, commands, *m_window, this);
-    m_help = new HelpPresenter(*m_model, commands, *m_menus, m_window.get(), this);
+    m_help = new HelpPresenter(*m_model, commands, m_window.get(), this);
     m_window->bringToFront();
     if (path)
         m_model->browsing().open(*path, HistoryStep::newStep);

@@ -1,18 +1,14 @@
 #include "app/help_presenter.h"
 
-#include "app/menu_bar.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "ui/commands/command_state_store.h"
-#include "ui/commands/commands.h"
 #include "ui/commands/shortcut_list.h"
 
-#include <QAction>
-
-HelpPresenter::HelpPresenter(GalleryModel& model, CommandStateStore& commands, const MenuBar& menus,
-                             QWidget* window, QObject* parent)
-    : QObject(parent), m_model(model), m_commands(commands), m_menus(menus), m_window(window),
+HelpPresenter::HelpPresenter(GalleryModel& model, CommandStateStore& commands, QWidget* window,
+                             QObject* parent)
+    : QObject(parent), m_model(model), m_commands(commands), m_window(window),
       m_refresh(new Coalescer([this] { refresh(); }, this)) {
     connect(&model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
 }
@@ -25,13 +21,8 @@ void HelpPresenter::refresh() {
     }
     if (m_sheet)
         return;
-    // Built when shown, so the keys are those the commands have now, under the titles the menus
-    // show.
-    const auto title = [this](const Command& command) {
-        const QAction* action = m_menus.action(command.name);
-        return action ? action->text() : command.title();
-    };
-    m_sheet = new HelpSheet(ShortcutList::rows(m_commands.current(), title), m_window);
+    // Built when shown, so the keys are those the commands have now.
+    m_sheet = new HelpSheet(ShortcutList::rows(m_commands.current()), m_window);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);
     connect(m_sheet, &QDialog::finished, this, [this] { m_model.view().setShowingHelp(false); });

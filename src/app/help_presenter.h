@@ -8,7 +8,6 @@
 class Coalescer;
 class CommandStateStore;
 class GalleryModel;
-class MenuBar;
 class QWidget;
 
 // Shows the help sheet on the window while the model asks for it; every way of closing the sheet
@@ -16,8 +15,8 @@ class QWidget;
 class HelpPresenter : public QObject {
     Q_OBJECT
 public:
-    HelpPresenter(GalleryModel& model, CommandStateStore& commands, const MenuBar& menus,
-                  QWidget* window, QObject* parent = nullptr);
+    HelpPresenter(GalleryModel& model, CommandStateStore& commands, QWidget* window,
+                  QObject* parent = nullptr);
 
     HelpSheet* sheet() const { return m_sheet; }
 
@@ -26,7 +25,6 @@ private:
 
     GalleryModel& m_model;
     CommandStateStore& m_commands;
-    const MenuBar& m_menus;
     QWidget* m_window;
     QPointer<HelpSheet> m_sheet;
     Coalescer* m_refresh;

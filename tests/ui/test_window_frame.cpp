@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,16 +216,83 @@ void TestWindowFrame::infoAndSidebarButtonsShowColumns() {
     QVERIFY(window.sidebarPane()->isVisible());
 }
 
+namespace {
+
+// The shortcut table as the panel shows it, a row at a time: a heading alone, else the keys and
+// the description joined by " | ".
+QStringList shownTable(const QWidget& panel) {
+    const auto* grid = panel.findChild<QGridLayout*>();
+    QStringList rows;
+    for (int row = 0; grid && row < grid->rowCount(); ++row) {
+        const auto* keys = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        const QLayoutItem* description = grid->itemAtPosition(row, 1);
+        if (!description || description->widget() == keys)
+            rows.append(keys->text());
+        else
+            rows.append(keys->text() + " | " +
+                        qobject_cast<QLabel*>(description->widget())->text());
+    }
+    return rows;
+}
+
+QString descriptionOf(const QString& row) {
+    return row.section(QStringLiteral(" | "), 1);
+}
+
+} // namespace
+
+// The shortcuts button opens the table in a panel that stays inside the window, smaller where
+// the window is, and closes it again.
 void TestWindowFrame::shortcutsButtonToggles() {
     GalleryModel model;
     testing::WindowServicesFixture own;
     MainWindow window(model, own.services());
+    window.resize(1000, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ShortcutsPopover* popover = toolbar(window).shortcutsPopover();
     button(window, "shortcuts")->click();
     QVERIFY(popover->isVisible());
     QCOMPARE(popover->size(), QSize(420, 520));
+    QVERIFY(window.frameGeometry().contains(popover->frameGeometry()));
+
+    const QStringList table = shownTable(*popover->content());
+    const QStringList headings{"Photos", "In a Video", "Selecting", "General"};
+    const QStringList descriptions{
+        "Previous / next photo", "Like or unlike", "Like and go to next", "Play / pause",
+        "Before playing: previous / next item. After: skip back / forward",
+        "Pressed twice quickly: previous / next item", "Always skip back / forward",
+        "Play / pause", "On the video’s sides: skip back / forward",
+        "Start a cut; press C again to finish and save", "Open or close editing",
+        "Slower / faster", "Undo the last cut or cut start", "Cancel an open cut", "Mute / unmute",
+        "Add to or remove from the selection", "Select everything up to here",
+        "Select all / keep only the current item", "One item / grid",
+        "In the grid: move a row / open", "Only liked / all", "Undo / redo",
+        "Zoom in / out / to fit", "Show info", "Open a photo or folder",
+        "Move to Trash (Ctrl+Z puts it back)", "New folder for likes", "Previous / next folder",
+        "Enclosing folder", "Full screen"};
+    QStringList shownHeadings;
+    QStringList shownDescriptions;
+    for (const QString& row : table.mid(0, headings.size() + descriptions.size())) {
+        if (row.contains(" | "))
+            shownDescriptions.append(descriptionOf(row));
+        else
+            shownHeadings.append(row);
+    }
+    QCOMPARE(shownHeadings, headings);
+    QCOMPARE(shownDescriptions, descriptions);
+    QVERIFY(table.contains("+  =  -  0 | Zoom in / out / to fit"));
+    QCOMPARE(table.value(headings.size() + descriptions.size()), QString("Menu Commands"));
+
+    button(window, "shortcuts")->click();
+    QVERIFY(!popover->isVisible());
+
+    // At the window's smallest the panel is cut to the room below its button.
+    window.resize(window.minimumSize());
+    QTRY_COMPARE(window.size(), window.minimumSize());
+    button(window, "shortcuts")->click();
+    QVERIFY(popover->isVisible());
+    QVERIFY(window.frameGeometry().contains(popover->frameGeometry()));
     button(window, "shortcuts")->click();
     QVERIFY(!popover->isVisible());
 }

@@ -4,6 +4,7 @@
 #include "ui/commands/commands.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -15,10 +16,16 @@ QString tr(const char* text) {
     return QCoreApplication::translate("ShortcutList", text);
 }
 
+// The command's name that no state changes: its first title without the counts filled into it
+// and without the ellipsis of a command that asks first.
+QString plainTitle(const Command& command) {
+    static const QRegularExpression count(QStringLiteral(R"(\s*\([^)]*%\d[^)]*\))"));
+    return command.title().remove(count).remove(QLatin1Char('&')).remove(QStringLiteral("…"));
+}
+
 class Builder {
 public:
-    Builder(const CommandState& state, const std::function<QString(const Command&)>& title)
-        : m_state(state), m_title(title) {}
+    explicit Builder(const CommandState& state) : m_state(state) {}
 
     Builder& heading(const QString& title) {
         m_rows.append({title, QString()});
@@ -34,7 +41,7 @@ public:
         m_rows.append({keys.join(QStringLiteral("  ")), description});
         return *this;
     }
-    // Every command's shortcut that no row shows yet, under its title.
+    // Every command's shortcut that no row shows yet, under its plain title.
     void rest() {
         QSet<QString> shown;
         for (const ShortcutRow& row : std::as_const(m_rows)) {
@@ -50,10 +57,7 @@ public:
             if (!headed)
                 heading(tr("Menu Commands"));
             headed = true;
-            QString title =
-                (m_title ? m_title(command) : command.titleFor(m_state)).remove(QLatin1Char('&'));
-            title.remove(QStringLiteral("…"));
-            m_rows.append({keys.join(QStringLiteral("  ")), title});
+            m_rows.append({keys.join(QStringLiteral("  ")), plainTitle(command)});
         }
     }
     QList<ShortcutRow> rows() const { return m_rows; }
@@ -64,7 +68,6 @@ private:
     }
 
     const CommandState& m_state;
-    const std::function<QString(const Command&)>& m_title;
     QList<ShortcutRow> m_rows;
 };
 
@@ -74,15 +77,14 @@ QString key(int key) {
 
 } // namespace
 
-QList<ShortcutRow> rows(const CommandState& state,
-                        const std::function<QString(const Command&)>& title) {
+QList<ShortcutRow> rows(const CommandState& state) {
     const QString left = key(Qt::Key_Left);
     const QString right = key(Qt::Key_Right);
     const QString space = key(Qt::Key_Space);
     const QString escape = key(Qt::Key_Escape);
     const QString enter = key(Qt::Key_Return);
     const QString undo = key(QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined());
-    Builder table(state, title);
+    Builder table(state);
     table.heading(tr("Photos"))
         .row({left, right}, tr("Previous / next photo"))
         .row({"a:like"}, tr("Like or unlike"))
@@ -113,8 +115,8 @@ QList<ShortcutRow> rows(const CommandState& state,
     table.heading(tr("General"))
         .row({"a:filter"}, tr("Only liked / all"))
         .row({"a:undo", "a:redo"}, tr("Undo / redo"))
-        .row({key(Qt::Key_Plus), key(Qt::Key_Equal), key(Qt::Key_Minus), key(Qt::Key_0), "a:zoomIn",
-              "a:zoomOut", "a:zoomToFit"},
+        // The keys alone, briefly; the commands' own keys follow under Menu Commands.
+        .row({key(Qt::Key_Plus), key(Qt::Key_Equal), key(Qt::Key_Minus), key(Qt::Key_0)},
              tr("Zoom in / out / to fit"))
         .row({"a:inspector"}, tr("Show info"))
         .row({"a:open"}, tr("Open a photo or folder"))

@@ -11,8 +11,4 @@ class HelpSheet : public QDialog {
     Q_OBJECT
 public:
     HelpSheet(const QList<ShortcutRow>& rows, QWidget* parent = nullptr);
-
-    // The table as a two-column grid inset by margin: keys right-aligned against their
-    // descriptions, which wrap; headings span both columns.
-    static QWidget* shortcutGrid(const QList<ShortcutRow>& rows, int margin);
 };

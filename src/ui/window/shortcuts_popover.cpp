@@ -1,7 +1,12 @@
 #include "ui/window/shortcuts_popover.h"
 
+#include "ui/window/shortcut_grid.h"
+
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,10 +24,6 @@ ShortcutsPopover::ShortcutsPopover(QWidget* parent)
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("shortcutsContent"));
-    (new QVBoxLayout(content))->setContentsMargins(padding, padding, padding, padding);
-    m_scrollArea->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
@@ -33,8 +34,20 @@ QWidget* ShortcutsPopover::content() const {
     return m_scrollArea->widget();
 }
 
-void ShortcutsPopover::popUp(const QWidget& anchor) {
+void ShortcutsPopover::popUp(const QWidget& anchor, const QList<ShortcutRow>& rows) {
+    // Made when shown, so the keys are those the commands have now.
+    m_scrollArea->setWidget(ShortcutGrid::make(rows, padding));
+    m_scrollArea->widget()->setObjectName(QStringLiteral("shortcutsContent"));
+
+    QRect room = anchor.window()->frameGeometry();
+    if (const QScreen* screen = anchor.screen())
+        room = room.intersected(screen->availableGeometry());
     const QPoint below = anchor.mapToGlobal(QPoint(anchor.width() / 2, anchor.height()));
-    move(below.x() - width() / 2, below.y());
+    const QSize size(std::min(contentSize.width(), room.width()),
+                     std::min(contentSize.height(), room.bottom() + 1 - below.y()));
+    setFixedSize(size);
+    const int left =
+        std::clamp(below.x() - size.width() / 2, room.left(), room.right() + 1 - size.width());
+    move(left, below.y());
     show();
 }

@@ -10,6 +10,7 @@
 #include "platform/symbols.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/commands.h"
+#include "ui/commands/shortcut_list.h"
 #include "ui/window/shortcuts_popover.h"
 
 #include <QButtonGroup>
@@ -129,7 +130,8 @@ void WindowToolbar::toggleShortcuts() {
     if (m_shortcuts->isVisible())
         m_shortcuts->hide();
     else
-        m_shortcuts->popUp(*button(QStringLiteral("shortcuts")));
+        m_shortcuts->popUp(*button(QStringLiteral("shortcuts")),
+                           ShortcutList::rows(CommandState(m_model)));
 }
 
 void WindowToolbar::refresh(const CommandState& state) {
