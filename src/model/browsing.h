@@ -81,7 +81,8 @@ public:
     void setLoadingImage(bool loading) { publish(this, m_isLoadingImage, loading); }
     bool imageFailed() const { return m_imageFailed; }
     void setImageFailed(bool failed) { publish(this, m_imageFailed, failed); }
-    // The cached thumbnail shown while the full image loads; null for none.
+    // The cached thumbnail shown while the full image loads, and a video's thumbnail; null for
+    // none.
     const QImage& placeholder() const { return m_placeholder; }
     void setPlaceholder(QImage image) { publish(this, m_placeholder, std::move(image)); }
     bool isVideo() const;
@@ -94,7 +95,7 @@ public:
     void open(const QString& url, HistoryStep history = HistoryStep::newStep);
     // Makes the item current: a photo from the display cache at once, else the cached thumbnail
     // as a placeholder until the display image is decoded, then the neighbours are decoded
-    // ahead; a video gets a controller in single view.
+    // ahead; a video shows its thumbnail and gets a controller in single view.
     void show(QString url, bool keepSelection = false);
     // Shows only the liked items, or all; leaves a shown project page first.
     void setFilter(bool on);
@@ -165,6 +166,7 @@ private:
     QCoro::Task<> loadImage(QString url, std::shared_ptr<const DecodedPhoto> cached,
                             TaskHandle handle);
     QStringList prefetchTargets(const QString& url) const;
+    QCoro::Task<> loadVideoThumbnail(QString url, TaskHandle handle);
     // Once per open: how many of the folder's items the listing left out for their names.
     void tellUnreadableNames(int count);
 

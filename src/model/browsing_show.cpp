@@ -29,14 +29,22 @@ void Browsing::show(QString url, bool keepSelection) {
     model().view().setPan(QSizeF(0, 0));
     setImageFailed(false);
 
+    ImagePipeline& pipeline = ImagePipeline::current();
     if (GalleryScanner::isVideo(url)) {
         setLoadingImage(false);
+        // Its thumbnail stands where a photo would, never the photo shown before it.
+        if (const std::optional<DecodedPhoto> thumbnail = pipeline.cached(url, true)) {
+            setPlaceholder(thumbnail->image);
+        } else {
+            TaskHandle handle;
+            m_imageTask = handle;
+            loadVideoThumbnail(url, handle);
+        }
         // The grid shows a video without opening it.
         if (model().view().viewMode() != ViewMode::grid)
             model().editing().openVideo(url);
         return;
     }
-    ImagePipeline& pipeline = ImagePipeline::current();
     std::shared_ptr<const DecodedPhoto> cached;
     if (std::optional<DecodedPhoto> display = pipeline.cached(url, false)) {
         cached = std::make_shared<const DecodedPhoto>(std::move(*display));
@@ -50,6 +58,14 @@ void Browsing::show(QString url, bool keepSelection) {
     TaskHandle handle;
     m_imageTask = handle;
     loadImage(std::move(url), std::move(cached), handle);
+}
+
+QCoro::Task<> Browsing::loadVideoThumbnail(QString url, TaskHandle handle) {
+    auto loading = ImagePipeline::current().load(url, true, handle);
+    const std::optional<DecodedPhoto> thumbnail = co_await loading;
+    if (handle.isCancelled() || m_currentURL != url || !thumbnail)
+        co_return;
+    setPlaceholder(thumbnail->image);
 }
 
 // Each wait ends at once when the task is cancelled (by the next show, an open, or the model

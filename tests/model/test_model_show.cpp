@@ -1,4 +1,5 @@
 #include "browse_fixtures.h"
+#include "core/image_pipeline.h"
 #include "fake_open_video.h"
 #include "model/browsing.h"
 #include "model/changes.h"
@@ -7,6 +8,7 @@
 #include "model/view_state.h"
 #include "support/test_home.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -44,6 +46,7 @@ private slots:
     void onlyTheCurrentItemIsPublished();
     void videoGetsAControllerInSingleView_data();
     void videoGetsAControllerInSingleView();
+    void videoShowsItsOwnThumbnail();
     void videoEditComesBack();
 };
 
@@ -249,10 +252,39 @@ void TestModelShow::videoGetsAControllerInSingleView() {
         QCOMPARE(videos.made[0]->speed(), 1.5f);
         QVERIFY(!videos.made[0]->madeWith());
     }
-    // No image task runs for a video: the photo stays empty.
+    // Only the video's thumbnail is asked for: the photo stays empty.
     QVERIFY(browse::pipelineSettled());
     QVERIFY(!model.browsing().photo());
     QVERIFY(!model.browsing().imageFailed());
+}
+
+// Shown after a photo, a video stands as its own thumbnail: loaded the first time, from the cache
+// the next.
+void TestModelShow::videoShowsItsOwnThumbnail() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "v.mp4"});
+    ImagePipeline::current().setVideoDecode([](const QString&, int, std::stop_token) {
+        QImage frame(64, 36, QImage::Format_RGB32);
+        frame.fill(Qt::red);
+        return std::optional(DecodedPhoto{frame, 64, 36, 5.0});
+    });
+    const auto restore = qScopeGuard([] { ImagePipeline::current().setVideoDecode({}); });
+    GalleryModel model;
+    listWithoutOpening(model, items);
+    const auto videoShown = [&] {
+        const QImage& placeholder = model.browsing().placeholder();
+        return !placeholder.isNull() && placeholder.pixelColor(0, 0) == QColor(Qt::red);
+    };
+    for (const char* when : {"loaded", "cached"}) {
+        model.browsing().show(items[0]);
+        QVERIFY2(browse::photoShown(model), when);
+        QVERIFY2(!videoShown(), when);
+        model.browsing().show(items[1]);
+        if (QByteArray(when) == "loaded")
+            QVERIFY(!videoShown());
+        QTRY_VERIFY2(videoShown(), when);
+        QVERIFY2(!model.browsing().photo(), when);
+    }
 }
 
 void TestModelShow::videoEditComesBack() {

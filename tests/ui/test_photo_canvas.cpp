@@ -98,6 +98,7 @@ private slots:
     void doubleClickTogglesFitAndTwoAndAHalf();
     void failedPhotoShowsTheErrorOverAThumbnail();
     void lastImageStaysUntilTheNextArrives();
+    void aVideoIsNeverDrawnAsThePhotoBefore();
     void resizeWritesGeometryAndMoveDoesNot();
     void zoomBeyondTheDisplayImageSwapsInALargerDecode();
 };
@@ -239,6 +240,22 @@ void TestPhotoCanvas::lastImageStaysUntilTheNextArrives() {
     shown.model.browsing().setPhoto(next);
     shown.settle();
     QCOMPARE(shown.canvas->drawnImage(), next->image);
+}
+
+void TestPhotoCanvas::aVideoIsNeverDrawnAsThePhotoBefore() {
+    Shown shown;
+    shown.model.browsing().setCurrentURL(QStringLiteral("/trip/a.jpg"));
+    shown.settle();
+    QVERIFY(!shown.canvas->drawnImage().isNull());
+    shown.model.browsing().setCurrentURL(QStringLiteral("/trip/b.mp4"));
+    shown.model.browsing().setPhoto(nullptr);
+    shown.settle();
+    QVERIFY(shown.canvas->drawnImage().isNull());
+    QImage thumbnail(64, 36, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    shown.model.browsing().setPlaceholder(thumbnail);
+    shown.settle();
+    QCOMPARE(shown.canvas->drawnImage(), thumbnail);
 }
 
 void TestPhotoCanvas::resizeWritesGeometryAndMoveDoesNot() {

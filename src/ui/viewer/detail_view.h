@@ -16,8 +16,9 @@ class QStackedWidget;
 class StatusHud;
 
 // The viewer pane: what the model's state asks for (the progress of a scan, one of two empty
-// states, the grid, or the current item with the filmstrip under it), with the current status
-// message over its bottom. It keeps no state of its own; its buttons call the model.
+// states, the grid, or the current item with the filmstrip under it: a photo, or a video's
+// thumbnail under a play mark), with the current status message over its bottom. It keeps no
+// state of its own; its buttons call the model.
 class DetailView : public QWidget {
     Q_OBJECT
 public:

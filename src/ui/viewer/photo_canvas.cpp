@@ -120,7 +120,8 @@ QImage PhotoCanvas::drawnImage() const {
         return m_model.browsing().photo()->image;
     if (!m_model.browsing().placeholder().isNull())
         return m_model.browsing().placeholder();
-    return m_lastShown;
+    // A video is never drawn as the photo before it: its own thumbnail is on its way.
+    return m_model.browsing().isVideo() ? QImage() : m_lastShown;
 }
 
 QImage PhotoCanvas::sharperImage() const {
