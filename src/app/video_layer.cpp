@@ -1,9 +1,20 @@
 #include "app/video_layer.h"
 
 #include "media/frame_grabber.h"
+#include "media/mpv_player.h"
+#include "video/audio_warmer.h"
+#include "video/video_controller.h"
 
 VideoLayer VideoLayer::available() {
     VideoLayer layer;
     layer.thumbnail = FrameGrabber::thumbnail;
+    // The sound output is warmed once at launch and then while a video is open.
+    auto warmer = std::make_shared<AudioWarmer>();
+    warmer->prewarm();
+    layer.openVideo = [warmer](const QString& url, float speed,
+                               const std::optional<EditState>& edit) {
+        return std::make_shared<VideoController>(url, std::make_unique<MpvPlayer>(), warmer, speed,
+                                                 edit);
+    };
     return layer;
 }

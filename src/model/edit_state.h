@@ -1,34 +1,75 @@
 #pragma once
 
+#include "core/time_range.h"
+
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
-// The edit of one video as the model keeps and records it. The video editor grows these values
-// with source ranges, trims and mix settings; the model needs the files they refer to.
+// The edit of one video as the model keeps and records it: plain values, copied whole. Equality
+// includes the ids, so two pieces over the same source are still different pieces.
 
 // One piece of the edited video.
 struct Segment {
     // The file the piece comes from; none means the edited video itself.
-    std::optional<QString> url;
+    std::optional<QString> url = std::nullopt;
+    // The part of that file that plays, in the file's own seconds.
+    TimeRange source = {};
+    // How far trimming may extend the source's end: the length of another file; none means the
+    // edited video's own length.
+    std::optional<double> limit = std::nullopt;
+    QUuid id = QUuid::createUuid();
+
+    double length() const { return source.end - source.start; }
+    // The same piece under a new id, over the given source when there is one.
+    Segment copy(std::optional<TimeRange> newSource = std::nullopt) const {
+        Segment made = *this;
+        made.id = QUuid::createUuid();
+        if (newSource)
+            made.source = *newSource;
+        return made;
+    }
 
     bool operator==(const Segment&) const = default;
 };
 
 // One clip on the audio lane.
 struct AudioClip {
+    // A music file, or the edited video itself for its own sound moved onto the lane.
     QString url;
+    TimeRange source = {};
+    // Where the clip begins on the edited video's timeline.
+    double start = 0;
+    // Linear gain, 1 = unchanged.
+    float volume = 1;
+    double fadeIn = 0;
+    double fadeOut = 0;
+    // The edited video's own sound, detached onto the lane.
+    bool detached = false;
+    QUuid id = QUuid::createUuid();
+
+    double length() const { return source.end - source.start; }
+    double end() const { return length() + start; }
 
     bool operator==(const AudioClip&) const = default;
 };
 
 struct EditState {
-    QList<Segment> segments;
-    QList<AudioClip> audio;
+    QList<Segment> segments = {};
+    QList<AudioClip> audio = {};
+    // The video's own sound was detached onto the audio lane.
     bool videoAudioMuted = false;
+    // The user switched the video lane's sound off.
     bool videoSoundOff = false;
+    // The user switched the audio lane off.
     bool audioTrackOff = false;
+
+    // The unedited state of a video of this length: the whole file as one piece.
+    static EditState whole(double duration) {
+        return EditState{{Segment{std::nullopt, TimeRange{0, duration}}}, {}};
+    }
 
     // The same edit with every piece and clip of the file at from taken from to.
     EditState withFileMoved(const QString& from, const QString& to) const {

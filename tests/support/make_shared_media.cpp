@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -27,6 +28,22 @@ const QStringList testPattern{"-f",       "lavfi",   "-i",   "testsrc=s=160x120:
                               "-pix_fmt", "yuv420p", "-c:v", "libx264"};
 const QStringList tone{"-f", "lavfi", "-i", "sine=d=1"};
 
+// Two seconds whose brightness tells the frame: luma 16 + 3 × the frame number, 30 frames a second,
+// a keyframe each half second; with a tone unless silent.
+QStringList countingFrames(const QStringList& codec, bool sound = true) {
+    QStringList arguments{"-f", "lavfi", "-i",
+                          "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128"};
+    if (sound)
+        arguments += {"-f", "lavfi", "-i", "sine=d=2"};
+    return arguments + codec + QStringList{"-g", "15", "-pix_fmt", "yuv420p", "-t", "2"};
+}
+
+void writeText(const QString& name, const QByteArray& text) {
+    QFile file(fixtures::sharedMediaFolder() + '/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("Can't write %s", qPrintable(file.fileName()));
+}
+
 fixtures::FfmpegOutput output(const QString& name, const QStringList& arguments) {
     return {fixtures::sharedMediaFolder() + '/' + name, arguments};
 }
@@ -48,6 +65,12 @@ int main(int argc, char** argv) {
                  output("song.wav", tone),
                  output("small.mp4", {"-f", "lavfi", "-i", "color=red:s=64x48:d=1", "-c:v",
                                       "libx264", "-pix_fmt", "yuv420p"})});
+    made.append(
+        {output("counting.mp4", countingFrames({"-c:v", "libx264", "-c:a", "aac"})),
+         output("counting-hevc.mp4",
+                countingFrames({"-c:v", "libx265", "-tag:v", "hvc1", "-c:a", "aac"})),
+         output("counting-vp9.webm", countingFrames({"-c:v", "libvpx-vp9", "-c:a", "libopus"})),
+         output("counting-silent.mp4", countingFrames({"-c:v", "libx264"}, false))});
     fixtures::writeWithFfmpeg(made);
     // The rotation tag is written when the stream is copied, as cameras store it.
     QList<fixtures::FfmpegOutput> turned;
@@ -55,6 +78,18 @@ int main(int argc, char** argv) {
         turned.append(output(QString("turned-%1.mov").arg(rotation),
                              {"-i", fixtures::sharedMedia("halves.mov"), "-c", "copy",
                               "-metadata:s:v:0", "rotate=" + QString::number(rotation)}));
+    turned.append(output("counting-portrait.mp4", {"-i", fixtures::sharedMedia("counting.mp4"),
+                                                   "-c", "copy", "-metadata:s:v:0", "rotate=90"}));
     fixtures::writeWithFfmpeg(turned);
+    // Files named like videos that are none: the start of a video without its index, text, and
+    // an edit list and a playlist that name a real video.
+    QFile whole(fixtures::sharedMedia("counting.mp4"));
+    if (!whole.open(QIODevice::ReadOnly))
+        qFatal("Can't read %s", qPrintable(whole.fileName()));
+    writeText("damaged.mp4", whole.read(4096));
+    writeText("text.mp4", "Not a video at all.\n");
+    const QByteArray real = QFile::encodeName(whole.fileName());
+    writeText("edit-list.mp4", "# mpv EDL v0\n" + real + ",0,1\n");
+    writeText("playlist.mp4", "#EXTM3U\n" + real + "\n");
     return 0;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "media/player.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct mpv_event;
+
+// The player on libmpv. Its handle is made on a worker when the first file is opened, so nothing
+// pays for it before a video is shown, and it is destroyed on a worker too. Every call to mpv
+// from here is asynchronous; mpv's events are taken on the main thread, which its wakeup call
+// only asks to look. The picture goes nowhere yet (null video output).
+//
+// Only local regular files are opened, each with references to other files forbidden, so a file
+// named like a video that holds a playlist or an edit list opens nothing else and fails.
+class MpvPlayer final : public Player {
+    Q_OBJECT
+public:
+    enum class Sound { system, none };
+
+    explicit MpvPlayer(Sound sound = Sound::system, QObject* parent = nullptr);
+    ~MpvPlayer() override;
+
+    void open(const QString& path) override;
+    void start(float rate) override;
+    void pause() override;
+    void setRate(float rate) override;
+    void seek(double seconds, double tolerance) override;
+    void setEnd(std::optional<double> seconds) override;
+    void setMuted(bool muted) override;
+    double position() const override { return m_position; }
+    bool isRunning() const override { return m_running; }
+
+    // The frame shown once the seeks asked for so far have arrived (null when there is none).
+    void takeFrame(std::function<void(QImage)> done);
+    // The rate mpv reports it plays at.
+    double reportedRate() const { return m_reportedRate; }
+
+signals:
+    // The first frame after an open or a seek is ready.
+    void settled();
+
+private:
+    class Handle;
+
+    void opened(std::shared_ptr<Handle> handle);
+    void applyState();
+    void drain();
+    void handle(const mpv_event& event);
+    void property(const mpv_event& event);
+    void reportLoaded();
+    void fail();
+    void setFlag(const char* name, bool value, quint64 reply = 0);
+    void command(std::initializer_list<const char*> arguments, quint64 reply = 0);
+    void grabFrame();
+
+    Sound m_sound;
+    std::shared_ptr<Handle> m_handle;
+    std::atomic<bool> m_wakeupPosted = false;
+    bool m_opening = false;
+    bool m_loaded = false;
+    std::optional<double> m_duration;
+    // The first frame after the open is ready.
+    bool m_shown = false;
+    bool m_failed = false;
+    // What was asked for; applied when the handle arrives.
+    bool m_running = false;
+    float m_rate = 1;
+    bool m_muted = false;
+    std::optional<double> m_end;
+    // Pause requests mpv has not answered; its reports of the pause are stale until it has.
+    int m_pauseRequests = 0;
+    double m_position = 0;
+    bool m_seeking = false;
+    // Seeks mpv has not taken yet.
+    int m_seekRequests = 0;
+    double m_reportedRate = 1;
+    std::vector<double> m_keyframes;
+    std::vector<std::function<void(QImage)>> m_frameWaiters;
+    bool m_grabbing = false;
+};

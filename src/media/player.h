@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// A player of one media file, as the video controller drives it. Every call returns at once; what
+// the player reports comes back as signals on the thread that made it. Main thread only.
+class Player : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Loads the file, paused at its start. Reports loaded() or failed() once.
+    virtual void open(const QString& path) = 0;
+    // Runs at the rate, with the pitch kept.
+    virtual void start(float rate) = 0;
+    virtual void pause() = 0;
+    // Changes the rate of a running player; a paused one keeps it for the next start.
+    virtual void setRate(float rate) = 0;
+    // Moves to the time: exactly when tolerance is 0, else to any frame within tolerance on either
+    // side that is cheaper to reach.
+    virtual void seek(double seconds, double tolerance) = 0;
+    // Playback pauses by itself on reaching the time; none plays on to the end.
+    virtual void setEnd(std::optional<double> seconds) = 0;
+    virtual void setMuted(bool muted) = 0;
+
+    // The time of the frame playing now, or the target of the last seek until it is reached.
+    virtual double position() const = 0;
+    // Whether it is running rather than paused.
+    virtual bool isRunning() const = 0;
+
+signals:
+    // The file is open; its length in seconds, not necessarily finite or positive.
+    void loaded(double duration);
+    // The file can't be opened or played on.
+    void failed();
+    // It started or paused, also by itself at the end.
+    void runningChanged(bool running);
+};

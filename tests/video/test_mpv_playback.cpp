@@ -1,0 +1,188 @@
+// The controller on the real player (mpv with null outputs) over the shared clips: loading,
+// exact and loose seeks checked on the frame shown, playing to the end, ranges, pause, speed,
+// and files that must fail.
+#include "media/keyframe_times.h"
+#include "media/mpv_player.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+#include "video/audio_warmer.h"
+#include "video/video_controller.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int wait = 30000;
+constexpr double frame = 1.0 / 30;
+
+std::unique_ptr<Player> mpvPlayer(MpvPlayer*& made) {
+    auto player = std::make_unique<MpvPlayer>(MpvPlayer::Sound::none);
+    made = player.get();
+    return player;
+}
+
+// The open video of one file, torn down at the end as the model does.
+struct RealVideo {
+    MpvPlayer* player = nullptr;
+    VideoController video;
+
+    explicit RealVideo(const QString& path)
+        : video(path, mpvPlayer(player), std::make_shared<AudioWarmer>()) {}
+    ~RealVideo() { video.tearDown(); }
+};
+
+// The counting clips' frames are as bright as their number: luma 16 + 3 × n.
+int frameNumber(const QImage& image) {
+    const int value = qRed(image.pixel(image.width() / 2, image.height() / 2));
+    return static_cast<int>(std::lround(value / (3 * 255.0 / 219)));
+}
+
+QImage shownFrame(MpvPlayer& player) {
+    std::optional<QImage> shown;
+    player.takeFrame([&](QImage image) { shown = std::move(image); });
+    if (!QTest::qWaitFor([&] { return shown.has_value(); }, wait))
+        return {};
+    return *shown;
+}
+
+double probedDuration(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                            "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished();
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+class TestMpvPlayback : public QObject {
+    Q_OBJECT
+private slots:
+    void playsEachKindOfClip_data();
+    void playsEachKindOfClip();
+    void refusedFilesFail_data();
+    void refusedFilesFail();
+    void keyframesComeFromTheIndex();
+    void looseTargets_data();
+    void looseTargets();
+};
+
+void TestMpvPlayback::playsEachKindOfClip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("H.264 and AAC") << "counting.mp4";
+    QTest::newRow("portrait by display matrix") << "counting-portrait.mp4";
+    QTest::newRow("HEVC") << "counting-hevc.mp4";
+    QTest::newRow("VP9 in WebM") << "counting-vp9.webm";
+    QTest::newRow("no sound") << "counting-silent.mp4";
+}
+
+void TestMpvPlayback::playsEachKindOfClip() {
+    QFETCH(QString, name);
+    const QString path = fixtures::sharedMedia(name);
+    RealVideo open(path);
+    VideoController& video = open.video;
+    MpvPlayer& player = *open.player;
+
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+    QVERIFY(std::abs(video.duration() - probedDuration(path)) <= frame);
+    QCOMPARE(video.segments().size(), 1);
+    QCOMPARE(video.segments()[0].source, (TimeRange{0, video.duration()}));
+    QVERIFY(!video.failed());
+
+    video.seek(1.5);
+    QImage shown = shownFrame(player);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(frameNumber(shown), 45);
+    QCOMPARE(shown.height() > shown.width(), name.contains("portrait"));
+    // A loose seek may land on a keyframe, never farther than its tolerance.
+    video.seek(0.6, false);
+    QCOMPARE(video.playhead(), 0.6);
+    const double landed = frameNumber(shownFrame(player)) * frame;
+    QVERIFY2(std::abs(landed - 0.6) <= VideoController::looseTolerance,
+             qPrintable(QString::number(landed)));
+
+    // A range stops at its end, and playing on goes past it.
+    video.play(TimeRange{0.5, 1.0});
+    QVERIFY(video.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!video.isPlaying(), wait);
+    QVERIFY2(std::abs(video.playhead() - 1.0) <= 0.05,
+             qPrintable(QString::number(video.playhead())));
+    QVERIFY(!video.isPlayingRange());
+    video.play();
+    QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 1.2, wait);
+    video.pause();
+    QVERIFY(!video.isPlaying());
+    const double paused = video.playhead();
+
+    // Faster, and to the end, where the player pauses by itself and the playhead stays in the
+    // file; a play there starts over.
+    video.setSpeed(2);
+    video.play();
+    QTRY_COMPARE_WITH_TIMEOUT(player.reportedRate(), 2.0, wait);
+    QVERIFY(video.playhead() >= paused);
+    QTRY_VERIFY_WITH_TIMEOUT(!video.isPlaying(), wait);
+    QVERIFY(video.playhead() <= video.duration());
+    QVERIFY(video.playhead() >= video.duration() - 2 * frame);
+    video.play();
+    QCOMPARE(video.playhead(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 0.2, wait);
+}
+
+void TestMpvPlayback::refusedFilesFail_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("damaged") << "damaged.mp4";
+    QTest::newRow("text named .mp4") << "text.mp4";
+    QTest::newRow("edit list named .mp4") << "edit-list.mp4";
+    QTest::newRow("playlist named .mp4") << "playlist.mp4";
+    QTest::newRow("missing") << "";
+    QTest::newRow("folder") << ".";
+}
+
+// A file that names other files opens none of them: it fails like any file that isn't a video.
+void TestMpvPlayback::refusedFilesFail() {
+    QFETCH(QString, name);
+    const QString path = name.isEmpty() ? fixtures::sharedMediaFolder() + "/missing.mp4"
+                         : name == "."  ? fixtures::sharedMediaFolder()
+                                        : fixtures::sharedMedia(name);
+    RealVideo open(path);
+    QTRY_VERIFY_WITH_TIMEOUT(open.video.failed(), wait);
+    open.video.play();
+    open.video.seek(1);
+    QCOMPARE(open.video.duration(), 0.0);
+    QVERIFY(open.video.segments().isEmpty());
+}
+
+void TestMpvPlayback::keyframesComeFromTheIndex() {
+    const std::vector<double> times = keyframeTimes(fixtures::sharedMedia("counting.mp4"));
+    // A keyframe each half second.
+    QCOMPARE(times.size(), 4u);
+    for (size_t i = 0; i < times.size(); ++i)
+        QVERIFY(std::abs(times[i] - 0.5 * static_cast<double>(i)) < 0.001);
+    QVERIFY(keyframeTimes(fixtures::sharedMedia("text.mp4")).empty());
+}
+
+void TestMpvPlayback::looseTargets_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<double>("target");
+    QTest::newRow("keyframe before, within") << 0.6 << 0.25 << 0.501;
+    QTest::newRow("keyframe after, within") << 0.9 << 0.25 << 1.001;
+    QTest::newRow("none within") << 0.75 << 0.1 << 0.75;
+    QTest::newRow("nearer of two") << 0.7 << 0.25 << 0.501;
+    QTest::newRow("past the last") << 3.0 << 0.25 << 3.0;
+    QTest::newRow("exact") << 0.6 << 0.0 << 0.6;
+}
+
+void TestMpvPlayback::looseTargets() {
+    QFETCH(double, seconds);
+    QFETCH(double, tolerance);
+    QFETCH(double, target);
+    QCOMPARE(tolerantTarget({0, 0.5, 1.0}, seconds, tolerance), target);
+}
+
+MORVANE_TEST_MAIN(TestMpvPlayback)
+#include "test_mpv_playback.moc"
