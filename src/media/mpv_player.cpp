@@ -101,14 +101,13 @@ public:
 
     mpv_handle* get() const { return m_mpv; }
 
-    // A paused core that plays into the given sound output, draws nowhere, reads no configuration,
-    // scripts or files beside the one opened, and keeps the file open at its end.
+    // A paused core that plays into the system's sound output or none, draws nowhere, reads no
+    // configuration, scripts or files beside the one opened, and keeps the file open at its end.
     static std::shared_ptr<Handle> make(Sound sound) {
         auto handle = std::make_shared<Handle>(mpv_create());
         mpv_handle* mpv = handle->get();
         if (!mpv)
             return nullptr;
-        const char* audio = sound == Sound::none ? "null" : "pipewire,pulse,alsa,null";
         const std::pair<const char*, const char*> options[] = {
             {"config", "no"},
             {"load-scripts", "no"},
@@ -119,7 +118,6 @@ public:
             {"terminal", "no"},
             {"idle", "yes"},
             {"vo", "null"},
-            {"ao", audio},
             {"pause", "yes"},
             {"keep-open", "yes"},
             {"hr-seek", "yes"},
@@ -132,6 +130,9 @@ public:
         // An option this build of mpv lacks only loses that setting.
         for (const auto& [name, value] : options)
             mpv_set_option_string(mpv, name, value);
+        // The system's output is mpv's own choice (PipeWire, PulseAudio, ALSA).
+        if (sound == Sound::none)
+            mpv_set_option_string(mpv, "ao", "null");
         if (mpv_initialize(mpv) < 0)
             return nullptr;
         return handle;

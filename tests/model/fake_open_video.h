@@ -39,7 +39,7 @@ public:
     EditState edit() const override {
         if (!m_applied.isEmpty())
             return m_applied.last();
-        return m_made.value_or(EditState{{Segment{}}, {}});
+        return m_made.value_or(m_whole);
     }
     void apply(const EditState& edit, bool) override {
         emit willChange();
@@ -73,6 +73,7 @@ private:
     QString m_url;
     float m_speed;
     std::optional<EditState> m_made;
+    EditState m_whole{{Segment{}}};
     QList<EditState> m_applied;
     double m_playhead = 0;
     bool m_playing = false;

@@ -29,10 +29,15 @@ QString message(const GalleryModel& model) {
     return model.view().toast() ? model.view().toast()->message : QString();
 }
 
+// The same ids each time, so that edits of the same files are equal.
 EditState editUsing(const QString& file) {
+    const auto id = [](const char* name) { return QUuid::createUuidV5(QUuid(), QString(name)); };
     EditState state;
-    state.segments = {Segment{std::nullopt}, Segment{file}};
-    state.audio = {AudioClip{file}};
+    state.segments = {Segment{std::nullopt, {}, std::nullopt, id("own")},
+                      Segment{file, {}, std::nullopt, id("other")}};
+    AudioClip clip{file};
+    clip.id = id("clip");
+    state.audio = {clip};
     return state;
 }
 

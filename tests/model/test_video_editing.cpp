@@ -15,8 +15,13 @@ namespace {
 
 EditState editOf(const QStringList& files, bool soundOff = false) {
     EditState edit;
+    // Ids by position, so that the same files make equal edits.
     for (const QString& file : files)
-        edit.segments.append(Segment{file});
+        edit.segments.append(
+            Segment{file,
+                    {},
+                    std::nullopt,
+                    QUuid::createUuidV5(QUuid(), QString::number(edit.segments.size()))});
     edit.videoSoundOff = soundOff;
     return edit;
 }

@@ -1,0 +1,226 @@
+// Opens, seeks and scrubs a 1080p and a 4K H.264 video through the video controller on mpv, and
+// the same with the mpv program (null outputs) driven over its IPC socket in the same run, and
+// prints the medians side by side. Goal: the controller within 1.1 times mpv itself for opening
+// to the first decoded frame, an exact seek, a keyframe seek and a 60-step scrub (a step every
+// 16 ms, as a drag sends them, none waiting for the one before, then an exact seek where it ends).
+#include "media/mpv_player.h"
+#include "median.h"
+#include "platform/allocator.h"
+#include "support/media_fixtures.h"
+#include "video/audio_warmer.h"
+#include "video/video_controller.h"
+#include "wait_for.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int runs = 5;
+constexpr int timeoutMs = 60000;
+constexpr double length = 10;
+constexpr int scrubSteps = 60;
+constexpr int scrubSpacingMs = 16;
+
+// Targets between keyframes (every 2 s), where an exact seek decodes from the keyframe before.
+const double exactTargets[] = {3.5, 7.2, 1.7, 5.9, 8.8};
+// Targets 0.1 s past a keyframe, where a loose seek may land on it.
+const double looseTargets[] = {4.1, 2.1, 8.1, 6.1, 0.1};
+
+double scrubTarget(int step) {
+    return 1 + 8.0 * step / (scrubSteps - 1);
+}
+
+// Runs the event loop for the given time.
+void spin(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    waitFor([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
+
+struct Figures {
+    std::vector<double> open, exact, loose, scrub;
+};
+
+// --- The controller.
+
+struct Controlled {
+    MpvPlayer* player = nullptr;
+    std::unique_ptr<VideoController> video;
+    int settled = 0;
+
+    void open(const QString& path, const std::shared_ptr<AudioWarmer>& warmer) {
+        auto made = std::make_unique<MpvPlayer>(MpvPlayer::Sound::none);
+        player = made.get();
+        QObject::connect(player, &MpvPlayer::settled, [this] { ++settled; });
+        video = std::make_unique<VideoController>(path, std::move(made), warmer);
+    }
+    // Runs action and waits for the frame the player settles on after it.
+    double settle(const std::function<void()>& action) {
+        const int before = settled;
+        return elapsedMs([&] {
+            action();
+            waitFor([&] { return settled > before; }, timeoutMs);
+        });
+    }
+};
+
+Figures measureController(const QString& path) {
+    Figures figures;
+    auto warmer = std::make_shared<AudioWarmer>();
+    for (int run = 0; run < runs; ++run) {
+        Controlled c;
+        figures.open.push_back(elapsedMs([&] {
+            c.open(path, warmer);
+            waitFor([&] { return c.video->duration() > 0; }, timeoutMs);
+        }));
+        figures.exact.push_back(c.settle([&] { c.video->seek(exactTargets[run]); }));
+        figures.loose.push_back(c.settle([&] { c.video->seek(looseTargets[run], false); }));
+        figures.scrub.push_back(c.settle([&] {
+            c.video->beginScrub();
+            for (int step = 0; step < scrubSteps; ++step) {
+                c.video->scrub(scrubTarget(step));
+                spin(scrubSpacingMs);
+            }
+            c.video->endScrub();
+        }));
+        c.video->tearDown();
+    }
+    return figures;
+}
+
+// --- The mpv program.
+
+class MpvProgram {
+public:
+    explicit MpvProgram(const QString& socket) : m_socketPath(socket) {
+        m_process.start("mpv",
+                        {"--no-config", "--no-terminal", "--vo=null", "--ao=null", "--idle=yes",
+                         "--pause", "--keep-open=yes", "--input-ipc-server=" + socket});
+        waitFor(
+            [&] {
+                m_socket.connectToServer(m_socketPath);
+                return m_socket.waitForConnected(50);
+            },
+            timeoutMs);
+    }
+    ~MpvProgram() {
+        send({"quit"});
+        m_process.waitForFinished();
+    }
+
+    void send(const QStringList& command) {
+        QJsonObject message{{"command", QJsonValue::fromVariant(command)}};
+        m_socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        m_socket.flush();
+    }
+    // Sends the command and waits for the named event after it.
+    double until(const QString& event, const std::function<void()>& action) {
+        drain();
+        return elapsedMs([&] {
+            action();
+            waitFor([&] { return takeEvent(event); }, timeoutMs);
+        });
+    }
+
+private:
+    void drain() {
+        m_socket.waitForReadyRead(0);
+        m_socket.readAll();
+        m_pending.clear();
+    }
+    bool takeEvent(const QString& event) {
+        if (m_socket.bytesAvailable() == 0)
+            m_socket.waitForReadyRead(1);
+        m_pending += m_socket.readAll();
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            const QByteArray line = m_pending.left(end);
+            m_pending.remove(0, end + 1);
+            if (QJsonDocument::fromJson(line).object().value("event").toString() == event)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_socketPath;
+    QProcess m_process;
+    QLocalSocket m_socket;
+    QByteArray m_pending;
+};
+
+QString number(double seconds) {
+    return QString::number(seconds, 'f', 3);
+}
+
+Figures measureMpv(const QString& path, const QString& socket) {
+    Figures figures;
+    MpvProgram mpv(socket);
+    for (int run = 0; run < runs; ++run) {
+        figures.open.push_back(mpv.until("playback-restart", [&] {
+            mpv.send({"loadfile", path, "replace"});
+        }));
+        figures.exact.push_back(mpv.until("playback-restart", [&] {
+            mpv.send({"seek", number(exactTargets[run]), "absolute+exact"});
+        }));
+        figures.loose.push_back(mpv.until("playback-restart", [&] {
+            mpv.send({"seek", number(looseTargets[run]), "absolute+keyframes"});
+        }));
+        figures.scrub.push_back(mpv.until("playback-restart", [&] {
+            for (int step = 0; step < scrubSteps; ++step) {
+                mpv.send({"seek", number(scrubTarget(step)), "absolute+keyframes"});
+                spin(scrubSpacingMs);
+            }
+            mpv.send({"seek", number(scrubTarget(scrubSteps - 1)), "absolute+exact"});
+        }));
+        mpv.send({"stop"});
+    }
+    return figures;
+}
+
+void line(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
+    const double a = median(ours), b = median(theirs);
+    std::printf("  %-26s %8.1f ms   mpv %8.1f ms   ratio %.2f (goal <= 1.10)\n", what, a, b, a / b);
+}
+
+void report(const char* name, const QString& path, const QString& socket) {
+    const Figures mpv = measureMpv(path, socket);
+    const Figures ours = measureController(path);
+    std::printf("%s\n", name);
+    line("open to first frame", ours.open, mpv.open);
+    line("exact seek", ours.exact, mpv.exact);
+    line("keyframe seek", ours.loose, mpv.loose);
+    line("60-step scrub, to its end", ours.scrub, mpv.scrub);
+}
+
+// Ten seconds of moving detail with sound and a keyframe every 2 s, as a camera writes them.
+void writeVideo(const QString& path, const QString& size) {
+    fixtures::writeWithFfmpeg(
+        {{path,
+          {"-f", "lavfi", "-i", "testsrc2=s=" + size + ":r=30:d=" + QString::number(length), "-f",
+           "lavfi", "-i", "sine=d=" + QString::number(length), "-c:v", "libx264", "-preset",
+           "veryfast", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}}});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString hd = dir.filePath("1080p.mp4"), uhd = dir.filePath("4k.mp4");
+    writeVideo(hd, "1920x1080");
+    writeVideo(uhd, "3840x2160");
+    report("1080p H.264", hd, dir.filePath("mpv-hd.socket"));
+    report("4K H.264", uhd, dir.filePath("mpv-4k.socket"));
+    return 0;
+}
