@@ -2,8 +2,9 @@
 // controller on the real player, with the model's speed and the edit made earlier; showing
 // another item tears it down and lets it go, also while it is still loading.
 #include "app/video_layer.h"
+#include "model/browsing.h"
 #include "model/gallery_model.h"
-#include "model/view_state.h"
+#include "model/video_editing.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -38,8 +39,8 @@ void TestVideoLayer::showingAVideoMakesItsController() {
     GalleryModel model;
     model.editing().setVideoMaker(VideoLayer::available().openVideo);
     model.editing().setPlaybackSpeed(1.5f);
-    model.open(dir.path());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isScanning(), wait);
+    model.browsing().open(dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.browsing().isScanning(), wait);
 
     // The first video is torn down and let go while it loads.
     QPointer<VideoController> first = openController(model);
@@ -47,7 +48,7 @@ void TestVideoLayer::showingAVideoMakesItsController() {
     QCOMPARE(first->url(), a);
     const EditState edit{{Segment{std::nullopt, TimeRange{0, 1}}}};
     model.editing().applyEdit(edit, b);
-    model.show(b);
+    model.browsing().show(b);
     QVERIFY(!first);
 
     QPointer<VideoController> second = openController(model);
@@ -59,7 +60,7 @@ void TestVideoLayer::showingAVideoMakesItsController() {
     second->play();
     QTRY_VERIFY_WITH_TIMEOUT(model.editing().playhead() > 0.1, wait);
 
-    model.show(c);
+    model.browsing().show(c);
     QVERIFY(!second);
     QVERIFY(!model.editing().video());
 }
