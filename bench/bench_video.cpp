@@ -7,12 +7,14 @@
 #include "median.h"
 #include "platform/allocator.h"
 #include "support/media_fixtures.h"
+#include "support/test_home.h"
 #include "video/audio_warmer.h"
 #include "video/video_controller.h"
 #include "wait_for.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -107,12 +109,9 @@ public:
         m_process.start("mpv",
                         {"--no-config", "--no-terminal", "--vo=null", "--ao=null", "--idle=yes",
                          "--pause", "--keep-open=yes", "--input-ipc-server=" + socket});
-        waitFor(
-            [&] {
-                m_socket.connectToServer(m_socketPath);
-                return m_socket.waitForConnected(50);
-            },
-            timeoutMs);
+        waitFor([&] { return QFileInfo::exists(m_socketPath); }, timeoutMs);
+        m_socket.connectToServer(m_socketPath);
+        m_socket.waitForConnected(timeoutMs);
     }
     ~MpvProgram() {
         send({"quit"});
@@ -215,7 +214,8 @@ void writeVideo(const QString& path, const QString& size) {
 
 int main(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
-    QApplication app(argc, argv);
+    testing::TestHome home;
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString hd = dir.filePath("1080p.mp4"), uhd = dir.filePath("4k.mp4");
     writeVideo(hd, "1920x1080");
