@@ -18,7 +18,8 @@ constexpr double nudge = 0.001;
 } // namespace
 
 std::vector<double> keyframeTimes(const QString& path) {
-    Result<MediaFile> file = MediaFile::open(path);
+    // The index is in the header; nothing needs decoding.
+    Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
     if (!file)
         return {};
     AVFormatContext* format = file->format();

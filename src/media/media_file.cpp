@@ -73,7 +73,7 @@ AVFormatContext* MediaFile::format() const {
     return d->format;
 }
 
-Result<MediaFile> MediaFile::open(const QString& path) {
+Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {
     quietFFmpeg();
     auto state = std::make_unique<State>();
     // Non-blocking, so that a FIFO under a video's name cannot hang the open.
@@ -104,7 +104,7 @@ Result<MediaFile> MediaFile::open(const QString& path) {
     av_dict_free(&options);
     if (opened < 0)
         return Error::media(QStringLiteral("“%1” is not a media file that can be read.").arg(path));
-    if (avformat_find_stream_info(state->format, nullptr) < 0)
+    if (probe == Probe::streams && avformat_find_stream_info(state->format, nullptr) < 0)
         return Error::media(QStringLiteral("“%1” could not be read.").arg(path));
     return MediaFile(std::move(state));
 }

@@ -14,7 +14,11 @@ struct AVFormatContext;
 // path or the network.
 class MediaFile {
 public:
-    static Result<MediaFile> open(const QString& path);
+    // How far an open reads: the container's header only, or also into the streams to learn
+    // what the header leaves out (which decodes a little of each).
+    enum class Probe { header, streams };
+
+    static Result<MediaFile> open(const QString& path, Probe probe = Probe::streams);
 
     MediaFile(MediaFile&&) noexcept;
     MediaFile& operator=(MediaFile&&) noexcept;
