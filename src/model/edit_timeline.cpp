@@ -25,6 +25,11 @@ double sourceTime(const QList<Segment>& segments, double seconds) {
     return under ? segments[under->index].source.start + under->offset : seconds;
 }
 
+bool isFromOtherFile(const QList<Segment>& segments, double seconds) {
+    const std::optional<SegmentOffset> under = segmentAt(segments, seconds);
+    return under && segments[under->index].url.has_value();
+}
+
 std::optional<EditState> applicable(const EditState& edit) {
     EditState kept = edit;
     kept.segments.removeIf(

@@ -28,6 +28,8 @@ double startOfSegment(const QList<Segment>& segments, int index);
 std::optional<SegmentOffset> segmentAt(const QList<Segment>& segments, double seconds);
 // The second of the file that plays at the time; the time itself without segments.
 double sourceTime(const QList<Segment>& segments, double seconds);
+// The time falls in a segment cut from another file than the edited video.
+bool isFromOtherFile(const QList<Segment>& segments, double seconds);
 
 // The edit as it is applied: without the segments and audio clips of shortestPiece or less. None
 // when no segment is left, so that nothing is applied and the caller can say so.

@@ -19,6 +19,7 @@ private slots:
     void segmentAtATime();
     void segmentsStartWhereTheOnesBeforeEnd();
     void sourceTimeIsTheSegmentsOwnSecond();
+    void timesInAnotherFilesSegmentAreTold();
     void onlyPiecesLongerThanAHundredthApply_data();
     void onlyPiecesLongerThanAHundredthApply();
 };
@@ -56,6 +57,16 @@ void TestEditTimeline::sourceTimeIsTheSegmentsOwnSecond() {
     QCOMPARE(timeline::sourceTime(twoThenThree, 3), 11.0);
     QCOMPARE(timeline::sourceTime(twoThenThree, 9), 13.0);
     QCOMPARE(timeline::sourceTime({}, 2.5), 2.5);
+}
+
+void TestEditTimeline::timesInAnotherFilesSegmentAreTold() {
+    const QList<Segment> inserted{lasting(0, 2), Segment{"/v/other.mp4", TimeRange{0, 1}},
+                                  lasting(5, 6)};
+    QList<bool> other;
+    for (double time : {-1.0, 1.0, 2.0, 2.5, 3.0, 9.0})
+        other.append(timeline::isFromOtherFile(inserted, time));
+    QCOMPARE(other, (QList<bool>{false, false, true, true, false, false}));
+    QVERIFY(!timeline::isFromOtherFile({}, 0));
 }
 
 void TestEditTimeline::onlyPiecesLongerThanAHundredthApply_data() {
