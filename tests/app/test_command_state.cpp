@@ -23,10 +23,13 @@ struct Opened {
     QStringList photos;
     GalleryModel model;
 
+    // Until the shown photo has loaded, the state still changes on its own.
     explicit Opened(int count) : photos(shell::makePhotos(dir.path(), count)) {
         model.browsing().open(dir.path());
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !model.browsing().isScanning() && model.browsing().currentURL(); }));
+        QVERIFY(QTest::qWaitFor([&] {
+            return !model.browsing().isScanning() && model.browsing().currentURL() &&
+                   !model.browsing().isLoadingImage();
+        }));
     }
     // Likes run as queued changes; the marks are set at once, the files follow.
     void settle() {
