@@ -70,6 +70,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
 void AppDelegate::install(VideoLayer layer) {
     m_services.pipeline().setVideoDecode(std::move(layer.thumbnail));
     m_model->editing().setVideoMaker(std::move(layer.openVideo));
+    m_model->editing().setPreviewMaker(std::move(layer.preview));
     m_model->setMediaWork(std::move(layer.media));
     m_monitors->setVideoKeys(std::move(layer.keys));
 }

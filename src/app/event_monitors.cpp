@@ -146,15 +146,18 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::beep:
         return Beep::play();
     case KeyAction::arrowBack:
+        return model.editing().arrow(false);
     case KeyAction::arrowForward:
-        if (!model.editing().video())
-            return run(action == KeyAction::arrowForward ? "next" : "previous");
-        return performVideo(action);
+        return model.editing().arrow(true);
     case KeyAction::toggleVideoEditing:
-    case KeyAction::togglePlay:
+        return model.editing().toggleVideoEditing();
     case KeyAction::cancelCut:
+        return model.editing().cancelCut();
     case KeyAction::deselectSegment:
+        return model.editing().selectSegment(std::nullopt);
     case KeyAction::deselectAudio:
+        return model.editing().selectAudio(std::nullopt);
+    case KeyAction::togglePlay:
     case KeyAction::cut:
         return performVideo(action);
     }
@@ -162,7 +165,7 @@ void EventMonitors::perform(KeyAction action) {
 
 void EventMonitors::performVideo(KeyAction action) {
     if (m_videoKeys)
-        m_videoKeys(action);
+        m_videoKeys(m_model, action);
 }
 
 void EventMonitors::handleClick(const QMouseEvent& event) {

@@ -20,9 +20,10 @@ class QWheelEvent;
 class EventMonitors : public QObject {
     Q_OBJECT
 public:
-    // Carries out a video action of the table, the arrows included; part of the video layer
-    // (VideoLayer). The state the table reads of the open video comes from the model.
-    using VideoKeys = std::function<void(KeyTable::KeyAction)>;
+    // Carries out the table's actions on the open video's player (play and pause, the split);
+    // part of the video layer (VideoLayer). The other video rows are the model's commands, and
+    // the state the table reads of the open video comes from the model.
+    using VideoKeys = std::function<void(GalleryModel&, KeyTable::KeyAction)>;
 
     EventMonitors(GalleryModel& model, MainWindow& window, QObject* parent = nullptr);
 

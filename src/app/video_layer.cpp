@@ -2,7 +2,9 @@
 
 #include "media/frame_grabber.h"
 #include "media/mpv_player.h"
+#include "model/gallery_model.h"
 #include "video/audio_warmer.h"
+#include "video/mpv_music_preview.h"
 #include "video/video_controller.h"
 
 VideoLayer VideoLayer::available() {
@@ -15,6 +17,12 @@ VideoLayer VideoLayer::available() {
                                const std::optional<EditState>& edit) {
         return std::make_shared<VideoController>(url, std::make_unique<MpvPlayer>(), warmer, speed,
                                                  edit);
+    };
+    layer.preview = [] { return std::make_unique<MpvMusicPreview>(); };
+    layer.keys = [](GalleryModel& model, KeyTable::KeyAction action) {
+        auto* video = qobject_cast<VideoController*>(model.editing().video());
+        if (video && action == KeyTable::KeyAction::togglePlay)
+            video->togglePlay(true);
     };
     return layer;
 }

@@ -9,13 +9,14 @@
 
 // Everything the video layer gives the rest of the application, as one value that the
 // application installs once (AppDelegate::install): how the image pipeline gets a video's
-// thumbnail, how the model opens a video, how clips and edited videos are written, and what the
-// video keys do. A piece this build lacks stays empty, and the part that would use it does
-// without: no thumbnail, a video shown without a player, clip edits and written videos refused
-// with a message, video keys that do nothing.
+// thumbnail, how the model opens a video and previews music, how clips and edited videos are
+// written, and what the video keys do. A piece this build lacks stays empty, and the part that
+// would use it does without: no thumbnail, a video shown without a player, clip edits and written
+// videos refused with a message, video keys that do nothing.
 struct VideoLayer {
     ImagePipeline::Decode thumbnail;
     VideoEditing::VideoMaker openVideo;
+    VideoEditing::PreviewMaker preview;
     std::shared_ptr<MediaWork> media;
     EventMonitors::VideoKeys keys;
 

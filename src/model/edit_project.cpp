@@ -1,20 +1,13 @@
 #include "model/edit_project.h"
 
+#include "core/gallery_scanner.h"
+#include "platform/paths.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
 
 namespace {
-
-// The path a stored URL text names: a file URL ("file:///home/…") or a bare path.
-std::optional<QString> pathOfURL(const QJsonValue& value) {
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
-}
 
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
@@ -22,18 +15,50 @@ QString urlText(const QString& path) {
 
 } // namespace
 
+QString EditProject::title() const {
+    return name ? *name : paths::splitExtension(paths::lastComponent(video)).first;
+}
+
+QStringList EditProject::visuals() const {
+    QStringList found;
+    for (const QString& path : media) {
+        if (GalleryScanner::isMedia(path))
+            found.append(path);
+    }
+    return found;
+}
+
+QStringList EditProject::music() const {
+    QStringList found;
+    for (const QString& path : media) {
+        if (GalleryScanner::isAudio(path))
+            found.append(path);
+    }
+    return found;
+}
+
+std::optional<QString> EditProject::pathOf(const QJsonValue& value) {
+    if (!value.isString())
+        return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    const std::optional<QString> path = paths::fromFileUrl(url);
+    if (!path || !path->startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return paths::standardized(*path);
+}
+
 std::optional<EditProject> EditProject::fromJson(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
-    const std::optional<QString> video = pathOfURL(object.value(QLatin1String("video")));
+    const std::optional<QString> video = pathOf(object.value(QLatin1String("video")));
     const QJsonValue media = object.value(QLatin1String("media"));
     if (!value.isObject() || !video || !media.isArray())
         return std::nullopt;
     EditProject project{*video, {}, std::nullopt};
     for (const QJsonValue& entry : media.toArray()) {
-        const std::optional<QString> path = pathOfURL(entry);
-        if (!path)
-            return std::nullopt;
-        project.media.append(*path);
+        if (const std::optional<QString> path = pathOf(entry))
+            project.media.append(*path);
     }
     const QJsonValue name = object.value(QLatin1String("name"));
     if (name.isString())

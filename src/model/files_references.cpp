@@ -31,24 +31,5 @@ void Files::remapReferences(const QString& from, const QString& to) {
     model().changes().setUndoStack(remapped(model().changes().undoStack(), from, to));
     model().changes().setRedoStack(remapped(model().changes().redoStack(), from, to));
 
-    Projects& shelf = model().projects();
-    QList<EditProject> remappedProjects = shelf.projects();
-    bool changed = false;
-    for (EditProject& project : remappedProjects) {
-        if (project.video == from) {
-            project.video = to;
-            changed = true;
-        }
-        if (const qsizetype at = project.media.indexOf(from); at >= 0) {
-            project.media[at] = to;
-            changed = true;
-        }
-    }
-    if (changed) {
-        shelf.setProjects(std::move(remappedProjects));
-        shelf.saveProjects();
-    }
-    const std::optional<ProjectPage>& page = shelf.projectPage();
-    if (page && page->project == from)
-        shelf.setProjectPage(ProjectPage{to, page->shelf});
+    model().projects().remapFile(from, to);
 }

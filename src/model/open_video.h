@@ -28,6 +28,10 @@ public:
     virtual double playhead() const = 0;
     // Length of the edited timeline; 0 until the file is loaded.
     virtual double duration() const = 0;
+    // Length of the file itself; 0 until it is loaded.
+    virtual double sourceDuration() const = 0;
+    // The user has played or scrubbed this video.
+    virtual bool engaged() const = 0;
     virtual bool isPlaying() const = 0;
     // The file can't be loaded or played.
     virtual bool failed() const = 0;
@@ -46,8 +50,8 @@ public:
     // The edit playing now: the last one applied, or the whole file as loaded.
     virtual EditState edit() const = 0;
     // Plays the edit from now on, from the same playhead; keepingSelection keeps the selected
-    // segment and audio clip where the edit still has them.
-    virtual void apply(const EditState& edit, bool keepingSelection) = 0;
+    // segment and audio clip where the edit still has them. False when it applied nothing.
+    virtual bool apply(const EditState& edit, bool keepingSelection) = 0;
     // Selecting a segment clears the audio clip's selection, and the other way round.
     virtual std::optional<QUuid> selectedSegment() const = 0;
     virtual void selectSegment(std::optional<QUuid> segment) = 0;

@@ -21,6 +21,8 @@ constexpr auto playheadFrame = std::chrono::milliseconds(16);
 
 VideoEditing::VideoEditing(GalleryModel& model) : m_model(model) {}
 
+VideoEditing::~VideoEditing() = default;
+
 void VideoEditing::leaveVideo() {
     dropCutStarts();
     closeVideo();
@@ -50,19 +52,23 @@ void VideoEditing::setVideo(std::shared_ptr<OpenVideo> video) {
     connect(m_video.get(), &OpenVideo::playheadMoved, this, &VideoEditing::playheadMoved);
 }
 
-// The start mark of a clip cut belongs to the video that was shown; a stack without one is left
-// unwritten.
+// The start mark of a clip cut belongs to the video that was shown.
 void VideoEditing::dropCutStarts() {
-    const auto isCutStart = [](const Change& change) {
-        return std::holds_alternative<Change::CutStart>(change.kind);
-    };
+    dropEntries(
+        [](const Change& change) { return std::holds_alternative<Change::CutStart>(change.kind); });
+}
+
+// A stack without a matching entry is left unwritten.
+void VideoEditing::dropEntries(const std::function<bool(const Change&)>& matches, bool bothStacks) {
     for (const bool undo : {true, false}) {
+        if (!undo && !bothStacks)
+            continue;
         const QList<Change>& stack =
             undo ? m_model.changes().undoStack() : m_model.changes().redoStack();
-        if (std::none_of(stack.cbegin(), stack.cend(), isCutStart))
+        if (std::none_of(stack.cbegin(), stack.cend(), matches))
             continue;
         QList<Change> kept = stack;
-        kept.removeIf(isCutStart);
+        kept.removeIf(matches);
         if (undo)
             m_model.changes().setUndoStack(std::move(kept));
         else
@@ -75,33 +81,11 @@ std::optional<EditState> VideoEditing::sequence(const QString& url) const {
     return found == m_sequences.cend() ? std::nullopt : std::optional<EditState>(*found);
 }
 
+// Undo and redo restore a state that was applied before, so the open video takes it as it is.
 void VideoEditing::applyEdit(const EditState& state, const QString& url) {
-    record(state, url, false);
-}
-
-void VideoEditing::record(const EditState& state, const QString& url, bool keepingSelection) {
     m_sequences.insert(url, state);
     if (m_video && m_video->url() == url)
-        m_video->apply(state, keepingSelection);
-}
-
-// Made without the change queue: the edit lives in memory only, so it takes effect at once.
-void VideoEditing::commitEdit(const EditState& after, const QString& name) {
-    const std::optional<QString>& folder = m_model.browsing().folder();
-    if (!m_video || m_video->duration() <= 0 || !folder || m_model.browsing().isScanning())
-        return;
-    const QString url = m_video->url();
-    const EditState before = sequence(url).value_or(m_video->edit());
-    if (after == before || after.segments.isEmpty()) {
-        Beep::play();
-        return;
-    }
-    withMotion(Motion::snappy(), [&] { record(after, url, true); });
-    m_model.changes().setRedoStack({});
-    m_model.changes().setUndoStack(
-        m_model.changes().undoStack() +
-        QList<Change>{Change{Change::Sequence{before, after, name}, *folder, url,
-                             m_model.likes().selectionFolder()}});
+        withMotion(Motion::snappy(), [&] { m_video->apply(state, true); });
 }
 
 void VideoEditing::remapSequences(const QString& from, const QString& to) {

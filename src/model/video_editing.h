@@ -2,14 +2,17 @@
 
 #include "core/clip_record.h"
 #include "model/edit_state.h"
+#include "model/music_preview.h"
 #include "model/open_video.h"
 #include "model/timeline_zoom_request.h"
+#include "platform/clock.h"
 #include "platform/published.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <optional>
 
 class GalleryModel;
+struct Change;
 
 // The model's part for the video editor: the open video, each video's edit, the clip records of
 // the open folder and the editor's own values. The record of sequences is the one owner of every
@@ -34,9 +38,14 @@ public:
     using VideoMaker = std::function<std::shared_ptr<OpenVideo>(
         const QString& url, float speed, const std::optional<EditState>& edit)>;
 
+    // Makes the player of the music preview; called on the first preview.
+    using PreviewMaker = std::function<std::unique_ptr<MusicPreview>()>;
+
     explicit VideoEditing(GalleryModel& model);
+    ~VideoEditing() override;
 
     void setVideoMaker(VideoMaker maker) { m_makeVideo = std::move(maker); }
+    void setPreviewMaker(PreviewMaker maker) { m_makePreview = std::move(maker); }
 
     // --- The open video.
 
@@ -61,6 +70,31 @@ public:
     // Makes a new edit of the open video one undoable step: recorded, played and put on the
     // history. An edit that changes nothing or leaves no segment only beeps.
     void commitEdit(const EditState& after, const QString& name);
+    // The open video's edit can be changed: it has loaded, a folder is open and not scanning.
+    bool canEditSequence() const;
+    // Changes the open video's edit by the transform as one step called name. Refused silently
+    // while the edit can't be changed; with a beep when the transform gives nothing, or an edit
+    // that plays the same as now or plays nothing.
+    void editState(const QString& name,
+                   const std::function<std::optional<EditState>(const EditState&)>& transform);
+    // The same for the segments alone; afterwards the segment select is selected, also when the
+    // edit was refused.
+    void editSequence(
+        const QString& name, const std::optional<QUuid>& select,
+        const std::function<std::optional<QList<Segment>>(const QList<Segment>&)>& transform);
+    // The open video's selected segment; none when nothing is selected or it is gone.
+    std::optional<Segment> selectedSegment() const;
+    void selectSegment(const std::optional<QUuid>& id);
+    void selectAudio(const std::optional<QUuid>& id);
+    // The segment Copy kept, for Paste.
+    const std::optional<Segment>& copiedSegment() const { return m_copiedSegment; }
+    void setCopiedSegment(std::optional<Segment> segment) { m_copiedSegment = std::move(segment); }
+    bool canPasteSegment() const { return m_copiedSegment && canEditSequence(); }
+    // Back to the whole file as one piece, its sound as it was: one step.
+    void revertEdits();
+    // The video's edit goes: the open video plays the whole file again, and the history forgets
+    // the video's edit steps.
+    void forgetEdit(const QString& url);
     // A moved or renamed file: the edits follow it, and the open video plays its edit again when
     // that changed.
     void remapSequences(const QString& from, const QString& to);
@@ -80,6 +114,25 @@ public:
     void setPreviewingAudio(std::optional<QString> url) {
         publish(this, m_previewingAudio, std::move(url));
     }
+    // Plays the music file, or stops it when it is the one playing.
+    void togglePreview(const QString& url);
+    void stopPreview();
+
+    // --- Playback commands.
+
+    // Opens or closes the editor under the open video; opening gives the video a project.
+    void toggleVideoEditing();
+    // An arrow key: skips in a video the user has played, and moves to the neighbouring item
+    // otherwise or on a second press the same way within the double-click interval.
+    void arrow(bool forward);
+    // By the seconds the preference gives: the arrow keys', or the skip buttons' on a double
+    // click. Less than 2 skips one second.
+    void skipVideo(bool forward, bool doubleClick = false);
+    void setSpeed(float speed);
+    // Steps through the offered speeds; beeps at either end.
+    void changeSpeed(int step);
+    // Drops the start of a clip cut, with its marks in the history.
+    void cancelCut();
     bool isEditingVideo() const { return m_isEditingVideo; }
     void setEditingVideo(bool editing) { publish(this, m_isEditingVideo, editing); }
     // The playback rate given to each new open video.
@@ -106,17 +159,20 @@ private:
     // The last arrow-key press on a video, for telling a double press.
     struct ArrowPress {
         bool forward = false;
-        std::chrono::steady_clock::time_point time;
+        Clock::TimePoint time;
     };
 
     void setVideo(std::shared_ptr<OpenVideo> video);
-    void record(const EditState& state, const QString& url, bool keepingSelection);
+    // Removes the entries of both history stacks (or the undo stack alone) that match.
+    void dropEntries(const std::function<bool(const Change&)>& matches, bool bothStacks = true);
     void dropCutStarts();
     void playheadMoved();
     void sendPlayhead();
 
     GalleryModel& m_model;
     VideoMaker m_makeVideo;
+    PreviewMaker m_makePreview;
+    std::unique_ptr<MusicPreview> m_preview;
     std::shared_ptr<OpenVideo> m_video;
     QHash<QString, EditState> m_sequences;
     QList<ClipRecord> m_clipRecords;

@@ -240,10 +240,10 @@ EditState VideoController::edit() const {
 
 // The player plays the file as it is: turning an edit into what it plays comes with the
 // composition. An edit given before the file is loaded waits for it.
-void VideoController::apply(const EditState& edit, bool keepingSelection) {
+bool VideoController::apply(const EditState& edit, bool keepingSelection) {
     if (m_sourceDuration <= 0) {
         m_pending = edit;
-        return;
+        return true;
     }
     ++m_compositionVersion;
     const auto hasSegment = [&](const QUuid& id) {
@@ -259,6 +259,7 @@ void VideoController::apply(const EditState& edit, bool keepingSelection) {
     if (!keepingSelection || (m_selectedAudio && !hasClip(*m_selectedAudio)))
         change(m_selectedAudio, std::optional<QUuid>());
     change(m_edit, edit);
+    return true;
 }
 
 void VideoController::selectSegment(std::optional<QUuid> segment) {

@@ -56,12 +56,12 @@ public:
     double playhead() const override { return m_time; }
     double duration() const override { return m_duration; }
     // The length of the file itself; 0 until it is loaded.
-    double sourceDuration() const { return m_sourceDuration; }
+    double sourceDuration() const override { return m_sourceDuration; }
     bool isPlaying() const override { return m_isPlaying; }
     bool failed() const override { return m_failed; }
     float speed() const override { return m_speed; }
     // The user has played or scrubbed this video.
-    bool engaged() const { return m_engaged; }
+    bool engaged() const override { return m_engaged; }
 
     // Starts at the speed; from the beginning when the playhead is at the end.
     void play() override;
@@ -93,7 +93,7 @@ public:
     // --- The edit and the selections on it.
 
     EditState edit() const override;
-    void apply(const EditState& edit, bool keepingSelection) override;
+    bool apply(const EditState& edit, bool keepingSelection) override;
     const QList<Segment>& segments() const { return m_edit.segments; }
     // Advances with every applied edit and the tear-down, so that work on an older edit drops out.
     int compositionVersion() const { return m_compositionVersion; }

@@ -1,6 +1,7 @@
 #include "model/browsing.h"
 #include "model/files.h"
 #include "model/likes.h"
+#include "model/projects.h"
 #include "model/view_state.h"
 #include "shell_fixtures.h"
 
@@ -224,14 +225,16 @@ void TestEventMonitors::scrollPansZoomedPhoto() {
     QCOMPARE(model.view().pan(), QSizeF(4 - 12, 10 + 24));
 }
 
-// The table reads the open video through the model and hands its actions to the video layer's
-// keys, installed with the rest of the layer.
+// The table reads the open video through the model: its rows are the model's commands, and what
+// only the player does goes to the video layer's keys, installed with the rest of the layer.
 void TestEventMonitors::videoKeysReadTheOpenVideo() {
     FakeVideoLayer videos;
     QList<int> performed;
     VideoLayer layer;
     layer.openVideo = videos.maker();
-    layer.keys = [&performed](KeyTable::KeyAction action) { performed.append(int(action)); };
+    layer.keys = [&performed](GalleryModel&, KeyTable::KeyAction action) {
+        performed.append(int(action));
+    };
     m_app->delegate->install(layer);
     const QString video = m_app->dir.filePath("v.mp4");
     fixtures::writeFile(video);
@@ -240,17 +243,24 @@ void TestEventMonitors::videoKeysReadTheOpenVideo() {
     FakeOpenVideo& open = *videos.made.first();
 
     open.setCutStart(1.5);
-    press(&m_app->window(), Qt::Key_Escape);
-    open.setCutStart(std::nullopt);
     open.selectSegment(QUuid::createUuid());
     press(&m_app->window(), Qt::Key_Escape);
-    open.selectSegment(std::nullopt);
+    QVERIFY(!open.cutStart());
+    QVERIFY(open.selectedSegment());
+    press(&m_app->window(), Qt::Key_Escape);
+    QVERIFY(!open.selectedSegment());
     open.selectAudio(QUuid::createUuid());
     press(&m_app->window(), Qt::Key_Escape);
+    QVERIFY(!open.selectedAudio());
+    press(&m_app->window(), Qt::Key_Return);
+    QVERIFY(m_app->model().editing().isEditingVideo());
+    QCOMPARE(m_app->model().projects().projects().size(), 1);
+    press(&m_app->window(), Qt::Key_Escape);
+    QVERIFY(!m_app->model().editing().isEditingVideo());
     press(&m_app->window(), Qt::Key_C);
+    press(&m_app->window(), Qt::Key_Space);
     using KeyTable::KeyAction;
-    QCOMPARE(performed, (QList<int>{int(KeyAction::cancelCut), int(KeyAction::deselectSegment),
-                                    int(KeyAction::deselectAudio), int(KeyAction::cut)}));
+    QCOMPARE(performed, (QList<int>{int(KeyAction::cut), int(KeyAction::togglePlay)}));
 }
 
 MORVANE_TEST_MAIN(TestEventMonitors)

@@ -27,6 +27,9 @@ public:
     QString url() const override { return m_url; }
     double playhead() const override { return m_playhead; }
     double duration() const override { return 10; }
+    double sourceDuration() const override { return 10; }
+    bool engaged() const override { return m_engaged; }
+    void setEngaged(bool engaged) { m_engaged = engaged; }
     bool isPlaying() const override { return m_playing; }
     bool failed() const override { return false; }
     float speed() const override { return m_speed; }
@@ -41,9 +44,10 @@ public:
             return m_applied.last();
         return m_made.value_or(m_whole);
     }
-    void apply(const EditState& edit, bool) override {
+    bool apply(const EditState& edit, bool) override {
         emit willChange();
         m_applied.append(edit);
+        return true;
     }
     std::optional<QUuid> selectedSegment() const override { return m_segment; }
     void selectSegment(std::optional<QUuid> segment) override {
@@ -78,6 +82,7 @@ private:
     double m_playhead = 0;
     bool m_playing = false;
     bool m_tornDown = false;
+    bool m_engaged = false;
     std::optional<QUuid> m_segment;
     std::optional<QUuid> m_audio;
     std::optional<double> m_cutStart;

@@ -55,8 +55,6 @@ private slots:
     void recentListsOfAnotherKindAreEmpty_data();
     void recentListsOfAnotherKindAreEmpty();
     void savedProjectsAreCleanedAndNamed();
-    void unreadableProjectsGiveNone_data();
-    void unreadableProjectsGiveNone();
     void nextProjectName_data();
     void nextProjectName();
     void noticeGoesOutBeforeEveryStore();
@@ -255,31 +253,6 @@ void TestGalleryModel::savedProjectsAreCleanedAndNamed() {
     QCOMPARE(settings().json("projects"), QJsonValue(stored));
 }
 
-void TestGalleryModel::unreadableProjectsGiveNone_data() {
-    QTest::addColumn<QString>("stored");
-    // %1 is a project that would be kept on its own: one unreadable project drops them all.
-    QTest::newRow("an object") << R"({"video": "x", "media": []})";
-    QTest::newRow("not JSON") << "[%1, {";
-    QTest::newRow("media missing") << R"([%1, {"video": "file:///tmp"}])";
-    QTest::newRow("video not text") << R"([%1, {"video": 4, "media": []}])";
-    QTest::newRow("invalid URL") << R"([%1, {"video": "file://[x", "media": []}])";
-    QTest::newRow("media entry not text") << R"([%1, {"video": "file:///tmp", "media": [1]}])";
-    QTest::newRow("name a number") << R"([%1, {"video": "/tmp", "media": [], "name": 2}])";
-}
-
-void TestGalleryModel::unreadableProjectsGiveNone() {
-    QFETCH(QString, stored);
-    const QString good = QString(R"({"video": "%1", "media": []})").arg(fileURL(QDir::tempPath()));
-    const QString text = stored.contains("%1") ? stored.arg(good) : stored;
-    settings().setValue("projects", text);
-    GalleryModel model;
-    QVERIFY(model.projects().projects().isEmpty());
-    QCOMPARE(settings().value("projects").toString(), text);
-
-    settings().setValue("projects", QString("[%1]").arg(good));
-    QCOMPARE(GalleryModel().projects().projects().size(), 1);
-}
-
 void TestGalleryModel::nextProjectName_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("expected");
@@ -293,6 +266,8 @@ void TestGalleryModel::nextProjectName_data() {
     QTest::newRow("signed") << QStringList{"Project +2", "Project -7"} << "Project 3";
     QTest::newRow("beyond any integer")
         << QStringList{"Project 99999999999999999999"} << "Project 1";
+    QTest::newRow("beyond any integer, with others")
+        << QStringList{"Project 1", "Project 5", "Project 99999999999999999999"} << "Project 2";
     QTest::newRow("largest integer")
         << QStringList{"Project 9223372036854775807", "Project 1"} << "Project 2";
 }

@@ -19,7 +19,7 @@ EditState editOf(const QStringList& files, bool soundOff = false) {
     for (const QString& file : files)
         edit.segments.append(
             Segment{file,
-                    {},
+                    {0, 1},
                     std::nullopt,
                     QUuid::createUuidV5(QUuid(), QString::number(edit.segments.size()))});
     edit.videoSoundOff = soundOff;

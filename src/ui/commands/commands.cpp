@@ -5,6 +5,7 @@
 #include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/likes.h"
+#include "model/projects.h"
 #include "model/view_state.h"
 #include "platform/share.h"
 #include "ui/commands/command_state.h"
@@ -55,10 +56,9 @@ void addFile(QList<Command>& list) {
     };
     clear.run = [](GalleryModel& model) { model.browsing().clearRecents(); };
     list.append(clear);
-    // Importing needs the project model, which the video half brings.
     Command importing =
         titled("importMedia", "Import Media…", {ctrl(Qt::Key_I, Qt::ShiftModifier)});
-    importing.enabled = [](const State&) { return false; };
+    importing.run = [](GalleryModel& model) { model.projects().importMedia(); };
     list.append(importing);
     Command rename = titled("rename", "Rename…");
     rename.symbols = {QStringLiteral("pencil")};

@@ -1,0 +1,85 @@
+// The commands for the open video that are not edits: the editor's toggle, the arrows, skips,
+// speed and cancelling a cut.
+#include "model/video_editing.h"
+
+#include "core/motion.h"
+#include "core/preference.h"
+#include "model/browsing.h"
+#include "model/changes.h"
+#include "model/gallery_model.h"
+#include "model/projects.h"
+#include "model/view_state.h"
+#include "platform/beep.h"
+#include "platform/settings.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+namespace {
+
+std::chrono::milliseconds doubleClickInterval() {
+    return std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+} // namespace
+
+void VideoEditing::toggleVideoEditing() {
+    if (!m_video)
+        return;
+    if (m_isEditingVideo && m_video->cutStart())
+        cancelCut();
+    withMotion(Motion::smooth(), [this] { setEditingVideo(!m_isEditingVideo); });
+    if (m_isEditingVideo)
+        m_model.projects().startProject(m_video->url());
+}
+
+void VideoEditing::arrow(bool forward) {
+    const int step = forward ? 1 : -1;
+    if (!m_video || !m_video->engaged())
+        return m_model.browsing().navigate(step);
+    const Clock::TimePoint now = Clock::current().now();
+    if (m_lastArrow && m_lastArrow->forward == forward &&
+        now - m_lastArrow->time < doubleClickInterval()) {
+        m_lastArrow.reset();
+        return m_model.browsing().navigate(step);
+    }
+    m_lastArrow = ArrowPress{forward, now};
+    skipVideo(forward, false);
+}
+
+void VideoEditing::skipVideo(bool forward, bool doubleClick) {
+    const QString& key = doubleClick ? Preference::doubleClickSeek : Preference::arrowSeek;
+    const qint64 seconds = std::max<qint64>(Settings::current().integer(key).value_or(1), 1);
+    if (m_video)
+        m_video->skip(double(forward ? seconds : -seconds));
+}
+
+void VideoEditing::setSpeed(float speed) {
+    setPlaybackSpeed(speed);
+    if (m_video)
+        m_video->setSpeed(speed);
+    const QString symbol = speed < 1   ? QStringLiteral("tortoise")
+                           : speed > 1 ? QStringLiteral("hare")
+                                       : QStringLiteral("speedometer");
+    m_model.view().notify(Preference::speedLabel(speed), symbol, false, std::nullopt);
+}
+
+void VideoEditing::changeSpeed(int step) {
+    const qsizetype at = Preference::speeds.indexOf(m_playbackSpeed);
+    if (at < 0)
+        return setSpeed(1);
+    const qsizetype target = std::clamp<qsizetype>(at + step, 0, Preference::speeds.size() - 1);
+    if (target == at)
+        return Beep::play();
+    setSpeed(Preference::speeds.at(target));
+}
+
+void VideoEditing::cancelCut() {
+    if (!m_video || !m_video->cutStart())
+        return;
+    withMotion(Motion::snappy(), [this] { m_video->setCutStart(std::nullopt); });
+    dropEntries(
+        [](const Change& change) { return std::holds_alternative<Change::CutStart>(change.kind); },
+        false);
+    m_model.view().notify(tr("Cut canceled"), QStringLiteral("xmark"), false, std::nullopt);
+}
