@@ -3,6 +3,7 @@
 // redo of a video that is not the one shown.
 #include "media/mpv_player.h"
 #include "model/browsing.h"
+#include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/gallery_model.h"
 #include "model/likes.h"
@@ -169,9 +170,13 @@ void TestSequenceSteps::undoReachesAVideoNotShown() {
 
     QVERIFY(folder.show(folder.a));
     QCOMPARE(folder.video()->edit(), split);
+    // Undoing the like brings its photo back into view; the edit's undo then reaches the clip
+    // while no video is open.
     folder.changes().undo();
     QTRY_COMPARE_WITH_TIMEOUT(folder.changes().undoStack().size(), 1, wait);
+    QVERIFY(!folder.video());
     folder.changes().undo();
+    QVERIFY(folder.show(folder.a));
     QCOMPARE(folder.video()->edit(), whole);
 }
 
