@@ -297,7 +297,7 @@ void TestModelShow::videoEditComesBack() {
     model.browsing().show(items[1]);
     EditState edit;
     edit.videoSoundOff = true;
-    edit.segments = {Segment{items[2]}};
+    edit.segments = {Segment{items[2], {0, 1}}};
     model.editing().commitEdit(edit, "Split");
 
     model.browsing().show(items[2]);
