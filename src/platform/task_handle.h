@@ -28,13 +28,15 @@ public:
     void cancel();
     bool isCancelled() const { return m_state->flag.load(); }
     TaskCancelState* state() const { return m_state.get(); }
+    std::shared_ptr<TaskCancelState> shared() const { return m_state; }
 
 private:
     std::shared_ptr<TaskCancelState> m_state;
 };
 
 // co_await sleepFor(d, handle): waits d of the current Clock on the event loop, cut short by a
-// cancel of the handle. Gives true when the whole time passed, false when cancelled.
+// cancel of the handle. Gives true when the whole time passed, false when cancelled; a sleep still
+// waiting when the application goes ends cancelled.
 class SleepAwaiter {
 public:
     SleepAwaiter(std::chrono::milliseconds duration, TaskHandle handle)
