@@ -1,89 +1,82 @@
 #include "platform/symbols.h"
 
+#include "platform/symbol_icon_engine.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
-#include <QPalette>
-#include <QPixmap>
+#include <QPixmapCache>
 
 namespace Symbols {
 
-const QHash<QString, QString>& table() {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("sidebar.leading"), QStringLiteral("sidebar-show-symbolic")},
-        {QStringLiteral("chevron.backward"), QStringLiteral("go-previous")},
-        {QStringLiteral("chevron.forward"), QStringLiteral("go-next")},
-        {QStringLiteral("photo"), QStringLiteral("view-preview")},
-        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
-        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
-        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
-        {QStringLiteral("questionmark.circle"), QStringLiteral("help-faq")},
-        {QStringLiteral("heart"), QStringLiteral("love")},
-        {QStringLiteral("heart.fill"), QStringLiteral("emote-love")},
-        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
-        {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-share")},
-        {QStringLiteral("info.circle"), QStringLiteral("documentinfo")},
-        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
-        {QStringLiteral("photo.on.rectangle"), QStringLiteral("view-list-icons")},
-        {QStringLiteral("video"), QStringLiteral("kdenlive-show-video")},
-        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-group")},
-        {QStringLiteral("arrow.up.forward.square"), QStringLiteral("document-open")},
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
-        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
-        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("edit-clear-history")},
-        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
-        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
-        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
-        {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
-        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
-        {QStringLiteral("externaldrive.badge.xmark"), QStringLiteral("drive-harddisk")},
-        {QStringLiteral("heart.slash"), QStringLiteral("emblem-unavailable")},
-        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
-        {QStringLiteral("scissors"), QStringLiteral("edit-cut")},
-        {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
-    };
-    return names;
-}
-
 namespace {
 
-// The bundled drawings are grey; painted in the palette's text colour they read on light and
-// dark palettes alike, as themed icons do.
-QIcon bundledIcon(const QString& symbol) {
-    QFile file(QStringLiteral(":/symbols/%1.svg").arg(symbol));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray svg = file.readAll().replace(
-        "#808080", QGuiApplication::palette().color(QPalette::ButtonText).name().toLatin1());
-    QIcon icon;
-    for (const int side : {16, 22, 32, 44, 64}) {
-        QBuffer buffer;
-        buffer.setData(svg);
-        QImageReader reader(&buffer, "svg");
-        reader.setScaledSize(QSize(side, side));
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    return icon;
+const QString folder = QStringLiteral(":/symbols/");
+
+const QHash<QString, QByteArray>& drawings() {
+    static const QHash<QString, QByteArray> loaded = [] {
+        QHash<QString, QByteArray> read;
+        for (const QString& file : QDir(folder).entryList({QStringLiteral("*.svg")}, QDir::Files)) {
+            QFile svg(folder + file);
+            if (svg.open(QIODevice::ReadOnly))
+                read.insert(file.chopped(4), svg.readAll());
+        }
+        return read;
+    }();
+    return loaded;
+}
+
+// The drawing rendered afresh at the pixel size, so it stays sharp at any pixel ratio.
+QImage rendered(const QByteArray& svg, int pixels) {
+    QBuffer buffer;
+    buffer.setData(svg);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(QSize(pixels, pixels));
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
 
+QStringList names() {
+    QStringList all = drawings().keys();
+    all.sort();
+    return all;
+}
+
+bool has(const QString& symbol) {
+    return drawings().contains(symbol);
+}
+
 QIcon icon(const QString& symbol) {
-    const QString name = table().value(symbol);
-    const QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
-    return themed.isNull() ? bundledIcon(symbol) : themed;
+    return has(symbol) ? QIcon(new SymbolIconEngine(symbol)) : QIcon();
 }
 
 QPixmap tinted(const QString& symbol, int side, qreal ratio, const QColor& colour) {
-    QPixmap pixmap = icon(symbol).pixmap(QSize(side, side), ratio);
-    if (pixmap.isNull())
+    QPixmap pixmap = painted(symbol, qRound(side * ratio), colour);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QPixmap painted(const QString& symbol, int pixels, const QColor& colour) {
+    const auto drawing = drawings().constFind(symbol);
+    if (drawing == drawings().cend() || pixels <= 0)
+        return {};
+    const QString key =
+        QStringLiteral("symbol:%1:%2:%3").arg(symbol).arg(pixels).arg(colour.rgba());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    QPainter painter(&pixmap);
+    QImage image = rendered(*drawing, pixels);
+    // The drawings are in one grey; their coverage takes the colour, its alpha included.
+    QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(), pixmap.size()), colour);
+    painter.fillRect(image.rect(), colour);
+    painter.end();
+    pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -1,24 +1,26 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
-// The symbol names the interface is described in ("heart.fill") as icons of the desktop's theme,
-// through one table of freedesktop icon names. Where neither the desktop's theme nor the fallback
-// theme (see icon_theme.h) has a name, an icon bundled with the application stands in, so no
-// control ever shows a missing-icon square.
+// The symbols the interface is described in ("heart.fill"), drawn by the application itself: one
+// symbolic drawing per name in resources/symbols, painted in one colour. They look and mean the
+// same under every desktop's icon theme; the theme is left to folder and file-type icons.
 namespace Symbols {
 
-// Symbol name → freedesktop icon name. A symbol no theme names (a heart struck through) is only
-// drawn by the application.
-const QHash<QString, QString>& table();
-// The themed icon of the symbol, else the bundled drawing; a null icon when there is neither.
+// Every symbol name that has a drawing, sorted.
+QStringList names();
+bool has(const QString& symbol);
+// The symbol in the palette's text colour at any size and pixel ratio; a null icon for a name
+// without a drawing.
 QIcon icon(const QString& symbol);
-// The symbol's shape in one colour, side points square at the pixel ratio: marks drawn over
-// pictures, where a theme's own colours would not read.
+// The symbol's shape in one colour, side points square at the pixel ratio; a null pixmap for a
+// name without a drawing.
 QPixmap tinted(const QString& symbol, int side, qreal ratio, const QColor& colour);
+// The same, pixels square, at a pixel ratio of 1.
+QPixmap painted(const QString& symbol, int pixels, const QColor& colour);
 
 } // namespace Symbols

@@ -55,6 +55,9 @@ private slots:
     void firstSizeFitsTheScreen();
     void frameSurvivesRestart_data();
     void frameSurvivesRestart();
+    void savedFrameIsFittedToItsScreen_data();
+    void savedFrameIsFittedToItsScreen();
+    void savedFrameLargerThanTheScreenOpensInside();
     void smallestWindowShowsEveryPaneWhole();
     void fullScreenIsMirroredAndEscapeLeavesIt();
     void confirmAnswersOnlyTheConfirmingButton_data();
@@ -208,6 +211,68 @@ void TestAppShell::frameSurvivesRestart() {
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), frame);
+}
+
+void TestAppShell::savedFrameIsFittedToItsScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    // The free areas: below a 30-pixel panel; a second screen to the right of the first.
+    const QRect laptop(0, 30, 1920, 1170);
+    const QRect monitor(1920, 0, 2560, 1440);
+    const QList<QRect> one{laptop};
+    const QList<QRect> two{laptop, monitor};
+    const QSize minimum(1000, 680);
+    QTest::newRow("fits: kept") << QRect(100, 100, 1200, 820) << one << QRect(100, 100, 1200, 820);
+    QTest::newRow("fits on the second screen: kept")
+        << QRect(2200, 300, 1600, 1000) << two << QRect(2200, 300, 1600, 1000);
+    QTest::newRow("larger than the screen: shrunk into its free area")
+        << QRect(-50, -40, 2400, 1500) << one << laptop;
+    QTest::newRow("taller only: shrunk to the height, place kept across")
+        << QRect(300, 0, 1200, 1400) << one << QRect(300, 30, 1200, 1170);
+    QTest::newRow("over the right edge: moved in, size kept")
+        << QRect(1500, 200, 1200, 820) << one << QRect(720, 200, 1200, 820);
+    QTest::newRow("above the top edge: moved down below the panel")
+        << QRect(200, -300, 1200, 820) << one << QRect(200, 30, 1200, 820);
+    QTest::newRow("across two screens: onto the one holding its centre")
+        << QRect(1500, 100, 1200, 820) << two << QRect(1920, 100, 1200, 820);
+    QTest::newRow("on a screen that is gone: onto the primary screen")
+        << QRect(2200, 300, 1600, 1000) << one << QRect(320, 200, 1600, 1000);
+    QTest::newRow("screen smaller than the minimum: the minimum, top left on the screen")
+        << QRect(0, 0, 1200, 820) << QList<QRect>{QRect(0, 0, 960, 600)}
+        << QRect(QPoint(0, 0), minimum);
+}
+
+void TestAppShell::savedFrameIsFittedToItsScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, screens);
+    QTEST(MainWindow::fittedFrame(frame, screens, QSize(1000, 680)), "expected");
+}
+
+// The whole path of a launch: the frame read back from the settings, then fitted.
+void TestAppShell::savedFrameLargerThanTheScreenOpensInside() {
+    Settings::current().remove(MainWindow::frameKey);
+    GalleryModel model;
+    testing::WindowServicesFixture own;
+    {
+        MainWindow window(model, own.services());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        window.setGeometry(screen.adjusted(-300, -200, 900, 700));
+        QTRY_VERIFY(!screen.contains(window.frameGeometry()));
+        window.close();
+    }
+    MainWindow again(model, own.services());
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    const QRect screen = again.screen()->availableGeometry();
+    // The offscreen screen is smaller than the window's minimum, as a laptop's screen is at
+    // double scale: the window takes its minimum with its menu bar on the screen.
+    QVERIFY(screen.width() < again.minimumSizeHint().width());
+    QVERIFY(screen.height() < again.minimumSizeHint().height());
+    QCOMPARE(again.size(), again.minimumSizeHint());
+    QCOMPARE(again.frameGeometry().topLeft(), screen.topLeft());
 }
 
 void TestAppShell::smallestWindowShowsEveryPaneWhole() {

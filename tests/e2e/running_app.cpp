@@ -59,8 +59,8 @@ bool menuShown(qint64 pid) {
     });
 }
 
-QString launch(QProcess& app, const QString& path) {
-    app.setProcessEnvironment(onTheXServer());
+QString launch(QProcess& app, const QString& path, const QProcessEnvironment& environment) {
+    app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(MORVANE_BINARY), {path});
     if (!app.waitForStarted())

@@ -21,6 +21,7 @@ QProcessEnvironment onTheXServer();
 bool menuShown(qint64 pid);
 // Starts the application on the path and waits until its window is shown and the folder is open
 // (it is among the recent ones). Gives the window's id; empty when that never happened.
-QString launch(QProcess& app, const QString& path);
+QString launch(QProcess& app, const QString& path,
+               const QProcessEnvironment& environment = onTheXServer());
 
 } // namespace e2e

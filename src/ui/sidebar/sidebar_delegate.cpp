@@ -37,7 +37,7 @@ const QIcon& folderIcon() {
     return icon;
 }
 
-// Looking a symbol up in the theme on every paint would cost more than the paint.
+// Making a symbol's icon on every paint would cost more than the paint.
 const QIcon& symbol(const QString& name) {
     static QHash<QString, QIcon> icons;
     auto found = icons.find(name);

@@ -149,25 +149,30 @@ QVariant SidebarModel::nodeData(const Row& row, int role) const {
 
 QVariant SidebarModel::fixedData(const Row& row, int role) const {
     struct Look {
-        QString title;
-        QString symbol;
-        QString help;
+        QString title{};
+        QString symbol{};
+        QString help{};
     };
     const auto look = [&]() -> Look {
         switch (row.kind) {
         case Kind::newFolder:
-            return {tr("New Folder…"), QStringLiteral("folder.badge.plus"),
-                    tr("Create a folder and send likes to it (%1)")
-                        .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)
-                                 .toString(QKeySequence::NativeText))};
+            return {.title = tr("New Folder…"),
+                    .symbol = QStringLiteral("folder.badge.plus"),
+                    .help = tr("Create a folder and send likes to it (%1)")
+                                .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)
+                                         .toString(QKeySequence::NativeText))};
         case Kind::trash:
-            return {tr("Trash"), QStringLiteral("trash"), tr("Show the Trash in File Manager")};
+            return {.title = tr("Trash"),
+                    .symbol = QStringLiteral("trash"),
+                    .help = tr("Show the Trash in File Manager")};
         case Kind::all:
-            return {tr("All"), QStringLiteral("photo.on.rectangle"), {}};
+            return {.title = tr("All"), .symbol = QStringLiteral("photo.on.rectangle")};
         case Kind::liked:
-            return {m_model.sidebarLive().state().likedName, QStringLiteral("heart"), {}};
+            return {.title = m_model.sidebarLive().state().likedName,
+                    .symbol = QStringLiteral("heart")};
         case Kind::projectPlaceholder:
-            return {tr("Edit a video, or drop one here"), QStringLiteral("square.stack.3d.up"), {}};
+            return {.title = tr("Edit a video, or drop one here"),
+                    .symbol = QStringLiteral("square.stack.3d.up")};
         case Kind::noResults:
             return {tr("No Results"), {}, {}};
         default:

@@ -17,8 +17,11 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,10 +72,52 @@ QSize MainWindow::firstSize(QSize available, QSize minimum, QSize chrome) {
     return (defaultSize + chrome).boundedTo(available).expandedTo(minimum);
 }
 
+QRect MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens, QSize minimum) {
+    if (screens.isEmpty())
+        return frame;
+    const auto overlap = [&frame](const QRect& area) {
+        const QRect common = area.intersected(frame);
+        return qint64(common.width()) * common.height();
+    };
+    const auto holdsCentre = [&frame](const QRect& area) { return area.contains(frame.center()); };
+    auto landing = std::ranges::find_if(screens, holdsCentre);
+    if (landing == screens.cend())
+        landing = std::ranges::max_element(screens, {}, overlap);
+    const QRect area = overlap(*landing) > 0 ? *landing : screens.first();
+    if (area.contains(frame))
+        return frame;
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum);
+    const int x = qMax(area.left(), qMin(frame.left(), area.right() + 1 - size.width()));
+    const int y = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
 void MainWindow::placeOnScreen() {
     const QVariant saved = Settings::current().value(frameKey);
-    if (saved.typeId() == QMetaType::QByteArray && restoreGeometry(saved.toByteArray()))
+    if (saved.typeId() != QMetaType::QByteArray || !restoreGeometry(saved.toByteArray()))
+        placeFirstTime();
+    fitOnScreen();
+}
+
+void MainWindow::fitOnScreen() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QRect> areas;
+    if (primary)
+        areas.append(primary->availableGeometry());
+    for (const QScreen* each : QGuiApplication::screens())
+        if (each != primary)
+            areas.append(each->availableGeometry());
+    // The desktop's frame around the window counts; its minimum is the content's.
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const QRect fitted = fittedFrame(frame, areas, minimumSizeHint() + margins);
+    if (fitted == frame)
         return;
+    resize(fitted.size() - margins);
+    move(fitted.topLeft());
+}
+
+void MainWindow::placeFirstTime() {
     const QScreen* screen = this->screen();
     if (!screen)
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 
 #include <chrono>
 
@@ -21,6 +23,11 @@ public:
     // chrome (its menu bar) around it, made smaller to fit the screen's free area, but never
     // below the window's minimum.
     static QSize firstSize(QSize available, QSize minimum, QSize chrome);
+    // Where a window frame goes among the screens' free areas (the primary screen's first): on
+    // the screen that holds its centre, else the one it overlaps most, else the primary one. A
+    // frame that fits there stays; otherwise it is shrunk to that free area, never below the
+    // minimum, and moved into it, its top left corner kept on the screen whatever overhangs.
+    static QRect fittedFrame(QRect frame, const QList<QRect>& screens, QSize minimum);
 
     // Hands the services on to the panes; they outlive the window.
     MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent = nullptr);
@@ -46,8 +53,10 @@ protected:
 
 private:
     // Before the first show, once the menu bar is in place: a frame saved by an earlier run, else
-    // the first size centred on the screen.
+    // the first size centred on the screen; either made to fit the screen it lands on.
     void placeOnScreen();
+    void placeFirstTime();
+    void fitOnScreen();
     // Saves the frame once it rested, so that a crash, a kill or a logout keeps it too.
     void saveFrameSoon();
     void saveFrame();

@@ -2,6 +2,7 @@
 
 #include "core/preference.h"
 #include "platform/settings.h"
+#include "platform/symbols.h"
 #include "ui/common/viewer_background.h"
 #include "ui/window/secondary_text.h"
 
@@ -32,9 +33,8 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("settings"));
     auto* tabs = new QTabWidget;
-    tabs->addTab(generalTab(), QIcon::fromTheme(QStringLiteral("preferences-system")),
-                 tr("General"));
-    tabs->addTab(videoTab(), QIcon::fromTheme(QStringLiteral("video-x-generic")), tr("Video"));
+    tabs->addTab(generalTab(), Symbols::icon(QStringLiteral("gearshape")), tr("General"));
+    tabs->addTab(videoTab(), Symbols::icon(QStringLiteral("play.rectangle")), tr("Video"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     setFixedWidth(windowWidth);
