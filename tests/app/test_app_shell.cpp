@@ -147,8 +147,8 @@ void TestAppShell::firstFrameIsCentredDefault() {
     MainWindow window(model, own.services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The test screen is smaller than the default frame.
-    const QSize chrome = window.size() - window.centralWidget()->size();
+    const QWidget* menu = window.menuWidget();
+    const QSize chrome(0, menu ? menu->height() : 0);
     QCOMPARE(window.size(), MainWindow::firstSize(window.screen()->availableGeometry().size(),
                                                   window.minimumSizeHint(), chrome));
     QCOMPARE(window.centralWidget()->minimumSize(), QSize(980, 600));
@@ -266,13 +266,7 @@ void TestAppShell::savedFrameLargerThanTheScreenOpensInside() {
     MainWindow again(model, own.services());
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
-    const QRect screen = again.screen()->availableGeometry();
-    // The offscreen screen is smaller than the window's minimum, as a laptop's screen is at
-    // double scale: the window takes its minimum with its menu bar on the screen.
-    QVERIFY(screen.width() < again.minimumSizeHint().width());
-    QVERIFY(screen.height() < again.minimumSizeHint().height());
-    QCOMPARE(again.size(), again.minimumSizeHint());
-    QCOMPARE(again.frameGeometry().topLeft(), screen.topLeft());
+    QCOMPARE(again.frameGeometry(), again.screen()->availableGeometry());
 }
 
 void TestAppShell::smallestWindowShowsEveryPaneWhole() {

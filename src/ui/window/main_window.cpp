@@ -93,6 +93,9 @@ QRect MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens, QSize mi
 }
 
 void MainWindow::placeOnScreen() {
+    // A platform that knows the desktop's frame before the window shows tells it once the window
+    // exists; others tell it later (frameBecameKnown).
+    create();
     const QVariant saved = Settings::current().value(frameKey);
     if (saved.typeId() != QMetaType::QByteArray || !restoreGeometry(saved.toByteArray()))
         placeFirstTime();
@@ -100,6 +103,9 @@ void MainWindow::placeOnScreen() {
 }
 
 void MainWindow::fitOnScreen() {
+    // Such a window covers the screen as the desktop decides.
+    if (isMaximized() || isFullScreen())
+        return;
     const QScreen* primary = QGuiApplication::primaryScreen();
     QList<QRect> areas;
     if (primary)
@@ -172,12 +178,22 @@ void MainWindow::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
 }
 
+// The first time the desktop's frame around the window is known, it counts in the fit too.
+void MainWindow::fitOnceFrameKnown() {
+    if (!m_placed || m_frameFitted || frameGeometry().size() == size())
+        return;
+    m_frameFitted = true;
+    fitOnScreen();
+}
+
 void MainWindow::moveEvent(QMoveEvent* event) {
+    fitOnceFrameKnown();
     saveFrameSoon();
     QMainWindow::moveEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
+    fitOnceFrameKnown();
     saveFrameSoon();
     QMainWindow::resizeEvent(event);
 }

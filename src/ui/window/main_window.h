@@ -57,6 +57,7 @@ private:
     void placeOnScreen();
     void placeFirstTime();
     void fitOnScreen();
+    void fitOnceFrameKnown();
     // Saves the frame once it rested, so that a crash, a kill or a logout keeps it too.
     void saveFrameSoon();
     void saveFrame();
@@ -64,5 +65,6 @@ private:
     GalleryModel& m_model;
     ContentFrame* m_frame;
     bool m_placed = false;
+    bool m_frameFitted = false;
     quint64 m_frameChanges = 0;
 };
