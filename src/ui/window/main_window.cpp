@@ -94,7 +94,7 @@ QRect MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens, QSize mi
 
 void MainWindow::placeOnScreen() {
     // A platform that knows the desktop's frame before the window shows tells it once the window
-    // exists; others tell it later (frameBecameKnown).
+    // exists; others tell it later (fitOnceFrameKnown).
     create();
     const QVariant saved = Settings::current().value(frameKey);
     if (saved.typeId() != QMetaType::QByteArray || !restoreGeometry(saved.toByteArray()))
