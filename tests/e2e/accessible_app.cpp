@@ -49,8 +49,10 @@ QDBusArgument compound(const QDBusMessage& reply) {
 AccessibleApp::AccessibleApp(qint64 pid) : m_pid(pid), m_bus(accessibilityBus()) {}
 
 std::optional<AccessibleApp::Node> AccessibleApp::find(const Wanted& wanted) const {
-    const std::optional<Node> app = root();
-    return app ? findUnder(*app, wanted, 0) : std::nullopt;
+    for (const Node& app : roots())
+        if (std::optional<Node> found = findUnder(app, wanted, 0))
+            return found;
+    return std::nullopt;
 }
 
 QRect AccessibleApp::extents(const Node& node) const {
@@ -69,15 +71,17 @@ bool AccessibleApp::isFocused(const Node& node) const {
     return hasState(node, focusedState);
 }
 
-// The registry lists every application on the bus; ours is the one its process owns.
-std::optional<AccessibleApp::Node> AccessibleApp::root() const {
+// The registry lists every application on the bus; ours are those its process owns: Qt's tree,
+// and under the GTK platform theme an empty one GTK registers too.
+QList<AccessibleApp::Node> AccessibleApp::roots() const {
     const Node registry{QStringLiteral("org.a11y.atspi.Registry"), rootPath};
+    QList<Node> owned;
     for (const Node& app : children(registry)) {
         const QDBusReply<uint> pid = m_bus.interface()->servicePid(app.service);
         if (pid.isValid() && pid.value() == m_pid)
-            return app;
+            owned.append(app);
     }
-    return std::nullopt;
+    return owned;
 }
 
 std::optional<AccessibleApp::Node> AccessibleApp::findUnder(const Node& node, const Wanted& wanted,

@@ -37,7 +37,7 @@ public:
     bool isFocused(const Node& node) const;
 
 private:
-    std::optional<Node> root() const;
+    QList<Node> roots() const;
     std::optional<Node> findUnder(const Node& node, const Wanted& wanted, int depth) const;
     QList<Node> children(const Node& node) const;
     QString name(const Node& node) const;
