@@ -13,6 +13,8 @@ const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"))
 const QRegularExpression symbolName(QStringLiteral(R"(^[a-z][a-z0-9]*(\.[a-z0-9]+)*$)"));
 const QRegularExpression dottedName(QStringLiteral(R"(^[a-z][a-z0-9]*(\.[a-z0-9]+)+$)"));
 const QRegularExpression reverseDomain(QStringLiteral(R"(^(app|org|com|io|net|public)\.)"));
+// The name a literal is given to: "const QString fooKey = QStringLiteral(" before it.
+const QRegularExpression givenTo(QStringLiteral(R"re(\b(\w+)\s*=\s*(?:\w+\s*\(\s*)?$)re"));
 const QRegularExpression call(QStringLiteral(R"(\b([A-Za-z_]\w*)\s*\()"));
 const QRegularExpression holder(QStringLiteral(R"(\b([A-Za-z_]\w*)\s*=(?!=))"));
 
@@ -132,8 +134,14 @@ QList<SymbolUse> symbolUsesIn(const QString& source, const QString& file) {
     for (auto it = literal.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString name = match.captured(1);
-        if (dottedName.match(name).hasMatch() && !reverseDomain.match(name).hasMatch())
-            uses.append({name, file, lineAt(text, match.capturedStart())});
+        if (!dottedName.match(name).hasMatch() || reverseDomain.match(name).hasMatch())
+            continue;
+        const qsizetype start = match.capturedStart();
+        const QString before = text.mid(qMax(qsizetype(0), start - 80), qMin(start, qsizetype(80)));
+        // A settings key ("projects.unreadable") is no symbol.
+        if (givenTo.match(before).captured(1).contains(QLatin1String("key"), Qt::CaseInsensitive))
+            continue;
+        uses.append({name, file, lineAt(text, start)});
     }
     for (auto it = call.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

@@ -7,7 +7,8 @@
 // any literal of dotted lower-case words ("heart.fill"), and a single word ("trash") where it is
 // an argument of a call that takes a symbol (notify, report, Symbols::icon, an EmptyState, a
 // function named after symbols) or the value given to a name that holds one ("symbols = {…}",
-// ".symbol = …", "systemImage = …"). Reverse-domain names ("app.morvane.files") are no symbols.
+// ".symbol = …", "systemImage = …"). Reverse-domain names ("app.morvane.files") and settings
+// keys (given to a name with "key" in it) are no symbols.
 struct SymbolUse {
     QString name;
     QString file;

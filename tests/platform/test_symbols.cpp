@@ -71,6 +71,9 @@ void TestSymbols::usesAreFoundWhereSymbolsArePassed_data() {
     QTest::newRow("dotted anywhere")
         << R"(const auto w = QStringLiteral("exclamationmark.triangle");)"
         << QStringList{"exclamationmark.triangle"};
+    QTest::newRow("settings key")
+        << R"(static inline const QString unreadableKey = QStringLiteral("projects.unreadable");)"
+        << QStringList{};
     QTest::newRow("reverse domain")
         << R"(Q_LOGGING_CATEGORY(files, "app.morvane.files"))" << QStringList{};
     QTest::newRow("notify, ternary") << "view().notify(tr(\"Done\"),\n    ok ? "
