@@ -3,6 +3,7 @@
 #include "media/keyframe_times.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply };
+enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply, loadReply };
 enum Observed : quint64 { timeObserved = 1, pauseObserved, rateObserved };
 
 // Whether the path names a local regular file (through links), without blocking on a FIFO.
@@ -86,65 +87,64 @@ QImage frameImage(const mpv_node& result) {
 
 } // namespace
 
-// Owns one mpv core; destroying it waits for the core's threads, so that happens on a worker.
-class MpvPlayer::Handle {
-public:
-    explicit Handle(mpv_handle* mpv) : m_mpv(mpv) {}
-    ~Handle() {
-        if (!m_mpv)
-            return;
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        QThreadPool::globalInstance()->start([mpv = m_mpv] { mpv_terminate_destroy(mpv); });
+namespace {
+
+// The player that opened a file last on each core: only it may send commands.
+QHash<const void*, QPointer<MpvPlayer>>& coreOwners() {
+    static QHash<const void*, QPointer<MpvPlayer>> owners;
+    return owners;
+}
+
+// The playlist entry a load's answer names.
+std::optional<int64_t> loadedEntry(const mpv_node& result) {
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return std::nullopt;
+    for (int i = 0; i < result.u.list->num; ++i) {
+        const mpv_node& value = result.u.list->values[i];
+        if (value.format == MPV_FORMAT_INT64 &&
+            std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+            return value.u.int64;
     }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    return std::nullopt;
+}
 
-    mpv_handle* get() const { return m_mpv; }
+// An edit's sound goes out at one rate and layout, so that nothing in it restarts the output.
+constexpr const char* editOutput = "audio-samplerate=48000,audio-channels=stereo";
 
-    // A paused core that plays into the system's sound output or none, draws nowhere, reads no
-    // configuration, scripts or files beside the one opened, and keeps the file open at its end.
-    static std::shared_ptr<Handle> make(Sound sound) {
-        auto handle = std::make_shared<Handle>(mpv_create());
-        mpv_handle* mpv = handle->get();
-        if (!mpv)
-            return nullptr;
-        const std::pair<const char*, const char*> options[] = {
-            {"config", "no"},
-            {"load-scripts", "no"},
-            {"ytdl", "no"},
-            {"osc", "no"},
-            {"input-default-bindings", "no"},
-            {"input-vo-keyboard", "no"},
-            {"terminal", "no"},
-            {"idle", "yes"},
-            {"vo", "null"},
-            {"pause", "yes"},
-            {"keep-open", "yes"},
-            {"hr-seek", "yes"},
-            {"audio-pitch-correction", "yes"},
-            {"sub-auto", "no"},
-            {"audio-file-auto", "no"},
-            {"cover-art-auto", "no"},
-            {"autoload-files", "no"},
-        };
-        // An option this build of mpv lacks only loses that setting.
-        for (const auto& [name, value] : options)
-            mpv_set_option_string(mpv, name, value);
-        // The system's output is mpv's own choice (PipeWire, PulseAudio, ALSA).
-        if (sound == Sound::none)
-            mpv_set_option_string(mpv, "ao", "null");
-        if (mpv_initialize(mpv) < 0)
-            return nullptr;
-        return handle;
-    }
+// One piece of an edit list: the path in the form that counts its bytes, so that no character of
+// a file name can end the piece or start another source.
+QByteArray editPiece(const PlayerEdit::Piece& piece) {
+    const QByteArray path = QFile::encodeName(piece.file);
+    return '%' + QByteArray::number(path.size()) + '%' + path + ',' +
+           QByteArray::number(piece.source.start, 'f', 6) + ',' +
+           QByteArray::number(piece.source.duration(), 'f', 6);
+}
 
-private:
-    mpv_handle* m_mpv;
-};
+// The soundtrack first, so that its sound is the first audio track, then the pictures as a stream
+// of their own.
+QByteArray editList(const PlayerEdit& edit) {
+    QByteArrayList parts;
+    for (const PlayerEdit::Piece& piece : edit.soundtrack)
+        parts.append(editPiece(piece));
+    parts.append("!new_stream");
+    for (const PlayerEdit::Piece& piece : edit.pieces)
+        parts.append(editPiece(piece));
+    return "edl://" + parts.join(';');
+}
+
+} // namespace
 
 MpvPlayer::MpvPlayer(Sound sound, QObject* parent) : Player(parent), m_sound(sound) {}
 
-MpvPlayer::~MpvPlayer() = default;
+// The file this player left on the core closes, unless another player's file replaced it.
+MpvPlayer::~MpvPlayer() {
+    if (ownsCore())
+        command({"stop"});
+}
+
+bool MpvPlayer::ownsCore() const {
+    return m_handle && coreOwners().value(m_handle->core()) == this;
+}
 
 void MpvPlayer::open(const QString& path) {
     if (m_opening || m_handle || m_failed)
@@ -153,34 +153,24 @@ void MpvPlayer::open(const QString& path) {
     offThread(
         this,
         [path, sound = m_sound] {
-            return isRegularFile(path) ? Handle::make(sound) : std::shared_ptr<Handle>();
+            return isRegularFile(path) ? MpvClient::make(sound) : std::shared_ptr<MpvClient>();
         },
-        [path](MpvPlayer& player, const std::shared_ptr<Handle>& handle) {
-            player.opened(handle);
-            if (!player.m_handle)
-                return;
-            const QByteArray file = QFile::encodeName(path);
-            const char* keys[] = {"name", "url", "flags", "options"};
-            mpv_node values[] = {stringNode("loadfile"), stringNode(file.constData()),
-                                 stringNode("replace"), stringNode("access-references=no")};
-            mpv_node_list list{4, values, const_cast<char**>(keys)};
-            mpv_node node{};
-            node.format = MPV_FORMAT_NODE_MAP;
-            node.u.list = &list;
-            mpv_command_node_async(player.m_handle->get(), noReply, &node);
+        [path](MpvPlayer& player, const std::shared_ptr<MpvClient>& handle) {
+            player.opened(handle, path);
         });
     offThread(
         this, [path] { return keyframeTimes(path); },
         [](MpvPlayer& player, const std::vector<double>& times) { player.m_keyframes = times; });
 }
 
-void MpvPlayer::opened(std::shared_ptr<Handle> handle) {
+void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
     m_opening = false;
     if (!handle) {
         fail();
         return;
     }
     m_handle = std::move(handle);
+    coreOwners().insert(m_handle->core(), this);
     mpv_handle* mpv = m_handle->get();
     mpv_set_wakeup_callback(
         mpv,
@@ -194,10 +184,48 @@ void MpvPlayer::opened(std::shared_ptr<Handle> handle) {
     mpv_observe_property(mpv, timeObserved, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, pauseObserved, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, rateObserved, "speed", MPV_FORMAT_DOUBLE);
+    // The core keeps what the player before left set; this file starts from this player's state.
     applyState();
+    load(path);
 }
 
-// What was asked for before the core existed.
+// References to other files are forbidden for the file alone: set for the whole core, the option
+// would also refuse the edit lists the application makes itself.
+void MpvPlayer::load(const QString& path) {
+    m_path = path;
+    loadSource(QFile::encodeName(path), "access-references=no");
+}
+
+void MpvPlayer::loadSource(const QByteArray& source, const QByteArray& options) {
+    m_entry.reset();
+    const char* keys[] = {"name", "url", "flags", "options"};
+    mpv_node values[] = {stringNode("loadfile"), stringNode(source.constData()),
+                         stringNode("replace"), stringNode(options.constData())};
+    mpv_node_list list{4, values, const_cast<char**>(keys)};
+    mpv_node node{};
+    node.format = MPV_FORMAT_NODE_MAP;
+    node.u.list = &list;
+    mpv_command_node_async(m_handle->get(), loadReply, &node);
+}
+
+void MpvPlayer::replace(const std::optional<PlayerEdit>& edit, double at, bool running) {
+    if (!m_loaded || !ownsCore())
+        return;
+    m_running = running;
+    setFlag("pause", !running, pauseReply);
+    m_position = at;
+    m_reloading = true;
+    m_loadingEdit = edit.has_value();
+    m_showingEdit = false;
+    m_seeking = true;
+    m_pendingSeek.reset();
+    const QByteArray start = "start=" + QByteArray::number(at, 'f', 6);
+    if (edit)
+        loadSource(editList(*edit), start + ",aid=1," + editOutput);
+    else
+        loadSource(QFile::encodeName(m_path), start + ",access-references=no");
+}
+
 void MpvPlayer::applyState() {
     setRate(m_rate);
     setMuted(m_muted);
@@ -219,7 +247,7 @@ void MpvPlayer::pause() {
 
 void MpvPlayer::setRate(float rate) {
     m_rate = rate;
-    if (!m_handle)
+    if (!ownsCore())
         return;
     double value = rate;
     mpv_set_property_async(m_handle->get(), noReply, "speed", MPV_FORMAT_DOUBLE, &value);
@@ -228,17 +256,27 @@ void MpvPlayer::setRate(float rate) {
 void MpvPlayer::seek(double seconds, double tolerance) {
     if (!m_loaded)
         return;
-    const double target = tolerance > 0 ? tolerantTarget(m_keyframes, seconds, tolerance) : seconds;
+    if (m_reloading) {
+        m_position = seconds;
+        m_pendingSeek = {seconds, tolerance};
+        return;
+    }
+    // A keyframe within the tolerance is shown as it is decoded; an exact seek into it would also
+    // wait for the frame after it, to be sure the keyframe is the one the time falls in. The
+    // keyframes are the file's, so an edit's seeks are exact.
+    const double target =
+        tolerance > 0 && !m_loadingEdit ? tolerantTarget(m_keyframes, seconds, tolerance) : seconds;
     m_position = seconds;
     m_seeking = true;
     ++m_seekRequests;
     const QByteArray time = QByteArray::number(target, 'f', 6);
-    command({"seek", time.constData(), "absolute+exact"}, seekReply);
+    command({"seek", time.constData(), target != seconds ? "absolute+keyframes" : "absolute+exact"},
+            seekReply);
 }
 
 void MpvPlayer::setEnd(std::optional<double> seconds) {
     m_end = seconds;
-    if (!m_handle)
+    if (!ownsCore())
         return;
     const QByteArray value = seconds ? QByteArray::number(*seconds, 'f', 6) : "none";
     const char* text = value.constData();
@@ -264,7 +302,7 @@ void MpvPlayer::grabFrame() {
 }
 
 void MpvPlayer::setFlag(const char* name, bool value, quint64 reply) {
-    if (!m_handle)
+    if (!ownsCore())
         return;
     int flag = value ? 1 : 0;
     if (reply == pauseReply)
@@ -273,7 +311,7 @@ void MpvPlayer::setFlag(const char* name, bool value, quint64 reply) {
 }
 
 void MpvPlayer::command(std::initializer_list<const char*> arguments, quint64 reply) {
-    if (!m_handle)
+    if (!ownsCore())
         return;
     std::vector<const char*> list(arguments);
     list.push_back(nullptr);
@@ -283,7 +321,7 @@ void MpvPlayer::command(std::initializer_list<const char*> arguments, quint64 re
 void MpvPlayer::drain() {
     m_wakeupPosted = false;
     // The handle may go while an event is handled (a failure's signal can end the player's use).
-    const std::shared_ptr<Handle> handle = m_handle;
+    const std::shared_ptr<MpvClient> handle = m_handle;
     if (!handle)
         return;
     for (;;) {
@@ -294,13 +332,19 @@ void MpvPlayer::drain() {
     }
 }
 
+// Events about files other than this player's own are the core's other business.
 void MpvPlayer::handle(const mpv_event& event) {
     switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        m_startedEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
     case MPV_EVENT_PROPERTY_CHANGE:
-        property(event);
+        if (isCurrent())
+            property(event);
         break;
     case MPV_EVENT_FILE_LOADED:
-        mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
+        if (isCurrent())
+            mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (event.reply_userdata == durationReply) {
@@ -315,33 +359,63 @@ void MpvPlayer::handle(const mpv_event& event) {
             --m_pauseRequests;
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        // The first frame, or the frame a seek went to; a restart before the latest seek was
-        // taken belongs to an earlier one.
-        if (!m_shown) {
-            m_shown = true;
-            reportLoaded();
-        }
-        if (m_seekRequests > 0)
-            break;
-        m_seeking = false;
-        grabFrame();
-        emit settled();
+        if (isCurrent())
+            restarted();
         break;
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == seekReply)
-            --m_seekRequests;
-        if (event.reply_userdata == frameReply) {
-            m_grabbing = false;
-            const auto* reply = static_cast<const mpv_event_command*>(event.data);
-            const QImage frame = event.error >= 0 ? frameImage(reply->result) : QImage();
-            for (auto& done : std::exchange(m_frameWaiters, {}))
-                done(frame);
-        }
+        replied(event);
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR || !m_loaded)
+        if (m_entry && end->playlist_entry_id == *m_entry &&
+            (end->reason == MPV_END_FILE_REASON_ERROR || !m_loaded))
             fail();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The first frame, or the frame a seek went to; a restart before the latest seek was taken
+// belongs to an earlier one.
+void MpvPlayer::restarted() {
+    if (!m_shown) {
+        m_shown = true;
+        reportLoaded();
+    }
+    if (m_reloading) {
+        m_reloading = false;
+        m_showingEdit = m_loadingEdit;
+        m_editsShown += m_loadingEdit ? 1 : 0;
+        if (const auto pending = std::exchange(m_pendingSeek, std::nullopt)) {
+            seek(pending->first, pending->second);
+            return;
+        }
+    }
+    if (m_seekRequests > 0)
+        return;
+    m_seeking = false;
+    grabFrame();
+    emit settled();
+}
+
+void MpvPlayer::replied(const mpv_event& event) {
+    const auto* reply = static_cast<const mpv_event_command*>(event.data);
+    switch (event.reply_userdata) {
+    case loadReply:
+        m_entry = event.error >= 0 ? loadedEntry(reply->result) : std::nullopt;
+        if (!m_entry)
+            fail();
+        break;
+    case seekReply:
+        --m_seekRequests;
+        break;
+    case frameReply: {
+        m_grabbing = false;
+        const QImage frame = event.error >= 0 ? frameImage(reply->result) : QImage();
+        for (auto& done : std::exchange(m_frameWaiters, {}))
+            done(frame);
         break;
     }
     default:

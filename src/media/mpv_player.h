@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/mpv_client.h"
 #include "media/player.h"
 
 #include <QImage>
@@ -12,22 +13,26 @@
 
 struct mpv_event;
 
-// The player on libmpv. Its handle is made on a worker when the first file is opened, so nothing
-// pays for it before a video is shown, and it is destroyed on a worker too. Every call to mpv
-// from here is asynchronous; mpv's events are taken on the main thread, which its wakeup call
-// only asks to look. The picture goes nowhere yet (null video output).
+// The player on libmpv. It plays on the process's one mpv core (MpvClient), made on a worker when
+// the first video is opened, through a client handle of its own; the newest player to open a
+// file owns the core, and one that lost it sends nothing more. The core's events about other
+// files (the one this file replaced, or the one that replaced it) are told apart by the playlist
+// entry its load made. Every call to mpv from here is asynchronous; mpv's events are taken on the
+// main thread, which its wakeup call only asks to look. The picture goes nowhere yet (null video
+// output).
 //
 // Only local regular files are opened, each with references to other files forbidden, so a file
 // named like a video that holds a playlist or an edit list opens nothing else and fails.
 class MpvPlayer final : public Player {
     Q_OBJECT
 public:
-    enum class Sound { system, none };
+    using Sound = MpvClient::Sound;
 
     explicit MpvPlayer(Sound sound = Sound::system, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
     void open(const QString& path) override;
+    void replace(const std::optional<PlayerEdit>& edit, double at, bool running) override;
     void start(float rate) override;
     void pause() override;
     void setRate(float rate) override;
@@ -39,6 +44,10 @@ public:
 
     // The frame shown once the seeks asked for so far have arrived (null when there is none).
     void takeFrame(std::function<void(QImage)> done);
+    // An edit replaced the file and shows its first frame.
+    bool isShowingEdit() const { return m_showingEdit; }
+    // How many edits have replaced what played and shown their first frame.
+    int editsShown() const { return m_editsShown; }
     // The rate mpv reports it plays at.
     double reportedRate() const { return m_reportedRate; }
 
@@ -47,12 +56,16 @@ signals:
     void settled();
 
 private:
-    class Handle;
-
-    void opened(std::shared_ptr<Handle> handle);
+    void opened(std::shared_ptr<MpvClient> handle, const QString& path);
+    bool ownsCore() const;
+    bool isCurrent() const { return m_entry && m_startedEntry == *m_entry; }
+    void load(const QString& path);
+    void loadSource(const QByteArray& source, const QByteArray& options);
     void applyState();
     void drain();
     void handle(const mpv_event& event);
+    void restarted();
+    void replied(const mpv_event& event);
     void property(const mpv_event& event);
     void reportLoaded();
     void fail();
@@ -61,7 +74,17 @@ private:
     void grabFrame();
 
     Sound m_sound;
-    std::shared_ptr<Handle> m_handle;
+    std::shared_ptr<MpvClient> m_handle;
+    // The playlist entry this player's load made, and the one the core started last.
+    std::optional<int64_t> m_entry;
+    QString m_path;
+    // A new source is loading; seeks asked for meanwhile wait for it.
+    bool m_reloading = false;
+    bool m_loadingEdit = false;
+    bool m_showingEdit = false;
+    int m_editsShown = 0;
+    std::optional<std::pair<double, double>> m_pendingSeek;
+    int64_t m_startedEntry = -1;
     std::atomic<bool> m_wakeupPosted = false;
     bool m_opening = false;
     bool m_loaded = false;

@@ -1,9 +1,29 @@
 #pragma once
 
+#include "core/time_range.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+
+// An edit as a player plays it: the pictures of its pieces one after another, and one soundtrack
+// made for the whole timeline that plays in place of the pieces' own sound.
+struct PlayerEdit {
+    struct Piece {
+        QString file;
+        TimeRange source;
+
+        bool operator==(const Piece&) const = default;
+    };
+
+    QList<Piece> pieces;
+    // The soundtrack's parts, one after another.
+    QList<Piece> soundtrack;
+
+    bool operator==(const PlayerEdit&) const = default;
+};
 
 // A player of one media file, as the video controller drives it. Every call returns at once; what
 // the player reports comes back as signals on the thread that made it. Main thread only.
@@ -14,6 +34,9 @@ public:
 
     // Loads the file, paused at its start. Reports loaded() or failed() once.
     virtual void open(const QString& path) = 0;
+    // Plays the edit, or the opened file itself when there is none, from the time on, running or
+    // paused. Only once the file is loaded; failed() when the new source can't be played.
+    virtual void replace(const std::optional<PlayerEdit>& edit, double at, bool running) = 0;
     // Runs at the rate, with the pitch kept.
     virtual void start(float rate) = 0;
     virtual void pause() = 0;

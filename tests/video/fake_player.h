@@ -25,7 +25,21 @@ public:
     bool muted = false;
     double at = 0;
 
+    struct Replacement {
+        std::optional<PlayerEdit> edit;
+        double at;
+        bool running;
+
+        bool operator==(const Replacement&) const = default;
+    };
+    QList<Replacement> replacements;
+
     void open(const QString& path) override { opened = path; }
+    void replace(const std::optional<PlayerEdit>& edit, double seconds, bool run) override {
+        replacements.append({edit, seconds, run});
+        at = seconds;
+        running = run;
+    }
     void start(float startRate) override {
         running = true;
         rate = startRate;

@@ -1,0 +1,85 @@
+#include "media/mpv_client.h"
+
+#include <QThreadPool>
+
+#include <mpv/client.h>
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// A paused core that plays into the system's sound output or none, draws nowhere, reads no
+// configuration, scripts or files beside the one opened, and keeps the file open at its end.
+mpv_handle* makeCore(MpvClient::Sound sound) {
+    mpv_handle* mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"vo", "null"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"hr-seek", "yes"},
+        {"audio-pitch-correction", "yes"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        {"autoload-files", "no"},
+    };
+    // An option this build of mpv lacks only loses that setting.
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(mpv, name, value);
+    // The system's output is mpv's own choice (PipeWire, PulseAudio, ALSA).
+    if (sound == MpvClient::Sound::none)
+        mpv_set_option_string(mpv, "ao", "null");
+    if (mpv_initialize(mpv) < 0) {
+        mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    return mpv;
+}
+
+// The cores, each made once; the process ends with them.
+struct Cores {
+    std::mutex mutex;
+    mpv_handle* made[2] = {};
+    bool tried[2] = {};
+};
+
+Cores& cores() {
+    static Cores* const all = new Cores;
+    return *all;
+}
+
+} // namespace
+
+std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
+    Cores& all = cores();
+    const auto kind = static_cast<size_t>(sound);
+    std::lock_guard lock(all.mutex);
+    if (!all.tried[kind]) {
+        all.tried[kind] = true;
+        all.made[kind] = makeCore(sound);
+    }
+    mpv_handle* core = all.made[kind];
+    if (!core)
+        return nullptr;
+    mpv_handle* client = mpv_create_client(core, nullptr);
+    if (!client)
+        return nullptr;
+    return std::shared_ptr<MpvClient>(new MpvClient(client, core));
+}
+
+// Detaching a client waits for its requests still running, so that happens on a worker.
+MpvClient::~MpvClient() {
+    mpv_set_wakeup_callback(m_client, nullptr, nullptr);
+    QThreadPool::globalInstance()->start([client = m_client] { mpv_destroy(client); });
+}

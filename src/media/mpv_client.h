@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+struct mpv_handle;
+
+// The one mpv core of the process for each kind of sound output, made on first use and kept
+// until the process ends, so that opening a video after the first never pays for starting mpv
+// (its threads, its audio output). Each player talks to it through a client handle of its own,
+// with its own event queue and observed properties; the files loaded replace one another.
+//
+// A picture output that draws through mpv's render API must have its render context made on the
+// core before the core loads its first file; that belongs where the core is made.
+class MpvClient {
+public:
+    enum class Sound { system, none };
+
+    // A new client handle of the core, made first when needed. Blocks while the core starts: on a
+    // worker only. Null when mpv can't start.
+    static std::shared_ptr<MpvClient> make(Sound sound);
+
+    ~MpvClient();
+    MpvClient(const MpvClient&) = delete;
+    MpvClient& operator=(const MpvClient&) = delete;
+
+    mpv_handle* get() const { return m_client; }
+    // Names the core, the same for every client of it.
+    const void* core() const { return m_core; }
+
+private:
+    MpvClient(mpv_handle* client, const void* core) : m_client(client), m_core(core) {}
+
+    mpv_handle* m_client;
+    const void* m_core;
+};
