@@ -1,0 +1,407 @@
+#include "media/encoder.h"
+
+#include "media/media_file.h"
+
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace encoder {
+namespace {
+
+// Frames this far past an input's stretch still go in, so that the graph's own trim decides.
+constexpr double readPast = 0.1;
+
+struct CodecFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct GraphFree {
+    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+};
+using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+Error failure(const QString& what) {
+    return Error::media(QStringLiteral("The media couldn’t be encoded: %1.").arg(what));
+}
+
+// One input: its file, decoder and the buffer source it feeds.
+struct Source {
+    std::optional<MediaFile> file;
+    int stream = -1;
+    Codec decoder;
+    AVFilterContext* buffer = nullptr;
+    double end = 0;
+    bool finished = false;
+
+    AVStream* avStream() const { return file->format()->streams[stream]; }
+};
+
+Result<Source> openSource(const Input& input) {
+    Source source;
+    Result<MediaFile> opened = MediaFile::open(input.file);
+    if (!opened)
+        return opened.error();
+    source.file = std::move(*opened);
+    AVFormatContext* format = source.file->format();
+    const AVMediaType type =
+        input.kind == Input::Kind::audio ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
+    const AVCodec* codec = nullptr;
+    source.stream = av_find_best_stream(format, type, -1, -1, &codec, 0);
+    if (source.stream < 0 || !codec)
+        return failure(QStringLiteral("“%1” has no such stream").arg(input.file));
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVStream* stream = source.avStream();
+    source.decoder.reset(avcodec_alloc_context3(codec));
+    if (!source.decoder ||
+        avcodec_parameters_to_context(source.decoder.get(), stream->codecpar) < 0)
+        return failure(QStringLiteral("no decoder"));
+    source.decoder->pkt_timebase = stream->time_base;
+    source.decoder->thread_count = input.kind == Input::Kind::video ? 0 : 1;
+    if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
+        return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
+    if (input.from > 0) {
+        const int64_t at = int64_t(input.from / av_q2d(stream->time_base));
+        av_seek_frame(format, source.stream, at, AVSEEK_FLAG_BACKWARD);
+    }
+    source.end = input.length > 0 ? input.from + input.length + readPast : 0;
+    return source;
+}
+
+QByteArray bufferArguments(const Source& source) {
+    const AVCodecContext* decoder = source.decoder.get();
+    const AVRational base = source.avStream()->time_base;
+    if (decoder->codec_type == AVMEDIA_TYPE_AUDIO) {
+        char layout[128] = {};
+        if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            snprintf(layout, sizeof layout, "%dc", decoder->ch_layout.nb_channels);
+        else
+            av_channel_layout_describe(&decoder->ch_layout, layout, sizeof layout);
+        return QStringLiteral("time_base=%1/%2:sample_rate=%3:sample_fmt=%4:channel_layout=%5")
+            .arg(base.num)
+            .arg(base.den)
+            .arg(decoder->sample_rate)
+            .arg(av_get_sample_fmt_name(decoder->sample_fmt))
+            .arg(layout)
+            .toLatin1();
+    }
+    const AVRational aspect =
+        decoder->sample_aspect_ratio.num > 0 ? decoder->sample_aspect_ratio : AVRational{1, 1};
+    return QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
+        .arg(decoder->width)
+        .arg(decoder->height)
+        .arg(int(decoder->pix_fmt))
+        .arg(base.num)
+        .arg(base.den)
+        .arg(aspect.num)
+        .arg(aspect.den)
+        .toLatin1();
+}
+
+// One output: the sink the graph ends in, its encoder and its stream in the file.
+struct Sink {
+    AVFilterContext* buffer = nullptr;
+    Codec encoder;
+    AVStream* stream = nullptr;
+    bool finished = false;
+};
+
+class Encoding {
+public:
+    Encoding(const Job& job, const std::function<bool()>& cancelled)
+        : m_job(job), m_cancelled(cancelled) {}
+    ~Encoding() {
+        if (m_output && m_output->pb)
+            avio_closep(&m_output->pb);
+        avformat_free_context(m_output);
+    }
+
+    Status run() {
+        for (const Input& input : m_job.inputs) {
+            Result<Source> source = openSource(input);
+            if (!source)
+                return source.error();
+            m_sources.push_back(std::move(*source));
+        }
+        if (Status built = buildGraph(); !built)
+            return built;
+        if (Status opened = openOutput(); !opened)
+            return opened;
+        return pump();
+    }
+
+private:
+    Status buildGraph() {
+        m_graph.reset(avfilter_graph_alloc());
+        if (!m_graph)
+            return failure(QStringLiteral("out of memory"));
+        AVFilterInOut* outputs = nullptr;
+        for (size_t i = 0; i < m_sources.size(); ++i) {
+            Source& source = m_sources[i];
+            const bool audio = source.decoder->codec_type == AVMEDIA_TYPE_AUDIO;
+            const QByteArray name = "in" + QByteArray::number(qulonglong(i));
+            if (avfilter_graph_create_filter(&source.buffer,
+                                             avfilter_get_by_name(audio ? "abuffer" : "buffer"),
+                                             name.constData(), bufferArguments(source).constData(),
+                                             nullptr, m_graph.get()) < 0)
+                return failure(QStringLiteral("a source doesn’t fit the graph"));
+            outputs = link(outputs, name, source.buffer);
+        }
+        QString text = m_job.graph;
+        AVFilterInOut* inputs = nullptr;
+        if (m_job.audio) {
+            const char* format = m_job.audio->codec == AudioOutput::Codec::aac ? "fltp" : "s16";
+            text += QStringLiteral(";[aout]aformat=sample_fmts=%1:sample_rates=%2:"
+                                   "channel_layouts=stereo[aend]")
+                        .arg(format)
+                        .arg(m_job.audio->sampleRate);
+            if (avfilter_graph_create_filter(&m_audio.buffer, avfilter_get_by_name("abuffersink"),
+                                             "aend", nullptr, nullptr, m_graph.get()) < 0)
+                return failure(QStringLiteral("no sound output"));
+            inputs = link(inputs, "aend", m_audio.buffer);
+        }
+        if (m_job.video) {
+            text += QStringLiteral(";[vout]format=yuv420p[vend]");
+            if (avfilter_graph_create_filter(&m_video.buffer, avfilter_get_by_name("buffersink"),
+                                             "vend", nullptr, nullptr, m_graph.get()) < 0)
+                return failure(QStringLiteral("no picture output"));
+            inputs = link(inputs, "vend", m_video.buffer);
+        }
+        const int parsed = avfilter_graph_parse_ptr(m_graph.get(), text.toUtf8().constData(),
+                                                    &inputs, &outputs, nullptr);
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        if (parsed < 0 || avfilter_graph_config(m_graph.get(), nullptr) < 0)
+            return failure(QStringLiteral("the filter graph is wrong"));
+        return success();
+    }
+
+    static AVFilterInOut* link(AVFilterInOut* list, const QByteArray& name,
+                               AVFilterContext* filter) {
+        AVFilterInOut* made = avfilter_inout_alloc();
+        made->name = av_strdup(name.constData());
+        made->filter_ctx = filter;
+        made->pad_idx = 0;
+        made->next = list;
+        return made;
+    }
+
+    Status openOutput() {
+        const QByteArray target = QFile::encodeName(m_job.target);
+        if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, target.constData()) < 0)
+            return failure(QStringLiteral("no container for “%1”").arg(m_job.target));
+        if (m_job.video) {
+            if (Status opened = openVideoEncoder(); !opened)
+                return opened;
+        }
+        if (m_job.audio) {
+            if (Status opened = openAudioEncoder(); !opened)
+                return opened;
+        }
+        if (avio_open(&m_output->pb, target.constData(), AVIO_FLAG_WRITE) < 0 ||
+            avformat_write_header(m_output, nullptr) < 0)
+            return Error::posix(EIO, m_job.target);
+        return success();
+    }
+
+    Status openAudioEncoder() {
+        const bool aac = m_job.audio->codec == AudioOutput::Codec::aac;
+        const AVCodec* codec = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+        if (!codec)
+            return failure(QStringLiteral("no sound encoder"));
+        m_audio.encoder.reset(avcodec_alloc_context3(codec));
+        AVCodecContext* encoder = m_audio.encoder.get();
+        encoder->sample_rate = m_job.audio->sampleRate;
+        encoder->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&encoder->ch_layout, 2);
+        encoder->time_base = {1, encoder->sample_rate};
+        encoder->bit_rate = aac ? 192000 : 0;
+        return openEncoder(m_audio, codec);
+    }
+
+    Status openVideoEncoder() {
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec)
+            return failure(QStringLiteral("no H.264 encoder"));
+        m_video.encoder.reset(avcodec_alloc_context3(codec));
+        AVCodecContext* encoder = m_video.encoder.get();
+        encoder->width = av_buffersink_get_w(m_video.buffer);
+        encoder->height = av_buffersink_get_h(m_video.buffer);
+        encoder->sample_aspect_ratio = {1, 1};
+        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        encoder->time_base = {1, m_job.video->framesPerSecond};
+        encoder->framerate = {m_job.video->framesPerSecond, 1};
+        av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
+        av_opt_set_int(encoder->priv_data, "crf", m_job.video->quality, 0);
+        return openEncoder(m_video, codec);
+    }
+
+    Status openEncoder(Sink& sink, const AVCodec* codec) {
+        AVCodecContext* encoder = sink.encoder.get();
+        if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(encoder, codec, nullptr) < 0)
+            return failure(QStringLiteral("the encoder refused its settings"));
+        if (encoder->codec_type == AVMEDIA_TYPE_AUDIO && encoder->frame_size > 0 &&
+            !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+            av_buffersink_set_frame_size(sink.buffer, unsigned(encoder->frame_size));
+        sink.stream = avformat_new_stream(m_output, nullptr);
+        if (!sink.stream || avcodec_parameters_from_context(sink.stream->codecpar, encoder) < 0)
+            return failure(QStringLiteral("no stream"));
+        sink.stream->time_base = encoder->time_base;
+        return success();
+    }
+
+    // Takes what the graph has ready and, while it wants more, feeds the input it asked most.
+    Status pump() {
+        Frame frame(av_frame_alloc());
+        for (;;) {
+            if (m_cancelled && m_cancelled())
+                return failure(QStringLiteral("cancelled"));
+            for (Sink* sink : sinks()) {
+                if (Status drained = drain(*sink, frame.get()); !drained)
+                    return drained;
+            }
+            if (std::ranges::all_of(sinks(), [](Sink* sink) { return sink->finished; }))
+                break;
+            Source* next = nextSource();
+            if (!next)
+                return failure(QStringLiteral("the graph stalled"));
+            if (Status fed = feed(*next, frame.get()); !fed)
+                return fed;
+        }
+        return av_write_trailer(m_output) < 0 ? Status(Error::posix(EIO, m_job.target)) : success();
+    }
+
+    std::vector<Sink*> sinks() {
+        std::vector<Sink*> all;
+        if (m_job.video)
+            all.push_back(&m_video);
+        if (m_job.audio)
+            all.push_back(&m_audio);
+        return all;
+    }
+
+    Source* nextSource() {
+        Source* best = nullptr;
+        unsigned most = 0;
+        for (Source& source : m_sources) {
+            if (source.finished)
+                continue;
+            const unsigned asked = av_buffersrc_get_nb_failed_requests(source.buffer);
+            if (!best || asked > most) {
+                best = &source;
+                most = asked;
+            }
+        }
+        return best;
+    }
+
+    Status drain(Sink& sink, AVFrame* frame) {
+        while (!sink.finished) {
+            const int got = av_buffersink_get_frame(sink.buffer, frame);
+            if (got == AVERROR(EAGAIN))
+                return success();
+            if (got == AVERROR_EOF) {
+                sink.finished = true;
+                return write(sink, nullptr);
+            }
+            if (got < 0)
+                return failure(QStringLiteral("the filter graph failed"));
+            if (frame->pts != AV_NOPTS_VALUE)
+                frame->pts = av_rescale_q(frame->pts, av_buffersink_get_time_base(sink.buffer),
+                                          sink.encoder->time_base);
+            if (sink.encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+                frame->pict_type = AV_PICTURE_TYPE_NONE;
+            const Status written = write(sink, frame);
+            av_frame_unref(frame);
+            if (!written)
+                return written;
+        }
+        return success();
+    }
+
+    Status write(Sink& sink, const AVFrame* frame) {
+        if (avcodec_send_frame(sink.encoder.get(), frame) < 0)
+            return failure(QStringLiteral("the encoder failed"));
+        Packet packet(av_packet_alloc());
+        for (;;) {
+            const int got = avcodec_receive_packet(sink.encoder.get(), packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return success();
+            if (got < 0)
+                return failure(QStringLiteral("the encoder failed"));
+            av_packet_rescale_ts(packet.get(), sink.encoder->time_base, sink.stream->time_base);
+            packet->stream_index = sink.stream->index;
+            if (av_interleaved_write_frame(m_output, packet.get()) < 0)
+                return Error::posix(EIO, m_job.target);
+        }
+    }
+
+    // Decodes one packet of the source into its buffer; at the end of its stretch or of the file
+    // the buffer is closed.
+    Status feed(Source& source, AVFrame* frame) {
+        Packet packet(av_packet_alloc());
+        AVFormatContext* format = source.file->format();
+        int read;
+        while ((read = av_read_frame(format, packet.get())) >= 0 &&
+               packet->stream_index != source.stream)
+            av_packet_unref(packet.get());
+        const bool ended = read < 0;
+        avcodec_send_packet(source.decoder.get(), ended ? nullptr : packet.get());
+        bool past = false;
+        while (avcodec_receive_frame(source.decoder.get(), frame) >= 0) {
+            frame->pts = frame->best_effort_timestamp;
+            const double at = frame->pts == AV_NOPTS_VALUE
+                                  ? 0
+                                  : double(frame->pts) * av_q2d(source.avStream()->time_base);
+            past = source.end > 0 && at > source.end;
+            const int added = past ? 0 : av_buffersrc_add_frame(source.buffer, frame);
+            av_frame_unref(frame);
+            if (added < 0)
+                return failure(QStringLiteral("the filter graph refused a frame"));
+        }
+        if (!ended && !past)
+            return success();
+        source.finished = true;
+        return av_buffersrc_add_frame(source.buffer, nullptr) < 0
+                   ? Status(failure(QStringLiteral("the filter graph failed")))
+                   : success();
+    }
+
+    const Job& m_job;
+    const std::function<bool()>& m_cancelled;
+    std::vector<Source> m_sources;
+    std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
+    AVFormatContext* m_output = nullptr;
+    Sink m_audio;
+    Sink m_video;
+};
+
+} // namespace
+
+Status encode(const Job& job, const std::function<bool()>& cancelled) {
+    return Encoding(job, cancelled).run();
+}
+
+} // namespace encoder

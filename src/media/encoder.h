@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The application's one encoder: it reads streams of local media files through the safe opener,
+// runs them through an FFmpeg filter graph and writes what comes out with H.264 (libx264) and
+// AAC, or as plain PCM where speed matters more than size. Soundtracks, turned copies of pieces,
+// still movies and exported edits are all jobs for it. Blocks while it works: on a worker only.
+namespace encoder {
+
+// One stream read into the graph, named [in0], [in1], … in the order of the job's inputs. Only
+// the stretch from `from` for `length` seconds (to the end when 0) is decoded; the graph still
+// sees the file's own timestamps, so it trims exactly itself.
+struct Input {
+    enum class Kind { audio, video };
+
+    QString file;
+    Kind kind = Kind::audio;
+    double from = 0;
+    double length = 0;
+};
+
+struct AudioOutput {
+    enum class Codec { aac, pcm };
+
+    Codec codec = Codec::aac;
+    int sampleRate = 48000;
+};
+
+struct VideoOutput {
+    int framesPerSecond = 30;
+    // libx264's constant quality; lower is better.
+    int quality = 18;
+};
+
+// A graph in FFmpeg's filter syntax over the inputs that ends in [aout] for the sound and [vout]
+// for the picture, whichever of the two the job writes; the picture's size is the graph's.
+struct Job {
+    QList<Input> inputs;
+    QString graph;
+    std::optional<AudioOutput> audio;
+    std::optional<VideoOutput> video;
+    // The container follows the extension.
+    QString target;
+};
+
+// Writes the job's target; on failure or when cancelled says why, and what it wrote may remain
+// for the caller to remove.
+Status encode(const Job& job, const std::function<bool()>& cancelled = {});
+
+} // namespace encoder
