@@ -2,8 +2,10 @@
 
 #include "core/motion.h"
 #include "media/player.h"
+#include "model/edit_timeline.h"
 #include "platform/clock.h"
 #include "video/audio_warmer.h"
+#include "video/edit_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,28 +240,76 @@ EditState VideoController::edit() const {
     return m_pending.value_or(m_edit);
 }
 
-// The player plays the file as it is: turning an edit into what it plays comes with the
-// composition. An edit given before the file is loaded waits for it.
 bool VideoController::apply(const EditState& edit, bool keepingSelection) {
     if (m_sourceDuration <= 0) {
         m_pending = edit;
         return true;
     }
-    ++m_compositionVersion;
+    const std::optional<EditState> kept = timeline::applicable(edit);
+    if (!kept)
+        return false;
     const auto hasSegment = [&](const QUuid& id) {
-        return std::any_of(edit.segments.cbegin(), edit.segments.cend(),
-                           [&](const Segment& segment) { return segment.id == id; });
+        return std::ranges::any_of(kept->segments,
+                                   [&](const Segment& one) { return one.id == id; });
     };
     const auto hasClip = [&](const QUuid& id) {
-        return std::any_of(edit.audio.cbegin(), edit.audio.cend(),
-                           [&](const AudioClip& clip) { return clip.id == id; });
+        return std::ranges::any_of(kept->audio, [&](const AudioClip& one) { return one.id == id; });
     };
+    change(m_edit, *kept);
     if (!keepingSelection || (m_selectedSegment && !hasSegment(*m_selectedSegment)))
         change(m_selectedSegment, std::optional<QUuid>());
-    if (!keepingSelection || (m_selectedAudio && !hasClip(*m_selectedAudio)))
+    if (m_selectedAudio && !hasClip(*m_selectedAudio))
         change(m_selectedAudio, std::optional<QUuid>());
-    change(m_edit, edit);
+    change(m_duration, timeline::startOfSegment(kept->segments, int(kept->segments.size())));
+    ++m_compositionVersion;
+    rebuild();
     return true;
+}
+
+void VideoController::setRenderer(std::shared_ptr<EditRenderer> renderer) {
+    m_renderer = std::move(renderer);
+}
+
+bool VideoController::isEdited() const {
+    if (m_edit.segments.size() != 1)
+        return true;
+    const Segment& only = m_edit.segments.first();
+    return only.url || only.source != TimeRange{0, m_sourceDuration} || !m_edit.audio.isEmpty() ||
+           m_edit.videoAudioMuted || m_edit.videoSoundOff || m_edit.audioTrackOff;
+}
+
+void VideoController::setEditError(std::optional<QString> error) {
+    change(m_editError, std::move(error));
+}
+
+// The file as it is plays without an edit list. An older edit's answer that comes after a newer
+// edit was applied, or after the tear-down, is dropped.
+void VideoController::rebuild() {
+    if (!isEdited() || !m_renderer) {
+        install(std::nullopt);
+        return;
+    }
+    const int version = m_compositionVersion;
+    m_renderer->prepare(m_url, m_edit, this, [this, version](Result<PlayerEdit> made) {
+        if (version != m_compositionVersion)
+            return;
+        if (!made) {
+            setEditError(made.error().message());
+            return;
+        }
+        install(*made);
+    });
+}
+
+// The playhead stays where it was, though at least a moment before the new end, and the player
+// goes on running if it was. The file itself is not loaded again while it is what plays.
+void VideoController::install(const std::optional<PlayerEdit>& edit) {
+    if (!edit && !m_playsEdit)
+        return;
+    m_playsEdit = edit.has_value();
+    const double target = std::min(m_time, std::max(m_duration - restartMargin, 0.0));
+    setTime(target);
+    m_player->replace(edit, target, m_isPlaying && !m_isScrubbing);
 }
 
 void VideoController::selectSegment(std::optional<QUuid> segment) {

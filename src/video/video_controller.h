@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time_range.h"
+#include "media/player.h"
 #include "model/open_video.h"
 
 #include <QUuid>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class AudioWarmer;
+class EditRenderer;
 class Player;
 
 // The controller of the one open video: it drives the video's player and keeps what the views
@@ -93,7 +95,17 @@ public:
     // --- The edit and the selections on it.
 
     EditState edit() const override;
+    // Publishes the edit at once and plays it once its soundtrack is made, from the same
+    // playhead, playing if it was; an edit whose every segment lasts 0.01 s or less changes
+    // nothing. Edits made before the file is loaded wait for it.
     bool apply(const EditState& edit, bool keepingSelection) override;
+    // What makes an edit playable; without one, edits are published and the file plays as it is.
+    void setRenderer(std::shared_ptr<EditRenderer> renderer);
+    // The edit is the file as it is: one segment of the whole file, no audio clip, sound as it is.
+    bool isEdited() const;
+    // Why the last edit can't play, until the views have shown it.
+    const std::optional<QString>& editError() const { return m_editError; }
+    void setEditError(std::optional<QString> error);
     const QList<Segment>& segments() const { return m_edit.segments; }
     // Advances with every applied edit and the tear-down, so that work on an older edit drops out.
     int compositionVersion() const { return m_compositionVersion; }
@@ -113,6 +125,8 @@ public:
 
 private:
     void loaded(double seconds, bool autoplay);
+    void rebuild();
+    void install(const std::optional<PlayerEdit>& edit);
     void runningChanged(bool running);
     void start(bool restartAtEnd);
     void stopPlayer();
@@ -139,6 +153,10 @@ private:
     bool m_isMuted = false;
     EditState m_edit;
     std::optional<EditState> m_pending;
+    std::shared_ptr<EditRenderer> m_renderer;
+    std::optional<QString> m_editError;
+    // The player plays an edit rather than the file itself.
+    bool m_playsEdit = false;
     int m_compositionVersion = 0;
     std::optional<QUuid> m_selectedSegment;
     std::optional<QUuid> m_selectedAudio;

@@ -4,6 +4,7 @@
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
+#include "video/edit_renderer.h"
 #include "video/video_controller.h"
 
 #include <QSignalSpy>
@@ -37,6 +38,33 @@ struct Controlled {
     }
 };
 
+// Holds each request until the test answers it.
+class HeldRenderer final : public EditRenderer {
+public:
+    struct Request {
+        EditState edit;
+        QPointer<QObject> context;
+        Done done;
+    };
+    QList<Request> requests;
+
+    void prepare(const QString&, const EditState& edit, QPointer<QObject> context,
+                 Done done) override {
+        requests.append({edit, std::move(context), std::move(done)});
+    }
+    void answer(int index, Result<PlayerEdit> made) {
+        if (requests[index].context)
+            requests[index].done(std::move(made));
+    }
+};
+
+PlayerEdit madeFor(const EditState& edit) {
+    PlayerEdit made;
+    for (const Segment& segment : edit.segments)
+        made.pieces.append({segment.url.value_or("/videos/v.mp4"), segment.source});
+    return made;
+}
+
 } // namespace
 
 class TestVideoController : public QObject {
@@ -60,6 +88,10 @@ private slots:
     void tearDownDuringLoadPublishesNothing();
     void editsWaitForTheFileAndAdvanceTheVersion();
     void selectingOneKindClearsTheOther();
+    void onlyEditsWithALongerSegmentApply_data();
+    void onlyEditsWithALongerSegmentApply();
+    void onlyTheLatestEditPlays();
+    void aFailedEditKeepsWhatPlays();
 };
 
 void TestVideoController::playStartsOverOnlyAtTheEnd_data() {
@@ -373,6 +405,90 @@ void TestVideoController::selectingOneKindClearsTheOther() {
     c.video.setCutStart(6);
     c.video.seek(2);
     QCOMPARE(c.video.pendingCut(), std::optional(TimeRange{2, 6}));
+}
+
+void TestVideoController::onlyEditsWithALongerSegmentApply_data() {
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("0.01 s") << 0.01 << false;
+    QTest::newRow("0.011 s") << 0.011 << true;
+}
+
+void TestVideoController::onlyEditsWithALongerSegmentApply() {
+    QFETCH(double, length);
+    QFETCH(bool, applies);
+    Controlled c;
+    auto renderer = std::make_shared<HeldRenderer>();
+    c.video.setRenderer(renderer);
+    const EditState before = c.video.edit();
+    const AudioClip tiny{"/music/m.m4a", TimeRange{0, 0.005}};
+    const EditState edit{{Segment{std::nullopt, TimeRange{2, 2 + length}}}, {tiny}};
+    QSignalSpy changed(&c.video, &OpenVideo::willChange);
+
+    QCOMPARE(c.video.apply(edit, true), applies);
+    QCOMPARE(c.video.compositionVersion(), applies ? 1 : 0);
+    QCOMPARE(renderer->requests.size(), applies ? 1 : 0);
+    if (!applies) {
+        QCOMPARE(c.video.edit(), before);
+        QCOMPARE(changed.count(), 0);
+        return;
+    }
+    QCOMPARE(c.video.duration(), length);
+    // Clips as short are dropped from what applies.
+    QVERIFY(c.video.edit().audio.isEmpty());
+}
+
+// Two edits before the first is ready: only the second plays, from the playhead, and playing
+// resumes once; an edit back to the file as it is plays the file without a soundtrack.
+void TestVideoController::onlyTheLatestEditPlays() {
+    Controlled c;
+    auto renderer = std::make_shared<HeldRenderer>();
+    c.video.setRenderer(renderer);
+    c.video.seek(3);
+    c.video.play();
+    const EditState first{{Segment{std::nullopt, TimeRange{0, 8}}}};
+    const EditState second{{Segment{std::nullopt, TimeRange{0, 6}}, Segment{"/w.mp4", {1, 2}}}};
+    QVERIFY(c.video.apply(first, true));
+    QVERIFY(c.video.apply(second, true));
+    QCOMPARE(c.video.duration(), 7.0);
+    QVERIFY(c.player->replacements.isEmpty());
+
+    renderer->answer(1, madeFor(second));
+    renderer->answer(0, madeFor(first));
+    QCOMPARE(c.player->replacements,
+             (QList<FakePlayer::Replacement>{{madeFor(second), 3.0, true}}));
+    QCOMPARE(c.player->starts, 1);
+
+    // The playhead past the new end stays just before it.
+    c.video.seek(6.9);
+    c.video.pause();
+    QVERIFY(c.video.apply(EditState{{Segment{std::nullopt, TimeRange{0, 5}}}}, true));
+    renderer->answer(2, madeFor(c.video.edit()));
+    QCOMPARE(c.player->replacements.last().at, 5 - VideoController::restartMargin);
+    QVERIFY(!c.player->replacements.last().running);
+    QCOMPARE(c.video.playhead(), 5 - VideoController::restartMargin);
+
+    QVERIFY(c.video.apply(EditState::whole(10), true));
+    QCOMPARE(renderer->requests.size(), 3);
+    QCOMPARE(c.player->replacements.last().edit, std::nullopt);
+
+    // Nothing arrives after the tear-down.
+    QVERIFY(c.video.apply(first, true));
+    c.video.tearDown();
+    renderer->answer(3, madeFor(first));
+    QCOMPARE(c.player->replacements.size(), 3);
+}
+
+void TestVideoController::aFailedEditKeepsWhatPlays() {
+    Controlled c;
+    auto renderer = std::make_shared<HeldRenderer>();
+    c.video.setRenderer(renderer);
+    const EditState edit{{Segment{"/missing.mp4", TimeRange{0, 2}}}};
+    QVERIFY(c.video.apply(edit, true));
+    renderer->answer(0, Error::media("gone"));
+    QCOMPARE(c.video.editError(), std::optional<QString>("gone"));
+    QCOMPARE(c.video.edit(), edit);
+    QVERIFY(c.player->replacements.isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestVideoController)
