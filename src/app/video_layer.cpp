@@ -4,6 +4,7 @@
 #include "media/mpv_player.h"
 #include "model/gallery_model.h"
 #include "video/audio_warmer.h"
+#include "video/edit_playback.h"
 #include "video/mpv_music_preview.h"
 #include "video/video_controller.h"
 
@@ -13,10 +14,13 @@ VideoLayer VideoLayer::available() {
     // The sound output is warmed once at launch and then while a video is open.
     auto warmer = std::make_shared<AudioWarmer>();
     warmer->prewarm();
-    layer.openVideo = [warmer](const QString& url, float speed,
-                               const std::optional<EditState>& edit) {
-        return std::make_shared<VideoController>(url, std::make_unique<MpvPlayer>(), warmer, speed,
-                                                 edit);
+    auto edits = std::make_shared<EditPlayback>();
+    layer.openVideo = [warmer, edits](const QString& url, float speed,
+                                      const std::optional<EditState>& edit) {
+        auto video = std::make_shared<VideoController>(url, std::make_unique<MpvPlayer>(), warmer,
+                                                       speed, edit);
+        video->setRenderer(edits);
+        return video;
     };
     layer.preview = [] { return std::make_unique<MpvMusicPreview>(); };
     layer.keys = [](GalleryModel& model, KeyTable::KeyAction action) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "video/edit_renderer.h"
+
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+// Makes edits playable on mpv: every file the edit uses must open through the safe opener (a
+// file named like a video that holds an edit list or a playlist is refused, so it can't bring
+// other sources into the edit list), the edit becomes its composition plan, and the plan's sound
+// is rendered into soundtrack parts kept in the cache folder, each under a name made of
+// everything it was made from, so that the same sound is rendered once, however the parts move
+// on the timeline. A newer request ends an older one's work.
+class EditPlayback final : public EditRenderer {
+public:
+    // Soundtracks go into folder, which is made when missing.
+    explicit EditPlayback(QString folder = defaultFolder());
+    ~EditPlayback() override;
+
+    void prepare(const QString& video, const EditState& edit, QPointer<QObject> context,
+                 Done done) override;
+
+    // The soundtracks' folder in the user's cache.
+    static QString defaultFolder();
+
+private:
+    QString m_folder;
+    bool m_started = false;
+    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
+    QThreadPool m_pool;
+    QThreadPool m_parts;
+};
