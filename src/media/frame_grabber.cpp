@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -91,10 +92,24 @@ struct FrameGrabber::State {
     std::unique_ptr<AVCodecContext, CodecFree> codec;
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
     QTransform display;
+    // Presentation times of the keyframes, ascending, on the stream's time base.
+    std::vector<int64_t> keyframes;
+    // One frame's length on the stream's time base.
+    int64_t frameLength = 1;
+    // Where decoding stands: the time of the last frame received, none after a seek or the end.
+    std::optional<int64_t> position;
+    // A frame received past the window asked for, kept for the next, later one.
+    FramePtr ahead;
+    bool ended = false;
 
     explicit State(MediaFile opened) : file(std::move(opened)) {}
 
-    FramePtr frameAt(int64_t target);
+    void readIndex();
+    FramePtr frameNear(int64_t target, int64_t tolerance);
+    int64_t seekPoint(int64_t target, int64_t low, int64_t high) const;
+    void seekTo(int64_t keyframe);
+    FramePtr decodeInto(int64_t target, int64_t low, int64_t high);
+    void feed(int64_t low);
     QImage picture(const AVFrame& frame, QSize box) const;
 };
 
@@ -103,7 +118,7 @@ FrameGrabber::FrameGrabber(FrameGrabber&&) noexcept = default;
 FrameGrabber& FrameGrabber::operator=(FrameGrabber&&) noexcept = default;
 FrameGrabber::~FrameGrabber() = default;
 
-Result<FrameGrabber> FrameGrabber::open(const QString& path) {
+Result<FrameGrabber> FrameGrabber::open(const QString& path, Threads threads) {
     Result<MediaFile> file = MediaFile::open(path);
     if (!file)
         return file.error();
@@ -117,11 +132,34 @@ Result<FrameGrabber> FrameGrabber::open(const QString& path) {
     state->stream = format->streams[index];
     state->codec.reset(avcodec_alloc_context3(decoder));
     if (!state->codec ||
-        avcodec_parameters_to_context(state->codec.get(), state->stream->codecpar) < 0 ||
-        avcodec_open2(state->codec.get(), decoder, nullptr) < 0)
+        avcodec_parameters_to_context(state->codec.get(), state->stream->codecpar) < 0)
+        return unreadable;
+    if (threads == Threads::one)
+        state->codec->thread_count = 1;
+    if (avcodec_open2(state->codec.get(), decoder, nullptr) < 0)
         return unreadable;
     state->display = displayTransform(state->stream);
+    state->readIndex();
     return FrameGrabber(std::move(state));
+}
+
+// The container's index holds decoding times; a keyframe is shown as long after its decoding
+// time as the stream's first frame, which is a keyframe.
+void FrameGrabber::State::readIndex() {
+    const AVRational rate = stream->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        frameLength = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
+    const int count = avformat_index_get_entries_count(stream);
+    if (count == 0)
+        return;
+    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
+    const int64_t shown = stream->start_time == AV_NOPTS_VALUE ? first : stream->start_time;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (entry->flags & AVINDEX_KEYFRAME)
+            keyframes.push_back(entry->timestamp - first + shown);
+    }
+    std::sort(keyframes.begin(), keyframes.end());
 }
 
 double FrameGrabber::duration() const {
@@ -134,52 +172,116 @@ double FrameGrabber::duration() const {
 }
 
 Result<QImage> FrameGrabber::frame(double seconds, QSize box) {
+    return frame(seconds, box, 0);
+}
+
+Result<QImage> FrameGrabber::frame(double seconds, QSize box, double tolerance) {
+    const double base = av_q2d(d->stream->time_base);
     const int64_t start = d->stream->start_time == AV_NOPTS_VALUE ? 0 : d->stream->start_time;
-    const int64_t target =
-        start + static_cast<int64_t>(std::llround(seconds / av_q2d(d->stream->time_base)));
-    const FramePtr frame = d->frameAt(target);
+    const int64_t target = start + static_cast<int64_t>(std::llround(seconds / base));
+    const FramePtr frame =
+        d->frameNear(target, static_cast<int64_t>(std::llround(std::max(tolerance, 0.0) / base)));
     const QImage image = frame ? d->picture(*frame, box) : QImage();
     if (image.isNull())
         return Error::media(QStringLiteral("No frame at %1 s.").arg(seconds));
     return image;
 }
 
-// The frame on screen at `target`: the last one starting at or before it, or the first one
-// after it when none does.
-FramePtr FrameGrabber::State::frameAt(int64_t target) {
+// The frame for the window around target: the first one inside it, or else the one on screen at
+// target (the last before the window), or the first after it when none comes before.
+FramePtr FrameGrabber::State::frameNear(int64_t target, int64_t tolerance) {
+    const int64_t low = target - tolerance;
+    const int64_t high = target + tolerance;
+    if (ahead && ahead->best_effort_timestamp >= low && ahead->best_effort_timestamp <= high) {
+        position = ahead->best_effort_timestamp;
+        return std::move(ahead);
+    }
+    // Decoding on costs less than a seek unless a keyframe lies between here and the window.
+    const int64_t keyframe = seekPoint(target, low, high);
+    const bool onward = position && !ended && *position <= high &&
+                        (keyframe <= *position || *position >= low) &&
+                        !(ahead && ahead->best_effort_timestamp > high);
+    if (!onward)
+        seekTo(keyframe);
+    return decodeInto(target, low, high);
+}
+
+// Where a seek for the window goes: the keyframe inside it nearest the target, else the last one
+// before it.
+int64_t FrameGrabber::State::seekPoint(int64_t target, int64_t low, int64_t high) const {
+    if (keyframes.empty())
+        return target;
+    const auto after = std::lower_bound(keyframes.begin(), keyframes.end(), target);
+    std::optional<int64_t> inside;
+    if (after != keyframes.end() && *after <= high)
+        inside = *after;
+    if (after != keyframes.begin() && *(after - 1) >= low &&
+        (!inside || target - *(after - 1) <= *inside - target))
+        inside = *(after - 1);
+    if (inside)
+        return *inside;
+    const auto upTo = std::upper_bound(keyframes.begin(), keyframes.end(), low);
+    return upTo == keyframes.begin() ? keyframes.front() : *(upTo - 1);
+}
+
+void FrameGrabber::State::seekTo(int64_t keyframe) {
     AVFormatContext* format = file.format();
-    if (av_seek_frame(format, stream->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format, stream->index, keyframe, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(codec.get());
-    FramePtr shown;
+    ahead.reset();
+    position.reset();
+    ended = false;
+}
+
+FramePtr FrameGrabber::State::decodeInto(int64_t target, int64_t low, int64_t high) {
+    FramePtr shown = std::move(ahead);
     FramePtr decoded(av_frame_alloc());
-    bool draining = false;
     while (decoded) {
         const int received = avcodec_receive_frame(codec.get(), decoded.get());
         if (received == 0) {
-            const bool after = decoded->best_effort_timestamp != AV_NOPTS_VALUE &&
-                               decoded->best_effort_timestamp > target;
-            if (after && shown)
+            const int64_t at = decoded->best_effort_timestamp;
+            position = at;
+            if (at == AV_NOPTS_VALUE || (at >= low && at <= high))
+                return decoded;
+            if (at > high) {
+                if (!shown)
+                    return decoded;
+                ahead = std::move(decoded);
                 return shown;
-            shown = std::move(decoded);
-            if (after)
-                return shown;
-            decoded.reset(av_frame_alloc());
-        } else if (received == AVERROR(EAGAIN) && !draining) {
-            const int read = av_read_frame(format, packet.get());
-            if (read < 0) {
-                draining = true;
-                avcodec_send_packet(codec.get(), nullptr);
-            } else {
-                if (packet->stream_index == stream->index)
-                    avcodec_send_packet(codec.get(), packet.get());
-                av_packet_unref(packet.get());
             }
+            shown = std::move(decoded);
+            decoded.reset(av_frame_alloc());
+        } else if (received == AVERROR(EAGAIN) && !ended) {
+            feed(low);
         } else {
             break;
         }
     }
+    // The end: the last frame still shows at target unless target lies past it.
+    ended = true;
+    position.reset();
+    if (shown && shown->best_effort_timestamp + frameLength + (high - target) < target)
+        return nullptr;
     return shown;
+}
+
+// Sends the decoder the next packet of the video. Frames no other frame needs are not decoded
+// while they lie well before the window: they could never be taken.
+void FrameGrabber::State::feed(int64_t low) {
+    AVFormatContext* format = file.format();
+    const int read = av_read_frame(format, packet.get());
+    if (read < 0) {
+        ended = true;
+        avcodec_send_packet(codec.get(), nullptr);
+        return;
+    }
+    if (packet->stream_index == stream->index) {
+        const bool early = packet->pts != AV_NOPTS_VALUE && packet->pts < low - 2 * frameLength;
+        codec->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        avcodec_send_packet(codec.get(), packet.get());
+    }
+    av_packet_unref(packet.get());
 }
 
 QImage FrameGrabber::State::picture(const AVFrame& frame, QSize box) const {

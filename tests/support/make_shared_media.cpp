@@ -38,6 +38,12 @@ QStringList countingFrames(const QStringList& codec, bool sound = true) {
     return arguments + codec + QStringList{"-g", "15", "-pix_fmt", "yuv420p", "-t", "2"};
 }
 
+// 59.5 s whose brightness tells the time: luma 16 + 3 × the second, a keyframe every 2 s.
+const QStringList ramp{
+    "-f",       "lavfi",   "-i", "color=black:s=160x96:r=30:d=59.5,geq=lum='16+3*T':cb=128:cr=128",
+    "-c:v",     "libx264", "-g", "60",
+    "-pix_fmt", "yuv420p"};
+
 void writeText(const QString& name, const QByteArray& text) {
     QFile file(fixtures::sharedMediaFolder() + '/' + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
                  output("segment.ts", testPattern + QStringList{"-f", "mpegts"}),
                  output("song.m4a", tone + QStringList{"-c:a", "aac"}),
                  output("song.mp3", tone + QStringList{"-c:a", "libmp3lame"}),
-                 output("song.wav", tone),
+                 output("song.wav", tone), output("ramp.mp4", ramp),
                  output("small.mp4", {"-f", "lavfi", "-i", "color=red:s=64x48:d=1", "-c:v",
                                       "libx264", "-pix_fmt", "yuv420p"})});
     made.append(

@@ -1,0 +1,174 @@
+// Grabs the 32-frame strip and the 120-frame storyboard of a 60 s 1080p H.264 video (a keyframe
+// every 2 s) on the frame workers, beside a single pass of the ffmpeg program that makes the same
+// frames (its fps filter, scaled to the same size), in one run, and the latency of the three
+// hover previews. Goals: the strip within half the ffmpeg pass; cached and rough previews within
+// a frame (16 ms), sharp ones under 100 ms.
+#include "core/frame_set.h"
+#include "core/frame_times.h"
+#include "media/frame_workers.h"
+#include "median.h"
+#include "platform/allocator.h"
+#include "support/media_fixtures.h"
+#include "wait_for.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int runs = 5;
+constexpr int timeoutMs = 120000;
+constexpr double length = 60;
+constexpr int side = 240;
+
+void writeVideo(const QString& path) {
+    fixtures::writeWithFfmpeg(
+        {{path,
+          {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=" + QString::number(length), "-c:v",
+           "libx264", "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0",
+           "-pix_fmt", "yuv420p"}}});
+}
+
+// One pass of the ffmpeg program taking frames at the rate that gives count of them.
+double ffmpegPass(const QString& path, int count) {
+    const QString rate = QString("%1/%2").arg(count).arg(length);
+    return medianMs(runs, [&] {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-vf", "fps=" + rate + ",scale=240:-2",
+                                "-f", "rawvideo", "-y", "/dev/null"});
+        if (!ffmpeg.waitForFinished(timeoutMs) || ffmpeg.exitCode() != 0)
+            qFatal("ffmpeg failed");
+    });
+}
+
+struct Timings {
+    double first = 0;
+    double coarse = 0;
+    double all = 0;
+};
+
+// Grabs the frames once; the times until the first, the first dozen and all were delivered.
+Timings grabOnce(FrameWorkers& workers, const FrameWorkers::Request& request, int* made) {
+    QObject context;
+    QElapsedTimer timer;
+    Timings timings;
+    int delivered = 0;
+    *made = 0;
+    bool done = false;
+    timer.start();
+    workers.grab(
+        request, &context,
+        [&](int, const QImage& image) {
+            ++delivered;
+            *made += image.isNull() ? 0 : 1;
+            const double now = double(timer.nsecsElapsed()) / 1e6;
+            if (delivered == 1)
+                timings.first = now;
+            if (delivered == FrameTimes::fewestStoryboardFrames)
+                timings.coarse = now;
+        },
+        [&] {
+            timings.all = double(timer.nsecsElapsed()) / 1e6;
+            done = true;
+        });
+    if (!waitFor([&] { return done; }, timeoutMs))
+        qFatal("frames not made");
+    return timings;
+}
+
+Timings grab(FrameWorkers& workers, const FrameWorkers::Request& request, int* made) {
+    std::vector<double> first, coarse, all;
+    for (int i = 0; i < runs; ++i) {
+        const Timings once = grabOnce(workers, request, made);
+        first.push_back(once.first);
+        coarse.push_back(once.coarse);
+        all.push_back(once.all);
+    }
+    return {median(first), median(coarse), median(all)};
+}
+
+// Sharp previews at random buckets, one at a time as a resting pointer asks for them.
+double sharpLatency(FrameWorkers& workers, const QString& path, FrameSet* made) {
+    std::vector<double> times;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20; ++i) {
+        const int bucket = random.bounded(FrameTimes::previewBuckets + 1);
+        const double at = FrameTimes::bucketTime(bucket, length);
+        FrameWorkers::Request request{
+            path, {at}, QSize(360, 360), FrameTimes::previewTolerance(length)};
+        request.sharp = true;
+        QObject context;
+        bool done = false;
+        times.push_back(elapsedMs([&] {
+            workers.grab(request, &context, [&](int, const QImage& image) {
+                made->insert(at, image);
+                done = true;
+            });
+            waitFor([&] { return done; }, timeoutMs);
+        }));
+    }
+    return median(times);
+}
+
+// A lookup as the hover makes it for every pointer move: the median of many, in milliseconds.
+template <class F> double lookupMs(F&& lookup) {
+    return medianMs(1001,
+                    [&] {
+                        for (double at = 0; at < length; at += length / 100)
+                            lookup(at);
+                    }) /
+           100;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("1080p.mp4");
+    writeVideo(path);
+    FrameWorkers workers;
+    std::printf("60 s 1080p H.264, keyframes every 2 s, %d workers, medians of %d runs\n",
+                QThreadPool::globalInstance()->maxThreadCount(), runs);
+
+    int stripMade = 0;
+    const Timings strip =
+        grab(workers, {path, FrameTimes::strip(length), QSize(side, side), 1.0}, &stripMade);
+    const double stripPass = ffmpegPass(path, FrameTimes::stripCount);
+    std::printf(
+        "strip (%d frames):        %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f (goal <= 0.5)\n",
+        stripMade, strip.all, stripPass, strip.all / stripPass);
+
+    int boardMade = 0;
+    const Timings board = grab(workers,
+                               {path, FrameTimes::storyboard(length), QSize(side, side),
+                                FrameTimes::storyboardTolerance(length)},
+                               &boardMade);
+    const double boardPass = ffmpegPass(path, FrameTimes::storyboardCount(length));
+    std::printf("storyboard (%d frames):  %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f\n",
+                boardMade, board.all, boardPass, board.all / boardPass);
+    std::printf("  coarse to fine: first frame %.0f ms, first %d frames %.0f ms\n", board.first,
+                FrameTimes::fewestStoryboardFrames, board.coarse);
+
+    FrameSet previews;
+    const double sharp = sharpLatency(workers, path, &previews);
+    FrameSet storyboard;
+    for (double at : FrameTimes::storyboard(length))
+        storyboard.insert(at, QImage(side, 135, QImage::Format_RGB32));
+    FrameSet stripSet;
+    for (double at : FrameTimes::strip(length))
+        stripSet.insert(at, QImage(side, 135, QImage::Format_RGB32));
+    const double cached = lookupMs([&](double at) { return previews.nearest(at); });
+    const double rough =
+        lookupMs([&](double at) { return FrameSet::rough(storyboard, stripSet, at); });
+    std::printf(
+        "hover preview: cached %.3f ms, rough %.3f ms (goal < 16), sharp %.0f ms (goal < 100)\n",
+        cached, rough, sharp);
+    return 0;
+}
