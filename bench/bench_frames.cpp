@@ -52,39 +52,43 @@ struct Timings {
     double all = 0;
 };
 
-// Grabs the frames once; the times until the first, the first dozen and all were delivered.
-Timings grabOnce(FrameWorkers& workers, const FrameWorkers::Request& request, int* made) {
+// Grabs the frames of the requests once, all at once as one job; the times until the first, the
+// first dozen and all were delivered.
+Timings grabOnce(FrameWorkers& workers, const QList<FrameWorkers::Request>& requests, int* made) {
     QObject context;
     QElapsedTimer timer;
     Timings timings;
     int delivered = 0;
     *made = 0;
-    bool done = false;
+    qsizetype done = 0;
+    FrameJob job;
     timer.start();
-    workers.grab(
-        request, &context,
-        [&](int, const QImage& image) {
-            ++delivered;
-            *made += image.isNull() ? 0 : 1;
-            const double now = double(timer.nsecsElapsed()) / 1e6;
-            if (delivered == 1)
-                timings.first = now;
-            if (delivered == FrameTimes::fewestStoryboardFrames)
-                timings.coarse = now;
-        },
-        [&] {
-            timings.all = double(timer.nsecsElapsed()) / 1e6;
-            done = true;
-        });
-    if (!waitFor([&] { return done; }, timeoutMs))
+    for (const FrameWorkers::Request& request : requests)
+        workers.grab(
+            request, &context,
+            [&](int, const QImage& image) {
+                ++delivered;
+                *made += image.isNull() ? 0 : 1;
+                const double now = double(timer.nsecsElapsed()) / 1e6;
+                if (delivered == 1)
+                    timings.first = now;
+                if (delivered == FrameTimes::fewestStoryboardFrames)
+                    timings.coarse = now;
+            },
+            [&] {
+                timings.all = double(timer.nsecsElapsed()) / 1e6;
+                ++done;
+            },
+            job);
+    if (!waitFor([&] { return done == requests.size(); }, timeoutMs))
         qFatal("frames not made");
     return timings;
 }
 
-Timings grab(FrameWorkers& workers, const FrameWorkers::Request& request, int* made) {
+Timings grab(FrameWorkers& workers, const QList<FrameWorkers::Request>& requests, int* made) {
     std::vector<double> first, coarse, all;
     for (int i = 0; i < runs; ++i) {
-        const Timings once = grabOnce(workers, request, made);
+        const Timings once = grabOnce(workers, requests, made);
         first.push_back(once.first);
         coarse.push_back(once.coarse);
         all.push_back(once.all);
@@ -139,16 +143,20 @@ int main(int argc, char** argv) {
 
     int stripMade = 0;
     const Timings strip =
-        grab(workers, {path, FrameTimes::strip(length), QSize(side, side), 1.0}, &stripMade);
+        grab(workers, {{path, FrameTimes::strip(length), QSize(side, side), 1.0}}, &stripMade);
     const double stripPass = ffmpegPass(path, FrameTimes::stripCount);
     std::printf(
         "strip (%d frames):        %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f (goal <= 0.5)\n",
         stripMade, strip.all, stripPass, strip.all / stripPass);
 
+    // As the video's frames ask for it: the first dozen from their keyframes, then the rest.
     int boardMade = 0;
+    const QList<double> boardTimes = FrameTimes::storyboard(length);
+    const qsizetype coarse = FrameTimes::fewestStoryboardFrames;
+    const double tolerance = FrameTimes::storyboardTolerance(length);
     const Timings board = grab(workers,
-                               {path, FrameTimes::storyboard(length), QSize(side, side),
-                                FrameTimes::storyboardTolerance(length)},
+                               {{path, boardTimes.first(coarse), QSize(side, side), tolerance},
+                                {path, boardTimes.mid(coarse), QSize(side, side), tolerance}},
                                &boardMade);
     const double boardPass = ffmpegPass(path, FrameTimes::storyboardCount(length));
     std::printf("storyboard (%d frames):  %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f\n",

@@ -137,8 +137,7 @@ FrameWorkers::~FrameWorkers() {
 }
 
 FrameJob FrameWorkers::grab(Request request, QObject* context, Delivery delivery,
-                            std::function<void()> done) {
-    FrameJob job;
+                            std::function<void()> done, FrameJob job) {
     m_unanswered->fetch_add(1);
     auto collector = std::make_shared<Collector>(int(request.times.size()), std::move(delivery),
                                                  std::move(done), job, m_unanswered);

@@ -57,9 +57,10 @@ public:
     FrameWorkers& operator=(const FrameWorkers&) = delete;
 
     // Grabs the frames. Each is delivered on context's thread in the order of times, then done is
-    // called; neither after the job is cancelled or the context is gone.
+    // called; neither after the job is cancelled or the context is gone. Requests given one job
+    // are called off together.
     FrameJob grab(Request request, QObject* context, Delivery delivery,
-                  std::function<void()> done = {});
+                  std::function<void()> done = {}, FrameJob job = {});
 
     // Requests begun and not yet delivered to the end or dropped.
     int unanswered() const { return m_unanswered->load(); }

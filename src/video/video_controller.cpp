@@ -352,4 +352,5 @@ void VideoController::tearDown() {
     disconnect(m_player.get(), nullptr, this, nullptr);
     m_reportTimer.reset();
     m_feedbackTimer.reset();
+    emit tornDown();
 }

@@ -123,6 +123,10 @@ public:
 
     void tearDown() override;
 
+signals:
+    // Sent once, by tearDown(): what works for this video stops.
+    void tornDown();
+
 private:
     void loaded(double seconds, bool autoplay);
     void rebuild();

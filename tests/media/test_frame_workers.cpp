@@ -49,6 +49,8 @@ class TestFrameWorkers : public QObject {
 private slots:
     void framesShowTheirTimeInTheOrderAsked_data();
     void framesShowTheirTimeInTheOrderAsked();
+    void exactFramesAreTheFramesShown_data();
+    void exactFramesAreTheFramesShown();
     void timesPastTheVideoHaveNoFrame();
     void aCancelledJobDeliversNothing();
     void anUnreadableFileGivesNullFrames();
@@ -87,12 +89,50 @@ void TestFrameWorkers::framesShowTheirTimeInTheOrderAsked() {
     for (qsizetype i = 0; i < times.size(); ++i) {
         const QImage& image = delivered.images[i];
         QCOMPARE(image.size(), QSize(80, 48));
-        // A frame lies within the tolerance, and its brightness within a step of compression.
+        // A frame lies within the tolerance; brightness tells its time to two steps of a third of
+        // a second (the ramp's and the conversion's rounding).
         const double shown = shownSecond(image);
         QVERIFY2(std::abs(shown - times[i]) <= tolerance + 0.7,
                  qPrintable(QString("%1 s shows %2 s").arg(times[i]).arg(shown)));
     }
     QCOMPARE(m_workers.unanswered(), 0);
+}
+
+void TestFrameWorkers::exactFramesAreTheFramesShown_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("sharp");
+    QTest::newRow("decoders side by side") << 0 << false;
+    QTest::newRow("one decoder of one run") << 1 << false;
+    QTest::newRow("sharp, threaded decoder") << 0 << true;
+}
+
+// Frames that nothing refers to are skipped while decoding towards a time, never the frame
+// shown at it: the counting video's brightness tells each frame (16 + 3 × its number), its
+// keyframes come every 15 frames, with frames between them that nothing refers to.
+void TestFrameWorkers::exactFramesAreTheFramesShown() {
+    QFETCH(int, runs);
+    QFETCH(bool, sharp);
+    const QList<int> numbers{40, 7, 59, 22, 23, 31, 58, 1, 44, 45, 46, 52};
+    QList<double> times;
+    for (int number : numbers)
+        times.append(number / 30.0 + 0.001);
+    QObject context;
+    Delivered delivered;
+    for (double time : times) {
+        FrameWorkers::Request request{
+            fixtures::sharedMedia("counting.mp4"), {time}, QSize(80, 80), 0, runs, sharp};
+        if (!sharp)
+            request.times = times;
+        grab(m_workers, request, &context, &delivered);
+        if (!sharp)
+            break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.images.size(), times.size(), 30000);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const int gray = qGray(delivered.images[i].pixel(40, 24));
+        QVERIFY2(std::abs(gray - 3 * numbers[i] * 255 / 219) <= 2,
+                 qPrintable(QString("frame %1 shows %2").arg(numbers[i]).arg(gray)));
+    }
 }
 
 void TestFrameWorkers::timesPastTheVideoHaveNoFrame() {

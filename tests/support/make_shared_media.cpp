@@ -38,10 +38,11 @@ QStringList countingFrames(const QStringList& codec, bool sound = true) {
     return arguments + codec + QStringList{"-g", "15", "-pix_fmt", "yuv420p", "-t", "2"};
 }
 
-// 59.5 s whose brightness tells the time: luma 16 + 3 × the second, a keyframe every 2 s.
+// 59.5 s whose brightness tells the time: luma 16 + 3 × the second, a keyframe every 2 s;
+// lossless, so that no frame keeps an older brightness.
 const QStringList ramp{
     "-f",       "lavfi",   "-i", "color=black:s=160x96:r=30:d=59.5,geq=lum='16+3*T':cb=128:cr=128",
-    "-c:v",     "libx264", "-g", "60",
+    "-c:v",     "libx264", "-qp", "0", "-g", "60",
     "-pix_fmt", "yuv420p"};
 
 void writeText(const QString& name, const QByteArray& text) {
