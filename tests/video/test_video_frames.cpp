@@ -25,6 +25,7 @@ QString ramp() {
 class TestVideoFrames : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void stripAsksTheMiddlesOfItsSlicesAndLeavesOutFailures();
     void stripStartsOnceTheFileHasLoaded();
     void tearDownPublishesNoStrip();
@@ -35,6 +36,11 @@ private slots:
 private:
     FrameWorkers m_workers{4};
 };
+
+// The frames an earlier test asked for are called off or delivered.
+void TestVideoFrames::init() {
+    QTRY_COMPARE_WITH_TIMEOUT(m_workers.unanswered(), 0, 30000);
+}
 
 // The player says 64 s; the file ends at 59.5 s, so the frames at 61 and 63 s fail.
 void TestVideoFrames::stripAsksTheMiddlesOfItsSlicesAndLeavesOutFailures() {
