@@ -1,6 +1,11 @@
 #include "media/mpv_client.h"
 
+#include <QFile>
 #include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mpv/client.h>
 
@@ -82,4 +87,16 @@ std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
 MpvClient::~MpvClient() {
     mpv_set_wakeup_callback(m_client, nullptr, nullptr);
     QThreadPool::globalInstance()->start([client = m_client] { mpv_destroy(client); });
+}
+
+bool isLocalRegularFile(const QString& path) {
+    if (!path.startsWith('/'))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 struct mpv_handle;
@@ -33,3 +35,7 @@ private:
     mpv_handle* m_client;
     const void* m_core;
 };
+
+// Whether the path names a local regular file (through links), without blocking on a FIFO: the
+// only files mpv is given to load. Touches the disk; never call it on the main thread.
+bool isLocalRegularFile(const QString& path);

@@ -21,19 +21,6 @@ namespace {
 enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply, loadReply };
 enum Observed : quint64 { timeObserved = 1, pauseObserved, rateObserved };
 
-// Whether the path names a local regular file (through links), without blocking on a FIFO.
-bool isRegularFile(const QString& path) {
-    if (!path.startsWith('/'))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
-
 // Runs work on a worker and then, on the calling thread, then with its result, unless the player
 // is gone by then.
 template <class Work, class Then> void offThread(MpvPlayer* player, Work work, Then then) {
@@ -153,7 +140,7 @@ void MpvPlayer::open(const QString& path) {
     offThread(
         this,
         [path, sound = m_sound] {
-            return isRegularFile(path) ? MpvClient::make(sound) : std::shared_ptr<MpvClient>();
+            return isLocalRegularFile(path) ? MpvClient::make(sound) : std::shared_ptr<MpvClient>();
         },
         [path](MpvPlayer& player, const std::shared_ptr<MpvClient>& handle) {
             player.opened(handle, path);

@@ -1,5 +1,7 @@
 #include "video/mpv_music_preview.h"
 
+#include "media/mpv_client.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
@@ -11,19 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Whether the path names a local regular file (through links), without blocking on a FIFO.
-bool isRegularFile(const QString& path) {
-    if (!path.startsWith('/'))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
 
 mpv_node stringNode(const char* text) {
     mpv_node node{};
@@ -103,7 +92,7 @@ void MpvMusicPreview::play(const QString& path) {
     auto* context = new QObject;
     QPointer<MpvMusicPreview> self(this);
     QThreadPool::globalInstance()->start([=, sound = m_sound] {
-        const Checked checked{isRegularFile(path), makeCore ? Core::make(sound) : nullptr};
+        const Checked checked{isLocalRegularFile(path), makeCore ? Core::make(sound) : nullptr};
         QMetaObject::invokeMethod(
             context,
             [=] {
