@@ -8,8 +8,8 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
+#include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
-#include "ui/viewer/empty_state.h"
 #include "ui/viewer/sharper_decode.h"
 
 #include <QLocale>

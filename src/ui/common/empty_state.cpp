@@ -1,4 +1,4 @@
-#include "ui/viewer/empty_state.h"
+#include "ui/common/empty_state.h"
 
 #include "platform/symbols.h"
 
