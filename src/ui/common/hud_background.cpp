@@ -23,24 +23,24 @@ QPainterPath shapePath(const QRectF& rect) {
     return path;
 }
 
+} // namespace
+
 // A soft shadow without an offscreen blur: rings of falling opacity around the shape.
-void paintShadow(QPainter& painter, const QRectF& shape) {
+void paintShadow(QPainter& painter, const QRectF& shape, double opacity) {
     const QRectF base = shape.translated(0, shadowOffset);
     const int steps = static_cast<int>(shadowRadius);
     for (int step = steps; step >= 1; --step) {
         const double spread = step;
-        const double alpha = shadowOpacity * (1 - spread / (shadowRadius + 1)) / steps * 2;
+        const double alpha = opacity * (1 - spread / (shadowRadius + 1)) / steps * 2;
         painter.fillPath(shapePath(base.adjusted(-spread, -spread, spread, spread)),
                          QColor::fromRgbF(0, 0, 0, alpha));
     }
 }
 
-} // namespace
-
 void paint(QPainter& painter, const QRectF& shape, const QWidget& widget) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, shape);
+    paintShadow(painter, shape, shadowOpacity);
     QColor fill = widget.palette().color(QPalette::Window);
     fill.setAlphaF(fillOpacity);
     painter.fillPath(shapePath(shape), fill);

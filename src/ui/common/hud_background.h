@@ -14,5 +14,8 @@ namespace HudBackground {
 inline constexpr int shadowMargin = 10;
 
 void paint(QPainter& painter, const QRectF& shape, const QWidget& widget);
+// The shadow alone, black at the opacity where it meets the shape, for shapes that paint their
+// own fill.
+void paintShadow(QPainter& painter, const QRectF& shape, double opacity);
 
 } // namespace HudBackground
