@@ -1,0 +1,260 @@
+#include "ui/editor/video_canvas_overlay.h"
+
+#include "core/motion.h"
+#include "platform/symbols.h"
+#include "ui/common/hud_background.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+
+using Hover = VideoCanvasLayout::Hover;
+
+// The circles are drawn in dark colours on any palette, white on a thin dark material.
+const QColor materialFill = QColor::fromRgbF(0.16, 0.16, 0.17, 0.45);
+constexpr double litDimming = 0.38;
+constexpr double restingDimming = 0.48;
+constexpr double borderOpacity = 0.14;
+constexpr double borderWidth = 0.5;
+constexpr double circleShadowOpacity = 0.25;
+constexpr double litScale = 1.07;
+constexpr double restingOpacity = 0.85;
+// The skip badge: its padding, the gap between symbol and number, its type against the body's.
+constexpr double badgePadX = 18;
+constexpr double badgePadY = 12;
+constexpr double badgeSpacing = 6;
+constexpr double badgeFontScale = 1.5;
+constexpr double flashSymbolSize = VideoCanvasLayout::playSymbolSize;
+// The drawings keep a margin inside their square: a symbol of a point size is drawn this much
+// larger to fill about that size.
+constexpr double symbolFill = 1.25;
+
+double lerp(double from, double to, double t) {
+    return from + (to - from) * t;
+}
+
+void drawSymbol(QPainter& painter, const QString& symbol, QPointF centre, double side,
+                const QColor& colour) {
+    const int points = qRound(side);
+    const QPixmap image =
+        Symbols::tinted(symbol, points, painter.device()->devicePixelRatioF(), colour);
+    painter.drawPixmap(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), image,
+                       QRectF(image.rect()));
+}
+
+// Scales what the painter draws next about a point.
+void scaleAbout(QPainter& painter, QPointF centre, double scale) {
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+}
+
+void paintCircle(QPainter& painter, const QRectF& circle, const QString& symbol, double symbolSize,
+                 double lit) {
+    painter.save();
+    scaleAbout(painter, circle.center(), lerp(1, litScale, lit));
+    painter.setOpacity(painter.opacity() * lerp(restingOpacity, 1, lit));
+    HudBackground::paintShadow(painter, circle, circleShadowOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(materialFill);
+    painter.drawEllipse(circle);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, lerp(restingDimming, litDimming, lit)));
+    painter.drawEllipse(circle);
+    const double inset = borderWidth / 2;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, borderOpacity), borderWidth));
+    painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    drawSymbol(painter, symbol, circle.center(), symbolSize * symbolFill, Qt::white);
+    painter.restore();
+}
+
+QFont badgeFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(font.pointSizeF() * badgeFontScale);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+VideoCanvasOverlay::Tween::Tween(QWidget* owner, double value)
+    : m_animation(new QVariantAnimation(owner)), m_value(value) {
+    QObject::connect(m_animation, &QVariantAnimation::valueChanged, owner,
+                     [this, owner](const QVariant& at) {
+                         m_value = at.toDouble();
+                         owner->update();
+                     });
+}
+
+void VideoCanvasOverlay::Tween::moveTo(double target, const Animation& motion) {
+    if (m_animation->state() == QAbstractAnimation::Running &&
+        m_animation->endValue().toDouble() == target)
+        return;
+    m_animation->stop();
+    if (m_value == target)
+        return;
+    const Animation resolved = Motion::resolved(motion);
+    m_animation->setStartValue(m_value);
+    m_animation->setEndValue(target);
+    m_animation->setDuration(int(resolved.duration.count()));
+    m_animation->setEasingCurve(resolved.easing);
+    m_animation->start();
+}
+
+void VideoCanvasOverlay::Tween::jumpTo(double target) {
+    m_animation->stop();
+    m_value = target;
+}
+
+VideoCanvasOverlay::VideoCanvasOverlay(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
+
+void VideoCanvasOverlay::setLook(const Look& look) {
+    if (look == m_look)
+        return;
+    const bool appearing = look.circles && !m_look.circles;
+    if (look.circles != m_look.circles)
+        m_circles.moveTo(look.circles ? 1 : 0, Motion::fade());
+    if (look.circles)
+        followLit(look.lit, !appearing);
+    followBadge(look.badge);
+    if (look.flash) {
+        m_flashSymbol = *look.flash;
+        m_flash.jumpTo(1);
+    } else {
+        m_flash.moveTo(0, Motion::fade());
+    }
+    m_look = look;
+    update();
+}
+
+// Circles that appear come with their light already set; later the light moves between them.
+void VideoCanvasOverlay::followLit(Hover lit, bool animated) {
+    const auto follow = [&](Tween& tween, Hover region) {
+        const double target = lit == region ? 1 : 0;
+        if (animated)
+            tween.moveTo(target, Motion::snappy());
+        else
+            tween.jumpTo(target);
+    };
+    follow(m_backLit, Hover::back);
+    follow(m_playLit, Hover::play);
+    follow(m_forwardLit, Hover::forward);
+}
+
+// A badge that grows keeps its place; one of a new id comes in while the one before goes.
+void VideoCanvasOverlay::followBadge(const std::optional<Badge>& badge) {
+    if (badge && m_badge && badge->id == m_badge->id) {
+        m_badge = badge;
+        return;
+    }
+    if (m_badge) {
+        m_leavingBadge = m_badge;
+        m_badgeLeaving.jumpTo(m_badgeShown.value());
+        m_badgeLeaving.moveTo(0, Motion::snappy());
+    }
+    m_badge = badge;
+    m_badgeShown.jumpTo(0);
+    if (badge)
+        m_badgeShown.moveTo(1, Motion::snappy());
+}
+
+// --- Drawing.
+
+void VideoCanvasOverlay::paintEvent(QPaintEvent*) {
+    const VideoCanvasLayout layout = VideoCanvasLayout::of(size());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_leavingBadge && m_badgeLeaving.value() > 0)
+        paintBadge(painter, layout, *m_leavingBadge, m_badgeLeaving.value());
+    if (m_badge && m_badgeShown.value() > 0)
+        paintBadge(painter, layout, *m_badge, m_badgeShown.value());
+    if (m_flash.value() > 0)
+        paintFlash(painter, layout);
+    if (m_circles.value() > 0)
+        paintCircles(painter, layout);
+}
+
+void VideoCanvasOverlay::paintCircles(QPainter& painter, const VideoCanvasLayout& layout) {
+    painter.save();
+    painter.setOpacity(m_circles.value());
+    paintCircle(painter, layout.back, m_look.backSymbol, VideoCanvasLayout::skipSymbolSize,
+                m_backLit.value());
+    paintCircle(painter, layout.forward, m_look.forwardSymbol, VideoCanvasLayout::skipSymbolSize,
+                m_forwardLit.value());
+    paintCircle(painter, layout.play, m_look.playSymbol, VideoCanvasLayout::playSymbolSize,
+                m_playLit.value());
+    painter.restore();
+}
+
+// The seconds with the symbol of their direction on a capsule, above that direction's circle.
+void VideoCanvasOverlay::paintBadge(QPainter& painter, const VideoCanvasLayout& layout,
+                                    const Badge& badge, double progress) {
+    const QFont font = badgeFont(this->font());
+    const QFontMetricsF metrics(font);
+    const QString text = tr("%1 sec").arg(badge.seconds);
+    const double symbolSide = metrics.height();
+    const QSizeF content(symbolSide + badgeSpacing + metrics.horizontalAdvance(text),
+                         metrics.height());
+    QRectF shape(QPointF(), content + QSizeF(2 * badgePadX, 2 * badgePadY));
+    shape.moveCenter(layout.badgeCentre(badge.forward));
+    const MaterializeLook look = materialize(progress);
+    painter.save();
+    scaleAbout(painter, shape.center(), look.scale);
+    painter.setOpacity(look.opacity);
+    HudBackground::paint(painter, shape, *this);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QPointF start = shape.topLeft() + QPointF(badgePadX, badgePadY);
+    drawSymbol(painter, badge.forward ? QStringLiteral("goforward") : QStringLiteral("gobackward"),
+               start + QPointF(symbolSide / 2, symbolSide / 2), symbolSide, ink);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(start + QPointF(symbolSide + badgeSpacing, 0),
+                            QSizeF(metrics.horizontalAdvance(text), metrics.height())),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
+}
+
+void VideoCanvasOverlay::paintFlash(QPainter& painter, const VideoCanvasLayout& layout) {
+    painter.save();
+    painter.setOpacity(m_flash.value());
+    HudBackground::paint(painter, layout.play, *this);
+    drawSymbol(painter, m_flashSymbol, layout.centre, flashSymbolSize * symbolFill,
+               palette().color(QPalette::WindowText));
+    painter.restore();
+}
+
+// --- The mouse.
+
+void VideoCanvasOverlay::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (onClick)
+        onClick(event->position());
+}
+
+// The second press of a double click arrives as this instead of a press.
+void VideoCanvasOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void VideoCanvasOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (onMove)
+        onMove(event->position());
+}
+
+void VideoCanvasOverlay::enterEvent(QEnterEvent* event) {
+    if (onMove)
+        onMove(event->position());
+    QWidget::enterEvent(event);
+}
+
+void VideoCanvasOverlay::leaveEvent(QEvent* event) {
+    if (onMove)
+        onMove(std::nullopt);
+    QWidget::leaveEvent(event);
+}
