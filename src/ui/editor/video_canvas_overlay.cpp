@@ -3,6 +3,7 @@
 #include "core/motion.h"
 #include "platform/symbols.h"
 #include "ui/common/hud_background.h"
+#include "ui/editor/tabular_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,15 +192,16 @@ void VideoCanvasOverlay::paintCircles(QPainter& painter, const VideoCanvasLayout
     painter.restore();
 }
 
-// The seconds with the symbol of their direction on a capsule, above that direction's circle.
+// The seconds, in digits of one width, with the symbol of their direction on a capsule, above
+// that direction's circle.
 void VideoCanvasOverlay::paintBadge(QPainter& painter, const VideoCanvasLayout& layout,
                                     const Badge& badge, double progress) {
     const QFont font = badgeFont(this->font());
     const QFontMetricsF metrics(font);
     const QString text = tr("%1 sec").arg(badge.seconds);
     const double symbolSide = metrics.height();
-    const QSizeF content(symbolSide + badgeSpacing + metrics.horizontalAdvance(text),
-                         metrics.height());
+    const double textWidth = TabularText::width(metrics, text);
+    const QSizeF content(symbolSide + badgeSpacing + textWidth, metrics.height());
     QRectF shape(QPointF(), content + QSizeF(2 * badgePadX, 2 * badgePadY));
     shape.moveCenter(layout.badgeCentre(badge.forward));
     const MaterializeLook look = materialize(progress);
@@ -213,9 +215,10 @@ void VideoCanvasOverlay::paintBadge(QPainter& painter, const VideoCanvasLayout& 
                start + QPointF(symbolSide / 2, symbolSide / 2), symbolSide, ink);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(start + QPointF(symbolSide + badgeSpacing, 0),
-                            QSizeF(metrics.horizontalAdvance(text), metrics.height())),
-                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    TabularText::draw(
+        painter,
+        QRectF(start + QPointF(symbolSide + badgeSpacing, 0), QSizeF(textWidth, metrics.height())),
+        Qt::AlignLeft, text);
     painter.restore();
 }
 
