@@ -86,8 +86,7 @@ KeyTable::KeyState EventMonitors::keyState() const {
         s.cutStarted = video->cutStart().has_value();
         s.segmentSelected = video->selectedSegment().has_value();
         s.audioSelected = video->selectedAudio().has_value();
-        s.canCut =
-            !video->failed() && m_model.browsing().folder() && !m_model.browsing().isScanning();
+        s.canCut = m_model.editing().canCut();
     }
     return s;
 }

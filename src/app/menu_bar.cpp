@@ -52,27 +52,7 @@ void MenuBar::build() {
     addMenu(tr("&Go"), {"back", "forward", "enclosingFolder", "trashFolder", "", placesSlot});
     addMenu(tr("&Photo"),
             {"like", "likeAndNext", "", "previous", "next", "", "trash", "", "filter"});
-    addMenu(tr("&Video"), {"play",
-                           "",
-                           "skipBack",
-                           "skipForward",
-                           "playbackSpeed",
-                           "",
-                           "editVideo",
-                           "splitAtPlayhead",
-                           "",
-                           "moveSegmentToStart",
-                           "moveSegmentToEnd",
-                           "saveSegmentAsClip",
-                           "saveSegmentToFolder",
-                           "",
-                           "detachAudio",
-                           "",
-                           "revertToOriginal",
-                           "exportEditedVideo",
-                           "",
-                           "mute"})
-        ->setObjectName(QStringLiteral("videoMenu"));
+    buildVideo();
     addMenu(tr("&Help"), {"help", "", "about"});
     refreshWindowItems();
 }
@@ -97,8 +77,14 @@ QMenu* MenuBar::addMenu(const QString& title, const QStringList& names) {
 }
 
 QAction* MenuBar::add(QMenu* menu, const QString& name) {
+    QAction* action = make(menu, name);
+    menu->addAction(action);
+    return action;
+}
+
+QAction* MenuBar::make(QObject* parent, const QString& name) {
     const Command& command = Commands::get(name);
-    QAction* action = menu->addAction(command.title());
+    auto* action = new QAction(command.title(), parent);
     action->setObjectName(name);
     action->setShortcuts(command.keys);
     action->setCheckable(command.isCheckable());
@@ -118,6 +104,8 @@ void MenuBar::run(const QString& name) {
 void MenuBar::apply(const CommandState& state) {
     if (state.recentFolders != m_shownRecents || state.folder != m_shownFolder)
         buildRecents(state);
+    if (m_videoLaidOut != state.videoOpen)
+        layoutVideo(state.videoOpen);
     for (QAction* action : std::as_const(m_order))
         applyTo(action, state);
 }

@@ -16,8 +16,8 @@ class QAction;
 class QMenu;
 struct CommandState;
 
-// The main window's menu bar: the commands of the photo half placed by name, each with the
-// title, shortcut and states its definition gives. The menus are built once; each snapshot the
+// The main window's menu bar: the commands placed by name, each with the title, shortcut and
+// states its definition gives. The menus are built once; each snapshot the
 // store publishes sets the titles, enabled states, check marks and the Open Recent list, touching
 // only what changed. Each action's object name is its command's name.
 class MenuBar : public QObject {
@@ -36,6 +36,12 @@ private:
     void build();
     QMenu* addMenu(const QString& title, const QStringList& names);
     QAction* add(QMenu* menu, const QString& name);
+    // The action of the command, held by parent and placed nowhere yet.
+    QAction* make(QObject* parent, const QString& name);
+    void buildVideo();
+    // The Video menu's entries: the placeholders without a video, its commands with one.
+    void layoutVideo(bool videoOpen);
+    void refreshVideoItems();
     void run(const QString& name);
     void apply(const CommandState& state);
     void applyTo(QAction* action, const CommandState& state);
@@ -67,6 +73,9 @@ private:
     // or that a focused text field takes first.
     QHash<QString, std::function<void()>> m_hosts;
     QMenu* m_recents = nullptr;
+    QMenu* m_video = nullptr;
+    QMenu* m_speeds = nullptr;
+    std::optional<bool> m_videoLaidOut;
     QPointer<SettingsWindow> m_settings;
     QStringList m_shownRecents;
     std::optional<QString> m_shownFolder;

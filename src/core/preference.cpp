@@ -4,12 +4,18 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace Preference {
 
 void registerDefaults(Settings& settings) {
     settings.registerDefault(arrowSeek, 10);
     settings.registerDefault(doubleClickSeek, 10);
     settings.registerDefault(preciseClips, false);
+}
+
+qint64 seekSeconds(const QString& key) {
+    return std::max<qint64>(Settings::current().integer(key).value_or(1), 1);
 }
 
 QString speedLabel(float speed) {

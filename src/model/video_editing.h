@@ -72,6 +72,9 @@ public:
     void commitEdit(const EditState& after, const QString& name);
     // The open video's edit can be changed: it has loaded, a folder is open and not scanning.
     bool canEditSequence() const;
+    // A clip can be cut or a piece split: the open video has not failed, a folder is open and not
+    // scanning.
+    bool canCut() const;
     // Changes the open video's edit by the transform as one step called name. Refused silently
     // while the edit can't be changed; with a beep when the transform gives nothing, or an edit
     // that plays the same as now or plays nothing.

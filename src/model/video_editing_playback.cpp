@@ -10,7 +10,6 @@
 #include "model/projects.h"
 #include "model/view_state.h"
 #include "platform/beep.h"
-#include "platform/settings.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -49,7 +48,7 @@ void VideoEditing::arrow(bool forward) {
 
 void VideoEditing::skipVideo(bool forward, bool doubleClick) {
     const QString& key = doubleClick ? Preference::doubleClickSeek : Preference::arrowSeek;
-    const qint64 seconds = std::max<qint64>(Settings::current().integer(key).value_or(1), 1);
+    const qint64 seconds = Preference::seekSeconds(key);
     if (m_video)
         m_video->skip(double(forward ? seconds : -seconds));
 }

@@ -28,6 +28,11 @@ bool VideoEditing::canEditSequence() const {
            !m_model.browsing().isScanning();
 }
 
+bool VideoEditing::canCut() const {
+    return m_video && !m_video->failed() && m_model.browsing().folder() &&
+           !m_model.browsing().isScanning();
+}
+
 void VideoEditing::commitEdit(const EditState& after, const QString& name) {
     editState(name, [&after](const EditState&) { return std::optional<EditState>(after); });
 }

@@ -9,6 +9,7 @@
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/paths.h"
+#include "video/video_controller.h"
 
 #include <algorithm>
 
@@ -19,6 +20,27 @@ int unliked(const GalleryModel& model) {
     return int(std::count_if(items.begin(), items.end(), [&](const QString& item) {
         return !model.likes().selectedNames().contains(paths::lastComponent(item));
     }));
+}
+
+void readVideo(CommandState& state, const VideoEditing& editing) {
+    const OpenVideo* video = editing.video();
+    state.playbackSpeed = editing.playbackSpeed();
+    state.canCut = editing.canCut();
+    state.canEditSequence = editing.canEditSequence();
+    if (!video)
+        return;
+    state.video = video;
+    state.videoFailed = video->failed();
+    state.isPlaying = video->isPlaying();
+    state.videoAudioMuted = video->edit().videoAudioMuted;
+    if (const auto* controller = qobject_cast<const VideoController*>(video)) {
+        state.isMuted = controller->isMuted();
+        // Until the file has loaded there is no edit to tell from the file.
+        state.isEdited = controller->sourceDuration() > 0 && controller->isEdited();
+    }
+    const std::optional<Segment> segment = editing.selectedSegment();
+    state.hasSelectedSegment = segment.has_value();
+    state.ownSegmentSelected = segment && !segment->url;
 }
 
 } // namespace
@@ -50,6 +72,7 @@ CommandState::CommandState(const GalleryModel& model)
       clipSelected(model.editing().selectedClipID().has_value()),
       projects(model.projects().projects()), errorMessage(model.view().errorMessage()),
       groupPrompt(model.files().groupPrompt()) {
+    readVideo(*this, model.editing());
     if (const std::optional<ProjectPage>& page = model.projects().projectPage()) {
         pageProject = page->project;
         pageShelf = page->shelf;

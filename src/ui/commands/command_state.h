@@ -64,7 +64,22 @@ struct CommandState {
 
     // The video open in the viewer, and its editor.
     bool videoOpen = false;
+    // Which video it is, so that the next one differs; never read through.
+    const void* video = nullptr;
+    bool videoFailed = false;
+    bool isPlaying = false;
+    bool isMuted = false;
+    // Its own sound is detached onto the audio lane.
+    bool videoAudioMuted = false;
+    // Its edit is not the file as it is.
+    bool isEdited = false;
     bool isEditingVideo = false;
+    bool canCut = false;
+    bool canEditSequence = false;
+    float playbackSpeed = 1;
+    bool hasSelectedSegment = false;
+    // The selected segment is a piece of the open video itself, not of a file brought in.
+    bool ownSegmentSelected = false;
 
     bool clipSelected = false;
 

@@ -1,15 +1,18 @@
 #include "ui/commands/commands.h"
 
+#include "core/preference.h"
 #include "model/browsing.h"
 #include "model/changes.h"
 #include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/likes.h"
 #include "model/projects.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/share.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/go_place.h"
+#include "video/video_controller.h"
 
 #include <QCoreApplication>
 
@@ -279,7 +282,7 @@ void addPhoto(QList<Command>& list) {
     Command likeAndNext = titled("likeAndNext", "Like and Go to Next", {Qt::Key_Space});
     // Space plays and pauses a video.
     likeAndNext.keysIn = [keys = likeAndNext.keys](const State& state) {
-        return state.isVideo ? QList<QKeySequence>{} : keys;
+        return state.isVideo || state.videoOpen ? QList<QKeySequence>{} : keys;
     };
     likeAndNext.enabled = &State::canEdit;
     likeAndNext.run = [](GalleryModel& model) { model.likes().selectCurrent(true); };
@@ -312,29 +315,125 @@ void addPhoto(QList<Command>& list) {
     list.append(filter);
 }
 
-// The Video menu's commands, disabled until the video half defines what they do.
-void addVideo(QList<Command>& list) {
-    const std::pair<const char*, const char*> video[] = {
-        {"play", QT_TRANSLATE_NOOP("Commands", "Play")},
-        {"skipBack", QT_TRANSLATE_NOOP("Commands", "Skip Back")},
-        {"skipForward", QT_TRANSLATE_NOOP("Commands", "Skip Forward")},
-        {"playbackSpeed", QT_TRANSLATE_NOOP("Commands", "Playback Speed")},
-        {"editVideo", QT_TRANSLATE_NOOP("Commands", "Edit Video")},
-        {"splitAtPlayhead", QT_TRANSLATE_NOOP("Commands", "Split at Playhead")},
+VideoController* controller(GalleryModel& model) {
+    return qobject_cast<VideoController*>(model.editing().video());
+}
+
+// A command of the open video. Without one the Video menu keeps its shape: each command shows
+// its first title, disabled and without keys.
+Command forVideo(Command command) {
+    if (const Command::Read<QString> title = command.titleIn) {
+        command.titleIn = [title, first = command.title()](const State& state) {
+            return state.videoOpen ? title(state) : first;
+        };
+    }
+    command.keysIn = [keys = command.keys](const State& state) {
+        return state.videoOpen ? keys : QList<QKeySequence>{};
+    };
+    command.enabled = [rule = command.enabled](const State& state) {
+        return state.videoOpen && (!rule || rule(state));
+    };
+    return command;
+}
+
+Command skip(const char* name, const char* title, const char* withSeconds, bool forward) {
+    Command command = titled(
+        name, title,
+        {QKeySequence(QKeyCombination(Qt::AltModifier, forward ? Qt::Key_Right : Qt::Key_Left))});
+    command.titles.append(tr(withSeconds));
+    // The setting has no notice here: the menu reads it again each time it opens.
+    command.titleIn = [format = command.titles.at(1)](const State&) {
+        return format.arg(Preference::seekSeconds(Preference::arrowSeek));
+    };
+    command.run = [forward](GalleryModel& model) { model.editing().skipVideo(forward, false); };
+    return forVideo(command);
+}
+
+void addPlayback(QList<Command>& list) {
+    Command play = titled("play", "Play", {Qt::Key_Space});
+    play.titles.append(tr("Pause"));
+    play.titleIn = either(play.titles, &State::isPlaying);
+    play.enabled = [](const State& state) { return !state.videoFailed; };
+    play.run = [](GalleryModel& model) {
+        if (VideoController* video = controller(model))
+            video->togglePlay(false);
+    };
+    list.append(forVideo(play));
+    list.append(skip("skipBack", "Skip Back", "Skip Back %1 Seconds", false));
+    list.append(skip("skipForward", "Skip Forward", "Skip Forward %1 Seconds", true));
+    list.append(forVideo(titled("playbackSpeed", "Playback Speed")));
+    for (const float speed : Preference::speeds) {
+        Command choice;
+        choice.name = QStringLiteral("speed:") + QString::number(speed);
+        choice.titles = {Preference::speedLabel(speed)};
+        choice.checked = [speed](const State& state) { return state.playbackSpeed == speed; };
+        choice.run = [speed](GalleryModel& model) { model.editing().setSpeed(speed); };
+        list.append(forVideo(choice));
+    }
+    Command faster = titled("faster", "Faster", {Qt::Key_Period});
+    faster.run = [](GalleryModel& model) { model.editing().changeSpeed(1); };
+    list.append(forVideo(faster));
+    Command slower = titled("slower", "Slower", {Qt::Key_Comma});
+    slower.run = [](GalleryModel& model) { model.editing().changeSpeed(-1); };
+    list.append(forVideo(slower));
+}
+
+// Commands of the editor that the model does not carry out yet stay planned: placed with their
+// rules, disabled.
+void addVideoEditing(QList<Command>& list) {
+    Command edit = titled("editVideo", "Edit Video", {ctrl(Qt::Key_E)});
+    edit.titles.append(tr("Done Editing"));
+    edit.titleIn = either(edit.titles, &State::isEditingVideo);
+    edit.run = [](GalleryModel& model) { model.editing().toggleVideoEditing(); };
+    list.append(forVideo(edit));
+    Command split = titled("splitAtPlayhead", "Split at Playhead", {Qt::Key_C});
+    split.enabled = &State::canCut;
+    split.planned = true;
+    list.append(forVideo(split));
+    // Pieces of other files move but are not saved as clips of this video.
+    const std::pair<const char*, const char*> moves[] = {
         {"moveSegmentToStart", QT_TRANSLATE_NOOP("Commands", "Move Segment to Start")},
         {"moveSegmentToEnd", QT_TRANSLATE_NOOP("Commands", "Move Segment to End")},
-        {"saveSegmentAsClip", QT_TRANSLATE_NOOP("Commands", "Save Segment as Clip")},
-        {"saveSegmentToFolder", QT_TRANSLATE_NOOP("Commands", "Save Segment to Folder…")},
-        {"detachAudio", QT_TRANSLATE_NOOP("Commands", "Detach Audio")},
-        {"revertToOriginal", QT_TRANSLATE_NOOP("Commands", "Revert to Original")},
-        {"exportEditedVideo", QT_TRANSLATE_NOOP("Commands", "Export Edited Video")},
-        {"mute", QT_TRANSLATE_NOOP("Commands", "Mute")},
     };
-    for (const auto& [name, title] : video) {
-        Command command = titled(name, title);
-        command.enabled = [](const State&) { return false; };
-        list.append(command);
+    for (const auto& [name, title] : moves) {
+        Command move = titled(name, title);
+        move.enabled = &State::hasSelectedSegment;
+        move.planned = true;
+        list.append(forVideo(move));
     }
+    Command clip = titled("saveSegmentAsClip", "Save Segment as Clip");
+    clip.enabled = &State::ownSegmentSelected;
+    clip.planned = true;
+    list.append(forVideo(clip));
+    Command toFolder = titled("saveSegmentToFolder", "Save Segment to Folder…",
+                              {ctrl(Qt::Key_S, Qt::AltModifier)});
+    toFolder.enabled = &State::ownSegmentSelected;
+    toFolder.planned = true;
+    list.append(forVideo(toFolder));
+    Command detach = titled("detachAudio", "Detach Audio");
+    detach.titles.append(tr("Restore Original Audio"));
+    detach.titleIn = either(detach.titles, &State::videoAudioMuted);
+    detach.enabled = &State::canEditSequence;
+    detach.planned = true;
+    list.append(forVideo(detach));
+    Command revert = titled("revertToOriginal", "Revert to Original");
+    revert.enabled = &State::isEdited;
+    revert.run = [](GalleryModel& model) { model.editing().revertEdits(); };
+    list.append(forVideo(revert));
+    Command exporting =
+        titled("exportEditedVideo", "Export Edited Video", {ctrl(Qt::Key_E, Qt::ShiftModifier)});
+    exporting.enabled = [](const State& state) { return state.isEdited && state.canEditSequence; };
+    exporting.planned = true;
+    list.append(forVideo(exporting));
+    // The player's sound only; the edit keeps its own.
+    Command mute = titled("mute", "Mute", {Qt::Key_M});
+    mute.titles.append(tr("Unmute"));
+    mute.titleIn = either(mute.titles, &State::isMuted);
+    mute.run = [](GalleryModel& model) {
+        if (VideoController* video = controller(model))
+            video->setMuted(!video->isMuted());
+    };
+    list.append(forVideo(mute));
 }
 
 void addHelp(QList<Command>& list) {
@@ -394,7 +493,8 @@ QList<Command> build() {
     addView(list);
     addGo(list);
     addPhoto(list);
-    addVideo(list);
+    addPlayback(list);
+    addVideoEditing(list);
     addHelp(list);
     addOthers(list);
     return list;
