@@ -14,8 +14,9 @@
 
 namespace {
 
-// A paused core that plays into the system's sound output or none, draws nowhere, reads no
-// configuration, scripts or files beside the one opened, and keeps the file open at its end.
+// A paused core that plays into the system's sound output or none, draws nowhere until a picture
+// is attached (MpvPicture) and never a music file's cover, reads no configuration, scripts or
+// files beside the one opened, and keeps the file open at its end.
 mpv_handle* makeCore(MpvClient::Sound sound) {
     mpv_handle* mpv = mpv_create();
     if (!mpv)
@@ -37,6 +38,7 @@ mpv_handle* makeCore(MpvClient::Sound sound) {
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
         {"cover-art-auto", "no"},
+        {"audio-display", "no"},
         {"autoload-files", "no"},
     };
     // An option this build of mpv lacks only loses that setting.

@@ -10,9 +10,7 @@ struct mpv_handle;
 // until the process ends, so that opening a video after the first never pays for starting mpv
 // (its threads, its audio output). Each player talks to it through a client handle of its own,
 // with its own event queue and observed properties; the files loaded replace one another.
-//
-// A picture output that draws through mpv's render API must have its render context made on the
-// core before the core loads its first file; that belongs where the core is made.
+// The picture goes nowhere until an MpvPicture draws it.
 class MpvClient {
 public:
     enum class Sound { system, none };

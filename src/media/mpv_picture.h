@@ -1,0 +1,47 @@
+#pragma once
+
+#include "media/mpv_client.h"
+
+#include <QColor>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+struct mpv_render_context;
+
+// The picture of an mpv core drawn through mpv's render API into the OpenGL context current when
+// it is made; the core draws into it from then on, also the file already playing. Made, used and
+// freed on the thread of that context, with the context current each time; free it before the
+// context goes away. mpv's advanced control stays off, so no mpv call here waits on the thread
+// that draws.
+class MpvPicture {
+public:
+    // Called on one of mpv's threads whenever a new frame is due: it may only post a call.
+    using Update = std::function<void()>;
+
+    // Null when the render context can't be made (no usable OpenGL).
+    static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update);
+    // The core draws nowhere again.
+    ~MpvPicture();
+    MpvPicture(const MpvPicture&) = delete;
+    MpvPicture& operator=(const MpvPicture&) = delete;
+
+    // Draws the newest frame into the framebuffer, bottom-up as OpenGL's are, with the parts the
+    // picture leaves uncovered in the background colour. Pixels, not points.
+    void render(unsigned framebuffer, QSize size);
+    // The colour of the bars around a picture of another shape.
+    void setBackground(const QColor& colour);
+    // New frames drawn since it was made.
+    int framesDrawn() const { return m_framesDrawn; }
+
+private:
+    MpvPicture(std::shared_ptr<MpvClient> client, std::unique_ptr<Update> update)
+        : m_client(std::move(client)), m_update(std::move(update)) {}
+
+    std::shared_ptr<MpvClient> m_client;
+    // Lives at a fixed address, which mpv holds, until the callback is taken back.
+    std::unique_ptr<Update> m_update;
+    mpv_render_context* m_context = nullptr;
+    int m_framesDrawn = 0;
+};

@@ -1,0 +1,103 @@
+// The picture of the real player drawn into the OpenGL widget under a real X server and Mesa:
+// what mpv draws is the video's own frame and follows it while it plays, also in a widget made
+// after the file started and after the widget's context was made anew in another window.
+#include "media/mpv_player.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+#include "ui/editor/video_surface.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int wait = 30000;
+
+// The ramp's grey at a second: luma 16 + 3 × the second, in full-range RGB.
+int rampGrey(double seconds) {
+    return static_cast<int>(3 * seconds * 255 / 219);
+}
+
+int middleGrey(VideoSurface& surface) {
+    const QImage image = surface.grabFramebuffer();
+    return qGreen(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+// A window holding the surface, shown.
+struct Shown {
+    QWidget window;
+    explicit Shown(QWidget* content) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        window.resize(320, 200);
+        window.show();
+    }
+};
+
+bool waitForNewFrames(VideoSurface& surface, int count) {
+    const int from = surface.framesDrawn();
+    return QTest::qWaitFor([&] { return surface.framesDrawn() >= from + count; }, wait);
+}
+
+} // namespace
+
+class TestVideoSurface : public QObject {
+    Q_OBJECT
+private slots:
+    void drawsThePlayingFrames();
+    void keepsThePictureAcrossContexts();
+};
+
+void TestVideoSurface::drawsThePlayingFrames() {
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::blue);
+    Shown shown(surface);
+    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
+    QVERIFY(attached.wait(wait));
+    // Before any file, the background alone.
+    QTRY_COMPARE_WITH_TIMEOUT(surface->grabFramebuffer().pixelColor(5, 5), QColor(Qt::blue), wait);
+
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(fixtures::sharedMedia("ramp.mp4"));
+    QVERIFY(loaded.wait(wait));
+    player.seek(10, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(10)) <= 4, wait);
+    // The picture is 160 × 96 in a 320 × 200 widget: bars of the background above and below.
+    QCOMPARE(surface->grabFramebuffer().pixelColor(160, 2), QColor(Qt::blue));
+
+    const int before = middleGrey(*surface);
+    player.start(2);
+    QVERIFY(waitForNewFrames(*surface, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(middleGrey(*surface) > before + 3, wait);
+    player.pause();
+}
+
+void TestVideoSurface::keepsThePictureAcrossContexts() {
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(fixtures::sharedMedia("ramp.mp4"));
+    QVERIFY(loaded.wait(wait));
+    player.seek(20, 0);
+    player.start(1);
+
+    // Made while the file plays: the picture comes to it.
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    auto shown = std::make_unique<Shown>(surface);
+    QVERIFY(waitForNewFrames(*surface, 10));
+    QVERIFY(middleGrey(*surface) >= rampGrey(19));
+
+    // Another window gives the widget a new context; the old one's picture is freed first.
+    Shown other(new QWidget);
+    other.window.layout()->addWidget(surface);
+    surface->show();
+    QVERIFY(waitForNewFrames(*surface, 10));
+    QVERIFY(middleGrey(*surface) >= rampGrey(19));
+    shown.reset();
+    player.pause();
+}
+
+MORVANE_TEST_MAIN(TestVideoSurface)
+#include "test_video_surface.moc"
