@@ -4,6 +4,8 @@
 #include "core/folder_order.h"
 #include "core/image_pipeline.h"
 #include "core/photo_decoder.h"
+#include "core/storyboard_cache.h"
+#include "media/frame_workers.h"
 #include "platform/settings.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/drag_state.h"
@@ -17,12 +19,16 @@ AppServices::AppServices()
       m_pipeline(std::make_unique<ImagePipeline>()),
       m_pipelineBefore(ImagePipeline::install(m_pipeline.get())),
       m_folders(std::make_unique<FolderLoader>()),
-      m_currentRows(std::make_unique<CurrentRowMarks>()), m_drags(std::make_unique<DragState>()) {}
+      m_currentRows(std::make_unique<CurrentRowMarks>()), m_drags(std::make_unique<DragState>()),
+      m_frameWorkers(std::make_unique<FrameWorkers>()),
+      m_storyboards(std::make_unique<StoryboardCache>()) {}
 
 // The loader's listings read the folders' own order from the settings, the pipeline's decodes
 // take their share of the budget, and a folder order may still be being saved: each stops
 // before what it uses goes.
 AppServices::~AppServices() {
+    m_storyboards.reset();
+    m_frameWorkers.reset();
     m_drags.reset();
     m_currentRows.reset();
     m_folders.reset();
@@ -36,5 +42,5 @@ AppServices::~AppServices() {
 }
 
 WindowServices AppServices::forWindow() {
-    return {*m_pipeline, *m_folders, *m_currentRows, *m_drags};
+    return {*m_pipeline, *m_folders, *m_currentRows, *m_drags, *m_frameWorkers, *m_storyboards};
 }

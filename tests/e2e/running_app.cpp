@@ -59,6 +59,14 @@ bool menuShown(qint64 pid) {
     });
 }
 
+QString focusShownWindow(qint64 pid) {
+    const QString window = shownWindows(pid).value(0);
+    if (window.isEmpty())
+        return {};
+    xdotool({"windowfocus", "--sync", window});
+    return run("xdotool", {"getwindowfocus"}) == window ? window : QString();
+}
+
 QString launch(QProcess& app, const QString& path, const QProcessEnvironment& environment) {
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);

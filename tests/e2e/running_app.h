@@ -23,5 +23,9 @@ bool menuShown(qint64 pid);
 // (it is among the recent ones). Gives the window's id; empty when that never happened.
 QString launch(QProcess& app, const QString& path,
                const QProcessEnvironment& environment = onTheXServer());
+// The process's shown window, given the focus; empty until it has it. The first video shown
+// makes the window's native window anew (the picture needs another kind of surface), and without
+// a window manager the focus does not follow.
+QString focusShownWindow(qint64 pid);
 
 } // namespace e2e

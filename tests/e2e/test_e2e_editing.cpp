@@ -20,10 +20,10 @@ void TestE2EEditing::returnOnAVideoStoresItsProject() {
     // The editor opens on any video shown, whether its player can play it or not.
     fixtures::writeFile(video, "not played here");
     QProcess app;
-    const QString window = e2e::launch(app, dir.filePath(QStringLiteral("trip")));
-    QVERIFY(!window.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", window}),
-                              QString("trip — 1 / 1"), e2e::effectTimeoutMs);
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        e2e::run("xdotool", {"getwindowname", e2e::focusShownWindow(app.processId())}),
+        QString("trip — 1 / 1"), e2e::effectTimeoutMs);
 
     e2e::xdotool({"key", "Return"});
     const QString url = QUrl::fromLocalFile(video).toString(QUrl::FullyEncoded);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/image_pipeline.h"
+#include "core/storyboard_cache.h"
+#include "media/frame_workers.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
@@ -15,8 +17,12 @@ struct WindowServicesFixture {
     FolderLoader folders;
     CurrentRowMarks currentRows;
     DragState drags;
+    FrameWorkers frameWorkers;
+    StoryboardCache storyboards;
 
-    WindowServices services() { return {ImagePipeline::current(), folders, currentRows, drags}; }
+    WindowServices services() {
+        return {ImagePipeline::current(), folders, currentRows, drags, frameWorkers, storyboards};
+    }
 };
 
 } // namespace testing

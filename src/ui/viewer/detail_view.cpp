@@ -8,10 +8,10 @@
 #include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
 #include "ui/common/viewer_background.h"
-#include "ui/viewer/empty_state.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/status_hud.h"
 
@@ -152,6 +152,7 @@ DetailView::State DetailView::read(const GalleryModel& model) {
     state.canGoBack = !model.browsing().backHistory().isEmpty();
     state.canGoUp = model.browsing().parentFolder().has_value();
     state.filmstripVisible = model.view().filmstripVisible();
+    state.hasVideo = model.editing().video() != nullptr;
     state.hudInset = insetFor(model);
     state.toast = model.view().toast();
     state.background = viewerBackground::color(viewerBackground::stored(), QApplication::palette());
@@ -198,10 +199,14 @@ void DetailView::updateEmptyFolder(const State& next) {
 
 void DetailView::updateSingle(const State& next) {
     const bool single = next.page == QLatin1String("photo");
-    if (!single) {
-        // Leaving the item discards the canvas and its gesture state.
+    const bool stage = single && next.hasVideo && m_makeStage;
+    showStage(stage);
+    if (!single || stage) {
+        // Leaving the photo discards the canvas and its gesture state.
         delete m_canvas;
         m_canvas = nullptr;
+        if (stage)
+            m_filmstripBlock->setVisible(next.filmstripVisible);
         return;
     }
     if (!m_canvas) {
@@ -210,6 +215,15 @@ void DetailView::updateSingle(const State& next) {
     }
     m_canvas->setBackground(next.background);
     m_filmstripBlock->setVisible(next.filmstripVisible);
+}
+
+void DetailView::showStage(bool shown) {
+    if (shown && !m_stage) {
+        m_stage = m_makeStage(m_single);
+        static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_stage, 1);
+    }
+    if (m_stage)
+        m_stage->setVisible(shown);
 }
 
 void DetailView::updateHud(const State& next) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Coalescer;
@@ -16,9 +17,9 @@ class QStackedWidget;
 class StatusHud;
 
 // The viewer pane: what the model's state asks for (the progress of a scan, one of two empty
-// states, the grid, or the current item with the filmstrip under it: a photo, or a video's
-// thumbnail under a play mark), with the current status message over its bottom. It keeps no
-// state of its own; its buttons call the model.
+// states, the grid, or the current item with the filmstrip under it: a photo, or the stage of the
+// open video), with the current status message over its bottom. It keeps no state of its own;
+// its buttons call the model.
 class DetailView : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
         bool canGoBack = false;
         bool canGoUp = false;
         bool filmstripVisible = false;
+        // The model holds an open video, which the stage shows in place of the photo canvas.
+        bool hasVideo = false;
         int hudInset = 24;
         std::optional<Toast> toast;
         QColor background;
@@ -37,7 +40,14 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    // Makes the stage of the open video in the parent; the window gives it, since the stage is
+    // built of the editor's views. The stage is made when the first video shows and then kept,
+    // following the model's open video by itself. Without one a video shows as its thumbnail.
+    using StageMaker = std::function<QWidget*(QWidget* parent)>;
+
     DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* parent = nullptr);
+
+    void setStageMaker(StageMaker maker) { m_makeStage = std::move(maker); }
 
     const State& state() const { return m_state; }
     QWidget* currentPage() const;
@@ -45,6 +55,8 @@ public:
     EmptyState* welcomeState() const { return m_welcome; }
     // Present while a single photo is shown.
     PhotoCanvas* canvas() const { return m_canvas; }
+    // Present once a video has been shown with a stage maker.
+    QWidget* stage() const { return m_stage; }
     // Where the grid view goes; the grid's own widget is placed in it.
     QWidget* gridSlot() const { return m_grid; }
     // Where the filmstrip goes, under the current item.
@@ -64,6 +76,7 @@ private:
     void showPage(const State& next);
     void updateEmptyFolder(const State& next);
     void updateSingle(const State& next);
+    void showStage(bool shown);
     void updateHud(const State& next);
     void placeHud();
 
@@ -79,6 +92,8 @@ private:
     QWidget* m_filmstripBlock;
     QWidget* m_filmstrip;
     PhotoCanvas* m_canvas = nullptr;
+    StageMaker m_makeStage;
+    QWidget* m_stage = nullptr;
     StatusHud* m_hud = nullptr;
     State m_state;
 };

@@ -3,7 +3,9 @@
 class CurrentRowMarks;
 class DragState;
 class FolderLoader;
+class FrameWorkers;
 class ImagePipeline;
+class StoryboardCache;
 
 // The services the application owns that the window hands on to its panes. Each is made once,
 // by the application's delegate or by a test, and outlives the window.
@@ -12,4 +14,7 @@ struct WindowServices {
     FolderLoader& folders;
     CurrentRowMarks& currentRows;
     DragState& drags;
+    // The pictures of the open video: who grabs them, and the storyboards of the last videos.
+    FrameWorkers& frameWorkers;
+    StoryboardCache& storyboards;
 };

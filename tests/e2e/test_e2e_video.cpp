@@ -1,0 +1,123 @@
+#include "accessible_app.h"
+#include "platform/digest.h"
+#include "running_app.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// A video watched in the real application under an X server, with keys a person presses and the
+// picture read off the screen: the clip's brightness tells its time, so the screen shows whether
+// it plays, stopped, or skipped. Watching changes nothing on disk.
+namespace {
+
+using e2e::effectTimeoutMs;
+
+// Twelve seconds whose brightness rises with the time: luma 16 + 15 × the second.
+constexpr double lumaPerSecond = 15;
+
+bool makeClip(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            "color=black:s=320x180:r=30:d=12,geq=lum='16+15*T':cb=128:cr=128",
+                            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// The mean grey of a small square of the screen, 0 to 255.
+double greyAt(QPoint centre) {
+    const QString crop = QStringLiteral("16x16+%1+%2").arg(centre.x() - 8).arg(centre.y() - 8);
+    const QString mean = e2e::run("sh", {"-c", QStringLiteral("import -window root -crop %1 "
+                                                              "png:- | convert - -format "
+                                                              "'%[fx:mean]' info:")
+                                                   .arg(crop)});
+    return mean.toDouble() * 255;
+}
+
+// The clip's second shown at the point.
+double secondShown(QPoint centre) {
+    return greyAt(centre) * 219 / 255 / lumaPerSecond;
+}
+
+} // namespace
+
+class TestE2EVideo : public QObject {
+    Q_OBJECT
+private slots:
+    void watchAVideoWithTheKeys();
+};
+
+void TestE2EVideo::watchAVideoWithTheKeys() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
+    fixtures::writeFile(clip, "");
+    QVERIFY(makeClip(clip));
+    fixtures::writeImage(dir.filePath(QStringLiteral("trip/b.jpg")), 64, 48, Qt::red);
+    const Result<QString> before = digest(clip);
+    QVERIFY(before.ok());
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+
+    // The canvas carries the file's name. The picture is read off to the side of its middle,
+    // where the play flash and the skip badge show.
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", {}})).has_value(),
+                             e2e::launchTimeoutMs);
+    const QRect area = accessible.extents(*canvas);
+    const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
+    QTRY_VERIFY_WITH_TIMEOUT(secondShown(middle) < 0.5, effectTimeoutMs);
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::focusShownWindow(app.processId())).isEmpty(),
+                             effectTimeoutMs);
+
+    // Space plays: the picture moves on; Space again stops it.
+    e2e::xdotool({"key", "space"});
+    QTRY_VERIFY_WITH_TIMEOUT(secondShown(middle) > 1, effectTimeoutMs);
+    e2e::xdotool({"key", "space"});
+    QTest::qWait(300);
+    const double stopped = secondShown(middle);
+    QTest::qWait(700);
+    QVERIFY2(std::abs(secondShown(middle) - stopped) < 0.3, "the paused picture holds");
+
+    // Alt+Right skips by the arrow length, 10 s unless set otherwise.
+    e2e::xdotool({"key", "alt+Right"});
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(secondShown(middle) - (stopped + 10)) < 0.6, effectTimeoutMs);
+
+    // M mutes: the bar's button says so.
+    QVERIFY(accessible.find({"Mute", "push button"}));
+    e2e::xdotool({"key", "m"});
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Unmute", "push button"}).has_value(),
+                             effectTimeoutMs);
+
+    // Full screen: the controls float over the picture, without the filmstrip's switch.
+    QVERIFY(accessible.find({{}, "push button"}));
+    QVERIFY(accessible.find({"Hide Filmstrip", {}}) || accessible.find({"Show Filmstrip", {}}));
+    e2e::xdotool({"key", "F11"});
+    QTRY_VERIFY_WITH_TIMEOUT(!accessible.find({"Hide Filmstrip", {}}) &&
+                                 !accessible.find({"Show Filmstrip", {}}),
+                             effectTimeoutMs);
+    const auto unmute = accessible.find({"Unmute", "push button"});
+    QVERIFY(unmute);
+    QVERIFY(accessible.extents(*canvas).contains(accessible.extents(*unmute)));
+    e2e::xdotool({"key", "F11"});
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Hide Filmstrip", {}}) ||
+                                 accessible.find({"Show Filmstrip", {}}),
+                             effectTimeoutMs);
+
+    // Right twice quickly goes on to the next item.
+    e2e::xdotool({"key", "--delay", "80", "Right", "Right"});
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", window}).contains("2 / 2"),
+                             effectTimeoutMs);
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+    const Result<QString> after = digest(clip);
+    QVERIFY(after.ok());
+    QCOMPARE(*after, *before);
+}
+
+MORVANE_TEST_MAIN(TestE2EVideo)
+#include "test_e2e_video.moc"

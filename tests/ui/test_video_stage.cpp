@@ -1,0 +1,248 @@
+// The video stage on a real model whose video plays on a fake player: the docked bar a turn after
+// the picture, the idle rule on the manual clock (the pointer hides while playing, the floating
+// controls slide out in full screen, not while paused or while the pointer is on them), the
+// floating controls' frame, and a torn-down video taking its bars with it at once.
+#include "core/storyboard_cache.h"
+#include "media/frame_workers.h"
+#include "model/browse_fixtures.h"
+#include "model/video_editing.h"
+#include "model/view_state.h"
+#include "support/manual_clock.h"
+#include "support/test_home.h"
+#include "ui/common/pointer_hider.h"
+#include "ui/editor/icon_button.h"
+#include "ui/editor/video_canvas.h"
+#include "ui/editor/video_stage.h"
+#include "ui/editor/video_timeline.h"
+#include "video/audio_warmer.h"
+#include "video/fake_player.h"
+#include "video/video_controller.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A folder of a video and a photo shown by a real model, the video played by a controller on a
+// fake player, on a stage in a window; time stands still.
+struct Staged {
+    testing::ManualClock clock;
+    QTemporaryDir dir;
+    QStringList items = browse::makeItems(dir.path(), {"a.mp4", "b.jpg"});
+    std::shared_ptr<AudioWarmer> warmer = std::make_shared<AudioWarmer>();
+    FakePlayer* player = nullptr;
+    GalleryModel model;
+    FrameWorkers workers{1};
+    StoryboardCache storyboards;
+    VideoStage stage{model, workers, storyboards};
+
+    Staged() {
+        model.editing().setVideoMaker(
+            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
+                auto fake = std::make_unique<FakePlayer>();
+                player = fake.get();
+                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
+            });
+        model.browsing().setFolder(dir.path());
+        model.browsing().setImages(items);
+        model.browsing().show(items[0]);
+        stage.resize(1200, 700);
+        stage.show();
+        settle();
+        player->load(60);
+        settle();
+    }
+
+    VideoController& video() { return *qobject_cast<VideoController*>(model.editing().video()); }
+    void settle() { QCoreApplication::processEvents(); }
+    void move(QWidget* over) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(over, &event);
+    }
+    void play() {
+        video().play();
+        settle();
+    }
+    void fullScreen(bool on) {
+        model.view().setFullScreen(on);
+        settle();
+    }
+    // The slide of the floating controls runs to its end.
+    void slideEnds() {
+        QTRY_VERIFY(stage.floatingBar() &&
+                    (stage.controlsVisible()
+                         ? stage.floatingBar()->parentWidget()->y() < stage.height()
+                         : stage.floatingBar()->parentWidget()->y() >= stage.height()));
+    }
+};
+
+} // namespace
+
+class TestVideoStage : public QObject {
+    Q_OBJECT
+private slots:
+    void floatingFrame_data();
+    void floatingFrame();
+    void buildsTheDockedBarATurnLater();
+    void hidesThePointerWhilePlaying();
+    void slidesTheFloatingControlsOutInFullScreen();
+    void keepsWhatThePointerRestsOn();
+    void aTornDownVideoTakesItsBars();
+};
+
+void TestVideoStage::floatingFrame_data() {
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QRect>("area");
+    // Never wider than 980, centred, 32 from the sides and 28 above the bottom.
+    QTest::newRow("wide screen") << QSize(2560, 1440) << QRect(790, 1362, 980, 50)
+                                 << QRect(758, 1362, 1044, 78);
+    QTest::newRow("just wide enough")
+        << QSize(1044, 700) << QRect(32, 622, 980, 50) << QRect(0, 622, 1044, 78);
+    QTest::newRow("narrow") << QSize(800, 600) << QRect(32, 522, 736, 50) << QRect(0, 522, 800, 78);
+    QTest::newRow("narrower than its margins")
+        << QSize(40, 100) << QRect(20, 22, 0, 50) << QRect(-12, 22, 64, 78);
+}
+
+void TestVideoStage::floatingFrame() {
+    QFETCH(QSize, stage);
+    QFETCH(QRect, panel);
+    QFETCH(QRect, area);
+    const VideoStage::FloatingFrame frame = VideoStage::floatingFrame(stage, 50);
+    QCOMPARE(frame.panel, panel);
+    QCOMPARE(frame.area, area);
+}
+
+void TestVideoStage::buildsTheDockedBarATurnLater() {
+    testing::ManualClock clock;
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.mp4"});
+    GalleryModel model;
+    auto warmer = std::make_shared<AudioWarmer>();
+    model.editing().setVideoMaker(
+        [&](const QString& url, float speed, const std::optional<EditState>& edit) {
+            return std::make_shared<VideoController>(url, std::make_unique<FakePlayer>(), warmer,
+                                                     speed, edit);
+        });
+    model.browsing().setFolder(dir.path());
+    model.browsing().setImages(items);
+    model.browsing().show(items[0]);
+    FrameWorkers workers(1);
+    StoryboardCache storyboards;
+    VideoStage stage(model, workers, storyboards);
+    QVERIFY(stage.video());
+    QVERIFY(!stage.dockedBar());
+    QVERIFY(stage.dockedPlace()->sizeHint().height() >= VideoStage::placeholderHeight);
+    QTRY_VERIFY(stage.dockedBar());
+    QVERIFY(stage.dockedBar()->filmstripButton());
+}
+
+void TestVideoStage::hidesThePointerWhilePlaying() {
+    Staged s;
+    QVERIFY(s.stage.dockedBar());
+    // Paused, resting pointers stay.
+    s.move(&s.stage.canvas());
+    s.clock.advance(4s);
+    QVERIFY(!PointerHider::isHidden(&s.stage));
+
+    // Playing is a wake of its own: 3 s later the pointer hides, the docked bar stays.
+    s.play();
+    s.clock.advance(2900ms);
+    QVERIFY(!PointerHider::isHidden(&s.stage));
+    s.clock.advance(200ms);
+    QVERIFY(PointerHider::isHidden(&s.stage));
+    QVERIFY(s.stage.dockedPlace()->isVisible());
+    QVERIFY(s.stage.controlsVisible());
+
+    // A movement over the bar restarts the count.
+    s.move(s.stage.dockedBar()->playButton());
+    s.clock.advance(2s);
+    s.move(s.stage.dockedBar());
+    s.clock.advance(2s);
+    QVERIFY(!PointerHider::isHidden(&s.stage));
+    s.clock.advance(1s);
+    QVERIFY(PointerHider::isHidden(&s.stage));
+}
+
+void TestVideoStage::slidesTheFloatingControlsOutInFullScreen() {
+    Staged s;
+    s.play();
+    s.fullScreen(true);
+    QVERIFY(!s.stage.dockedPlace()->isVisible());
+    QVERIFY(s.stage.floatingBar()->isVisible());
+    QVERIFY(!s.stage.floatingBar()->filmstripButton());
+    QVERIFY(s.stage.floatingBar()->width() <= VideoStage::floatingMaxWidth + 80);
+
+    s.clock.advance(3s);
+    QVERIFY(!s.stage.controlsVisible());
+    QVERIFY(PointerHider::isHidden(&s.stage));
+    s.slideEnds();
+
+    // A movement brings them back; pausing then keeps them.
+    s.move(&s.stage.canvas());
+    QVERIFY(s.stage.controlsVisible());
+    s.slideEnds();
+    s.video().pause();
+    s.settle();
+    s.clock.advance(5s);
+    QVERIFY(s.stage.controlsVisible());
+
+    // Leaving full screen docks the bar again.
+    s.fullScreen(false);
+    QVERIFY(s.stage.dockedPlace()->isVisible());
+    QVERIFY(!s.stage.floatingBar()->isVisible());
+}
+
+void TestVideoStage::keepsWhatThePointerRestsOn() {
+    Staged s;
+    s.play();
+    s.fullScreen(true);
+    QWidget* area = s.stage.floatingBar()->parentWidget();
+    QEnterEvent enter(QPointF(2, 2), area->mapToGlobal(QPointF(2, 2)),
+                      area->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(area, &enter);
+    QVERIFY(s.stage.hoveringControls());
+    s.clock.advance(4s);
+    QVERIFY(s.stage.controlsVisible());
+    QVERIFY(!PointerHider::isHidden(&s.stage));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(area, &leave);
+    s.move(&s.stage.canvas());
+    s.clock.advance(3s);
+    QVERIFY(!s.stage.controlsVisible());
+
+    // A stage taken off the screen before its timer ends hides nothing.
+    s.move(&s.stage.canvas());
+    s.stage.hide();
+    s.clock.advance(4s);
+    QVERIFY(s.stage.controlsVisible());
+}
+
+void TestVideoStage::aTornDownVideoTakesItsBars() {
+    Staged s;
+    QPointer<VideoTimeline> docked = s.stage.dockedBar();
+    QPointer<VideoTimeline> floating = s.stage.floatingBar();
+    QVERIFY(docked && floating);
+    // Showing the photo drops the video at once: its bars go before anything else runs.
+    s.model.browsing().show(s.items[1]);
+    QVERIFY(!docked);
+    QVERIFY(!floating);
+    QVERIFY(!s.stage.video());
+    QVERIFY(!s.stage.canvas().video());
+
+    // The next video gets bars of its own.
+    s.model.browsing().show(s.items[0]);
+    s.settle();
+    QCOMPARE(s.stage.video(), &s.video());
+    QTRY_VERIFY(s.stage.dockedBar());
+}
+
+MORVANE_TEST_MAIN(TestVideoStage)
+#include "test_video_stage.moc"
