@@ -66,7 +66,30 @@ Cores& cores() {
     return *all;
 }
 
+// The picture widgets of each core, and whether one has attached its picture: main thread only.
+struct Pictures {
+    int wanted = 0;
+    bool attached = false;
+};
+
+Pictures& pictures(MpvClient::Sound sound) {
+    static Pictures kinds[2];
+    return kinds[static_cast<size_t>(sound)];
+}
+
 } // namespace
+
+void MpvClient::wantPicture(Sound sound, bool wanted) {
+    pictures(sound).wanted += wanted ? 1 : -1;
+}
+
+void MpvClient::setPictureAttached(Sound sound, bool attached) {
+    pictures(sound).attached = attached;
+}
+
+bool MpvClient::loadsWaitForPicture(Sound sound) {
+    return pictures(sound).wanted > 0 && !pictures(sound).attached;
+}
 
 std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
     Cores& all = cores();

@@ -23,6 +23,13 @@ public:
     MpvClient(const MpvClient&) = delete;
     MpvClient& operator=(const MpvClient&) = delete;
 
+    // A picture widget that exists and is about to draw the core's picture: a file loaded before
+    // its picture is attached may never show one, so loads wait for it (MpvPlayer::pictureWait at
+    // most, for a widget that is never shown). Main thread only.
+    static void wantPicture(Sound sound, bool wanted);
+    static void setPictureAttached(Sound sound, bool attached);
+    static bool loadsWaitForPicture(Sound sound);
+
     mpv_handle* get() const { return m_client; }
     // Names the core, the same for every client of it.
     const void* core() const { return m_core; }

@@ -37,7 +37,8 @@ std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, 
     mpv_render_context_set_update_callback(
         picture->m_context, [](void* data) { (*static_cast<Update*>(data))(); },
         picture->m_update.get());
-    // Changing the output takes effect at once, for the file playing too.
+    // Changing the output takes effect at once, also for a file playing; one still loading can
+    // miss it, which is why loads wait for the picture (MpvClient::loadsWaitForPicture).
     setOutput(picture->m_client->get(), "libmpv");
     return picture;
 }

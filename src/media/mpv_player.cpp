@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <mpv/client.h>
 
@@ -173,7 +174,17 @@ void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
     mpv_observe_property(mpv, rateObserved, "speed", MPV_FORMAT_DOUBLE);
     // The core keeps what the player before left set; this file starts from this player's state.
     applyState();
-    load(path);
+    loadOnceDrawn(path, 0);
+}
+
+// A picture widget that is about to draw the core gets to attach first, for a while.
+void MpvPlayer::loadOnceDrawn(const QString& path, int waited) {
+    constexpr int step = 10;
+    if (waited >= pictureWait || !MpvClient::loadsWaitForPicture(m_sound)) {
+        load(path);
+        return;
+    }
+    QTimer::singleShot(step, this, [this, path, waited] { loadOnceDrawn(path, waited + step); });
 }
 
 // References to other files are forbidden for the file alone: set for the whole core, the option

@@ -28,6 +28,9 @@ class MpvPlayer final : public Player {
 public:
     using Sound = MpvClient::Sound;
 
+    // How long a load waits at most for a picture widget to attach, in milliseconds.
+    static constexpr int pictureWait = 2000;
+
     explicit MpvPlayer(Sound sound = Sound::system, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
@@ -59,6 +62,7 @@ private:
     void opened(std::shared_ptr<MpvClient> handle, const QString& path);
     bool ownsCore() const;
     bool isCurrent() const { return m_entry && m_startedEntry == *m_entry; }
+    void loadOnceDrawn(const QString& path, int waited);
     void load(const QString& path);
     void loadSource(const QByteArray& source, const QByteArray& options);
     void applyState();

@@ -370,7 +370,8 @@ QStringList helpMenuSection(Launched& app) {
         menuSection = menuSection || (heading && keys->text() == "Menu Commands");
     }
     help.sheet()->accept();
-    QTest::qWaitFor([&] { return !help.sheet(); });
+    if (!QTest::qWaitFor([&] { return !help.sheet(); }))
+        qWarning("The help sheet stayed open");
     return section;
 }
 

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A video watched in the real application under an X server, with keys a person presses and the
 // picture read off the screen: the clip's brightness tells its time, so the screen shows whether
 // it plays, stopped, or skipped. Watching changes nothing on disk.
@@ -33,6 +35,12 @@ double greyAt(QPoint centre) {
                                                               "'%[fx:mean]' info:")
                                                    .arg(crop)});
     return mean.toDouble() * 255;
+}
+
+// Whether the condition comes to hold within the effect timeout, counted on the clock: a look at
+// the screen takes a while.
+bool soon(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, effectTimeoutMs);
 }
 
 // The clip's second shown at the point.
@@ -68,47 +76,53 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
                              e2e::launchTimeoutMs);
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
-    QTRY_VERIFY_WITH_TIMEOUT(secondShown(middle) < 0.5, effectTimeoutMs);
+    QVERIFY(soon([&] { return secondShown(middle) < 0.5; }));
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::focusShownWindow(app.processId())).isEmpty(),
-                             effectTimeoutMs);
+    // Menu keys reach only the focused window: each press makes sure it has the focus.
+    const auto press = [&](const QStringList& keys) {
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::focusShownWindow(app.processId())).isEmpty(),
+                                 effectTimeoutMs);
+        e2e::xdotool(QStringList{"key"} + keys);
+    };
 
     // Space plays: the picture moves on; Space again stops it.
-    e2e::xdotool({"key", "space"});
-    QTRY_VERIFY_WITH_TIMEOUT(secondShown(middle) > 1, effectTimeoutMs);
-    e2e::xdotool({"key", "space"});
+    press({"space"});
+    QVERIFY(soon([&] { return secondShown(middle) > 1; }));
+    press({"space"});
     QTest::qWait(300);
     const double stopped = secondShown(middle);
     QTest::qWait(700);
     QVERIFY2(std::abs(secondShown(middle) - stopped) < 0.3, "the paused picture holds");
 
-    // Alt+Right skips by the arrow length, 10 s unless set otherwise.
-    e2e::xdotool({"key", "alt+Right"});
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(secondShown(middle) - (stopped + 10)) < 0.6, effectTimeoutMs);
+    // Right, in a video that has played, skips by the arrow length: 10 s unless set otherwise
+    // (the clip ends 12 s in, which a skip from a little past 2 s meets).
+    press({"Right"});
+    QVERIFY(soon([&] { return secondShown(middle) > stopped + 8.5; }));
 
     // M mutes: the bar's button says so.
     QVERIFY(accessible.find({"Mute", "push button"}));
-    e2e::xdotool({"key", "m"});
+    press({"m"});
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Unmute", "push button"}).has_value(),
                              effectTimeoutMs);
 
     // Full screen: the controls float over the picture, without the filmstrip's switch.
     QVERIFY(accessible.find({{}, "push button"}));
     QVERIFY(accessible.find({"Hide Filmstrip", {}}) || accessible.find({"Show Filmstrip", {}}));
-    e2e::xdotool({"key", "F11"});
+    press({"F11"});
     QTRY_VERIFY_WITH_TIMEOUT(!accessible.find({"Hide Filmstrip", {}}) &&
                                  !accessible.find({"Show Filmstrip", {}}),
                              effectTimeoutMs);
     const auto unmute = accessible.find({"Unmute", "push button"});
     QVERIFY(unmute);
     QVERIFY(accessible.extents(*canvas).contains(accessible.extents(*unmute)));
-    e2e::xdotool({"key", "F11"});
+    press({"F11"});
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Hide Filmstrip", {}}) ||
                                  accessible.find({"Show Filmstrip", {}}),
                              effectTimeoutMs);
 
     // Right twice quickly goes on to the next item.
-    e2e::xdotool({"key", "--delay", "80", "Right", "Right"});
+    QTest::qWait(1000);
+    press({"--delay", "80", "Right", "Right"});
     QTRY_VERIFY_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", window}).contains("2 / 2"),
                              effectTimeoutMs);
 

@@ -11,6 +11,15 @@
 VideoSurface::VideoSurface(MpvClient::Sound sound, QWidget* parent)
     : QOpenGLWidget(parent), m_sound(sound), m_background(Qt::black) {
     setAccessibleName(tr("Video"));
+    MpvClient::wantPicture(m_sound, true);
+}
+
+// A widget that can't draw stops holding loads up.
+void VideoSurface::stopWanting() {
+    if (!m_wanting)
+        return;
+    m_wanting = false;
+    MpvClient::wantPicture(m_sound, false);
 }
 
 // The base class destroys the context after this part of the widget is gone.
@@ -18,6 +27,7 @@ VideoSurface::~VideoSurface() {
     if (context())
         disconnect(context(), nullptr, this, nullptr);
     release();
+    stopWanting();
 }
 
 void VideoSurface::setBackground(const QColor& colour) {
@@ -60,6 +70,8 @@ void VideoSurface::initializeGL() {
 }
 
 void VideoSurface::attach() {
+    if (!m_client)
+        stopWanting();
     if (m_picture || !m_client || !context())
         return;
     makeCurrent();
@@ -70,8 +82,12 @@ void VideoSurface::attach() {
     if (m_picture)
         m_picture->setBackground(m_background);
     doneCurrent();
-    if (m_picture)
+    if (!m_picture) {
+        stopWanting();
+    } else {
+        MpvClient::setPictureAttached(m_sound, true);
         emit pictureAttached();
+    }
     update();
 }
 
@@ -79,6 +95,7 @@ void VideoSurface::release() {
     if (!m_picture)
         return;
     m_framesBefore += m_picture->framesDrawn();
+    MpvClient::setPictureAttached(m_sound, false);
     // The context may be going away; mpv's objects in it must go first, with it current.
     makeCurrent();
     m_picture.reset();

@@ -43,11 +43,13 @@ protected:
 private:
     void attach();
     void release();
+    void stopWanting();
 
     MpvClient::Sound m_sound;
     QColor m_background;
     std::shared_ptr<MpvClient> m_client;
     std::unique_ptr<MpvPicture> m_picture;
     bool m_asked = false;
+    bool m_wanting = true;
     int m_framesBefore = 0;
 };
