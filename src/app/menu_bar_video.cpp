@@ -11,29 +11,7 @@
 
 namespace {
 
-// An empty name is a separator. Without a video the menu keeps its place and shape: the same
-// titles, disabled, Playback Speed a plain item and no Faster or Slower.
-const QStringList placeholders{"play",
-                               "",
-                               "skipBack",
-                               "skipForward",
-                               "playbackSpeed",
-                               "",
-                               "editVideo",
-                               "splitAtPlayhead",
-                               "",
-                               "moveSegmentToStart",
-                               "moveSegmentToEnd",
-                               "saveSegmentAsClip",
-                               "saveSegmentToFolder",
-                               "",
-                               "detachAudio",
-                               "",
-                               "revertToOriginal",
-                               "exportEditedVideo",
-                               "",
-                               "mute"};
-
+// The menu with a video, in order; an empty name is a separator.
 const QStringList withVideo{"play",
                             "",
                             "skipBack",
@@ -56,6 +34,17 @@ const QStringList withVideo{"play",
                             "exportEditedVideo",
                             "",
                             "mute"};
+
+// Without a video the menu keeps its place and shape: the same titles, disabled, Playback Speed a
+// plain item and no Faster or Slower.
+QStringList placeholderNames() {
+    QStringList names = withVideo;
+    names.removeAll(QStringLiteral("faster"));
+    names.removeAll(QStringLiteral("slower"));
+    return names;
+}
+
+const QStringList placeholders = placeholderNames();
 
 } // namespace
 
