@@ -72,6 +72,7 @@ void AppDelegate::install(VideoLayer layer) {
     m_model->editing().setVideoMaker(std::move(layer.openVideo));
     m_model->editing().setPreviewMaker(std::move(layer.preview));
     m_model->setMediaWork(std::move(layer.media));
+    m_model->editing().setMediaReader(std::move(layer.reader));
     m_monitors->setVideoKeys(std::move(layer.keys));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/clip_record.h"
 #include "model/edit_state.h"
+#include "model/media_reader.h"
 #include "model/music_preview.h"
 #include "model/open_video.h"
 #include "model/timeline_zoom_request.h"
@@ -46,6 +47,8 @@ public:
 
     void setVideoMaker(VideoMaker maker) { m_makeVideo = std::move(maker); }
     void setPreviewMaker(PreviewMaker maker) { m_makePreview = std::move(maker); }
+    // How files are read before they join the timeline; without one, nothing can be inserted.
+    void setMediaReader(std::shared_ptr<MediaReader> reader) { m_reader = std::move(reader); }
 
     // --- The open video.
 
@@ -175,6 +178,7 @@ private:
     GalleryModel& m_model;
     VideoMaker m_makeVideo;
     PreviewMaker m_makePreview;
+    std::shared_ptr<MediaReader> m_reader;
     std::unique_ptr<MusicPreview> m_preview;
     std::shared_ptr<OpenVideo> m_video;
     QHash<QString, EditState> m_sequences;

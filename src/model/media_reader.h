@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the editor reads of files before it puts them on the timeline: a file's length and sound,
+// and the short movie a photo becomes. The video layer provides it. Each call returns at once;
+// the reading runs off the main thread and its answer comes on the main thread, unless context
+// is gone by then.
+class MediaReader {
+public:
+    struct Facts {
+        // Seconds; positive and finite.
+        double duration = 0;
+        bool hasSound = false;
+    };
+    using FactsDone = std::function<void(std::optional<Facts>)>;
+    using MovieDone = std::function<void(Result<QString>)>;
+
+    virtual ~MediaReader() = default;
+
+    // The file's length and whether it has a sound stream; none when it can't be read as media
+    // or its length is not a positive finite number.
+    virtual void readFacts(const QString& file, QPointer<QObject> context, FactsDone done) = 0;
+    // The path of the photo's still movie: the photo upright for three seconds, made once per
+    // version of the photo and kept in the cache folder.
+    virtual void stillMovie(const QString& photo, QPointer<QObject> context, MovieDone done) = 0;
+};
