@@ -156,8 +156,9 @@ void EventMonitors::perform(KeyAction action) {
         return model.editing().selectSegment(std::nullopt);
     case KeyAction::deselectAudio:
         return model.editing().selectAudio(std::nullopt);
-    case KeyAction::togglePlay:
     case KeyAction::cut:
+        return model.editing().cut();
+    case KeyAction::togglePlay:
         return performVideo(action);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/text_commands.h"
 #include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "ui/commands/commands.h"
 
 // The Edit commands decide when chosen, from the model then: a text field being typed in takes
@@ -29,21 +30,31 @@ void MenuBar::redo() {
 
 // Without a selected segment, or while typing, cutting and copying are the focused widget's.
 void MenuBar::cut() {
-    TextCommands::sendToFocus(Text::cut);
+    if (!m_model.editing().selectedSegment() || TextCommands::focusedTextField())
+        return TextCommands::sendToFocus(Text::cut);
+    m_model.editing().cutSegment();
 }
 
 void MenuBar::copy() {
-    TextCommands::sendToFocus(Text::copy);
+    if (!m_model.editing().selectedSegment() || TextCommands::focusedTextField())
+        return TextCommands::sendToFocus(Text::copy);
+    m_model.editing().copySegment();
 }
 
 void MenuBar::paste() {
-    TextCommands::sendToFocus(Text::paste);
+    if (!m_model.editing().canPasteSegment() || TextCommands::focusedTextField())
+        return TextCommands::sendToFocus(Text::paste);
+    m_model.editing().pasteSegment();
 }
 
-// Deleting segments and sound clips comes with the video editor.
+// A selected sound clip goes before a selected segment.
 void MenuBar::deleteItem() {
     if (TextCommands::focusedTextField())
-        TextCommands::sendToFocus(Text::deleteBackward);
+        return TextCommands::sendToFocus(Text::deleteBackward);
+    const OpenVideo* video = m_model.editing().video();
+    if (video && video->selectedAudio())
+        return m_model.editing().deleteAudio();
+    m_model.editing().deleteSegment();
 }
 
 void MenuBar::selectAll() {

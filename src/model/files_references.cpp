@@ -9,14 +9,18 @@
 
 namespace {
 
-// Every video edit entry is made anew, changed or not; other entries stay as they are.
+// The entries that name a video by its location: its edits, its clips and its written edits.
+// Each is made anew, changed or not; other entries stay as they are.
 QList<Change> remapped(QList<Change> stack, const QString& from, const QString& to) {
     for (Change& entry : stack) {
-        auto* sequence = std::get_if<Change::Sequence>(&entry.kind);
-        if (!sequence)
+        if (auto* sequence = std::get_if<Change::Sequence>(&entry.kind)) {
+            sequence->before = sequence->before.withFileMoved(from, to);
+            sequence->after = sequence->after.withFileMoved(from, to);
+        } else if (auto* render = std::get_if<Change::Render>(&entry.kind)) {
+            render->state = render->state.withFileMoved(from, to);
+        } else if (!std::holds_alternative<Change::Clips>(entry.kind)) {
             continue;
-        sequence->before = sequence->before.withFileMoved(from, to);
-        sequence->after = sequence->after.withFileMoved(from, to);
+        }
         if (entry.source == from)
             entry.source = to;
         entry.id = QUuid::createUuid();

@@ -89,6 +89,8 @@ void VideoEditing::applyEdit(const EditState& state, const QString& url) {
 }
 
 void VideoEditing::remapSequences(const QString& from, const QString& to) {
+    if (m_copiedSegment && m_copiedSegment->url == from)
+        m_copiedSegment->url = to;
     for (EditState& state : m_sequences)
         state = state.withFileMoved(from, to);
     if (const auto kept = m_sequences.constFind(from); kept != m_sequences.cend()) {

@@ -80,8 +80,8 @@ public:
     bool canCut() const;
     // Changes the open video's edit by the transform as one step called name. Refused silently
     // while the edit can't be changed; with a beep when the transform gives nothing, or an edit
-    // that plays the same as now or plays nothing.
-    void editState(const QString& name,
+    // that plays the same as now or plays nothing. True when the step was recorded.
+    bool editState(const QString& name,
                    const std::function<std::optional<EditState>(const EditState&)>& transform);
     // The same for the segments alone; afterwards the segment select is selected, also when the
     // edit was refused.
@@ -98,6 +98,48 @@ public:
     bool canPasteSegment() const { return m_copiedSegment && canEditSequence(); }
     // Back to the whole file as one piece, its sound as it was: one step.
     void revertEdits();
+
+    // --- Segment operations. An id of none means the selected segment.
+
+    // The C key: splits the selected audio clip at the playhead, else the segment under it.
+    void cut();
+    // Splits the segment under the playhead; beeps within 0.1 s of its ends.
+    void splitAtPlayhead();
+    void deleteSegment(const std::optional<QUuid>& id = std::nullopt);
+    void duplicateSegment(const std::optional<QUuid>& id = std::nullopt);
+    // Moves the segment, or a copy of it, to index among the others.
+    void moveSegment(const QUuid& id, int index, bool copy);
+    void placeSegment(const std::optional<QUuid>& id, bool atStart, bool copy);
+    // Sets the segment's source range, kept within its file; false when refused as too short.
+    bool trimSegment(const QUuid& id, const TimeRange& range);
+    void copySegment();
+    void cutSegment();
+    // Puts a copy of the copied segment at the playhead.
+    void pasteSegment();
+
+    // --- Audio lane operations. An id of none means the selected audio clip.
+
+    // Splits the selected audio clip at the playhead; false when no clip is selected.
+    bool splitSelectedAudio();
+    // Adds the sound of an audio or video file at the time (none: the playhead) once it is read.
+    void addAudio(const QString& url, std::optional<double> at = std::nullopt);
+    void moveAudio(const QUuid& id, double start);
+    void setAudioVolume(const QUuid& id, float volume);
+    void setAudioFade(const QUuid& id, std::optional<double> fadeIn, std::optional<double> fadeOut);
+    // Takes the volume and fades of clip.
+    void setAudioEnvelope(const QUuid& id, const AudioClip& clip);
+    void deleteAudio(const std::optional<QUuid>& id = std::nullopt);
+    void toggleVideoSound();
+    void toggleAudioTrack();
+    // Moves the video's own sound onto the lane, one clip per segment.
+    void detachAudio();
+    void restoreVideoAudio();
+
+    // --- Inserting media.
+
+    // A video, or a photo as its still movie, into the timeline at the time (none: the end).
+    void insertMedia(const QString& url, std::optional<double> at = std::nullopt);
+    void insertVideo(const QString& url, std::optional<double> at, bool remember);
     // The video's edit goes: the open video plays the whole file again, and the history forgets
     // the video's edit steps.
     void forgetEdit(const QString& url);
@@ -169,6 +211,13 @@ private:
     };
 
     void setVideo(std::shared_ptr<OpenVideo> video);
+    // The segment copied: a piece of the open video names its file, so it pastes anywhere.
+    Segment portable(const Segment& segment) const;
+    // The segment with the id, or the selected one when id is none.
+    std::optional<QUuid> segmentOrSelected(const std::optional<QUuid>& id) const;
+    // A file read for the timeline, put in the open video's edit it was read for.
+    void insertRead(const QString& url, double at, const MediaReader::Facts& facts);
+    void addAudioRead(const QString& url, double at, const MediaReader::Facts& facts);
     // Removes the entries of both history stacks (or the undo stack alone) that match.
     void dropEntries(const std::function<bool(const Change&)>& matches, bool bothStacks = true);
     void dropCutStarts();

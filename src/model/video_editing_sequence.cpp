@@ -40,11 +40,11 @@ void VideoEditing::commitEdit(const EditState& after, const QString& name) {
 // Without the change queue: the edit lives in memory only, so it takes effect at once. The step
 // records the edit as the video plays it, so a piece too short to play never makes a step that
 // changes nothing.
-void VideoEditing::editState(
+bool VideoEditing::editState(
     const QString& name,
     const std::function<std::optional<EditState>(const EditState&)>& transform) {
     if (!canEditSequence())
-        return;
+        return false;
     const QString folder = *m_model.browsing().folder();
     const QString url = m_video->url();
     const EditState before = sequence(url).value_or(m_video->edit());
@@ -52,13 +52,13 @@ void VideoEditing::editState(
     const std::optional<EditState> after = made ? timeline::applicable(*made) : std::nullopt;
     if (!after || *after == before) {
         Beep::play();
-        return;
+        return false;
     }
     bool applied = false;
     withMotion(Motion::snappy(), [&] { applied = m_video->apply(*after, true); });
     if (!applied) {
         Beep::play();
-        return;
+        return false;
     }
     m_sequences.insert(url, *after);
     m_model.changes().setRedoStack({});
@@ -66,6 +66,7 @@ void VideoEditing::editState(
         m_model.changes().undoStack() +
         QList<Change>{Change{Change::Sequence{before, *after, name}, folder, url,
                              m_model.likes().selectionFolder()}});
+    return true;
 }
 
 void VideoEditing::editSequence(

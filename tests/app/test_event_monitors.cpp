@@ -257,10 +257,16 @@ void TestEventMonitors::videoKeysReadTheOpenVideo() {
     QCOMPARE(m_app->model().projects().projects().size(), 1);
     press(&m_app->window(), Qt::Key_Escape);
     QVERIFY(!m_app->model().editing().isEditingVideo());
+    // C splits the edit at the playhead, which opens the editor again.
+    m_app->model().browsing().setFolder(m_app->dir.path());
+    (void)open.apply(EditState::whole(10), true);
+    open.movePlayhead(4);
     press(&m_app->window(), Qt::Key_C);
+    QCOMPARE(open.edit().segments.size(), 2);
+    QVERIFY(m_app->model().editing().isEditingVideo());
     press(&m_app->window(), Qt::Key_Space);
     using KeyTable::KeyAction;
-    QCOMPARE(performed, (QList<int>{int(KeyAction::cut), int(KeyAction::togglePlay)}));
+    QCOMPARE(performed, QList<int>{int(KeyAction::togglePlay)});
 }
 
 MORVANE_TEST_MAIN(TestEventMonitors)

@@ -1,75 +1,12 @@
 // Edits of the open video as undoable steps, on the real controller and player over generated
 // clips: what is refused (with a beep or silently), what empties the redo stack, and undo and
 // redo of a video that is not the one shown.
-#include "media/mpv_player.h"
-#include "model/browsing.h"
+#include "edited_folder.h"
 #include "model/change_engine.h"
-#include "model/changes.h"
-#include "model/gallery_model.h"
 #include "model/likes.h"
-#include "model/video_editing.h"
-#include "platform/beep.h"
-#include "support/fixtures.h"
-#include "support/media_fixtures.h"
 #include "support/test_home.h"
-#include "video/audio_warmer.h"
-#include "video/video_controller.h"
 
-#include <QTemporaryDir>
-#include <QTest>
-
-namespace {
-
-constexpr int wait = 30000;
-
-struct BeepCounter {
-    int count = 0;
-    BeepCounter() {
-        Beep::setSound([this] { ++count; });
-    }
-    ~BeepCounter() { Beep::setSound({}); }
-};
-
-// Two clips and a photo in a folder opened in a model whose videos play on mpv without output;
-// the first clip is shown.
-struct Folder {
-    QTemporaryDir dir;
-    QString a = dir.filePath("a.mp4"), b = dir.filePath("b.mp4"), c = dir.filePath("c.jpg");
-    GalleryModel model;
-    BeepCounter beeps;
-
-    Folder() {
-        QFile::copy(fixtures::sharedMedia("counting.mp4"), a);
-        QFile::copy(fixtures::sharedMedia("counting-silent.mp4"), b);
-        fixtures::writeImage(c, 64, 48, Qt::gray);
-        auto warmer = std::make_shared<AudioWarmer>();
-        model.editing().setVideoMaker(
-            [warmer](const QString& url, float speed, const std::optional<EditState>& edit) {
-                return std::make_shared<VideoController>(
-                    url, std::make_unique<MpvPlayer>(MpvPlayer::Sound::none), warmer, speed, edit);
-            });
-        model.browsing().open(dir.path());
-    }
-    VideoEditing& editing() { return model.editing(); }
-    Changes& changes() { return model.changes(); }
-    VideoController* video() { return qobject_cast<VideoController*>(editing().video()); }
-    [[nodiscard]] bool loaded() {
-        return QTest::qWaitFor([this] { return editing().canEditSequence(); }, wait);
-    }
-    [[nodiscard]] bool show(const QString& item) {
-        model.browsing().show(item);
-        return item == c || loaded();
-    }
-    // The clip cut in two at one second.
-    EditState split() {
-        const EditState now = video()->edit();
-        EditState made = now;
-        made.segments = {Segment{std::nullopt, {0, 1}}, Segment{std::nullopt, {1, 2}}};
-        return made;
-    }
-};
-
-} // namespace
+using namespace editedfolder;
 
 class TestSequenceSteps : public QObject {
     Q_OBJECT

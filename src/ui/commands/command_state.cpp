@@ -27,6 +27,7 @@ void readVideo(CommandState& state, const VideoEditing& editing) {
     state.playbackSpeed = editing.playbackSpeed();
     state.canCut = editing.canCut();
     state.canEditSequence = editing.canEditSequence();
+    state.canPasteSegment = editing.canPasteSegment();
     if (!video)
         return;
     state.video = video;
@@ -40,6 +41,8 @@ void readVideo(CommandState& state, const VideoEditing& editing) {
     }
     const std::optional<Segment> segment = editing.selectedSegment();
     state.hasSelectedSegment = segment.has_value();
+    state.hasSelectedAudio = video->selectedAudio().has_value();
+    state.segmentCount = int(video->edit().segments.size());
     state.ownSegmentSelected = segment && !segment->url;
 }
 

@@ -78,6 +78,9 @@ struct CommandState {
     bool canEditSequence = false;
     float playbackSpeed = 1;
     bool hasSelectedSegment = false;
+    bool hasSelectedAudio = false;
+    int segmentCount = 0;
+    bool canPasteSegment = false;
     // The selected segment is a piece of the open video itself, not of a file brought in.
     bool ownSegmentSelected = false;
 

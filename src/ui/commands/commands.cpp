@@ -126,14 +126,26 @@ void addEdit(QList<Command>& list) {
     list.append(redo);
     list.append(titled("cut", "Cut", {ctrl(Qt::Key_X)}));
     list.append(titled("copy", "Copy", {ctrl(Qt::Key_C)}));
-    list.append(titled("paste", "Paste", {ctrl(Qt::Key_V)}));
-    // Segments and sound clips are the video editor's, which enables these and gives Delete to
-    // Delete while one is selected.
+    Command paste = titled("paste", "Paste", {ctrl(Qt::Key_V)});
+    paste.titles.append(tr("Paste at Playhead"));
+    paste.titleIn = [titles = paste.titles](const State& state) {
+        return titles.at(state.canPasteSegment ? 1 : 0);
+    };
+    list.append(paste);
     Command duplicate = titled("duplicate", "Duplicate", {ctrl(Qt::Key_D)});
-    duplicate.enabled = [](const State&) { return false; };
+    duplicate.enabled = [](const State& state) {
+        return state.hasSelectedSegment && state.canEditSequence;
+    };
+    duplicate.run = [](GalleryModel& model) { model.editing().duplicateSegment(); };
     list.append(duplicate);
-    Command remove = titled("delete", "Delete");
-    remove.enabled = [](const State&) { return false; };
+    // Delete takes the key only while a segment or a sound clip is selected.
+    Command remove = titled("delete", "Delete", {QKeySequence(Qt::Key_Backspace)});
+    remove.keysIn = [keys = remove.keys](const State& state) {
+        return state.hasSelectedSegment || state.hasSelectedAudio ? keys : QList<QKeySequence>{};
+    };
+    remove.enabled = [](const State& state) {
+        return state.hasSelectedAudio || (state.hasSelectedSegment && state.segmentCount >= 2);
+    };
     list.append(remove);
     Command selectAll = titled("selectAll", "Select All", {ctrl(Qt::Key_A)});
     selectAll.run = [](GalleryModel& model) { model.browsing().selectAll(); };
@@ -388,7 +400,7 @@ void addVideoEditing(QList<Command>& list) {
     list.append(forVideo(edit));
     Command split = titled("splitAtPlayhead", "Split at Playhead", {Qt::Key_C});
     split.enabled = &State::canCut;
-    split.planned = true;
+    split.run = [](GalleryModel& model) { model.editing().splitAtPlayhead(); };
     list.append(forVideo(split));
     // Pieces of other files move but are not saved as clips of this video.
     const std::pair<const char*, const char*> moves[] = {
@@ -398,7 +410,9 @@ void addVideoEditing(QList<Command>& list) {
     for (const auto& [name, title] : moves) {
         Command move = titled(name, title);
         move.enabled = &State::hasSelectedSegment;
-        move.planned = true;
+        move.run = [atStart = name == moves[0].first](GalleryModel& model) {
+            model.editing().placeSegment(std::nullopt, atStart, false);
+        };
         list.append(forVideo(move));
     }
     Command clip = titled("saveSegmentAsClip", "Save Segment as Clip");
@@ -414,7 +428,14 @@ void addVideoEditing(QList<Command>& list) {
     detach.titles.append(tr("Restore Original Audio"));
     detach.titleIn = either(detach.titles, &State::videoAudioMuted);
     detach.enabled = &State::canEditSequence;
-    detach.planned = true;
+    // Decided when chosen: the menu may have been built before the sound changed.
+    detach.run = [](GalleryModel& model) {
+        const OpenVideo* video = model.editing().video();
+        if (video && video->edit().videoAudioMuted)
+            model.editing().restoreVideoAudio();
+        else
+            model.editing().detachAudio();
+    };
     list.append(forVideo(detach));
     Command revert = titled("revertToOriginal", "Revert to Original");
     revert.enabled = &State::isEdited;
