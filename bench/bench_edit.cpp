@@ -99,10 +99,8 @@ int main(int argc, char** argv) {
     };
     std::vector<double> done, undone;
     for (int i = 0; i < operations; ++i) {
-        const int kind = random.bounded(int(std::size(kinds)));
-        done.push_back(elapsedMs(kinds[kind]));
-        if (done.back() > 10)
-            std::printf("slow %d at %d: %.1f\n", kind, i, done.back());
+        const auto& operation = kinds[random.bounded(int(std::size(kinds)))];
+        done.push_back(elapsedMs(operation));
         settle();
     }
     const qsizetype steps = model.changes().undoStack().size();
