@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-// The application's one encoder: it reads streams of local media files through the safe opener,
-// runs them through an FFmpeg filter graph and writes what comes out with H.264 (libx264) and
-// AAC, or as plain PCM where speed matters more than size. Soundtracks, turned copies of pieces,
-// still movies and exported edits are all jobs for it. Blocks while it works: on a worker only.
+// The application's encoder of media files: it reads streams of local media files through the
+// safe opener, runs them through an FFmpeg filter graph and writes what comes out with H.264
+// (libx264) and AAC, or as plain PCM where speed matters more than size. Soundtracks, turned
+// copies of pieces and exported edits are all jobs for it; a still movie, made from a picture in
+// memory, has its own (still_encoder.h). Blocks while it works: on a worker only.
 namespace encoder {
 
 // One stream read into the graph, named [in0], [in1], … in the order of the job's inputs. Only
