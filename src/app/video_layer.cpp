@@ -5,6 +5,7 @@
 #include "model/gallery_model.h"
 #include "video/audio_warmer.h"
 #include "video/edit_playback.h"
+#include "video/ffmpeg_media_reader.h"
 #include "video/mpv_music_preview.h"
 #include "video/video_controller.h"
 
@@ -23,6 +24,7 @@ VideoLayer VideoLayer::available() {
         return video;
     };
     layer.preview = [] { return std::make_unique<MpvMusicPreview>(); };
+    layer.reader = std::make_shared<FfmpegMediaReader>();
     layer.keys = [](GalleryModel& model, KeyTable::KeyAction action) {
         auto* video = qobject_cast<VideoController*>(model.editing().video());
         if (video && action == KeyTable::KeyAction::togglePlay)
