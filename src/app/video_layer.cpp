@@ -4,6 +4,7 @@
 #include "media/mpv_player.h"
 #include "model/gallery_model.h"
 #include "video/audio_warmer.h"
+#include "video/clip_exporter.h"
 #include "video/edit_playback.h"
 #include "video/ffmpeg_media_reader.h"
 #include "video/mpv_music_preview.h"
@@ -25,6 +26,7 @@ VideoLayer VideoLayer::available() {
     };
     layer.preview = [] { return std::make_unique<MpvMusicPreview>(); };
     layer.reader = std::make_shared<FfmpegMediaReader>();
+    layer.media = std::make_shared<ClipExporter::Work>();
     layer.keys = [](GalleryModel& model, KeyTable::KeyAction action) {
         auto* video = qobject_cast<VideoController*>(model.editing().video());
         if (video && action == KeyTable::KeyAction::togglePlay)

@@ -48,6 +48,7 @@ SelectionStore::TrashOperation SelectionStore::defaultTrash() {
 }
 
 const QString SelectionStore::copyPrefix = QStringLiteral(".morvane-copy-");
+const QString SelectionStore::exportPrefix = QStringLiteral(".morvane-export-");
 
 QString SelectionStore::defaultFolderName() {
     return QStringLiteral("Beğenilenler");

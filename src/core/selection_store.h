@@ -48,6 +48,8 @@ public:
     static const QString clipsFileName;
     // How the hidden names of copies in the making begin (see Temporaries).
     static const QString copyPrefix;
+    // How the hidden names of clips and videos being written begin.
+    static const QString exportPrefix;
     // Any entry, a dangling symbolic link included, occupies a name.
     static bool occupied(const QString& path);
     static std::optional<Fingerprint> fingerprint(const QString& path) {

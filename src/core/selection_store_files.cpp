@@ -98,9 +98,9 @@ void removeLeftoversOnce(const QString& destination) {
             return;
     }
     const bool listed = Temporaries::removeLeftovers(
-        destination,
-        {SelectionStore::copyPrefix, fileops::temporaryPrefix(SelectionStore::likesFileName),
-         fileops::temporaryPrefix(SelectionStore::clipsFileName)});
+        destination, {SelectionStore::copyPrefix, SelectionStore::exportPrefix,
+                      fileops::temporaryPrefix(SelectionStore::likesFileName),
+                      fileops::temporaryPrefix(SelectionStore::clipsFileName)});
     if (listed) {
         const QMutexLocker lock(&mutex);
         cleaned.insert(destination);

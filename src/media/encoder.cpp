@@ -208,7 +208,8 @@ private:
 
     Status openOutput() {
         const QByteArray target = QFile::encodeName(m_job.target);
-        if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, target.constData()) < 0)
+        const char* muxer = m_job.container.isEmpty() ? nullptr : m_job.container.constData();
+        if (avformat_alloc_output_context2(&m_output, nullptr, muxer, target.constData()) < 0)
             return failure(QStringLiteral("no container for “%1”").arg(m_job.target));
         if (m_job.video) {
             if (Status opened = openVideoEncoder(); !opened)
@@ -249,8 +250,8 @@ private:
         encoder->height = av_buffersink_get_h(m_video.buffer);
         encoder->sample_aspect_ratio = {1, 1};
         encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        encoder->time_base = {1, m_job.video->framesPerSecond};
-        encoder->framerate = {m_job.video->framesPerSecond, 1};
+        encoder->time_base = {m_job.video->rateDivisor, m_job.video->framesPerSecond};
+        encoder->framerate = {m_job.video->framesPerSecond, m_job.video->rateDivisor};
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(encoder->priv_data, "crf", m_job.video->quality, 0);
         return openEncoder(m_video, codec);

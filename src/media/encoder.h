@@ -36,7 +36,9 @@ struct AudioOutput {
 };
 
 struct VideoOutput {
+    // The frame rate: framesPerSecond frames every rateDivisor seconds, as 30000 in 1001.
     int framesPerSecond = 30;
+    int rateDivisor = 1;
     // libx264's constant quality; lower is better.
     int quality = 18;
 };
@@ -48,8 +50,9 @@ struct Job {
     QString graph;
     std::optional<AudioOutput> audio;
     std::optional<VideoOutput> video;
-    // The container follows the extension.
     QString target;
+    // FFmpeg's name of the muxer; when empty the container follows the target's extension.
+    QByteArray container;
 };
 
 // Writes the job's target; on failure or when cancelled says why, and what it wrote may remain

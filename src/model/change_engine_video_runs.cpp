@@ -4,9 +4,11 @@
 #include "model/change_engine.h"
 
 #include "core/haptics.h"
+#include "core/preference.h"
 #include "core/selection_store.h"
 #include "core/time_text.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -41,8 +43,9 @@ QCoro::Task<Result<QList<ClipRecord>>> ChangeEngine::cutClips(std::shared_ptr<Se
             failure = target.error();
             break;
         }
-        auto cutting = mediaWork([video, range, target = *target](MediaWork& media) {
-            return media.cutClip(video, range, target);
+        const bool precise = Settings::current().boolean(Preference::preciseClips).value_or(false);
+        auto cutting = mediaWork([video, range, target = *target, precise](MediaWork& media) {
+            return media.cutClip(video, range, target, precise);
         });
         const Status cut = co_await cutting;
         if (!cut) {

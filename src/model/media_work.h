@@ -17,8 +17,11 @@ public:
 
     // The time label a clip's file name carries. Main thread.
     virtual QString label(const TimeRange& range) const = 0;
-    // Writes the part of the video within range to target. On the media worker.
-    virtual Status cutClip(const QString& video, const TimeRange& range, const QString& target) = 0;
+    // Writes the part of the video within range to target: quickly, from the keyframe at or before
+    // the start, unless precise, when it is encoded again from the start's frame. On the media
+    // worker.
+    virtual Status cutClip(const QString& video, const TimeRange& range, const QString& target,
+                           bool precise) = 0;
     // Writes the video's edit to target. On the media worker.
     virtual Status render(const QString& video, const EditState& edit, const QString& target) = 0;
 };

@@ -1,10 +1,10 @@
 #include "video/edit_playback.h"
 
 #include "media/encoder.h"
-#include "media/media_file.h"
 #include "model/composition_plan.h"
 #include "platform/file_ops.h"
 #include "platform/temporaries.h"
+#include "video/composition_probe.h"
 #include "video/soundtrack.h"
 
 #include <QCoreApplication>
@@ -17,50 +17,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <cmath>
 #include <mutex>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-}
 
 namespace {
 
 const QString temporaryPrefix = QStringLiteral(".morvane-soundtrack-");
-
-// Clockwise quarter turns that put the stored picture upright.
-int rotationOf(const AVStream* stream) {
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix)
-        return 0;
-    const double degrees = -av_display_rotation_get(matrix);
-    if (std::isnan(degrees))
-        return 0;
-    const int quarter = int(std::lround(degrees / 90)) * 90;
-    return ((quarter % 360) + 360) % 360;
-}
-
-MediaFacts factsOf(const MediaFile& file) {
-    MediaFacts facts;
-    AVFormatContext* format = file.format();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVStream* stream = format->streams[i];
-        const AVCodecParameters* codec = stream->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
-            facts.hasAudio = true;
-        if (codec->codec_type != AVMEDIA_TYPE_VIDEO || facts.hasVideo ||
-            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        facts.hasVideo = true;
-        const AVRational aspect = codec->sample_aspect_ratio;
-        const double widen = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
-        facts.size = QSizeF(codec->width * widen, codec->height);
-        facts.rotation = rotationOf(stream);
-    }
-    return facts;
-}
 
 // What a part of a soundtrack is made from: its graph, and each input's stretch, path, size and
 // modification time.
@@ -145,14 +106,10 @@ Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, co
 
 Result<PlayerEdit> render(const QString& video, const EditState& edit, const QString& folder,
                           QThreadPool& pool, const std::function<bool()>& cancelled) {
-    QHash<QString, MediaFacts> facts;
-    for (const QString& file : CompositionPlan::files(video, edit)) {
-        Result<MediaFile> opened = MediaFile::open(file);
-        if (!opened)
-            return opened.error();
-        facts.insert(file, factsOf(*opened));
-    }
-    const CompositionPlan plan = CompositionPlan::of(video, edit, facts);
+    const Result<CompositionPlan> probed = composition::probe(video, edit);
+    if (!probed)
+        return probed.error();
+    const CompositionPlan& plan = *probed;
     Result<QList<PlayerEdit::Piece>> sound = soundtrackParts(plan, folder, pool, cancelled);
     if (!sound)
         return sound.error();

@@ -3,6 +3,7 @@
 // serial, and commands refused meanwhile say why.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "core/preference.h"
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
@@ -11,6 +12,7 @@
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
+#include "platform/settings.h"
 #include "support/test_home.h"
 
 #include <QCoroTask>
@@ -33,8 +35,9 @@ public:
     QString label(const TimeRange& range) const override {
         return QString("%1-%2").arg(range.start).arg(range.end);
     }
-    Status cutClip(const QString&, const TimeRange& range, const QString& target) override {
-        return write(target, "clip " + label(range).toUtf8());
+    Status cutClip(const QString&, const TimeRange& range, const QString& target,
+                   bool precise) override {
+        return write(target, (precise ? "precise clip " : "clip ") + label(range).toUtf8());
     }
     Status render(const QString&, const EditState&, const QString& target) override {
         return write(target, "edited");
@@ -193,9 +196,12 @@ void TestMediaWork::clipsAreCutAndTakenBack() {
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), QStringList());
     QVERIFY(!fileops::exists(opened.liked + "/v (1-2).mp4"));
+    // The setting of the moment decides how a clip is cut.
+    Settings::current().setValue(Preference::preciseClips, true);
     model.changes().redo();
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), made);
+    QCOMPARE(fixtures::readFile(opened.liked + "/v (3-5).mp4"), QByteArray("precise clip 3-5"));
     QCOMPARE(media->started(), 4);
 }
 

@@ -1,0 +1,190 @@
+// How fast clips and edited videos are written, beside the ffmpeg program doing the same on the
+// same file: a quick (copied) cut of 60 s, a precise (encoded) cut of 10 s, and an edit of five
+// pieces with a music clip, on a generated 1080p H.264/AAC file of about `sizeMiB` (first
+// argument; 1024 by default). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). Prints the
+// peak resident memory of this process during each write and of each ffmpeg run. Everything is
+// written in a temporary folder that is removed at the end.
+#include "platform/allocator.h"
+#include "support/test_home.h"
+#include "video/clip_exporter.h"
+#include "video/export_jobs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr double mebibyte = 1024.0 * 1024.0;
+constexpr int videoMegabits = 40;
+
+struct Run {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// The program with its arguments as a child, its time and its own peak memory.
+Run spawned(const QStringList& arguments) {
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        qFatal("Can't run %s", argv[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s failed", argv[0]);
+    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0};
+}
+
+Run ffmpeg(const QStringList& arguments, const QString& output) {
+    QFile::remove(output);
+    return spawned(QStringList{"ffmpeg", "-v", "error", "-y"} + arguments + QStringList{output});
+}
+
+// The peak of this process while f runs: the kernel's high-water mark is reset first.
+template <class F> Run ours(F&& f) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    QElapsedTimer timer;
+    timer.start();
+    const Status done = f();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!done)
+        qFatal("%s", qPrintable(done.error().message()));
+    QFile status(QStringLiteral("/proc/self/status"));
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return {seconds, peak};
+}
+
+void print(const char* what, const Run& mine, const Run& theirs) {
+    std::printf("  %-34s ours %7.2f s (%6.0f MiB peak)   ffmpeg %7.2f s (%6.0f MiB peak)   "
+                "ratio %.2f (goal ≤ 1.0)\n",
+                what, mine.seconds, mine.peakMiB, theirs.seconds, theirs.peakMiB,
+                mine.seconds / theirs.seconds);
+}
+
+QString number(double value) {
+    return QString::number(value, 'f', 3);
+}
+
+const QStringList encodeSettings{"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                                 "-c:a", "aac",     "-b:a",    "192k",     "-ar",  "48000"};
+
+void quickCut(const QString& video, const QString& folder) {
+    const TimeRange range{61, 121};
+    const QString target = folder + "/quick.mp4";
+    // Both read the file once first, so neither pays for the disk alone.
+    ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()), "-c", "copy"},
+           folder + "/warm.mp4");
+    const Run theirs = ffmpeg(
+        {"-ss", number(range.start), "-i", video, "-t", number(range.duration()), "-c", "copy"},
+        folder + "/ffmpeg-quick.mp4");
+    const Run mine = ours([&] { return ClipExporter::cut(video, range, target, false); });
+    print("quick cut of 60 s", mine, theirs);
+}
+
+void preciseCut(const QString& video, const QString& folder) {
+    const TimeRange range{61, 71};
+    const Run theirs = ffmpeg(
+        QStringList{"-ss", number(range.start), "-i", video, "-t", number(range.duration())} +
+            encodeSettings,
+        folder + "/ffmpeg-precise.mp4");
+    const Run mine =
+        ours([&] { return ClipExporter::cut(video, range, folder + "/precise.mp4", true); });
+    print("precise cut of 10 s", mine, theirs);
+}
+
+// Five pieces of 6 s out of order and a 20 s music clip with fades, at 0.7.
+void edit(const QString& video, const QString& music, const QString& folder) {
+    const QList<TimeRange> pieces{{100, 106}, {10, 16}, {150, 156}, {40, 46}, {70, 76}};
+    EditState state;
+    for (const TimeRange& piece : pieces)
+        state.segments.append(Segment{std::nullopt, piece});
+    state.audio.append(AudioClip{music, {0, 20}, 5, 0.7f, 2, 3});
+    QStringList arguments;
+    QString graph;
+    for (int i = 0; i < pieces.size(); ++i) {
+        arguments +=
+            {"-ss", number(pieces[i].start), "-t", number(pieces[i].duration()), "-i", video};
+        graph += QString("[%1:v]fps=%2,trim=duration=%3,setpts=PTS-STARTPTS[v%1];"
+                         "[%1:a]atrim=duration=%3,asetpts=PTS-STARTPTS[a%1];")
+                     .arg(i)
+                     .arg(exportjobs::renderRate)
+                     .arg(number(pieces[i].duration()));
+    }
+    arguments += {"-i", music};
+    for (int i = 0; i < pieces.size(); ++i)
+        graph += QString("[v%1][a%1]").arg(i);
+    graph += QString("concat=n=%1:v=1:a=1[v][own];"
+                     "[%1:a]atrim=duration=20,volume=0.7,afade=t=in:d=2,"
+                     "afade=t=out:st=17:d=3,adelay=delays=5000:all=1[m];"
+                     "[own][m]amix=inputs=2:normalize=0:duration=first[a]")
+                 .arg(pieces.size());
+    arguments +=
+        QStringList{"-filter_complex", graph, "-map", "[v]", "-map", "[a]"} + encodeSettings;
+    const Run theirs = ffmpeg(arguments, folder + "/ffmpeg-edit.mp4");
+    const Run mine = ours([&] { return ClipExporter::render(video, state, folder + "/edit.mp4"); });
+    print("edit of 5 pieces and music", mine, theirs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
+    testing::TestHome home;
+    QCoreApplication app(argc, argv);
+    const int sizeMiB = argc > 1 ? std::max(64, atoi(argv[1])) : 1024;
+    // A constant rate filled with padding, so that the size is what was asked.
+    const int seconds = int(sizeMiB * mebibyte * 8 / (videoMegabits * 1e6 + 192e3));
+    QTemporaryDir dir;
+    const QString video = dir.filePath("video.mp4"), music = dir.filePath("music.m4a");
+    const QString rate = QString::number(videoMegabits) + "M";
+    std::printf("Making a %d MiB 1080p H.264/AAC video of %d s…\n", sizeMiB, seconds);
+    ffmpeg({"-f",           "lavfi",
+            "-i",           QString("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds),
+            "-f",           "lavfi",
+            "-i",           QString("sine=f=300:d=%1").arg(seconds),
+            "-c:v",         "libx264",
+            "-preset",      "ultrafast",
+            "-g",           "60",
+            "-b:v",         rate,
+            "-minrate",     rate,
+            "-maxrate",     rate,
+            "-bufsize",     "8M",
+            "-x264-params", "nal-hrd=cbr",
+            "-pix_fmt",     "yuv420p",
+            "-c:a",         "aac"},
+           video);
+    ffmpeg({"-f", "lavfi", "-i", "sine=f=500:d=30", "-c:a", "aac"}, music);
+    std::printf("Writing clips and edits (file of %.0f MiB)\n",
+                double(QFile(video).size()) / mebibyte);
+    quickCut(video, dir.path());
+    preciseCut(video, dir.path());
+    edit(video, music, dir.path());
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/composition_plan.h"
+#include "platform/error.h"
+
+class MediaFile;
+
+// What an edit's files hold, read through the safe opener, and the plan made of it.
+namespace composition {
+
+// The picture's size and rotation and whether there is sound, of a file already open.
+MediaFacts factsOf(const MediaFile& file);
+
+// The plan of the edit over the video at video, every file it uses opened once; the first file
+// that fails to open is the error.
+Result<CompositionPlan> probe(const QString& video, const EditState& edit);
+
+} // namespace composition

@@ -1,0 +1,138 @@
+#include "video/export_jobs.h"
+
+#include "media/media_file.h"
+#include "video/clip_exporter_failure.h"
+#include "video/composition_probe.h"
+#include "video/soundtrack.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace exportjobs {
+namespace {
+
+QString number(double value) {
+    return QString::number(value, 'f', 6);
+}
+
+// The filters that turn a picture stored turned by that many clockwise degrees upright, each
+// followed by a comma.
+QString upright(int rotation) {
+    switch (rotation) {
+    case 90:
+        return QStringLiteral("transpose=clock,");
+    case 180:
+        return QStringLiteral("hflip,vflip,");
+    case 270:
+        return QStringLiteral("transpose=cclock,");
+    default:
+        return {};
+    }
+}
+
+// The stretch of an input from its own start time, upright.
+QString stretch(int input, const TimeRange& range, int rotation) {
+    return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=PTS-STARTPTS,%4")
+        .arg(input)
+        .arg(number(range.start), number(range.end), upright(rotation));
+}
+
+// A piece's picture at its place in the frame, exactly its length at the render rate: the
+// constant rate may add a frame past the end, which the second trim takes off again.
+QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
+    const QString timed = QStringLiteral("fps=%1,trim=duration=%2,setpts=PTS-STARTPTS")
+                              .arg(renderRate)
+                              .arg(number(piece.length()));
+    if (!piece.hasVideo)
+        return QStringLiteral("color=c=black:s=%1x%2:r=%3,setsar=1,%4")
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(renderRate)
+            .arg(timed);
+    const int x = qRound(piece.fit.x()), y = qRound(piece.fit.y());
+    const int width = std::clamp(qRound(piece.fit.width()), 2, frame.width() - x);
+    const int height = std::clamp(qRound(piece.fit.height()), 2, frame.height() - y);
+    return stretch(input, piece.source, piece.rotation) +
+           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,")
+               .arg(width)
+               .arg(height)
+               .arg(frame.width())
+               .arg(frame.height())
+               .arg(x)
+               .arg(y) +
+           timed;
+}
+
+Error noStreams() {
+    return Error::media(
+        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
+}
+
+} // namespace
+
+Result<encoder::Job> cut(const QString& video, const TimeRange& range) {
+    Result<MediaFile> opened = MediaFile::open(video);
+    if (!opened)
+        return opened.error();
+    const MediaFacts facts = composition::factsOf(*opened);
+    if (!facts.hasVideo && !facts.hasAudio)
+        return noStreams();
+    encoder::Job job;
+    QStringList chains;
+    if (facts.hasVideo) {
+        AVFormatContext* format = opened->format();
+        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = {renderRate, 1};
+        job.video = encoder::VideoOutput{rate.num, rate.den};
+        chains.append(stretch(0, range, facts.rotation) +
+                      QStringLiteral("fps=%1/%2,trim=duration=%3[vout]")
+                          .arg(rate.num)
+                          .arg(rate.den)
+                          .arg(number(range.duration())));
+        job.inputs.append({video, encoder::Input::Kind::video, range.start, range.duration()});
+    }
+    if (facts.hasAudio) {
+        chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[aout]")
+                          .arg(job.inputs.size())
+                          .arg(number(range.start), number(range.end)));
+        job.inputs.append({video, encoder::Input::Kind::audio, range.start, range.duration()});
+        job.audio = encoder::AudioOutput{};
+    }
+    job.graph = chains.join(';');
+    return job;
+}
+
+encoder::Job render(const CompositionPlan& plan) {
+    const TimeRange whole{0, plan.duration};
+    encoder::Job job;
+    QStringList chains;
+    if (!soundtrack::isSilent(plan, whole)) {
+        job = soundtrack::job(plan, whole);
+        job.audio = encoder::AudioOutput{encoder::AudioOutput::Codec::aac, soundtrack::sampleRate};
+        chains.append(job.graph);
+    }
+    const QSize frame = plan.encoderSize();
+    if (!frame.isEmpty()) {
+        QString labels;
+        for (qsizetype i = 0; i < plan.pieces.size(); ++i) {
+            const CompositionPiece& piece = plan.pieces[i];
+            const QString label = QStringLiteral("[v%1]").arg(i);
+            chains.append(piecePicture(piece, int(job.inputs.size()), frame) + label);
+            labels += label;
+            if (piece.hasVideo)
+                job.inputs.append(
+                    {piece.file, encoder::Input::Kind::video, piece.source.start, piece.length()});
+        }
+        chains.append(labels + QStringLiteral("concat=n=%1:v=1:a=0[vout]").arg(plan.pieces.size()));
+        job.video = encoder::VideoOutput{renderRate, 1};
+    }
+    job.graph = chains.join(';');
+    return job;
+}
+
+} // namespace exportjobs

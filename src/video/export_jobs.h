@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/time_range.h"
+#include "media/encoder.h"
+#include "model/composition_plan.h"
+#include "platform/error.h"
+
+// The encoder's jobs for written videos: a range of one video cut exactly, and an edit's plan
+// as one video. Each picture is turned upright in the graph, since what the encoder writes
+// carries no rotation. The caller sets the target and the container.
+namespace exportjobs {
+
+// The frame rate of every edited video.
+inline constexpr int renderRate = 30;
+
+// The range of the video, re-encoded from its first frame at or after the range's start, at the
+// video's own frame rate. Failure when the video can't be opened or holds neither picture nor
+// sound.
+Result<encoder::Job> cut(const QString& video, const TimeRange& range);
+
+// The plan's pieces one after another, each scaled into the plan's frame at renderRate, over its
+// soundtrack; without sound when nothing sounds, without picture when no piece has any.
+encoder::Job render(const CompositionPlan& plan);
+
+} // namespace exportjobs

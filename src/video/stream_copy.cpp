@@ -1,0 +1,396 @@
+#include "video/stream_copy.h"
+
+#include "media/media_file.h"
+#include "video/clip_exporter_failure.h"
+#include "video/containers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace streamcopy {
+namespace {
+
+// A keyframe's time this close after a part's start still counts as at the start.
+constexpr double startTolerance = 0.001;
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+Error unsupported() {
+    return Error::media(
+        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
+}
+
+Error failed(const QString& detail) {
+    return Error::media(
+        ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message());
+}
+
+double seconds(int64_t ticks, AVRational base) {
+    return double(ticks) * av_q2d(base);
+}
+
+int64_t ticks(double seconds, AVRational base) {
+    return std::llround(seconds / av_q2d(base));
+}
+
+// One stream copied: where it is read and where it goes.
+struct Track {
+    int input = -1;
+    AVStream* output = nullptr;
+    // The last decoding time written, in the input's time base.
+    std::optional<int64_t> lastDts;
+
+    explicit operator bool() const { return input >= 0; }
+};
+
+struct Keyframe {
+    int64_t pts = 0;
+    int64_t dts = 0;
+};
+
+class Copy {
+public:
+    Copy(const QString& video, bool withSound, const QString& path, const QString& extension)
+        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension) {}
+    ~Copy() {
+        if (m_output && m_output->pb)
+            avio_closep(&m_output->pb);
+        avformat_free_context(m_output);
+    }
+
+    Status run(const QList<TimeRange>& parts) {
+        Result<MediaFile> opened = MediaFile::open(m_video);
+        if (!opened)
+            return opened.error();
+        m_input.emplace(std::move(*opened));
+        if (Status made = openOutput(); !made)
+            return made;
+        double cursor = 0;
+        for (const TimeRange& part : parts) {
+            if (&part != &parts.first())
+                endSequence();
+            const Result<double> end = copyPart(part, cursor, &part == &parts.first());
+            if (!end)
+                return end.error();
+            cursor = *end;
+        }
+        if (Status flushed = writeHeldPicture(); !flushed)
+            return flushed;
+        if (av_write_trailer(m_output) < 0)
+            return Error::posix(EIO, m_path);
+        return success();
+    }
+
+private:
+    AVFormatContext* input() const { return m_input->format(); }
+    AVStream* inputStream(const Track& track) const { return input()->streams[track.input]; }
+
+    Status openOutput() {
+        m_picture.input = av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            m_picture.input = -1;
+        if (m_withSound)
+            m_sound.input = av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        m_picture.input = std::max(m_picture.input, -1);
+        m_sound.input = std::max(m_sound.input, -1);
+        QList<int> codecs;
+        for (const Track* track : tracks())
+            codecs.append(int(inputStream(*track)->codecpar->codec_id));
+        if (codecs.isEmpty())
+            return unsupported();
+        m_muxer = containers::muxerFor(m_extension, codecs);
+        if (m_muxer.isEmpty())
+            return unsupported();
+        const QByteArray path = QFile::encodeName(m_path);
+        if (avformat_alloc_output_context2(&m_output, nullptr, m_muxer.constData(),
+                                           path.constData()) < 0)
+            return unsupported();
+        for (Track* track : tracks()) {
+            if (Status added = addStream(*track); !added)
+                return added;
+        }
+        for (unsigned i = 0; i < input()->nb_streams; ++i) {
+            const bool copied = int(i) == m_picture.input || int(i) == m_sound.input;
+            input()->streams[i]->discard = copied ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        if (const int opened = avio_open(&m_output->pb, path.constData(), AVIO_FLAG_WRITE);
+            opened < 0)
+            return Error::posix(AVUNERROR(opened), m_path);
+        // The container turns down what its codec tags alone did not tell.
+        if (avformat_write_header(m_output, nullptr) < 0)
+            return unsupported();
+        return success();
+    }
+
+    QList<Track*> tracks() {
+        QList<Track*> all;
+        for (Track* track : {&m_picture, &m_sound}) {
+            if (*track)
+                all.append(track);
+        }
+        return all;
+    }
+
+    Status addStream(Track& track) {
+        const AVStream* from = inputStream(track);
+        track.output = avformat_new_stream(m_output, nullptr);
+        if (!track.output || avcodec_parameters_copy(track.output->codecpar, from->codecpar) < 0)
+            return failed({});
+        // The source's tag stays only where the container knows it for that codec.
+        const uint32_t tag = from->codecpar->codec_tag;
+        if (!m_output->oformat->codec_tag ||
+            av_codec_get_id(m_output->oformat->codec_tag, tag) != from->codecpar->codec_id)
+            track.output->codecpar->codec_tag = 0;
+        track.output->time_base = from->time_base;
+        track.output->disposition = from->disposition;
+        size_t size = 0;
+        if (const uint8_t* matrix =
+                av_stream_get_side_data(from, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
+            uint8_t* copied =
+                av_stream_new_side_data(track.output, AV_PKT_DATA_DISPLAYMATRIX, size);
+            if (copied)
+                std::memcpy(copied, matrix, size);
+        }
+        return success();
+    }
+
+    // The keyframe a picture starting at `start` must begin with: the last at or before it, or
+    // the first of the file when there is none before.
+    std::optional<Keyframe> keyframeFor(double start) {
+        const AVRational base = inputStream(m_picture)->time_base;
+        Packet packet(av_packet_alloc());
+        std::optional<Keyframe> found;
+        for (double back : {0.0, 1.0, 4.0, 15.0, 60.0, start}) {
+            const double at = std::max(0.0, start - back);
+            if (av_seek_frame(input(), m_picture.input, ticks(at, base), AVSEEK_FLAG_BACKWARD) < 0)
+                return std::nullopt;
+            found.reset();
+            while (!found && av_read_frame(input(), packet.get()) >= 0) {
+                if (packet->stream_index == m_picture.input && (packet->flags & AV_PKT_FLAG_KEY) &&
+                    packet->pts != AV_NOPTS_VALUE)
+                    found = Keyframe{packet->pts,
+                                     packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts};
+                av_packet_unref(packet.get());
+            }
+            if (found && seconds(found->pts, base) <= start + startTolerance)
+                return found;
+            if (at <= 0)
+                return found;
+        }
+        return found;
+    }
+
+    // Copies the part to the timeline from cursor on and answers where the next part starts.
+    Result<double> copyPart(const TimeRange& part, double cursor, bool first) {
+        std::optional<Keyframe> keyframe;
+        double begin = part.start;
+        if (m_picture) {
+            keyframe = keyframeFor(part.start);
+            if (!keyframe)
+                return failed(
+                    QCoreApplication::translate("ClipExporter", "The video has no picture there."));
+            const AVRational base = inputStream(m_picture)->time_base;
+            // Only the first part's lead-in can be hidden by the edit list.
+            if (!(first && containers::keepsEditList(m_muxer)))
+                begin = std::min(part.start, seconds(keyframe->pts, base));
+            // The decoding times must keep rising where parts meet.
+            const int64_t firstDts = keyframe->dts + ticks(cursor - begin, base);
+            if (m_picture.lastDts && firstDts <= *m_picture.lastDts)
+                cursor += seconds(*m_picture.lastDts - firstDts + 1, base);
+            const int64_t seekTo = keyframe->pts;
+            if (av_seek_frame(input(), m_picture.input, seekTo, AVSEEK_FLAG_BACKWARD) < 0)
+                return failed({});
+        } else if (av_seek_frame(input(), m_sound.input,
+                                 ticks(part.start, inputStream(m_sound)->time_base),
+                                 AVSEEK_FLAG_BACKWARD) < 0) {
+            return failed({});
+        }
+        if (Status copied = copyPackets(part, begin, cursor, keyframe); !copied)
+            return copied.error();
+        // Frames past the end that frames within the part needed still show: the next part
+        // follows them rather than overlap them.
+        return std::max(cursor + (part.end - begin), m_pictureEnd);
+    }
+
+    enum class Take { skip, write, hold, stop };
+
+    // What becomes of a picture packet of the part: packets before the keyframe and frames shown
+    // before it (they need the group before it, which is not here) are skipped; frames shown
+    // after the end are held, since a frame within the part decoded after them may need them;
+    // the first packet decoded at the end stops the picture.
+    static Take pictureTake(const AVPacket& packet, const TimeRange& part, AVRational base,
+                            const Keyframe& keyframe, bool& started) {
+        started = started || ((packet.flags & AV_PKT_FLAG_KEY) && packet.pts >= keyframe.pts);
+        const int64_t dts = packet.dts == AV_NOPTS_VALUE ? packet.pts : packet.dts;
+        if (dts != AV_NOPTS_VALUE && seconds(dts, base) >= part.end)
+            return Take::stop;
+        if (!started || packet.pts == AV_NOPTS_VALUE || packet.pts < keyframe.pts)
+            return Take::skip;
+        return seconds(packet.pts, base) >= part.end ? Take::hold : Take::write;
+    }
+
+    Status copyPackets(const TimeRange& part, double begin, double cursor,
+                       const std::optional<Keyframe>& keyframe) {
+        const double shift = cursor - begin;
+        bool picture = bool(m_picture), sound = bool(m_sound), started = !keyframe;
+        // Frames past the end that no frame within the part needed are left out.
+        std::vector<Packet> held;
+        Packet packet(av_packet_alloc());
+        while (picture || sound) {
+            const int read = av_read_frame(input(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            if (read < 0)
+                return failed(
+                    QCoreApplication::translate("ClipExporter", "The video can\u2019t be read."));
+            Status written = success();
+            if (packet->stream_index == m_picture.input && picture) {
+                const AVRational base = inputStream(m_picture)->time_base;
+                switch (pictureTake(*packet, part, base, *keyframe, started)) {
+                case Take::stop:
+                    picture = false;
+                    break;
+                case Take::hold:
+                    held.emplace_back(av_packet_clone(packet.get()));
+                    break;
+                case Take::write:
+                    for (Packet& before : held) {
+                        if (written)
+                            written = writePacket(m_picture, before.get(), shift);
+                    }
+                    held.clear();
+                    if (written)
+                        written = writePacket(m_picture, packet.get(), shift);
+                    break;
+                case Take::skip:
+                    break;
+                }
+            } else if (packet->stream_index == m_sound.input && sound &&
+                       packet->pts != AV_NOPTS_VALUE) {
+                const AVRational base = inputStream(m_sound)->time_base;
+                const double at = seconds(packet->pts, base);
+                sound = at < part.end;
+                if (sound && at + seconds(packet->duration, base) > begin)
+                    written = writePacket(m_sound, packet.get(), shift);
+            }
+            av_packet_unref(packet.get());
+            if (!written)
+                return written;
+        }
+        return success();
+    }
+
+    Status writePacket(Track& track, AVPacket* packet, double shift) {
+        const AVRational base = inputStream(track)->time_base;
+        const int64_t by = ticks(shift, base);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += by;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += by;
+        if (packet->dts != AV_NOPTS_VALUE) {
+            if (track.lastDts && packet->dts <= *track.lastDts)
+                return success();
+            track.lastDts = packet->dts;
+        }
+        if (&track == &m_picture && packet->pts != AV_NOPTS_VALUE)
+            m_pictureEnd = std::max(m_pictureEnd, seconds(packet->pts + packet->duration, base));
+        packet->stream_index = track.output->index;
+        packet->pos = -1;
+        av_packet_rescale_ts(packet, base, track.output->time_base);
+        if (&track != &m_picture)
+            return writeOut(packet);
+        // Each picture waits for the next, so that the last of a part can still end its sequence.
+        Status written = writeHeldPicture();
+        m_heldPicture.reset(av_packet_clone(packet));
+        return written;
+    }
+
+    Status writeHeldPicture() {
+        if (!m_heldPicture)
+            return success();
+        const Status written = writeOut(m_heldPicture.get());
+        m_heldPicture.reset();
+        return written;
+    }
+
+    Status writeOut(AVPacket* packet) {
+        if (av_interleaved_write_frame(m_output, packet) < 0)
+            return Error::posix(EIO, m_path);
+        return success();
+    }
+
+    // Ends the coded sequence after the last picture of a part, so that the next part's
+    // keyframe starts afresh: a decoder takes an H.264 or HEVC keyframe that is not an IDR
+    // picture as following on what came before, and then shows the parts' frames out of order.
+    void endSequence() {
+        if (!m_heldPicture)
+            return;
+        const AVCodecParameters* codec = inputStream(m_picture)->codecpar;
+        QByteArray unit;
+        if (codec->codec_id == AV_CODEC_ID_HEVC)
+            unit = QByteArray("\x48\x01", 2);
+        else if (codec->codec_id == AV_CODEC_ID_H264)
+            unit = QByteArray("\x0a", 1);
+        const int lengthSize = nalLengthSize(*codec);
+        if (unit.isEmpty() || lengthSize == 0)
+            return;
+        AVPacket* packet = m_heldPicture.get();
+        const int at = packet->size;
+        if (av_grow_packet(packet, lengthSize + int(unit.size())) < 0)
+            return;
+        for (int i = 0; i < lengthSize; ++i)
+            packet->data[at + i] = uint8_t(unit.size() >> (8 * (lengthSize - 1 - i)));
+        std::memcpy(packet->data + at + lengthSize, unit.constData(), size_t(unit.size()));
+    }
+
+    // The size of the length before each unit of a stream stored as in MPEG-4; 0 for a stream
+    // of start codes.
+    static int nalLengthSize(const AVCodecParameters& codec) {
+        const uint8_t* extra = codec.extradata;
+        if (codec.codec_id == AV_CODEC_ID_H264 && codec.extradata_size > 4 && extra[0] == 1)
+            return (extra[4] & 3) + 1;
+        if (codec.codec_id == AV_CODEC_ID_HEVC && codec.extradata_size > 21 && extra[0] == 1)
+            return (extra[21] & 3) + 1;
+        return 0;
+    }
+
+    const QString m_video;
+    const bool m_withSound;
+    const QString m_path;
+    const QString m_extension;
+    std::optional<MediaFile> m_input;
+    AVFormatContext* m_output = nullptr;
+    QByteArray m_muxer;
+    Track m_picture;
+    Track m_sound;
+    // Where the last picture written stops showing, on the new file's timeline.
+    double m_pictureEnd = 0;
+    // The last picture packet, ready to write.
+    Packet m_heldPicture;
+};
+
+} // namespace
+
+Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
+             const QString& path, const QString& extension) {
+    if (parts.isEmpty())
+        return unsupported();
+    return Copy(video, withSound, path, extension).run(parts);
+}
+
+} // namespace streamcopy

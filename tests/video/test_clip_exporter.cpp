@@ -1,0 +1,401 @@
+// Clips and edited videos written from generated media, read back with the ffmpeg programs: the
+// frame a player shows first (each frame's brightness tells its number), the codec, which tells a
+// copy from an encode, the container, the length, and what stays on disk when a write fails.
+#include "core/selection_store.h"
+#include "platform/temporaries.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+#include "video/clip_exporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(EditState)
+
+namespace {
+
+// The shared counting clips: 30 frames a second, a keyframe every 15.
+constexpr double frameRate = 30;
+constexpr int keyframeInterval = 15;
+
+QByteArray run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    if (errors)
+        *errors = process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+QString probed(const QString& path, const QString& stream, const QString& entry) {
+    QStringList arguments{"-v", "error"};
+    if (!stream.isEmpty())
+        arguments += {"-select_streams", stream};
+    arguments += {"-show_entries", entry, "-of", "csv=p=0", path};
+    return QString::fromUtf8(run("ffprobe", arguments)).trimmed();
+}
+
+QString videoCodec(const QString& path) {
+    return probed(path, "v:0", "stream=codec_name");
+}
+
+bool hasSound(const QString& path) {
+    return !probed(path, "a:0", "stream=codec_name").isEmpty();
+}
+
+double duration(const QString& path) {
+    return probed(path, {}, "format=duration").toDouble();
+}
+
+int videoPackets(const QString& path) {
+    return QString::fromUtf8(
+               run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_packets",
+                               "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path}))
+        .trimmed()
+        .toInt();
+}
+
+// The number of the first frame a player shows, read from its brightness (16 + 3 × the number in
+// video range, so 3 × 255 / 219 in the full range of gray); -1 when nothing decodes.
+int firstFrame(const QString& path) {
+    const QByteArray gray = run("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f",
+                                           "rawvideo", "-pix_fmt", "gray", "-"});
+    if (gray.isEmpty())
+        return -1;
+    double sum = 0;
+    for (char value : gray)
+        sum += static_cast<unsigned char>(value);
+    return static_cast<int>(std::lround(sum / gray.size() / (3 * 255.0 / 219)));
+}
+
+// Every frame and sample decodes without an error.
+bool plays(const QString& path) {
+    QByteArray errors;
+    run("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"}, &errors);
+    return errors.isEmpty() && duration(path) > 0;
+}
+
+// "MPEG-4", "QuickTime" or "Matroska", from the file's first bytes.
+QString container(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(64);
+    if (head.startsWith("\x1a\x45\xdf\xa3"))
+        return head.contains("webm") ? "WebM" : "Matroska";
+    if (head.mid(4, 4) != "ftyp")
+        return "unknown";
+    return head.mid(8, 4) == "qt  " ? "QuickTime" : "MPEG-4";
+}
+
+QStringList temporaries(const QString& folder) {
+    return QDir(folder).entryList({SelectionStore::exportPrefix + '*'},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+Segment piece(double from, double to, std::optional<QString> file = std::nullopt) {
+    return Segment{std::move(file), {from, to}};
+}
+
+} // namespace
+
+class TestClipExporter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void labelsHoldNoColon_data();
+    void labelsHoldNoColon();
+    void quickCutShowsTheAskedFrameFirst_data();
+    void quickCutShowsTheAskedFrameFirst();
+    void quickCutWithoutEditListStartsOnTheKeyframe();
+    void preciseCutStartsOnTheAskedFrame_data();
+    void preciseCutStartsOnTheAskedFrame();
+    void containerFollowsTheExtension_data();
+    void containerFollowsTheExtension();
+    void existingTargetStaysAsItWas_data();
+    void existingTargetStaysAsItWas();
+    void failedWriteLeavesNothing();
+    void killedWritersTemporaryIsSwept();
+    void editOfTheVideoAloneIsCopied();
+    void editWithOtherMediaIsEncoded_data();
+    void editWithOtherMediaIsEncoded();
+    void copyTheContainerRefusesIsEncoded();
+    void turnedPictureIsUprightLikeFfmpegShowsIt();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestClipExporter::labelsHoldNoColon_data() {
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("minutes") << 65.4 << 130.9 << QString("1.05\u20132.10");
+    QTest::newRow("hours") << 3725.0 << 3730.0 << QString("1.02.05\u20131.02.10");
+    QTest::newRow("start") << 0.0 << 7.0 << QString("0.00\u20130.07");
+}
+
+void TestClipExporter::labelsHoldNoColon() {
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(QString, label);
+    QCOMPARE(ClipExporter::label({start, end}), label);
+    QCOMPARE(ClipExporter::Work().label({start, end}), label);
+}
+
+void TestClipExporter::quickCutShowsTheAskedFrameFirst_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("H.264 into MPEG-4") << "counting.mp4"
+                                       << "h264.mp4"
+                                       << "h264";
+    QTest::newRow("HEVC into QuickTime") << "counting-hevc.mp4"
+                                         << "hevc.mov"
+                                         << "hevc";
+}
+
+// Frame 24 lies between the keyframes 15 and 30: the copy starts at 15 and hides 15 to 23.
+void TestClipExporter::quickCutShowsTheAskedFrameFirst() {
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(QString, codec);
+    const QString target = m_dir.filePath(name);
+    const Status cut = ClipExporter::cut(fixtures::sharedMedia(source), {0.8, 1.6}, target, false);
+    QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), codec);
+    QVERIFY(hasSound(target));
+    QCOMPARE(firstFrame(target), 24);
+    // What is kept: from the keyframe before the start to the end, and a few frames the last
+    // shown ones need.
+    QVERIFY(videoPackets(target) <= int(0.8 * frameRate) + keyframeInterval);
+    QVERIFY(std::abs(duration(target) - 0.8) < 0.1);
+    QVERIFY(temporaries(m_dir.path()).isEmpty());
+}
+
+void TestClipExporter::quickCutWithoutEditListStartsOnTheKeyframe() {
+    const QString target = m_dir.filePath("keyframe.mkv");
+    QVERIFY(
+        ClipExporter::cut(fixtures::sharedMedia("counting.mp4"), {0.8, 1.6}, target, false).ok());
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    QCOMPARE(firstFrame(target), 15);
+}
+
+void TestClipExporter::preciseCutStartsOnTheAskedFrame_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("H.264") << "counting.mp4";
+    QTest::newRow("HEVC") << "counting-hevc.mp4";
+}
+
+void TestClipExporter::preciseCutStartsOnTheAskedFrame() {
+    QFETCH(QString, source);
+    const QString target = m_dir.filePath("precise-" + source);
+    const Status cut = ClipExporter::cut(fixtures::sharedMedia(source), {0.8, 1.6}, target, true);
+    QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    QVERIFY(hasSound(target));
+    QVERIFY(std::abs(firstFrame(target) - 24) <= 1);
+    QCOMPARE(videoPackets(target), 24);
+    QVERIFY(std::abs(duration(target) - 0.8) < 0.05);
+}
+
+void TestClipExporter::containerFollowsTheExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("precise");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("upper-case MP4") << "clip.MP4" << false << "MPEG-4";
+    QTest::newRow("mov") << "clip.mov" << false << "QuickTime";
+    QTest::newRow("mkv") << "clip.mkv" << false << "Matroska";
+    QTest::newRow("mkv encoded") << "clip-precise.mkv" << true << "Matroska";
+    // WebM holds no H.264.
+    QTest::newRow("webm of H.264") << "clip.webm" << false << "QuickTime";
+    QTest::newRow("unknown extension") << "clip.video" << false << "QuickTime";
+    QTest::newRow("no extension") << "clip" << true << "QuickTime";
+}
+
+void TestClipExporter::containerFollowsTheExtension() {
+    QFETCH(QString, name);
+    QFETCH(bool, precise);
+    QFETCH(QString, kind);
+    const QString target = m_dir.filePath(name);
+    QVERIFY(
+        ClipExporter::cut(fixtures::sharedMedia("counting.mp4"), {0.5, 1}, target, precise).ok());
+    QCOMPARE(container(target), kind);
+    QVERIFY(plays(target));
+}
+
+void TestClipExporter::existingTargetStaysAsItWas_data() {
+    QTest::addColumn<int>("write");
+    QTest::newRow("quick cut") << 0;
+    QTest::newRow("precise cut") << 1;
+    QTest::newRow("edit") << 2;
+}
+
+void TestClipExporter::existingTargetStaysAsItWas() {
+    QFETCH(int, write);
+    QTemporaryDir folder;
+    const QString target = folder.filePath("taken.mp4");
+    const QByteArray mine = "the user's own file";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(mine);
+    }
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    const Status done = write == 2 ? ClipExporter::render(video, EditState::whole(2), target)
+                                   : ClipExporter::cut(video, {0.5, 1}, target, write == 1);
+    QVERIFY(!done);
+    QCOMPARE(done.error().kind(), Error::Kind::fileExists);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), mine);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"taken.mp4"});
+}
+
+void TestClipExporter::failedWriteLeavesNothing() {
+    QTemporaryDir folder;
+    const QString notMedia = folder.filePath("notes.mp4");
+    {
+        QFile file(notMedia);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    for (bool precise : {false, true}) {
+        const Status cut =
+            ClipExporter::cut(notMedia, {0, 1}, folder.filePath("clip.mp4"), precise);
+        QVERIFY(!cut);
+        QVERIFY(!cut.error().message().isEmpty());
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.mp4"});
+}
+
+// A writer killed midway leaves its temporary; the next process to use the destination removes
+// it, and leaves a write still under way alone.
+void TestClipExporter::killedWritersTemporaryIsSwept() {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("Liked");
+    QVERIFY(QDir().mkpath(destination));
+    QVERIFY(QDir().mkpath(dir.filePath("videos")));
+    const QString running = Temporaries::name(SelectionStore::exportPrefix);
+    // The same name as of an earlier boot.
+    const QString killed =
+        QString(running).replace(SelectionStore::exportPrefix.size(), 32, QString(32, u'f'));
+    for (const QString& name : {running, killed}) {
+        QFile file(destination + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SelectionStore store(dir.filePath("videos"), destination);
+    QVERIFY(store.clips());
+    QCOMPARE(temporaries(destination), QStringList{running});
+}
+
+// Pieces of the video itself, reordered, keep their HEVC packets. The first shows from its start;
+// a later one starts on its keyframe, at most a group of frames before its start.
+void TestClipExporter::editOfTheVideoAloneIsCopied() {
+    const QString video = fixtures::sharedMedia("counting-hevc.mp4");
+    const QString target = m_dir.filePath("reordered.mp4");
+    EditState edit{{piece(1.0, 1.5), piece(0.5, 1.0)}, {}};
+    const Status rendered = ClipExporter::render(video, edit, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), QString("hevc"));
+    QVERIFY(hasSound(target));
+    QCOMPARE(firstFrame(target), 30);
+    const double length = duration(target);
+    QVERIFY2(length > 0.95 && length < 1.0 + keyframeInterval / frameRate + 0.1,
+             qPrintable(QString::number(length)));
+
+    // With the video's sound switched off the copy has none.
+    const QString silent = m_dir.filePath("reordered-silent.mp4");
+    edit.videoSoundOff = true;
+    QVERIFY(ClipExporter::render(video, edit, silent).ok());
+    QCOMPARE(videoCodec(silent), QString("hevc"));
+    QVERIFY(!hasSound(silent));
+}
+
+void TestClipExporter::editWithOtherMediaIsEncoded_data() {
+    QTest::addColumn<EditState>("edit");
+    QTest::addColumn<double>("length");
+    const QString silent = fixtures::sharedMedia("counting-silent.mp4");
+    const QString song = fixtures::sharedMedia("song.m4a");
+    QTest::newRow("inserted file")
+        << EditState{{piece(0.5, 1.5), piece(0, 0.6, silent)}, {}} << 1.6;
+    QTest::newRow("music clip") << EditState{{piece(0.2, 1.4)},
+                                             {AudioClip{song, {0, 1}, 0.5, 0.5f, 0.2, 0.2}}}
+                                << 1.2;
+    QTest::newRow("picture of another size")
+        << EditState{{piece(0, 0.5), piece(0, 0.5, fixtures::sharedMedia("clip.mp4"))}, {}} << 1.0;
+}
+
+void TestClipExporter::editWithOtherMediaIsEncoded() {
+    QFETCH(EditState, edit);
+    QFETCH(double, length);
+    const QString target = m_dir.filePath(QString("encoded-%1.mp4").arg(QTest::currentDataTag()));
+    const Status rendered =
+        ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    QVERIFY(hasSound(target));
+    QVERIFY2(std::abs(duration(target) - length) < 0.05,
+             qPrintable(QString::number(duration(target))));
+    QCOMPARE(probed(target, "v:0", "stream=width,height"), QString("160,96"));
+}
+
+// QuickTime holds VP9 only in its MPEG-4 form, so the copy fails and the edit is encoded instead.
+void TestClipExporter::copyTheContainerRefusesIsEncoded() {
+    const QString video = m_dir.filePath("vp9.mp4");
+    fixtures::writeWithFfmpeg(
+        {{video,
+          {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128",
+           "-f", "lavfi", "-i", "sine=d=2", "-c:v", "libvpx-vp9", "-g", "15", "-c:a", "aac"}}});
+    const QString target = m_dir.filePath("vp9-edit.mov");
+    const Status rendered = ClipExporter::render(video, EditState{{piece(0.5, 1.5)}, {}}, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    QVERIFY(hasSound(target));
+    QVERIFY(std::abs(firstFrame(target) - 15) <= 1);
+    QVERIFY(temporaries(m_dir.path()).isEmpty());
+    // A quick clip has no such way out.
+    const Status cut = ClipExporter::cut(video, {0.5, 1}, m_dir.filePath("vp9-clip.mov"), false);
+    QVERIFY(!cut);
+    const ClipExporter::Failure unsupported{ClipExporter::Failure::Kind::unsupported, {}};
+    QCOMPARE(cut.error().message(), unsupported.message());
+}
+
+// A picture stored on its side with a turn to show comes out as ffmpeg itself turns it.
+void TestClipExporter::turnedPictureIsUprightLikeFfmpegShowsIt() {
+    const QString stored = m_dir.filePath("stored.mp4"), turned = m_dir.filePath("turned.mp4");
+    fixtures::writeWithFfmpeg({{stored,
+                                {"-f", "lavfi", "-i", "testsrc2=s=160x96:r=30:d=1", "-c:v",
+                                 "libx264", "-pix_fmt", "yuv420p"}}});
+    fixtures::writeWithFfmpeg(
+        {{turned, {"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90"}}});
+    const QString target = m_dir.filePath("upright.mp4");
+    // The other piece forces an encode; the turned one comes first, so it sets the frame.
+    const EditState edit{
+        {piece(0, 0.5), piece(0, 0.5, fixtures::sharedMedia("counting-silent.mp4"))}, {}};
+    QVERIFY(ClipExporter::render(turned, edit, target).ok());
+    QCOMPARE(probed(target, "v:0", "stream=width,height"), QString("96,160"));
+    const QStringList grab{"-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"};
+    const QByteArray ours = run("ffmpeg", QStringList{"-v", "error", "-i", target} + grab);
+    const QByteArray theirs = run("ffmpeg", QStringList{"-v", "error", "-i", turned} + grab);
+    QCOMPARE(ours.size(), 96 * 160);
+    QCOMPARE(theirs.size(), ours.size());
+    double difference = 0;
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        difference += std::abs(int(uchar(ours[i])) - int(uchar(theirs[i])));
+    QVERIFY2(difference / ours.size() < 8, qPrintable(QString::number(difference / ours.size())));
+}
+
+MORVANE_TEST_MAIN(TestClipExporter)
+#include "test_clip_exporter.moc"
