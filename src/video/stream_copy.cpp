@@ -101,13 +101,14 @@ private:
     AVStream* inputStream(const Track& track) const { return input()->streams[track.input]; }
 
     Status openOutput() {
-        m_picture.input = av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        m_picture.input =
+            std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
+        // A cover picture is no video.
         if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
             m_picture.input = -1;
         if (m_withSound)
-            m_sound.input = av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        m_picture.input = std::max(m_picture.input, -1);
-        m_sound.input = std::max(m_sound.input, -1);
+            m_sound.input =
+                std::max(av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0), -1);
         QList<int> codecs;
         for (const Track* track : tracks())
             codecs.append(int(inputStream(*track)->codecpar->codec_id));
@@ -212,8 +213,7 @@ private:
             const int64_t firstDts = keyframe->dts + ticks(cursor - begin, base);
             if (m_picture.lastDts && firstDts <= *m_picture.lastDts)
                 cursor += seconds(*m_picture.lastDts - firstDts + 1, base);
-            const int64_t seekTo = keyframe->pts;
-            if (av_seek_frame(input(), m_picture.input, seekTo, AVSEEK_FLAG_BACKWARD) < 0)
+            if (av_seek_frame(input(), m_picture.input, keyframe->pts, AVSEEK_FLAG_BACKWARD) < 0)
                 return failed({});
         } else if (av_seek_frame(input(), m_sound.input,
                                  ticks(part.start, inputStream(m_sound)->time_base),
