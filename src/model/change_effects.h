@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/clip_record.h"
 #include "model/edit_state.h"
 #include "model/toast.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,6 +22,18 @@ public:
         QString url;
         QString folder;
         bool liked = false;
+    };
+
+    // What a clip run did to the clip records of a folder in a destination (both resolved and
+    // standardized, as the record store has them).
+    struct ClipsChange {
+        QString folder;
+        QString destination;
+        // Records whose files went, and the new ones, in order.
+        QList<ClipRecord> removed;
+        QList<ClipRecord> made;
+        // The records the run set out to remove, the selected one among them is unselected.
+        QList<ClipRecord> going;
     };
 
     virtual ~ChangeEffects() = default;
@@ -65,6 +79,13 @@ public:
     virtual void applyEdit(const EditState& state, const QString& url) = 0;
     // Items moved to the Trash (positive) or put back (negative).
     virtual void countTrashed(int delta) = 0;
+    // The open folder's clip list follows a clip run, when it shows that folder and destination.
+    virtual void clipsChanged(const ClipsChange& change) = 0;
+    // Clip files cut again under new records: every history entry naming an old one (by id)
+    // names its replacement.
+    virtual void remapClips(const QHash<QString, ClipRecord>& replacements) = 0;
+    // A status message that stays while a long run works, until another replaces it.
+    virtual void reportProgress(const QString& message, const QString& systemImage) = 0;
     // A status message of a run that went well.
     virtual void report(const QString& message, const QString& systemImage,
                         std::optional<Toast::Action> action) = 0;

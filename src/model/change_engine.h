@@ -92,7 +92,13 @@ private:
     // so far go again.
     QCoro::Task<Result<QList<ClipRecord>>> cutClips(std::shared_ptr<SelectionStore> store,
                                                     QString video, QList<TimeRange> ranges);
-    QCoro::Task<Status> deleteClips(std::shared_ptr<SelectionStore> store, QList<ClipRecord> clips);
+    // Cuts one range into a new clip file with its record.
+    QCoro::Task<Result<ClipRecord>> cutClip(std::shared_ptr<SelectionStore> store, QString video,
+                                            TimeRange range);
+    // Removes the clips that are still as cut; one that can't go does not stop the others.
+    QCoro::Task<> discardClips(std::shared_ptr<SelectionStore> store, QList<ClipRecord> clips);
+    // The status message of a finished clip run, and the haptic of one that made clips.
+    void reportClips(const ChangeRun& run, const ClipEdit& edit, const QList<ClipRecord>& made);
 
     QCoro::Task<> drainSteps();
     static QCoro::Task<> raiseSavingLater(QPointer<ChangeEngine> engine);

@@ -66,6 +66,15 @@ public:
     void countTrashed(int delta) override {
         m_model.changes().setTrashedCount(std::max(0, m_model.changes().trashedCount() + delta));
     }
+    void clipsChanged(const ClipsChange& change) override {
+        m_model.editing().clipsChanged(change);
+    }
+    void remapClips(const QHash<QString, ClipRecord>& replacements) override {
+        m_model.editing().remapClips(replacements);
+    }
+    void reportProgress(const QString& message, const QString& systemImage) override {
+        m_model.view().notify(message, systemImage, true, std::nullopt);
+    }
     void report(const QString& message, const QString& systemImage,
                 std::optional<Toast::Action> action) override {
         m_model.view().notify(message, systemImage, false, std::move(action));

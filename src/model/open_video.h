@@ -57,6 +57,9 @@ public:
     virtual void selectSegment(std::optional<QUuid> segment) = 0;
     virtual std::optional<QUuid> selectedAudio() const = 0;
     virtual void selectAudio(std::optional<QUuid> clip) = 0;
+    // The clip range chosen on the timeline, in the file's seconds; saving it clears it.
+    virtual const std::optional<TimeRange>& selection() const = 0;
+    virtual void setSelection(std::optional<TimeRange> range) = 0;
     // Where a clip cut the user has begun starts, in seconds.
     virtual std::optional<double> cutStart() const = 0;
     virtual void setCutStart(std::optional<double> seconds) = 0;

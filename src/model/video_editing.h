@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/clip_record.h"
+#include "core/time_range.h"
+#include "model/change_effects.h"
 #include "model/edit_state.h"
 #include "model/media_reader.h"
 #include "model/music_preview.h"
@@ -157,6 +159,29 @@ public:
     void setSelectedClipID(std::optional<QString> id) {
         publish(this, m_selectedClipID, std::move(id));
     }
+    // The clip records of the open folder cut from the video, in list order.
+    QList<ClipRecord> clips(const QString& video) const;
+    // Selects the clip, or none.
+    void selectClip(const std::optional<ClipRecord>& clip);
+    // After a clip run: while the model still shows the run's folder and destination, the records
+    // removed leave the list, the new ones join it and the first of them is selected.
+    void clipsChanged(const ChangeEffects::ClipsChange& change);
+    // Every clip change in the history names the replacement of a clip cut again.
+    void remapClips(const QHash<QString, ClipRecord>& replacements);
+
+    // --- Clips and the edited video written as files, each one undoable change.
+
+    // Saves the segment's range of the open video (by default the selected segment's) as a clip
+    // in the destination. A piece of another file only beeps.
+    void saveSegmentAsClip(const std::optional<QUuid>& id = std::nullopt);
+    // Saves a range of the open video as a clip in the folder; without one, the user picks it
+    // first. Clears the video's clip range when that is the range saved.
+    void saveToFolder(const TimeRange& range, const std::optional<QString>& folder = std::nullopt);
+    // Writes the open video's edit, when it is edited, as a new video in the destination.
+    void exportEdits();
+    // Writes the edit of the open video as it is now, whatever is edited after, under the title.
+    void render(const EditState& state, const QString& name);
+
     // The audio file being previewed.
     const std::optional<QString>& previewingAudio() const { return m_previewingAudio; }
     void setPreviewingAudio(std::optional<QString> url) {

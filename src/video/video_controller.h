@@ -118,8 +118,8 @@ public:
     // The clip being cut: from the cut start to the playhead, in order.
     std::optional<TimeRange> pendingCut() const;
     // A clip range the model's save reads and clears; the controller never changes it.
-    const std::optional<TimeRange>& selection() const { return m_selection; }
-    void setSelection(std::optional<TimeRange> range);
+    const std::optional<TimeRange>& selection() const override { return m_selection; }
+    void setSelection(std::optional<TimeRange> range) override;
 
     void tearDown() override;
 

@@ -61,6 +61,8 @@ public:
         if (clip)
             m_segment.reset();
     }
+    const std::optional<TimeRange>& selection() const override { return m_selection; }
+    void setSelection(std::optional<TimeRange> range) override { change(m_selection, range); }
     std::optional<double> cutStart() const override { return m_cutStart; }
     void setCutStart(std::optional<double> seconds) override { change(m_cutStart, seconds); }
     void tearDown() override {
@@ -86,6 +88,7 @@ private:
     std::optional<QUuid> m_segment;
     std::optional<QUuid> m_audio;
     std::optional<double> m_cutStart;
+    std::optional<TimeRange> m_selection;
 };
 
 // The video layer's maker as a test sees it: every video it made, oldest first.

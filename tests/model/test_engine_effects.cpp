@@ -64,6 +64,9 @@ public:
     void reloadDestinationContents() override {}
     void browse(const QString&) override {}
     void applyEdit(const EditState&, const QString&) override {}
+    void clipsChanged(const ClipsChange&) override {}
+    void remapClips(const QHash<QString, ClipRecord>&) override {}
+    void reportProgress(const QString&, const QString&) override {}
     void countTrashed(int delta) override { trashed += delta; }
     void report(const QString& message, const QString&, std::optional<Toast::Action>) override {
         reports.append(message);

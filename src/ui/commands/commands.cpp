@@ -417,12 +417,15 @@ void addVideoEditing(QList<Command>& list) {
     }
     Command clip = titled("saveSegmentAsClip", "Save Segment as Clip");
     clip.enabled = &State::ownSegmentSelected;
-    clip.planned = true;
+    clip.run = [](GalleryModel& model) { model.editing().saveSegmentAsClip(); };
     list.append(forVideo(clip));
     Command toFolder = titled("saveSegmentToFolder", "Save Segment to Folder…",
                               {ctrl(Qt::Key_S, Qt::AltModifier)});
     toFolder.enabled = &State::ownSegmentSelected;
-    toFolder.planned = true;
+    toFolder.run = [](GalleryModel& model) {
+        if (const std::optional<Segment> segment = model.editing().selectedSegment())
+            model.editing().saveToFolder(segment->source);
+    };
     list.append(forVideo(toFolder));
     Command detach = titled("detachAudio", "Detach Audio");
     detach.titles.append(tr("Restore Original Audio"));
@@ -444,7 +447,7 @@ void addVideoEditing(QList<Command>& list) {
     Command exporting =
         titled("exportEditedVideo", "Export Edited Video", {ctrl(Qt::Key_E, Qt::ShiftModifier)});
     exporting.enabled = [](const State& state) { return state.isEdited && state.canEditSequence; };
-    exporting.planned = true;
+    exporting.run = [](GalleryModel& model) { model.editing().exportEdits(); };
     list.append(forVideo(exporting));
     // The player's sound only; the edit keeps its own.
     Command mute = titled("mute", "Mute", {Qt::Key_M});
