@@ -1,7 +1,6 @@
 #include "app/event_monitors.h"
 
 #include "app/text_commands.h"
-#include "core/motion.h"
 #include "model/browsing.h"
 #include "model/files.h"
 #include "model/gallery_model.h"
@@ -128,8 +127,7 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::likeAndAdvance:
         return run("likeAndNext");
     case KeyAction::deselectClip:
-        return withMotion(Motion::snappy(),
-                          [&] { model.editing().setSelectedClipID(std::nullopt); });
+        return model.editing().selectClip(std::nullopt);
     case KeyAction::clearMultiSelection:
         return model.browsing().clearMultiSelection();
     case KeyAction::leaveFullScreen:
