@@ -137,11 +137,8 @@ QCoro::Task<> InspectorView::load(QString url, TaskHandle handle) {
 
 InspectorView::Shown InspectorView::current() const {
     Shown shown{m_model.browsing().currentURL(), m_info, m_model.browsing().isCurrentSelected(), 0};
-    if (shown.url) {
-        const QString name = paths::lastComponent(*shown.url);
-        for (const ClipRecord& clip : m_model.editing().clipRecords())
-            shown.clips += clip.sourceName == name;
-    }
+    if (shown.url)
+        shown.clips = m_model.editing().clips(*shown.url).size();
     return shown;
 }
 
