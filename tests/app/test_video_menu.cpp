@@ -1,10 +1,14 @@
 #include "model/browsing.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/fake_media_work.h"
 #include "model/video_editing.h"
 #include "shell_fixtures.h"
 
 #include "app/menu_bar.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
+#include "core/selection_store.h"
 #include "platform/beep.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
@@ -181,6 +185,7 @@ private slots:
     void titlesFollowTheController();
     void keysReachTheMenuBesideTheKeyTable();
     void speedSubmenuAndSteps();
+    void saveAndExportEntriesWriteFiles();
     void helpListsTheVideoKeys();
 };
 
@@ -369,6 +374,23 @@ void TestVideoMenu::speedSubmenuAndSteps() {
     app.item("faster")->trigger();
     QCOMPARE(video.speed(), 0.5f);
     QTRY_COMPARE(checked(), QStringList({"0.25×", "[0.5×]", "1×", "1.5×", "2×"}));
+}
+
+// The clip of the selected piece and the edited video land in the destination.
+void TestVideoMenu::saveAndExportEntriesWriteFiles() {
+    VideoApp app;
+    QVERIFY(app.open());
+    app.model().setMediaWork(std::make_shared<FakeMediaWork>());
+    setUp(Scene::ownSegment, app);
+    QVERIFY(app.settled());
+    const QString destination =
+        app.app->dir.filePath("clips/" + SelectionStore::defaultFolderName());
+    app.item("saveSegmentAsClip")->trigger();
+    QTRY_VERIFY(QFile::exists(destination + "/v (0.00\u20130.30).mp4"));
+    QVERIFY(app.settled());
+    app.item("exportEditedVideo")->trigger();
+    QTRY_VERIFY(QFile::exists(destination + "/v (edited).mp4"));
+    QTRY_COMPARE(app.model().changes().engine().pendingSteps(), 0);
 }
 
 // With a video the help names every key the menu then has, the editor's menu-only keys included.
