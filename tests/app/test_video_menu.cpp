@@ -2,13 +2,14 @@
 #include "model/change_engine.h"
 #include "model/changes.h"
 #include "model/fake_media_work.h"
+#include "model/likes.h"
 #include "model/video_editing.h"
+#include "model/view_state.h"
 #include "shell_fixtures.h"
 
 #include "app/menu_bar.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
-#include "core/selection_store.h"
 #include "platform/beep.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
@@ -383,14 +384,15 @@ void TestVideoMenu::saveAndExportEntriesWriteFiles() {
     app.model().setMediaWork(std::make_shared<FakeMediaWork>());
     setUp(Scene::ownSegment, app);
     QVERIFY(app.settled());
-    const QString destination =
-        app.app->dir.filePath("clips/" + SelectionStore::defaultFolderName());
+    const QString destination = app.model().likes().selectionFolder().value();
     app.item("saveSegmentAsClip")->trigger();
     QTRY_VERIFY(QFile::exists(destination + "/v (0.00\u20130.30).mp4"));
+    QTRY_COMPARE(app.model().editing().clipRecords().size(), 1);
     QVERIFY(app.settled());
     app.item("exportEditedVideo")->trigger();
     QTRY_VERIFY(QFile::exists(destination + "/v (edited).mp4"));
     QTRY_COMPARE(app.model().changes().engine().pendingSteps(), 0);
+    QVERIFY(!app.model().view().errorMessage());
 }
 
 // With a video the help names every key the menu then has, the editor's menu-only keys included.
