@@ -390,8 +390,7 @@ void addPlayback(QList<Command>& list) {
     list.append(forVideo(slower));
 }
 
-// Commands of the editor that the model does not carry out yet stay planned: placed with their
-// rules, disabled.
+// The editor's commands, each with the rule that enables it.
 void addVideoEditing(QList<Command>& list) {
     Command edit = titled("editVideo", "Edit Video", {ctrl(Qt::Key_E)});
     edit.titles.append(tr("Done Editing"));
