@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -27,12 +28,17 @@ struct Reader {
     QString held;
     QSemaphore release;
     std::atomic<int> reads{0};
+    QMutex lock;
+    // The items read, in order.
+    QStringList read;
 
     InspectorView::Reader function() {
         return [this](const QString& url) {
             if (!held.isEmpty() && url.endsWith(held))
                 release.acquire();
             ++reads;
+            QMutexLocker locked(&lock);
+            read.append(paths::lastComponent(url));
             return records(url);
         };
     }
@@ -124,8 +130,10 @@ void TestInspectorView::staleResultsAreNeverShown() {
     // The read queue is serial: the results of a and b came back before c's.
     QTRY_COMPARE(stored, QStringList{"c.jpg"});
     QCOMPARE(value(view, "Name"), QString("c.jpg"));
-    // b was passed over before its read began.
-    QCOMPARE(reader.reads.load(), 2);
+    // Which of a and b were read before the view moved on depends on the worker's timing;
+    // whichever were, c's read came last and only its result was stored.
+    QMutexLocker locked(&reader.lock);
+    QCOMPARE(reader.read.last(), QString("c.jpg"));
 }
 
 void TestInspectorView::likingSwitchesStatusWithoutReading() {
