@@ -20,6 +20,26 @@ std::optional<SegmentOffset> segmentAt(const QList<Segment>& segments, double se
     return std::nullopt;
 }
 
+std::optional<QList<Segment>> placing(QList<Segment> segments, const Segment& added,
+                                      double seconds) {
+    const std::optional<SegmentOffset> at = segmentAt(segments, seconds);
+    if (!at)
+        return std::nullopt;
+    Segment& under = segments[at->index];
+    if (at->offset <= edgeSnap) {
+        segments.insert(at->index, added);
+    } else if (at->offset >= under.length() - edgeSnap) {
+        segments.insert(at->index + 1, added);
+    } else {
+        const double point = under.source.start + at->offset;
+        const Segment rest = under.copy(TimeRange{point, under.source.end});
+        under.source.end = point;
+        segments.insert(at->index + 1, rest);
+        segments.insert(at->index + 1, added);
+    }
+    return segments;
+}
+
 double sourceTime(const QList<Segment>& segments, double seconds) {
     const std::optional<SegmentOffset> under = segmentAt(segments, seconds);
     return under ? segments[under->index].source.start + under->offset : seconds;

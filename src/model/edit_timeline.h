@@ -28,6 +28,13 @@ double startOfSegment(const QList<Segment>& segments, int index);
 std::optional<SegmentOffset> segmentAt(const QList<Segment>& segments, double seconds);
 // The second of the file that plays at the time; the time itself without segments.
 double sourceTime(const QList<Segment>& segments, double seconds);
+// Within this of a segment's edge, a segment put at a time goes beside it instead of cutting it.
+inline constexpr double edgeSnap = 0.05;
+
+// The list with added put at the time: before or after the segment under the time when near its
+// edge, else inside it, which is cut in two around added. None without segments.
+std::optional<QList<Segment>> placing(QList<Segment> segments, const Segment& added,
+                                      double seconds);
 // The time falls in a segment cut from another file than the edited video.
 bool isFromOtherFile(const QList<Segment>& segments, double seconds);
 

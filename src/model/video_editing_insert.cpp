@@ -11,34 +11,19 @@
 
 namespace {
 
-// Within this of a segment's edge, an insert goes beside the segment instead of cutting it.
-constexpr double edgeSnap = 0.05;
-
 QString addVideoName() {
     return QString::fromUtf8(QT_TRANSLATE_NOOP("GalleryModel", "Add Video"));
 }
 
-// The list with the new segment at the time: at the end, beside the segment under the time when
-// near its edge, else inside it, which is cut in two around the new one. None without segments.
+// The list with the new segment at the time: at the end when near it, else placed by the rule
+// that paste follows too. None without segments.
 std::optional<QList<Segment>> inserting(const Segment& added, QList<Segment> list, double time) {
-    const std::optional<SegmentOffset> at = timeline::segmentAt(list, time);
-    if (!at)
-        return std::nullopt;
-    Segment& under = list[at->index];
-    if (time >= timeline::startOfSegment(list, int(list.size())) - edgeSnap) {
+    if (!list.isEmpty() &&
+        time >= timeline::startOfSegment(list, int(list.size())) - timeline::edgeSnap) {
         list.append(added);
-    } else if (at->offset <= edgeSnap) {
-        list.insert(at->index, added);
-    } else if (at->offset >= under.length() - edgeSnap) {
-        list.insert(at->index + 1, added);
-    } else {
-        const double point = under.source.start + at->offset;
-        const Segment rest = under.copy(TimeRange{point, under.source.end});
-        under.source.end = point;
-        list.insert(at->index + 1, rest);
-        list.insert(at->index + 1, added);
+        return list;
     }
-    return list;
+    return timeline::placing(std::move(list), added, time);
 }
 
 // Where the segment of the id starts; none when the list lacks it.

@@ -18,8 +18,6 @@ namespace {
 
 // The shortest piece a split leaves, and the shortest trimmed segment.
 constexpr double shortestSplit = 0.1;
-// Within this of a segment's edge, a paste goes beside the segment instead of cutting it.
-constexpr double edgeSnap = 0.05;
 
 QString stepName(const char* name) {
     return QString::fromUtf8(name);
@@ -188,24 +186,7 @@ void VideoEditing::pasteSegment() {
     }
     const double time = m_video->playhead();
     editSequence(stepName(QT_TRANSLATE_NOOP("GalleryModel", "Paste")), pasted.id,
-                 [&](QList<Segment> list) -> std::optional<QList<Segment>> {
-                     const std::optional<SegmentOffset> at = timeline::segmentAt(list, time);
-                     if (!at)
-                         return std::nullopt;
-                     Segment& under = list[at->index];
-                     if (at->offset <= edgeSnap) {
-                         list.insert(at->index, pasted);
-                     } else if (at->offset >= under.length() - edgeSnap) {
-                         list.insert(at->index + 1, pasted);
-                     } else {
-                         const double point = under.source.start + at->offset;
-                         const Segment rest = under.copy(TimeRange{point, under.source.end});
-                         under.source.end = point;
-                         list.insert(at->index + 1, rest);
-                         list.insert(at->index + 1, pasted);
-                     }
-                     return list;
-                 });
+                 [&](const QList<Segment>& list) { return timeline::placing(list, pasted, time); });
 }
 
 Segment VideoEditing::portable(const Segment& segment) const {

@@ -23,8 +23,9 @@ public:
         return QString(formatTime(range.start) + QStringLiteral("\u2013") + formatTime(range.end))
             .replace(QLatin1Char(':'), QLatin1Char('.'));
     }
-    Status cutClip(const QString&, const TimeRange& range, const QString& target, bool) override {
-        return write(target, "clip " + label(range).toUtf8());
+    Status cutClip(const QString&, const TimeRange& range, const QString& target,
+                   bool precise) override {
+        return write(target, (precise ? "precise clip " : "clip ") + label(range).toUtf8());
     }
     Status render(const QString&, const EditState& edit, const QString& target) override {
         {

@@ -4,6 +4,7 @@
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
 #include "core/preference.h"
+#include "fake_media_work.h"
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
@@ -16,60 +17,14 @@
 #include "support/test_home.h"
 
 #include <QCoroTask>
-#include <QMutex>
 #include <QScopeGuard>
 #include <QThread>
-#include <QWaitCondition>
-
-#include <atomic>
 
 using namespace changefixtures;
 
 namespace {
 
 const QString writingMessage = "A video is being written. Try again when it\u2019s done.";
-
-// Media work whose encodes hold until the test releases them; each writes its target then.
-class HeldMediaWork final : public MediaWork {
-public:
-    QString label(const TimeRange& range) const override {
-        return QString("%1-%2").arg(range.start).arg(range.end);
-    }
-    Status cutClip(const QString&, const TimeRange& range, const QString& target,
-                   bool precise) override {
-        return write(target, (precise ? "precise clip " : "clip ") + label(range).toUtf8());
-    }
-    Status render(const QString&, const EditState&, const QString& target) override {
-        return write(target, "edited");
-    }
-
-    void release() {
-        QMutexLocker locker(&m_lock);
-        m_released = true;
-        m_wake.wakeAll();
-    }
-    // The number of encodes started.
-    int started() const { return m_started; }
-    QThread* thread() const { return m_thread; }
-
-private:
-    Status write(const QString& target, const QByteArray& content) {
-        m_thread = QThread::currentThread();
-        ++m_started;
-        QMutexLocker locker(&m_lock);
-        while (!m_released)
-            m_wake.wait(&m_lock);
-        // A test that ends while an encode waits releases it as its folders go: the write then
-        // fails as an encode would.
-        return fileops::writeAtomically(target, content);
-    }
-
-    QMutex m_lock;
-    QWaitCondition m_wake;
-    bool m_released = false;
-    std::atomic<int> m_started{0};
-    std::atomic<QThread*> m_thread{nullptr};
-};
 
 // The thread a file queue job ran on, once it has run.
 QCoro::Task<QThread*> fileThread(GalleryModel& model) {
@@ -105,7 +60,7 @@ private slots:
 void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "v.mp4"});
-    auto media = std::make_shared<HeldMediaWork>();
+    auto media = std::make_shared<FakeMediaWork>(true);
     const auto releaseAtEnd = qScopeGuard([&media] { media->release(); });
     model.setMediaWork(media);
     browse::BeepCounter beeps;
@@ -138,7 +93,7 @@ void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
     const auto* written = std::get_if<Change::Render>(&model.changes().undoStack().first().kind);
     QVERIFY(written && written->output && written->digest);
     QCOMPARE(*written->output, opened.liked + "/v (edited).mp4");
-    QCOMPARE(fixtures::readFile(*written->output), QByteArray("edited"));
+    QVERIFY(fixtures::readFile(*written->output).startsWith("edited"));
     QCOMPARE(*written->digest, SelectionStore::digest(*written->output).value());
     QVERIFY(!model.view().errorMessage());
 }
@@ -147,7 +102,7 @@ void TestMediaWork::longEncodeLeavesTheFileQueueFree() {
 void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
     GalleryModel model;
     OpenedFolder opened(model, {"a.jpg", "b.jpg", "v.mp4"});
-    auto media = std::make_shared<HeldMediaWork>();
+    auto media = std::make_shared<FakeMediaWork>(true);
     const auto releaseAtEnd = qScopeGuard([&media] { media->release(); });
     model.setMediaWork(media);
     browse::BeepCounter beeps;
@@ -172,8 +127,7 @@ void TestMediaWork::commandsRefusedWhileBusySayWhyOnlyForAVideo() {
 void TestMediaWork::clipsAreCutAndTakenBack() {
     GalleryModel model;
     OpenedFolder opened(model, {"v.mp4"});
-    auto media = std::make_shared<HeldMediaWork>();
-    media->release();
+    auto media = std::make_shared<FakeMediaWork>();
     model.setMediaWork(media);
     const auto clipNames = [&opened] {
         SelectionStore store(opened.folder, opened.liked);
@@ -183,25 +137,25 @@ void TestMediaWork::clipsAreCutAndTakenBack() {
             names.append(clip.fileName);
         return sorted(names);
     };
-    const QStringList made{"v (1-2).mp4", "v (3-5).mp4"};
+    const QStringList made{"v (0.01\u20130.02).mp4", "v (0.03\u20130.05).mp4"};
 
     model.changes().perform(clips(opened, "v.mp4", {{1, 2}, {3, 5}}));
     QVERIFY(drained(model));
     QVERIFY(!model.view().errorMessage());
     QCOMPARE(clipNames(), made);
-    QCOMPARE(fixtures::readFile(opened.liked + "/v (3-5).mp4"), QByteArray("clip 3-5"));
+    QVERIFY(fixtures::readFile(opened.liked + "/" + made[1]).startsWith("clip 0.03"));
     QTRY_COMPARE(model.editing().clipRecords().size(), 2);
 
     model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), QStringList());
-    QVERIFY(!fileops::exists(opened.liked + "/v (1-2).mp4"));
+    QVERIFY(!fileops::exists(opened.liked + "/" + made[0]));
     // The setting of the moment decides how a clip is cut.
     Settings::current().setValue(Preference::preciseClips, true);
     model.changes().redo();
     QVERIFY(drained(model));
     QCOMPARE(clipNames(), made);
-    QCOMPARE(fixtures::readFile(opened.liked + "/v (3-5).mp4"), QByteArray("precise clip 3-5"));
+    QVERIFY(fixtures::readFile(opened.liked + "/" + made[1]).startsWith("precise clip 0.03"));
     QCOMPARE(media->started(), 4);
 }
 
