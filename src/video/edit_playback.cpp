@@ -42,7 +42,9 @@ QString partName(const encoder::Job& job) {
 // Renders the job into its target through a hidden temporary file beside it.
 Status renderPart(encoder::Job job, const std::function<bool()>& cancelled) {
     const QString target = job.target;
-    job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix) + ".wav";
+    // No extension, so that a crash's leftover keeps the form the sweep recognises.
+    job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
+    job.container = "wav";
     const Status written = encoder::encode(job, cancelled);
     // Another render of the same sound may have moved its file into place first.
     const bool placed = written && fileops::moveNoReplace(job.target, target).ok();
