@@ -1,5 +1,7 @@
 #include "media/frame_grabber.h"
 
+#include "media/av_handles.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -20,19 +22,10 @@ namespace {
 // Thumbnail times are taken on the timescale the rest of the application uses.
 constexpr double timescale = 600;
 
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using FramePtr = av::Frame;
 
 // One entry of a display matrix divided by the picture's scale, when it is 0, 1 or -1.
 std::optional<int> unitEntry(int32_t value, double scale) {
@@ -89,8 +82,8 @@ QSize fittedInBox(QSize size, QSize box) {
 struct FrameGrabber::State {
     MediaFile file;
     AVStream* stream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> codec;
-    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    av::Codec codec;
+    av::Packet packet{av_packet_alloc()};
     QTransform display;
     // Presentation times of the keyframes, ascending, on the stream's time base.
     std::vector<int64_t> keyframes;

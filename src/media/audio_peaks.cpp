@@ -1,0 +1,158 @@
+#include "media/audio_peaks.h"
+
+#include "media/av_handles.h"
+#include "media/media_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace audio_peaks {
+
+namespace {
+
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+using av::Codec;
+using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
+
+// The file's length in seconds, when it is known and positive.
+std::optional<double> durationOf(const AVFormatContext* format) {
+    if (format->duration == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const double seconds = double(format->duration) / AV_TIME_BASE;
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
+Codec openDecoder(const AVStream* stream) {
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        return nullptr;
+    Codec codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
+        avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return nullptr;
+    return codec;
+}
+
+// Decoded sound of any layout and format to 8 kHz mono signed 16-bit.
+Resampler openResampler(const AVCodecContext* codec) {
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    AVChannelLayout in;
+    if (av_channel_layout_copy(&in, &codec->ch_layout) < 0)
+        return nullptr;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, std::max(1, in.nb_channels));
+    SwrContext* made = nullptr;
+    const int set = swr_alloc_set_opts2(&made, &mono, AV_SAMPLE_FMT_S16, sampleRate, &in,
+                                        codec->sample_fmt, codec->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    Resampler resampler(made);
+    if (set < 0 || swr_init(resampler.get()) < 0)
+        return nullptr;
+    return resampler;
+}
+
+// Resamples one decoded frame (none flushes) into the buckets.
+bool resample(SwrContext* resampler, const AVFrame* frame, std::vector<int16_t>& out,
+              Buckets& buckets) {
+    const int inCount = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(resampler, inCount);
+    if (room < 0)
+        return false;
+    out.resize(size_t(std::max(room, 1)));
+    uint8_t* target = reinterpret_cast<uint8_t*>(out.data());
+    const int made =
+        swr_convert(resampler, &target, room,
+                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inCount);
+    if (made < 0)
+        return false;
+    buckets.add(out.data(), made);
+    return true;
+}
+
+} // namespace
+
+void Buckets::add(const int16_t* samples, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) {
+        // −32768 has no positive twin in 16 bits.
+        const int magnitude = std::min(std::abs(int(samples[i])), 32767);
+        m_peak = std::max(m_peak, magnitude);
+        if (++m_count == bucketSamples) {
+            m_peaks.append(float(m_peak) / 32767.0f);
+            m_peak = 0;
+            m_count = 0;
+        }
+    }
+}
+
+std::optional<QList<float>> Buckets::normalised() const {
+    if (m_peaks.isEmpty())
+        return std::nullopt;
+    const float loudest = std::max(*std::max_element(m_peaks.begin(), m_peaks.end()), quietest);
+    QList<float> peaks = m_peaks;
+    for (float& peak : peaks)
+        peak = std::min(peak / loudest, 1.0f);
+    return peaks;
+}
+
+std::optional<AudioPeaks> read(const QString& path, const std::function<bool()>& cancelled) {
+    const Result<MediaFile> file = MediaFile::open(path);
+    if (!file)
+        return std::nullopt;
+    AVFormatContext* format = file->format();
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const std::optional<double> duration = durationOf(format);
+    if (index < 0 || !duration)
+        return std::nullopt;
+    // A video's pictures are never read off the disk's demuxed packets into a decoder.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const Codec codec = openDecoder(format->streams[index]);
+    const Resampler resampler = codec ? openResampler(codec.get()) : nullptr;
+    if (!resampler)
+        return std::nullopt;
+    Buckets buckets(qsizetype(*duration * perSecond) + 1);
+    const av::Packet packet(av_packet_alloc());
+    const av::Frame frame(av_frame_alloc());
+    std::vector<int16_t> out;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            const bool taken = resample(resampler.get(), frame.get(), out, buckets);
+            av_frame_unref(frame.get());
+            if (!taken)
+                return false;
+        }
+        return true;
+    };
+    while (av_read_frame(format, packet.get()) >= 0) {
+        if (cancelled && cancelled())
+            return std::nullopt;
+        const bool ours = packet->stream_index == index;
+        // A packet the decoder refuses is passed over, as a damaged stretch of sound would be.
+        if (ours)
+            avcodec_send_packet(codec.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (ours && !drain())
+            break;
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    drain();
+    resample(resampler.get(), nullptr, out, buckets);
+    std::optional<QList<float>> peaks = buckets.normalised();
+    if (!peaks)
+        return std::nullopt;
+    return AudioPeaks{std::move(*peaks), *duration};
+}
+
+} // namespace audio_peaks
