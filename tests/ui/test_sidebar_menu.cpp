@@ -105,6 +105,7 @@ struct Calls {
 const QStringList itemMenu{"Open",
                            "Like",
                            "New Folder with Selection (1 Items)…",
+                           "Add to Project",
                            "Rename…",
                            "Show in File Manager",
                            "—",

@@ -10,6 +10,7 @@
 #include "ui/commands/command_menu.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/commands.h"
+#include "ui/common/project_menus.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -66,7 +67,7 @@ QMenu* ItemMenu::make(GalleryModel& model, const QStringList& items, QWidget* pa
         like->setIcon(Symbols::icon(Commands::get(QStringLiteral("like")).symbols.at(2)));
     add(*menu, "newFolderWithSelection", state,
         [&model, items] { model.files().setGroupPrompt(items); });
-    // The project submenu joins here, after the new-folder entry.
+    ProjectMenus::addToProject(*menu, model, items);
     if (one) {
         add(*menu, "rename", state,
             [&model, items] { model.files().requestRename(items.first(), false, std::nullopt); });

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_actions.h"
 
+#include "ui/common/project_menus.h"
 #include "ui/sidebar/new_folder_alert.h"
 #include "ui/sidebar/sidebar_menu.h"
 #include "ui/sidebar/sidebar_model.h"
@@ -39,6 +40,12 @@ void SidebarActions::showMenu(const QList<SidebarItem>& rows, const QPoint& at) 
         m_view.opener().open(url, row);
     };
     context.askForNewFolder = [this](const QString& folder) { askForNewFolder(folder); };
+    context.projectItemMenu = [this](QMenu& menu, const SidebarItem::Node& row) {
+        ProjectMenus::addItemEntries(menu, m_model, row.url, row.root, row.url == row.root);
+    };
+    context.addToProject = [this](QMenu& menu, const QStringList& urls) {
+        ProjectMenus::addToProject(menu, m_model, urls);
+    };
     QMenu* menu = SidebarMenu::make(m_model, rows, context, &m_view);
     if (!menu)
         return;

@@ -42,8 +42,8 @@ struct Context {
     std::function<void(const QString& url, const SidebarItem& row)> open;
     // Asks for the name of a new folder inside the folder.
     std::function<void(const QString& folder)> askForNewFolder;
-    // Filled by the project menus; until then project rows have no menu and a file row has no
-    // project submenu.
+    // The project menus: of a project's own row (none gives it no menu), of a file under a
+    // project, and the project submenu of a file row.
     std::function<void(QMenu& menu, const QString& project)> projectMenu;
     std::function<void(QMenu& menu, const SidebarItem::Node& row)> projectItemMenu;
     std::function<void(QMenu& menu, const QStringList& urls)> addToProject;
