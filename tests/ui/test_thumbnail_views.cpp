@@ -237,22 +237,29 @@ void TestThumbnailViews::menuEntries_data() {
     QTest::addColumn<int>("items");
     QTest::addColumn<QStringList>("liked");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("one liked item")
-        << 1 << QStringList{"000.jpg"} << QStringList{"Open",
-                                                      "Unlike",
-                                                      "New Folder with Selection (1 Items)…",
-                                                      "Rename…",
-                                                      "Show in File Manager",
-                                                      "-",
-                                                      "Move to Trash"};
-    QTest::newRow("three, one liked")
-        << 3 << QStringList{"001.jpg"}
-        << QStringList{"Like 2 Items", "New Folder with Selection (3 Items)…",
-                       "Show in File Manager", "-", "Move 3 Items to Trash"};
-    QTest::newRow("three, all liked")
-        << 3 << QStringList{"000.jpg", "001.jpg", "002.jpg"}
-        << QStringList{"Unlike 3 Items", "New Folder with Selection (3 Items)…",
-                       "Show in File Manager", "-", "Move 3 Items to Trash"};
+    QTest::newRow("one liked item") << 1 << QStringList{"000.jpg"}
+                                    << QStringList{"Open",
+                                                   "Unlike",
+                                                   "New Folder with Selection (1 Items)…",
+                                                   "Add to Project",
+                                                   "Rename…",
+                                                   "Show in File Manager",
+                                                   "-",
+                                                   "Move to Trash"};
+    QTest::newRow("three, one liked") << 3 << QStringList{"001.jpg"}
+                                      << QStringList{"Like 2 Items",
+                                                     "New Folder with Selection (3 Items)…",
+                                                     "Add to Project",
+                                                     "Show in File Manager",
+                                                     "-",
+                                                     "Move 3 Items to Trash"};
+    QTest::newRow("three, all liked") << 3 << QStringList{"000.jpg", "001.jpg", "002.jpg"}
+                                      << QStringList{"Unlike 3 Items",
+                                                     "New Folder with Selection (3 Items)…",
+                                                     "Add to Project",
+                                                     "Show in File Manager",
+                                                     "-",
+                                                     "Move 3 Items to Trash"};
 }
 
 void TestThumbnailViews::menuEntries() {
