@@ -4,6 +4,7 @@
 #include "model/changes.h"
 #include "model/files.h"
 #include "model/likes.h"
+#include "model/projects.h"
 #include "sidebar_fixtures.h"
 
 #include "model/sidebar_live.h"
@@ -87,6 +88,7 @@ private slots:
     void theSameFolderUnderTwoRootsIsTwoRows();
     void renamingARowOpensItsFieldThere();
     void theProjectPlaceholderReadsAsANote();
+    void projectsShowOpenWithTheirFiles();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -434,6 +436,46 @@ void TestSidebarView::theProjectPlaceholderReadsAsANote() {
         return darkest;
     };
     QVERIFY(darkestText(found.first()) > darkestText(f.indexOf("Liked")) + 60);
+}
+
+// A project shows as a row that opens into its main video, its files and Add Media…; it comes in
+// open, stays closed once closed in the run, and follows the project's files.
+void TestSidebarView::projectsShowOpenWithTheirFiles() {
+    SidebarFixture f;
+    for (const char* name : {"v.mp4", "song.mp3"})
+        fixtures::writeFile(f.path(name), name);
+    const QModelIndex section = f.rows().sectionIndex(SidebarModel::Section::project);
+    const auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < f.rows().rowCount(section); ++row) {
+            const QModelIndex project = f.rows().index(row, 0, section);
+            rows.append(project.data().toString() + (f.tree().isExpanded(project) ? " ▾" : ""));
+            for (int inner = 0; inner < f.rows().rowCount(project); ++inner)
+                rows.append("  " + f.rows().index(inner, 0, project).data().toString());
+        }
+        return rows;
+    };
+    QCOMPARE(shown(), QStringList{"Edit a video, or drop one here"});
+
+    f.model.projects().newProject({f.path("v.mp4"), f.path("a.jpg"), f.path("song.mp3")});
+    const QStringList whole{"Project 1 ▾", "  v.mp4", "  a.jpg", "  song.mp3", "  Add Media…"};
+    QTRY_COMPARE(shown(), whole);
+    const QModelIndex project = f.rows().index(0, 0, section);
+    QCOMPARE(f.rows().itemAt(project), std::optional(SidebarItem::project(f.path("v.mp4"))));
+    const SidebarItem song = SidebarItem::node(
+        {SidebarItem::Node::Section::project, f.path("v.mp4"), f.path("song.mp3"), false});
+    QCOMPARE(f.rows().itemAt(f.rows().indexOf(song)), std::optional(song));
+    QVERIFY(!f.rows().itemAt(f.rows().index(3, 0, project)));
+
+    f.model.projects().removeFromProject(f.path("a.jpg"), f.path("v.mp4"));
+    QTRY_COMPARE(shown(), (QStringList{"Project 1 ▾", "  v.mp4", "  song.mp3", "  Add Media…"}));
+
+    // Closed by the user, it comes back closed while the application runs.
+    f.tree().collapse(project);
+    f.model.projects().closeProject(f.path("v.mp4"));
+    QTRY_COMPARE(shown(), QStringList{"Edit a video, or drop one here"});
+    f.model.projects().newProject({f.path("v.mp4")});
+    QTRY_COMPARE(shown(), (QStringList{"Project 1", "  v.mp4", "  Add Media…"}));
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)

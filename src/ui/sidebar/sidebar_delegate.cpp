@@ -52,7 +52,10 @@ SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags
     : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags) {}
 
 SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
-    if (kindOf(index) != SidebarModel::Kind::node)
+    const SidebarModel::Kind kind = kindOf(index);
+    if (kind == SidebarModel::Kind::project)
+        return {folderIcon()};
+    if (kind != SidebarModel::Kind::node && kind != SidebarModel::Kind::projectMedia)
         return {symbol(index.data(SidebarModel::symbolRole).toString())};
     const QString path = index.data(SidebarModel::pathRole).toString();
     // A location that is missing is no photo either: it keeps the look of the folder it stands for.
@@ -103,16 +106,28 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     const QRect iconRect(area.left(), area.top() + (qMin(area.height(), rowHeight) - iconSide) / 2,
                          iconSide, iconSide);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-    paintIcon(painter, iconRect, iconOf(index, ratio), enabled ? QIcon::Normal : QIcon::Disabled);
+    const QString path = index.data(SidebarModel::pathRole).toString();
+    if (kindOf(index) == SidebarModel::Kind::projectMedia && GalleryScanner::isAudio(path))
+        paintListenButton(painter, iconRect, index.data(SidebarModel::previewingRole).toBool());
+    else
+        paintIcon(painter, iconRect, iconOf(index, ratio),
+                  enabled ? QIcon::Normal : QIcon::Disabled);
+    if (kindOf(index) == SidebarModel::Kind::project &&
+        index.data(SidebarModel::currentRole).toBool())
+        paintEditingMark(painter, option.rect.adjusted(0, 0, -padding, 0));
 
     QRect text = paintBadge(painter, option, index.data(SidebarModel::badgeRole).toInt());
     text.setLeft(iconRect.right() + spacing);
+    if (kindOf(index) == SidebarModel::Kind::project)
+        text.setRight(text.right() - 7 - spacing);
     const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
     // The project placeholder is a sentence to read, not a row to choose.
     const bool note = kindOf(index) == SidebarModel::Kind::projectPlaceholder;
+    const bool add = kindOf(index) == SidebarModel::Kind::addMedia;
     const QColor ink =
-        note ? secondary(option.palette)
-             : option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        note  ? secondary(option.palette)
+        : add ? option.palette.color(group, QPalette::Highlight)
+              : option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QFont font = option.font;
     if (index.data(SidebarModel::currentRole).toBool())
         font.setWeight(QFont::DemiBold);
@@ -138,6 +153,31 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
     }
     painter->restore();
     painter->setOpacity(opacity);
+}
+
+// A project's music plays from its row: a teal button with play, or stop while it is heard.
+void SidebarDelegate::paintListenButton(QPainter* painter, const QRect& rect, bool previewing) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(48, 176, 199, 204));
+    painter->drawRoundedRect(rect, iconRadius, iconRadius);
+    const QString name = previewing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill");
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    const int side = rect.height() / 2;
+    painter->drawPixmap(rect.center() - QPoint(side / 2, side / 2),
+                        Symbols::tinted(name, side, ratio, Qt::white));
+    painter->restore();
+}
+
+// The project whose video is being edited: a small green dot at the row's end.
+void SidebarDelegate::paintEditingMark(QPainter* painter, const QRect& row) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(52, 199, 89));
+    painter->drawEllipse(QRectF(row.right() - 7, row.center().y() - 3.5, 7, 7));
+    painter->restore();
 }
 
 void SidebarDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option,

@@ -31,6 +31,8 @@ public:
     };
     // Asks the loader for a file row's picture; folder rows never do.
     Icon iconOf(const QModelIndex& index, qreal ratio) const;
+    static void paintListenButton(QPainter* painter, const QRect& rect, bool previewing);
+    static void paintEditingMark(QPainter* painter, const QRect& row);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

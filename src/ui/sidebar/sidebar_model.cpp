@@ -5,6 +5,7 @@
 #include "model/changes.h"
 #include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 #include "model/rename_state.h"
 #include "model/sidebar_live.h"
 #include "platform/coalescer.h"
@@ -39,6 +40,11 @@ SidebarModel::SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRow
           [this] {
               if (Row* liked = childOfKind(*section(Section::library), Kind::liked))
                   redraw(*liked);
+              // A music row's button follows the file being heard.
+              for (const auto& project : section(Section::project)->children) {
+                  for (const auto& row : project->children)
+                      redraw(*row);
+              }
           },
           this)) {
     placeSections();
@@ -121,7 +127,15 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         return int(row->kind);
     if (role == badgeRole)
         return badge(*row);
-    return row->kind == Kind::node ? nodeData(*row, role) : fixedData(*row, role);
+    switch (row->kind) {
+    case Kind::node:
+        return nodeData(*row, role);
+    case Kind::project:
+    case Kind::projectMedia:
+        return projectData(*row, role);
+    default:
+        return fixedData(*row, role);
+    }
 }
 
 QVariant SidebarModel::nodeData(const Row& row, int role) const {
@@ -173,6 +187,11 @@ QVariant SidebarModel::fixedData(const Row& row, int role) const {
         case Kind::projectPlaceholder:
             return {.title = tr("Edit a video, or drop one here"),
                     .symbol = QStringLiteral("square.stack.3d.up")};
+        case Kind::addMedia:
+            return {.title = tr("Add Media…"),
+                    .symbol = QStringLiteral("plus"),
+                    .help = tr("Add videos, photos or music to this project. You can also drop "
+                               "files on its row.")};
         case Kind::noResults:
             return {tr("No Results"), {}, {}};
         default:
@@ -237,6 +256,10 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
         if (m_model.browsing().images().isEmpty())
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case Kind::project:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case Kind::projectMedia:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     case Kind::node:
         // File rows drag out; drops are the tree's own to judge.
         if (row->node && !row->node->isFolder())
@@ -259,6 +282,10 @@ std::optional<SidebarItem> SidebarModel::itemAt(const QModelIndex& index) const 
     case Kind::node:
         return SidebarItem::node(
             {tagSection(row->section), row->root, row->node->url(), row->node->isFolder()});
+    case Kind::project:
+        return SidebarItem::project(row->url);
+    case Kind::projectMedia:
+        return SidebarItem::node({SidebarItem::Node::Section::project, row->root, row->url, false});
     default:
         return std::nullopt;
     }
@@ -270,7 +297,11 @@ QModelIndex SidebarModel::indexOf(const SidebarItem& item) const {
         return indexOf(*childOfKind(*library, Kind::all));
     if (item.isLiked())
         return indexOf(*childOfKind(*library, Kind::liked));
+    if (const SidebarItem::Project* project = item.asProject())
+        return indexOf(projectRow(project->url, std::nullopt));
     const SidebarItem::Node* tag = item.asNode();
+    if (tag && tag->section == SidebarItem::Node::Section::project)
+        return indexOf(projectRow(tag->root, tag->url));
     const FolderItem* node = tag ? m_loader.find(tag->url) : nullptr;
     if (!node)
         return {};
@@ -316,6 +347,9 @@ void SidebarModel::press(const QModelIndex& index) {
         break;
     case Kind::trash:
         GalleryModel::showTrash();
+        break;
+    case Kind::addMedia:
+        m_model.projects().importMedia(rowAt(index)->root);
         break;
     default:
         break;

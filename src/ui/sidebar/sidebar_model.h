@@ -27,7 +27,20 @@ class GalleryModel;
 class SidebarModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum class Kind { section, newFolder, trash, all, liked, projectPlaceholder, noResults, node };
+    enum class Kind {
+        section,
+        newFolder,
+        trash,
+        all,
+        liked,
+        projectPlaceholder,
+        // A project's own row, its files' rows (the main video first) and its Add Media… row.
+        project,
+        projectMedia,
+        addMedia,
+        noResults,
+        node
+    };
     enum class Section { library, project, results, recents, locations };
     enum Role {
         kindRole = Qt::UserRole + 1,
@@ -41,6 +54,8 @@ public:
         symbolRole,
         // A search result's containing folder, shown as a second line.
         locationRole,
+        // A project's music row whose file is being heard.
+        previewingRole,
     };
 
     SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRowMarks& marks,
@@ -66,7 +81,9 @@ public:
 
     // Lists a shown folder row's folder when it never was, or changed since.
     void ensureListed(const QModelIndex& index);
-    // Carries out a click on the New Folder… or the Trash row.
+    // The main video of the project a project row or its file rows belong to.
+    std::optional<QString> projectAt(const QModelIndex& index) const;
+    // Carries out a click on the New Folder…, the Trash or an Add Media… row.
     void press(const QModelIndex& index);
 
     // The search field's text: while it is not empty, the results take the place of Recents and
@@ -94,6 +111,8 @@ private:
     QModelIndex indexOf(const Row& row) const;
     Row* section(Section section) const;
     Row* childOfKind(const Row& parent, Kind kind) const;
+    // A project's row, or with a file the row of that file in it; the top row when there is none.
+    const Row& projectRow(const QString& video, const std::optional<QString>& file) const;
     QVariant nodeData(const Row& row, int role) const;
     QVariant fixedData(const Row& row, int role) const;
     int badge(const Row& row) const;
@@ -104,6 +123,9 @@ private:
     void placeSections();
     void placeSection(Section section, bool shown);
     void placeTrash();
+    void placeProjects();
+    void syncProjectRows(Row& project, const EditProject& shown);
+    QVariant projectData(const Row& row, int role) const;
     void syncRoots();
     void syncRoots(Section section, const QStringList& paths);
     void syncChildren(Row& row);

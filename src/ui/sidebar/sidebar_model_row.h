@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/sidebar/folder_item.h"
 #include "ui/sidebar/sidebar_model.h"
 
 // One row of the sidebar as the model keeps it: a tree of rows under one invisible top row, each
@@ -14,6 +15,11 @@ struct SidebarModel::Row {
     // Tree rows: the node shown and the root the row hangs under.
     FolderItem* node = nullptr;
     QString root;
+    // Project rows: the project's main video; their file rows: the file.
+    QString url;
+
+    // What tells the row apart from its siblings when rows follow a change.
+    QString key() const { return node ? node->url() : url; }
 
     static std::unique_ptr<Row> make(Kind kind, Section section, Row* parent) {
         auto row = std::make_unique<Row>();

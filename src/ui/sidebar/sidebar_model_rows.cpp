@@ -40,6 +40,8 @@ void SidebarModel::follow(const SidebarSnapshot& before) {
         if (m_shown.folder)
             redrawRowsOf(*m_shown.folder);
     }
+    if (before.projects != m_shown.projects || before.videoURL != m_shown.videoURL)
+        placeProjects();
     if (before.recentFolders != m_shown.recentFolders) {
         placeSections();
         syncRoots(Section::recents, rootsOf(Section::recents));
@@ -86,15 +88,15 @@ void SidebarModel::placeSection(Section which, bool shown) {
             if (kind != Kind::trash || m_model.changes().trashedCount() >= 1)
                 heading->children.push_back(Row::make(kind, which, heading.get()));
         }
-    } else if (which == Section::project) {
-        heading->children.push_back(Row::make(Kind::projectPlaceholder, which, heading.get()));
     }
     for (size_t i = 0; i < heading->children.size(); ++i)
         heading->children[i]->position = int(i);
     std::vector<std::unique_ptr<Row>> rows;
     rows.push_back(std::move(heading));
     addRows(*m_top, position, std::move(rows));
-    if (which != Section::library && which != Section::project)
+    if (which == Section::project)
+        placeProjects();
+    else if (which != Section::library)
         syncRoots(which, rootsOf(which));
 }
 
@@ -168,7 +170,7 @@ void SidebarModel::syncRows(Row& parent, const QStringList& keys,
     QStringList before;
     before.reserve(qsizetype(parent.children.size()));
     for (const auto& child : parent.children)
-        before.append(child->node->url());
+        before.append(child->key());
     const RowChanges changes = rowChanges({std::nullopt, before}, {std::nullopt, keys});
     for (const RowRange& range : changes.removed)
         dropRows(parent, range.first, range.last);

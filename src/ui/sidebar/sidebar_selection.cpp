@@ -1,7 +1,9 @@
 #include "ui/sidebar/sidebar_selection.h"
 
+#include "core/gallery_scanner.h"
 #include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "ui/sidebar/sidebar_open.h"
 
 QSet<SidebarItem> SidebarSelection::read() const {
@@ -32,6 +34,12 @@ void SidebarSelection::write(const QSet<SidebarItem>& chosen) {
             return;
         }
         const SidebarItem::Node* node = only.asNode();
+        // A project's music is heard in place, not opened.
+        if (node && node->section == SidebarItem::Node::Section::project &&
+            GalleryScanner::isAudio(node->url)) {
+            m_model.editing().togglePreview(node->url);
+            return;
+        }
         if (node && !node->isFolder && !m_open.isInOpenFolder(node->url)) {
             m_model.browsing().open(node->url, HistoryStep::newStep);
             return;

@@ -143,13 +143,28 @@ void SidebarView::followed(const SidebarSnapshot& before, const SidebarSnapshot&
 // Sections come in open, except Recents and Locations, which open as the user left them.
 void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
     if (parent.isValid())
-        return;
+        return openProjects(parent, first, last);
     for (int row = first; row <= last; ++row) {
         const QModelIndex section = m_rows->index(row, 0);
         const QString* key = expansionKey(m_rows->sectionAt(section));
         const bool open = !key || Settings::current().boolean(*key).value_or(true);
         const bool wasQuiet = std::exchange(m_quiet, true);
         m_tree->setExpanded(section, open);
+        m_quiet = wasQuiet;
+    }
+}
+
+// A project comes in open unless the user closed it earlier in the run.
+void SidebarView::openProjects(const QModelIndex& parent, int first, int last) {
+    if (m_rows->sectionAt(parent) != SidebarModel::Section::project || parent.parent().isValid())
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_rows->index(row, 0, parent);
+        const std::optional<QString> project = m_rows->projectAt(index);
+        if (!project || m_collapsedProjects.contains(*project))
+            continue;
+        const bool wasQuiet = std::exchange(m_quiet, true);
+        m_tree->expand(index);
         m_quiet = wasQuiet;
     }
 }
@@ -180,6 +195,13 @@ void SidebarView::rememberExpansion(const QModelIndex& index, bool expanded) {
         return;
     if (index.parent().isValid()) {
         const std::optional<SidebarItem> item = m_rows->itemAt(index);
+        if (const SidebarItem::Project* project = item ? item->asProject() : nullptr) {
+            if (expanded)
+                m_collapsedProjects.remove(project->url);
+            else
+                m_collapsedProjects.insert(project->url);
+            return;
+        }
         if (item && expanded)
             m_openFolders.insert(*item);
         else if (item)

@@ -58,6 +58,7 @@ private:
     void showSelection();
     void followed(const SidebarSnapshot& before, const SidebarSnapshot& now);
     void expandShown(const QModelIndex& parent, int first, int last);
+    void openProjects(const QModelIndex& parent, int first, int last);
     void reopenFolders(const QModelIndex& parent, int first, int last);
     void rememberExpansion(const QModelIndex& index, bool expanded);
     void requestMenu(const QPoint& at);
@@ -81,4 +82,6 @@ private:
     // The folder rows the user opened, kept while their rows are gone (a search shows results in
     // place of their sections, a listing is read again) so they open again when they come back.
     QSet<SidebarItem> m_openFolders;
+    // Main videos of the projects the user closed; every other project shows open.
+    QSet<QString> m_collapsedProjects;
 };
