@@ -81,7 +81,7 @@ void SidebarTree::startDrag(Qt::DropActions) {
 }
 
 void SidebarTree::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DragSession::dragged(*event))
+    if (ProjectDrop::files(*event->mimeData(), event->source()).isEmpty())
         return event->ignore();
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -89,6 +89,19 @@ void SidebarTree::dragEnterEvent(QDragEnterEvent* event) {
 
 void SidebarTree::dragMoveEvent(QDragMoveEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (m_rows.projectAt(indexAt(at)) || m_rows.data(indexAt(at), SidebarModel::kindRole).toInt() ==
+                                             int(SidebarModel::Kind::projectPlaceholder)) {
+        showGap(std::nullopt);
+        std::optional<ProjectTarget> target =
+            projectTargetAt(at, *event->mimeData(), event->source());
+        const bool taken = target && !target->files.isEmpty();
+        showProjectTarget(std::move(target));
+        if (!taken)
+            return event->ignore(visualRect(indexAt(at)));
+        event->setDropAction(Qt::CopyAction);
+        return event->accept(QRect(at, QSize(1, 1)));
+    }
+    showProjectTarget(std::nullopt);
     const auto drop = dropAt(at);
     std::optional<TreeGap> gap =
         drop ? drop->first.place(*event->mimeData(), event->source(), drop->second) : std::nullopt;
@@ -102,11 +115,21 @@ void SidebarTree::dragMoveEvent(QDragMoveEvent* event) {
 
 void SidebarTree::dragLeaveEvent(QDragLeaveEvent* event) {
     showGap(std::nullopt);
+    showProjectTarget(std::nullopt);
     event->accept();
 }
 
 void SidebarTree::dropEvent(QDropEvent* event) {
     showGap(std::nullopt);
+    const std::optional<ProjectTarget> target =
+        projectTargetAt(event->position().toPoint(), *event->mimeData(), event->source());
+    showProjectTarget(std::nullopt);
+    if (target) {
+        if (!dropIntoProject(*target))
+            return event->ignore();
+        event->setDropAction(Qt::CopyAction);
+        return event->accept();
+    }
     const auto drop = dropAt(event->position().toPoint());
     if (!drop)
         return event->ignore();
@@ -141,10 +164,13 @@ void SidebarTree::showGap(std::optional<TreeGap> gap) {
 
 void SidebarTree::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
-    if (!m_gap)
+    if (!m_gap && !m_projectTarget)
         return;
     QPainter painter(viewport());
-    paintGap(painter);
+    if (m_gap)
+        paintGap(painter);
+    else
+        paintProjectTarget(painter);
 }
 
 // The folder the files would go into is outlined; a place between rows gets a line.

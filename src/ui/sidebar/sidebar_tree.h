@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/sidebar/project_drop.h"
 #include "ui/sidebar/tree_gap.h"
 
 #include <QTreeView>
@@ -17,6 +18,8 @@ class TreeDrop;
 // disclosure mark. Double-clicking is left to the owner: it opens rows rather than expanding them.
 // File rows drag out as file URIs; drags that began in the application drop onto folder rows (a
 // move) and between file rows (the folder's own order), in the trees and the search results.
+// Files from anywhere, other programs included, drop onto the Project section: on its placeholder
+// to start a project, on a project's row to add them, between its rows to place them there.
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
@@ -25,6 +28,19 @@ public:
                 QWidget* parent = nullptr);
 
     const std::optional<TreeGap>& gap() const { return m_gap; }
+
+    // Where dropped files would go in the Project section.
+    struct ProjectTarget {
+        // The project's main video; none for the placeholder.
+        std::optional<QString> project;
+        // Between the project's rows; none for its own row.
+        std::optional<ProjectDrop::Gap> gap;
+        QStringList files;
+        bool operator==(const ProjectTarget&) const = default;
+    };
+    const std::optional<ProjectTarget>& projectTarget() const { return m_projectTarget; }
+    // A closed project opens when a drag rests this long on its row.
+    static constexpr int springDelay = 550;
 
 signals:
     // A drop arranged files: their rows in the folder they now lie in.
@@ -48,9 +64,16 @@ private:
     std::optional<std::pair<TreeDrop, RowDropZone::Half>> dropAt(const QPoint& at) const;
     void showGap(std::optional<TreeGap> gap);
     void paintGap(QPainter& painter) const;
+    std::optional<ProjectTarget> projectTargetAt(const QPoint& at, const QMimeData& data,
+                                                 const QObject* source) const;
+    void showProjectTarget(std::optional<ProjectTarget> target);
+    bool dropIntoProject(const ProjectTarget& target);
+    void springOpen(const QString& project);
+    void paintProjectTarget(QPainter& painter) const;
 
     SidebarModel& m_rows;
     DragState& m_drags;
     ImagePipeline& m_pipeline;
     std::optional<TreeGap> m_gap;
+    std::optional<ProjectTarget> m_projectTarget;
 };
