@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "support/test_home.h"
 #include "ui/common/inline_rename_field.h"
+#include "ui/sidebar/close_project_alert.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
@@ -19,6 +20,8 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace {
@@ -89,6 +92,7 @@ private slots:
     void renamingARowOpensItsFieldThere();
     void theProjectPlaceholderReadsAsANote();
     void projectsShowOpenWithTheirFiles();
+    void projectRowsRenameAndClose();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -476,6 +480,43 @@ void TestSidebarView::projectsShowOpenWithTheirFiles() {
     QTRY_COMPARE(shown(), QStringList{"Edit a video, or drop one here"});
     f.model.projects().newProject({f.path("v.mp4")});
     QTRY_COMPARE(shown(), (QStringList{"Project 1", "  v.mp4", "  Add Media…"}));
+}
+
+// A project's title and its files are renamed in their rows; closing asks first.
+void TestSidebarView::projectRowsRenameAndClose() {
+    SidebarFixture f;
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    f.model.projects().newProject({f.path("v.mp4"), f.path("b.jpg")});
+    const QString video = f.path("v.mp4");
+    QModelIndex project;
+    QTRY_VERIFY((project = f.rows().indexOf(SidebarItem::project(video))).isValid());
+
+    f.model.projects().requestProjectRename(video);
+    QTRY_VERIFY(f.tree().indexWidget(project));
+    InlineRenameField* field = f.tree().viewport()->findChildren<InlineRenameField*>().value(0);
+    QVERIFY(field);
+    QCOMPARE(field->text(), f.model.projects().projects().first().title());
+    field->selectAll();
+    QTest::keyClicks(field, "Trip");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(f.model.projects().projects().first().title(), QString("Trip"));
+    QTRY_COMPARE(project.data().toString(), QString("Trip"));
+
+    const SidebarItem::Node b{SidebarItem::Node::Section::project, video, f.path("b.jpg"), false};
+    f.model.files().requestRename(f.path("b.jpg"), true, SidebarHighlight::rowIdentifier(b));
+    QTRY_VERIFY(f.tree().indexWidget(f.rows().indexOf(SidebarItem::node(b))));
+
+    QVERIFY(!CloseProjectAlert::ask(f.model, f.path("a.jpg"), f.view.get()));
+    QMessageBox* alert = CloseProjectAlert::ask(f.model, video, f.view.get());
+    QVERIFY(alert);
+    QCOMPARE(alert->text(), QString("Close \u201cTrip\u201d?"));
+    const QList<QAbstractButton*> buttons = alert->buttons();
+    const auto close = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->text() == "Close Project";
+    });
+    QVERIFY(close != buttons.end());
+    (*close)->click();
+    QTRY_VERIFY(f.model.projects().projects().isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)

@@ -1,6 +1,12 @@
 #include "ui/sidebar/sidebar_actions.h"
 
+#include "model/browsing.h"
+#include "model/gallery_model.h"
+#include "model/projects.h"
+#include "platform/reveal.h"
+#include "platform/symbols.h"
 #include "ui/common/project_menus.h"
+#include "ui/sidebar/close_project_alert.h"
 #include "ui/sidebar/new_folder_alert.h"
 #include "ui/sidebar/sidebar_menu.h"
 #include "ui/sidebar/sidebar_model.h"
@@ -34,12 +40,32 @@ void SidebarActions::showResults() {
     m_view.setResults(paths, m_search->isSearching());
 }
 
+// The menu of a project's own row.
+void SidebarActions::addProjectEntries(QMenu& menu, const QString& project) {
+    const auto add = [&menu](const char* symbol, const QString& title, std::function<void()> run) {
+        menu.addAction(Symbols::icon(QString::fromLatin1(symbol)), title, &menu, std::move(run));
+    };
+    add("arrow.up.forward.square", tr("Open"),
+        [this, project] { m_model.browsing().open(project, HistoryStep::newStep); });
+    add("pencil", tr("Rename…"),
+        [this, project] { m_model.projects().requestProjectRename(project); });
+    add("square.and.arrow.down", tr("Import Media…"),
+        [this, project] { m_model.projects().importMedia(project); });
+    add("folder", tr("Show in File Manager"), [project] { Reveal::showItems({project}); });
+    menu.addSeparator();
+    add("xmark.circle", tr("Close Project…"),
+        [this, project] { CloseProjectAlert::ask(m_model, project, m_view.window()); });
+}
+
 void SidebarActions::showMenu(const QList<SidebarItem>& rows, const QPoint& at) {
     SidebarMenu::Context context;
     context.open = [this](const QString& url, const SidebarItem& row) {
         m_view.opener().open(url, row);
     };
     context.askForNewFolder = [this](const QString& folder) { askForNewFolder(folder); };
+    context.projectMenu = [this](QMenu& menu, const QString& project) {
+        addProjectEntries(menu, project);
+    };
     context.projectItemMenu = [this](QMenu& menu, const SidebarItem::Node& row) {
         ProjectMenus::addItemEntries(menu, m_model, row.url, row.root, row.url == row.root);
     };

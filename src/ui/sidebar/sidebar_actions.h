@@ -7,6 +7,7 @@
 #include <QPoint>
 
 class GalleryModel;
+class QMenu;
 class SidebarView;
 class SpotlightSearch;
 
@@ -25,6 +26,7 @@ public:
 private:
     void showResults();
     void showMenu(const QList<SidebarItem>& rows, const QPoint& at);
+    void addProjectEntries(QMenu& menu, const QString& project);
     void activate(const SidebarItem& row);
 
     GalleryModel& m_model;

@@ -2,6 +2,7 @@
 
 #include "model/files.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -244,10 +245,26 @@ void SidebarView::bringIntoSight(const SidebarItem& row) {
         m_tree->scrollTo(index);
 }
 
+// A file's name is edited in the row the rename named; a project's title in the project's row.
 void SidebarView::showRenameField(const SidebarSnapshot& now) {
-    const QModelIndex index = now.renaming && now.renamingInSidebar && now.renamingRow
-                                  ? rowOf(*now.renaming, *now.renamingRow)
-                                  : QModelIndex();
+    QModelIndex index;
+    QString name;
+    std::function<void(const std::optional<QString>&)> finish;
+    if (now.renamingProject) {
+        const QString project = *now.renamingProject;
+        index = m_rows->indexOf(SidebarItem::project(project));
+        name = index.data().toString();
+        finish = [this, project](const std::optional<QString>& title) {
+            m_model.projects().finishProjectRename(project, title);
+        };
+    } else if (now.renaming && now.renamingInSidebar && now.renamingRow) {
+        const QString url = *now.renaming;
+        index = rowOf(url, *now.renamingRow);
+        name = paths::lastComponent(url);
+        finish = [this, url](const std::optional<QString>& newName) {
+            m_model.files().finishRename(url, newName);
+        };
+    }
     if (m_renaming.isValid() && m_renaming != index)
         m_tree->setIndexWidget(m_renaming, nullptr); // the old field goes
     m_renaming = index;
@@ -257,11 +274,7 @@ void SidebarView::showRenameField(const SidebarSnapshot& now) {
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(SidebarDelegate::textStart(), 0, 4, 0);
-    const QString url = *now.renaming;
-    layout->addWidget(new InlineRenameField(paths::lastComponent(url),
-                                            [this, url](const std::optional<QString>& name) {
-                                                m_model.files().finishRename(url, name);
-                                            }));
+    layout->addWidget(new InlineRenameField(name, std::move(finish)));
     m_tree->setIndexWidget(index, holder);
 }
 
@@ -269,7 +282,8 @@ void SidebarView::showRenameField(const SidebarSnapshot& now) {
 QModelIndex SidebarView::rowOf(const QString& url, const QString& rowIdentifier) const {
     const QString root = rowIdentifier.section(u'|', 1, -1);
     using Section = SidebarItem::Node::Section;
-    for (const Section section : {Section::recents, Section::locations, Section::results}) {
+    for (const Section section :
+         {Section::recents, Section::locations, Section::results, Section::project}) {
         for (const bool isFolder : {false, true}) {
             const SidebarItem::Node node{section, root, url, isFolder};
             if (SidebarHighlight::rowIdentifier(node) != rowIdentifier)
