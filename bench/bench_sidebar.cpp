@@ -11,7 +11,7 @@
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/sidebar/current_row_marks.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"

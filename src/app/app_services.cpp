@@ -8,8 +8,9 @@
 #include "media/frame_workers.h"
 #include "platform/settings.h"
 #include "ui/sidebar/current_row_marks.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
+#include "video/waveforms.h"
 
 AppServices::AppServices()
     : m_settings(std::make_unique<Settings>(Settings::defaultFilePath())),
@@ -21,12 +22,14 @@ AppServices::AppServices()
       m_folders(std::make_unique<FolderLoader>()),
       m_currentRows(std::make_unique<CurrentRowMarks>()), m_drags(std::make_unique<DragState>()),
       m_frameWorkers(std::make_unique<FrameWorkers>()),
-      m_storyboards(std::make_unique<StoryboardCache>()) {}
+      m_storyboards(std::make_unique<StoryboardCache>()),
+      m_waveforms(std::make_unique<Waveforms>()) {}
 
 // The loader's listings read the folders' own order from the settings, the pipeline's decodes
 // take their share of the budget, and a folder order may still be being saved: each stops
 // before what it uses goes.
 AppServices::~AppServices() {
+    m_waveforms.reset();
     m_storyboards.reset();
     m_frameWorkers.reset();
     m_drags.reset();
@@ -42,5 +45,6 @@ AppServices::~AppServices() {
 }
 
 WindowServices AppServices::forWindow() {
-    return {*m_pipeline, *m_folders, *m_currentRows, *m_drags, *m_frameWorkers, *m_storyboards};
+    return {*m_pipeline,     *m_folders,     *m_currentRows, *m_drags,
+            *m_frameWorkers, *m_storyboards, *m_waveforms};
 }

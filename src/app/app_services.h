@@ -12,10 +12,11 @@ class FrameWorkers;
 class ImagePipeline;
 class Settings;
 class StoryboardCache;
+class Waveforms;
 
 // The application's services, each made once: the settings, the decode budget, the image
 // pipeline, the folder loader, the current-row marks, the drag state, and the frame workers and
-// storyboards of videos. The settings, the budget
+// storyboards of videos, the outlines of music files. The settings, the budget
 // and the pipeline are installed for the lower layers that reach them deep inside (the model's
 // stored values, every decode, the model's shown photo); the others are handed on through the
 // window. Released in the reverse order, each after everything that uses it has stopped, before
@@ -44,4 +45,5 @@ private:
     std::unique_ptr<DragState> m_drags;
     std::unique_ptr<FrameWorkers> m_frameWorkers;
     std::unique_ptr<StoryboardCache> m_storyboards;
+    std::unique_ptr<Waveforms> m_waveforms;
 };

@@ -4,9 +4,10 @@
 #include "core/storyboard_cache.h"
 #include "media/frame_workers.h"
 #include "ui/sidebar/current_row_marks.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/window/window_services.h"
+#include "video/waveforms.h"
 
 namespace testing {
 
@@ -19,9 +20,11 @@ struct WindowServicesFixture {
     DragState drags;
     FrameWorkers frameWorkers;
     StoryboardCache storyboards;
+    Waveforms waveforms;
 
     WindowServices services() {
-        return {ImagePipeline::current(), folders, currentRows, drags, frameWorkers, storyboards};
+        return {ImagePipeline::current(), folders, currentRows, drags, frameWorkers, storyboards,
+                waveforms};
     }
 };
 

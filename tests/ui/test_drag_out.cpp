@@ -3,8 +3,8 @@
 #include "core/image_pipeline.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
-#include "ui/sidebar/drag_session.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_session.h"
+#include "ui/common/drag_state.h"
 
 #include <QMouseEvent>
 #include <QProcess>

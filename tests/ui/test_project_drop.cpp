@@ -6,7 +6,7 @@
 #include "sidebar_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
-#include "ui/sidebar/project_drop.h"
+#include "ui/common/project_drop.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -8,7 +8,7 @@
 #include "model/view_state.h"
 #include "platform/file_ops.h"
 #include "support/test_home.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 #include "ui/sidebar/tree_drop.h"
 
 #include <QMimeData>

@@ -1,7 +1,7 @@
 // A stretch of sound drawn as bars on a fixed 3-point grid, each showing the peak at or just
 // before its time, only where the shape is visible.
 #include "support/test_home.h"
-#include "ui/editor/waveform_shape.h"
+#include "ui/common/waveform_shape.h"
 
 #include <QTest>
 
@@ -33,7 +33,7 @@ void TestWaveformShape::barsStayOnTheGrid() {
     QFETCH(double, last);
     WaveformShape shape{QList<float>(100, 0.5f), 5, TimeRange{0, 5}};
     if (high >= 0)
-        shape.visible = track::Span{low, high};
+        shape.visible = WaveformShape::Visible{low, high};
     const QList<QRectF> bars = shape.bars(QRectF(10, 0, 500, 40));
     QCOMPARE(bars.size(), count);
     QCOMPARE(bars.first().left() - 10, first);

@@ -7,7 +7,7 @@
 #include "platform/symbols.h"
 #include "support/window_services_fixture.h"
 #include "ui/common/viewer_background.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/drop_outline.h"
 #include "ui/window/shortcuts_popover.h"

@@ -2,7 +2,7 @@
 
 #include "core/gallery_scanner.h"
 #include "platform/symbols.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QAbstractFileIconProvider>

@@ -1,7 +1,7 @@
 #include "ui/sidebar/sidebar_tree.h"
 
 #include "platform/paths.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tree_drop.h"
 

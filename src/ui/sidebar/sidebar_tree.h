@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sidebar/project_drop.h"
+#include "ui/common/project_drop.h"
 #include "ui/sidebar/tree_gap.h"
 
 #include <QTreeView>

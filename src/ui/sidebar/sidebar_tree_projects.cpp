@@ -6,7 +6,7 @@
 #include "model/gallery_model.h"
 #include "model/projects.h"
 #include "platform/clock.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"
 

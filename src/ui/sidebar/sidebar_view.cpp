@@ -8,7 +8,7 @@
 #include "platform/settings.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/common/thumbnail_loader.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 #include "ui/sidebar/sidebar_model.h"

@@ -3,7 +3,7 @@
 #include "model/files.h"
 #include "model/gallery_model.h"
 #include "platform/paths.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 
 #include <QSet>
 

@@ -4,6 +4,7 @@
 #include "core/motion.h"
 #include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/projects.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "platform/coalescer.h"
@@ -38,6 +39,8 @@ int insetFor(const GalleryModel& model) {
 }
 
 QString stateKey(const GalleryModel& model) {
+    if (model.projects().isShowingProject())
+        return QStringLiteral("project");
     if (model.browsing().isScanning() && !model.browsing().currentURL())
         return QStringLiteral("loading");
     if (!model.browsing().currentURL())
@@ -77,7 +80,8 @@ DetailView::DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* pa
       m_welcome(new EmptyState(QStringLiteral("photo.on.rectangle.angled"), tr("No Photo Open"),
                                m_stack)),
       m_emptyFolder(new EmptyState(QStringLiteral("folder"), tr("No Photos or Videos"), m_stack)),
-      m_loading(makeLoadingPage()), m_grid(new QWidget(m_stack)), m_single(makeSinglePage()) {
+      m_loading(makeLoadingPage()), m_grid(new QWidget(m_stack)), m_project(new QWidget(m_stack)),
+      m_single(makeSinglePage()) {
     setObjectName(QStringLiteral("detailView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,8 +95,11 @@ DetailView::DetailView(GalleryModel& model, ImagePipeline& pipeline, QWidget* pa
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setLayout(new QVBoxLayout);
     m_grid->layout()->setContentsMargins(0, 0, 0, 0);
+    m_project->setObjectName(QStringLiteral("project"));
+    m_project->setLayout(new QVBoxLayout);
+    m_project->layout()->setContentsMargins(0, 0, 0, 0);
     for (QWidget* page : {static_cast<QWidget*>(m_welcome), static_cast<QWidget*>(m_emptyFolder),
-                          m_loading, m_grid, m_single})
+                          m_loading, m_grid, m_project, m_single})
         m_stack->addWidget(page);
     connect(&m_model, &GalleryModel::willChange, m_refresh, &Coalescer::trigger);
     connect(&Settings::current(), &Settings::changed, this, [this](const QString& key) {

@@ -16,8 +16,8 @@ class PhotoCanvas;
 class QStackedWidget;
 class StatusHud;
 
-// The viewer pane: what the model's state asks for (the progress of a scan, one of two empty
-// states, the grid, or the current item with the filmstrip under it: a photo, or the stage of the
+// The viewer pane: what the model's state asks for (a project page, the progress of a scan, one of
+// two empty states, the grid, or the current item with the filmstrip under it: a photo, or the stage of the
 // open video), with the current status message over its bottom. It keeps no state of its own;
 // its buttons call the model.
 class DetailView : public QWidget {
@@ -59,6 +59,8 @@ public:
     QWidget* stage() const { return m_stage; }
     // Where the grid view goes; the grid's own widget is placed in it.
     QWidget* gridSlot() const { return m_grid; }
+    // Where the project page goes, shown in place of the viewer while the model has one.
+    QWidget* projectSlot() const { return m_project; }
     // Where the filmstrip goes, under the current item.
     QWidget* filmstripSlot() const { return m_filmstrip; }
     // Present while the model has a message.
@@ -88,6 +90,7 @@ private:
     EmptyState* m_emptyFolder;
     QWidget* m_loading;
     QWidget* m_grid;
+    QWidget* m_project;
     QWidget* m_single;
     QWidget* m_filmstripBlock;
     QWidget* m_filmstrip;

@@ -13,6 +13,7 @@
 #include "ui/sidebar/sidebar_actions.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/viewer/detail_view.h"
+#include "ui/viewer/project_grid.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/window_services.h"
 
@@ -52,6 +53,8 @@ MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWid
     auto* rows = new GalleryListModel(m_model, this);
     detail->filmstripSlot()->layout()->addWidget(new Filmstrip(m_model, *rows, services.pipeline));
     detail->gridSlot()->layout()->addWidget(new GridView(m_model, *rows, services.pipeline));
+    detail->projectSlot()->layout()->addWidget(
+        new ProjectGrid(m_model, services.pipeline, services.drags, services.waveforms));
     fill(inspectorPane(), new InspectorView(m_model));
     auto* sidebar = new SidebarView(m_model, services.pipeline, services.folders,
                                     services.currentRows, services.drags);

@@ -1,6 +1,6 @@
 #include "ui/window/window_drop.h"
 
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -6,6 +6,7 @@ class FolderLoader;
 class FrameWorkers;
 class ImagePipeline;
 class StoryboardCache;
+class Waveforms;
 
 // The services the application owns that the window hands on to its panes. Each is made once,
 // by the application's delegate or by a test, and outlives the window.
@@ -17,4 +18,6 @@ struct WindowServices {
     // The pictures of the open video: who grabs them, and the storyboards of the last videos.
     FrameWorkers& frameWorkers;
     StoryboardCache& storyboards;
+    // The outlines of music files' sound, read once per run.
+    Waveforms& waveforms;
 };

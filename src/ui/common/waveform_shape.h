@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/time_range.h"
-#include "ui/editor/track_layout.h"
 
 #include <QList>
 #include <QPainterPath>
@@ -13,12 +12,18 @@
 // between, centred on the middle line, at least 1 high. Each bar shows the peak at or just
 // before its time; only the bars inside visible (x within the shape) are made.
 struct WaveformShape {
+    // x positions within the shape.
+    struct Visible {
+        double low = 0;
+        double high = 0;
+    };
+
     QList<float> peaks;
     // The file's length in seconds.
     double duration = 0;
     // The seconds of the file spread across the shape's width.
     TimeRange range;
-    std::optional<track::Span> visible = std::nullopt;
+    std::optional<Visible> visible = std::nullopt;
 
     static constexpr double pitch = 3;
     static constexpr double barWidth = 2;

@@ -1,4 +1,4 @@
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_state.h"
 
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "ui/editor/waveform_shape.h"
+#include "ui/common/waveform_shape.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/sidebar/drag_image.h"
+#include "ui/common/drag_image.h"
 
 #include "core/display_names.h"
 #include "core/image_pipeline.h"

@@ -1,8 +1,8 @@
-#include "ui/sidebar/project_drop.h"
+#include "ui/common/project_drop.h"
 
 #include "core/gallery_scanner.h"
 #include "platform/paths.h"
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -1,8 +1,8 @@
-#include "ui/sidebar/drag_session.h"
+#include "ui/common/drag_session.h"
 
 #include "platform/paths.h"
-#include "ui/sidebar/drag_image.h"
-#include "ui/sidebar/drag_state.h"
+#include "ui/common/drag_image.h"
+#include "ui/common/drag_state.h"
 
 #include <QDrag>
 #include <QDropEvent>

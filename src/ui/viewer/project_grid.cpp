@@ -1,0 +1,202 @@
+#include "ui/viewer/project_grid.h"
+
+#include "model/browsing.h"
+#include "model/edit_project.h"
+#include "model/gallery_model.h"
+#include "model/projects.h"
+#include "model/video_editing.h"
+#include "model/view_state.h"
+#include "ui/common/drag_session.h"
+#include "ui/common/project_drop.h"
+#include "ui/common/project_menus.h"
+#include "ui/common/thumbnail_loader.h"
+#include "ui/viewer/project_card_delegate.h"
+#include "ui/viewer/project_page_model.h"
+#include "video/waveforms.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+#include <cmath>
+
+ProjectGrid::ProjectGrid(GalleryModel& model, ImagePipeline& pipeline, DragState& drags,
+                         Waveforms& waveforms, QWidget* parent)
+    : QListView(parent), m_model(model), m_pipeline(pipeline), m_drags(drags),
+      m_cards(new ProjectPageModel(model, this)), m_thumbnails(new ThumbnailLoader(pipeline, this)),
+      m_delegate(new ProjectCardDelegate(*m_thumbnails, waveforms, this)) {
+    setObjectName(QStringLiteral("projectPage"));
+    setAccessibleName(tr("Project"));
+    setModel(m_cards);
+    setItemDelegate(m_delegate);
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    // A static list takes no drops of its own accord; the page takes files anywhere.
+    viewport()->setAcceptDrops(true);
+    setViewportMargins(margin, margin, margin, margin);
+    connect(m_thumbnails, &ThumbnailLoader::arrived, this,
+            [this](const QModelIndex& index) { update(index); });
+    connect(&waveforms, &Waveforms::willChange, viewport(), [this] {
+        QMetaObject::invokeMethod(
+            viewport(), [this] { viewport()->update(); }, Qt::QueuedConnection);
+    });
+    connect(&model, &GalleryModel::willChange, this, [this] {
+        QMetaObject::invokeMethod(this, &ProjectGrid::placeCells, Qt::QueuedConnection);
+    });
+    placeCells();
+}
+
+int ProjectGrid::columns(int width, double cellSize) {
+    return std::max(1, int((width - 2 * margin + spacing) /
+                           (cellSize + 2 * ProjectCardDelegate::inset + spacing)));
+}
+
+// Columns of the cell size spread so that the grid sits in the middle of the page.
+void ProjectGrid::placeCells() {
+    const int side = int(std::lround(m_model.view().gridSize()));
+    const int cell = side + 2 * ProjectCardDelegate::inset;
+    const int count = columns(width(), side);
+    const int room = width() - 2 * margin - count * cell - (count - 1) * spacing;
+    const int sides = std::max(0, room / 2);
+    setViewportMargins(margin + sides, margin, margin + sides, margin);
+    if (m_delegate->side() == side && gridSize() == QSize(cell + spacing, cell + spacing))
+        return;
+    m_delegate->setSide(side);
+    setGridSize(QSize(cell + spacing, cell + spacing));
+    doItemsLayout();
+}
+
+QString ProjectGrid::pathAt(const QModelIndex& index) const {
+    return index.data(ProjectPageModel::pathRole).toString();
+}
+
+// The import card and a music card's play button act on a click; elsewhere a click selects.
+void ProjectGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        const auto kind = ProjectPageModel::Kind(index.data(ProjectPageModel::kindRole).toInt());
+        if (kind == ProjectPageModel::Kind::import) {
+            m_model.projects().importMedia(std::nullopt, m_cards->shelf());
+            return event->accept();
+        }
+        const QRect card =
+            visualRect(index).adjusted(ProjectCardDelegate::inset, ProjectCardDelegate::inset,
+                                       -ProjectCardDelegate::inset, -ProjectCardDelegate::inset);
+        if (kind == ProjectPageModel::Kind::music &&
+            ProjectCardDelegate::playButton(card, m_delegate->side())
+                .contains(event->position().toPoint())) {
+            m_model.editing().togglePreview(pathAt(index));
+            return event->accept();
+        }
+    }
+    if (!index.isValid())
+        clearSelection();
+    QListView::mousePressEvent(event);
+}
+
+void ProjectGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const auto kind = ProjectPageModel::Kind(index.data(ProjectPageModel::kindRole).toInt());
+    if (event->button() != Qt::LeftButton || !index.isValid() ||
+        kind == ProjectPageModel::Kind::import)
+        return QListView::mouseDoubleClickEvent(event);
+    if (kind == ProjectPageModel::Kind::music)
+        m_model.editing().togglePreview(pathAt(index));
+    else
+        m_model.browsing().open(pathAt(index), HistoryStep::newStep);
+    event->accept();
+}
+
+void ProjectGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || index.row() == 0)
+        return;
+    QMenu* menu = ProjectMenus::item(m_model, pathAt(index), std::nullopt, false, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ProjectGrid::startDrag(Qt::DropActions) {
+    QStringList files;
+    for (const QModelIndex& index : selectedIndexes()) {
+        if (index.row() > 0)
+            files.append(pathAt(index));
+    }
+    if (!files.isEmpty())
+        DragSession::run(*this, files, m_drags, m_pipeline);
+}
+
+void ProjectGrid::dragEnterEvent(QDragEnterEvent* event) {
+    if (addable(*event->mimeData(), event->source()).isEmpty())
+        return event->ignore();
+    setDropTarget(true);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ProjectGrid::dragMoveEvent(QDragMoveEvent* event) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// What a drop would add to the shown page's project: only files it can gather and lacks.
+QStringList ProjectGrid::addable(const QMimeData& data, const QObject* source) const {
+    const std::optional<ProjectPage>& page = m_model.projects().projectPage();
+    if (!page)
+        return {};
+    QStringList held{page->project};
+    for (const EditProject& project : m_model.projects().projects()) {
+        if (project.video == page->project)
+            held += project.media;
+    }
+    return ProjectDrop::addable(ProjectDrop::files(data, source), held);
+}
+
+void ProjectGrid::dragLeaveEvent(QDragLeaveEvent* event) {
+    setDropTarget(false);
+    event->accept();
+}
+
+// Each file joins the shown page's project by itself; a drop that adds nothing is refused.
+void ProjectGrid::dropEvent(QDropEvent* event) {
+    setDropTarget(false);
+    const QStringList files = addable(*event->mimeData(), event->source());
+    const std::optional<ProjectPage>& page = m_model.projects().projectPage();
+    if (files.isEmpty() || !page)
+        return event->ignore();
+    for (const QString& file : files)
+        m_model.projects().addToProject({file}, page->project);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ProjectGrid::setDropTarget(bool target) {
+    if (std::exchange(m_dropTarget, target) != target)
+        viewport()->update();
+}
+
+void ProjectGrid::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    placeCells();
+}
+
+void ProjectGrid::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!m_dropTarget)
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(4.5, 4.5, -4.5, -4.5), 10, 10);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QListView>
+
+class DragState;
+class GalleryModel;
+class ImagePipeline;
+class ProjectCardDelegate;
+class ProjectPageModel;
+class QMimeData;
+class ThumbnailLoader;
+class Waveforms;
+
+// One shelf of one project as a grid of square cards, shown in place of the viewer: the import
+// card first, then the project's photos and videos, or its music. A click selects a card; a
+// double-click opens a photo or video, or plays or stops a music file, as the card's own play
+// button does; cards drag out as files; a card's menu is the project file menu. Files dropped
+// anywhere on the page join the project, each by itself; a drop that would add nothing is
+// refused while it hovers.
+class ProjectGrid final : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 6;
+    static constexpr int margin = 16;
+
+    ProjectGrid(GalleryModel& model, ImagePipeline& pipeline, DragState& drags,
+                Waveforms& waveforms, QWidget* parent = nullptr);
+
+    ProjectPageModel& cards() const { return *m_cards; }
+    // Columns for the page's width and the grid's cell size: at least one.
+    static int columns(int width, double cellSize);
+    bool isDropTarget() const { return m_dropTarget; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeCells();
+    void setDropTarget(bool target);
+    QString pathAt(const QModelIndex& index) const;
+    QStringList addable(const QMimeData& data, const QObject* source) const;
+
+    GalleryModel& m_model;
+    ImagePipeline& m_pipeline;
+    DragState& m_drags;
+    ProjectPageModel* m_cards;
+    ThumbnailLoader* m_thumbnails;
+    ProjectCardDelegate* m_delegate;
+    bool m_dropTarget = false;
+};
