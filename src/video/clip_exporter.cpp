@@ -84,7 +84,8 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
     const QString extension = QFileInfo(target).suffix();
     return writeThrough(target, [&](const QString& path) -> Status {
         if (!precise)
-            return streamcopy::write(video, {range}, true, path, extension);
+            return streamcopy::write(video, {range}, true, path, extension,
+                                     streamcopy::Fit::keyframes);
         Result<encoder::Job> job = exportjobs::cut(video, range);
         if (!job)
             return job.error();
@@ -101,7 +102,8 @@ Status render(const QString& video, const EditState& edit, const QString& target
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
         const Status copied = writeThrough(target, [&](const QString& path) {
-            return streamcopy::write(video, sources(*plan), plan->ownSound, path, extension);
+            return streamcopy::write(video, sources(*plan), plan->ownSound, path, extension,
+                                     streamcopy::Fit::exact);
         });
         if (copied)
             return copied;

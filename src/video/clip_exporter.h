@@ -25,8 +25,9 @@ QString label(const TimeRange& range);
 Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise);
 
 // Writes the edit of the video to target. An edit of nothing but pieces of the video itself, in
-// one frame and without music, is copied without decoding, falling back once to encoding when
-// that fails for any reason; any other edit is encoded.
+// one frame and without music, is copied without decoding when the copy shows exactly the
+// pieces' frames (see streamcopy::Fit::exact), falling back once to encoding when that fails for
+// any reason; any other edit is encoded.
 Status render(const QString& video, const EditState& edit, const QString& target);
 
 // The model's media work, done by the functions above.

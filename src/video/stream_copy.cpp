@@ -35,6 +35,11 @@ Error unsupported() {
         ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
 }
 
+// Only the fallback to encoding sees this, never the user.
+Error inexact() {
+    return Error::media(QStringLiteral("The parts don't start on keyframes."));
+}
+
 Error failed(const QString& detail) {
     return Error::media(
         ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message());
@@ -65,8 +70,10 @@ struct Keyframe {
 
 class Copy {
 public:
-    Copy(const QString& video, bool withSound, const QString& path, const QString& extension)
-        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension) {}
+    Copy(const QString& video, bool withSound, const QString& path, const QString& extension,
+         Fit fit)
+        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension), m_fit(fit) {
+    }
     ~Copy() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -78,6 +85,10 @@ public:
         if (!opened)
             return opened.error();
         m_input.emplace(std::move(*opened));
+        if (Status chosen = chooseStreams(); !chosen)
+            return chosen;
+        if (m_fit == Fit::exact && !startsOnKeyframes(parts))
+            return inexact();
         if (Status made = openOutput(); !made)
             return made;
         double cursor = 0;
@@ -100,7 +111,8 @@ private:
     AVFormatContext* input() const { return m_input->format(); }
     AVStream* inputStream(const Track& track) const { return input()->streams[track.input]; }
 
-    Status openOutput() {
+    // The picture and sound to copy and the container that takes them.
+    Status chooseStreams() {
         m_picture.input =
             std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
         // A cover picture is no video.
@@ -117,6 +129,10 @@ private:
         m_muxer = containers::muxerFor(m_extension, codecs);
         if (m_muxer.isEmpty())
             return unsupported();
+        return success();
+    }
+
+    Status openOutput() {
         const QByteArray path = QFile::encodeName(m_path);
         if (avformat_alloc_output_context2(&m_output, nullptr, m_muxer.constData(),
                                            path.constData()) < 0)
@@ -196,6 +212,26 @@ private:
         return found;
     }
 
+    // Every part whose lead-in no edit list hides starts within a frame of its keyframe, so
+    // the keyframe is the frame shown at its start.
+    bool startsOnKeyframes(const QList<TimeRange>& parts) {
+        if (!m_picture)
+            return true;
+        AVStream* stream = inputStream(m_picture);
+        const AVRational rate = av_guess_frame_rate(input(), stream, nullptr);
+        const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+        const bool hidden = containers::keepsEditList(m_muxer);
+        for (const TimeRange& part : parts) {
+            if (&part == &parts.first() && hidden)
+                continue;
+            const std::optional<Keyframe> keyframe = keyframeFor(part.start);
+            if (!keyframe ||
+                part.start - seconds(keyframe->pts, stream->time_base) > frame - startTolerance)
+                return false;
+        }
+        return true;
+    }
+
     // Copies the part to the timeline from cursor on and answers where the next part starts.
     Result<double> copyPart(const TimeRange& part, double cursor, bool first) {
         std::optional<Keyframe> keyframe;
@@ -269,6 +305,9 @@ private:
                     held.emplace_back(av_packet_clone(packet.get()));
                     break;
                 case Take::write:
+                    // A frame past the end would show.
+                    if (!held.empty() && m_fit == Fit::exact)
+                        return inexact();
                     for (Packet& before : held) {
                         if (written)
                             written = writePacket(m_picture, before.get(), shift);
@@ -373,6 +412,7 @@ private:
     const bool m_withSound;
     const QString m_path;
     const QString m_extension;
+    const Fit m_fit;
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
@@ -387,10 +427,10 @@ private:
 } // namespace
 
 Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension) {
+             const QString& path, const QString& extension, Fit fit) {
     if (parts.isEmpty())
         return unsupported();
-    return Copy(video, withSound, path, extension).run(parts);
+    return Copy(video, withSound, path, extension, fit).run(parts);
 }
 
 } // namespace streamcopy

@@ -9,13 +9,25 @@
 // Writing parts of a video without decoding it: its picture and sound packets are copied into a
 // new file. A picture can only start on a keyframe, so each part starts at the keyframe at or
 // before its start; where the container keeps an edit list, the first part's frames before its
-// start are kept but hidden, so players start on the asked frame. Blocks: on a worker only.
+// start are kept but hidden, so players start on the asked frame. A file has one such list, so
+// the frames before a later part's start would show. Blocks: on a worker only.
 namespace streamcopy {
+
+// How closely the written parts must keep to the times asked for.
+enum class Fit {
+    // From the keyframe at or before each start: a clip may show a little more than asked.
+    keyframes,
+    // Every frame shown lies within the parts, give or take the frame at each start: the write
+    // fails before anything is written when a part starts off its keyframe where no edit list
+    // can hide the lead-in, and fails midway when a part's end needs a frame from past it.
+    exact,
+};
 
 // Writes the parts of the video, one after another, to path in the container of a file named
 // with the extension (see containers::muxerFor), with the sound when withSound. Failure when the
-// video can't be read or no container takes its streams; what was written may remain.
+// video can't be read, no container takes its streams or the parts can't be copied as fit asks;
+// what was written may remain.
 Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension);
+             const QString& path, const QString& extension, Fit fit);
 
 } // namespace streamcopy

@@ -61,17 +61,23 @@ int videoPackets(const QString& path) {
         .toInt();
 }
 
-// The number of the first frame a player shows, read from its brightness (16 + 3 × the number in
-// video range, so 3 × 255 / 219 in the full range of gray); -1 when nothing decodes.
-int firstFrame(const QString& path) {
-    const QByteArray gray = run("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f",
-                                           "rawvideo", "-pix_fmt", "gray", "-"});
+// The number of the first frame a player shows from the time on, read from its brightness (16 +
+// step × the number in video range, so step × 255 / 219 in the full range of gray); -1 when
+// nothing decodes.
+int frameAt(const QString& path, double seconds, int step = 3) {
+    const QByteArray gray =
+        run("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", path, "-frames:v", "1",
+                       "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     if (gray.isEmpty())
         return -1;
     double sum = 0;
     for (char value : gray)
         sum += static_cast<unsigned char>(value);
-    return static_cast<int>(std::lround(sum / gray.size() / (3 * 255.0 / 219)));
+    return static_cast<int>(std::lround(sum / gray.size() / (step * 255.0 / 219)));
+}
+
+int firstFrame(const QString& path) {
+    return frameAt(path, 0);
 }
 
 // Every frame and sample decodes without an error.
@@ -122,15 +128,39 @@ private slots:
     void existingTargetStaysAsItWas();
     void failedWriteLeavesNothing();
     void killedWritersTemporaryIsSwept();
-    void editOfTheVideoAloneIsCopied();
+    void editOfReorderedFramesShowsNoneCutAway();
+    void copiedEditWithItsSoundOffHasNone();
+    void editShowsNoFrameCutAway_data();
+    void editShowsNoFrameCutAway();
     void editWithOtherMediaIsEncoded_data();
     void editWithOtherMediaIsEncoded();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
 
 private:
+    // Four seconds at 20 frames a second with a keyframe every two, made when first asked for.
+    QString longGroups();
+
     QTemporaryDir m_dir;
 };
+
+QString TestClipExporter::longGroups() {
+    const QString video = m_dir.filePath("long-groups.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f",           "lavfi",
+               "-i",           "color=black:s=160x96:r=20:d=4,geq=lum='16+2*N':cb=128:cr=128",
+               "-f",           "lavfi",
+               "-i",           "sine=d=4",
+               "-c:v",         "libx265",
+               "-tag:v",       "hvc1",
+               "-x265-params", "keyint=40:min-keyint=40:scenecut=0:bframes=0:log-level=error",
+               "-pix_fmt",     "yuv420p",
+               "-c:a",         "aac",
+               "-t",           "4"}}});
+    return video;
+}
 
 void TestClipExporter::labelsHoldNoColon_data() {
     QTest::addColumn<double>("start");
@@ -298,28 +328,63 @@ void TestClipExporter::killedWritersTemporaryIsSwept() {
     QCOMPARE(temporaries(destination), QStringList{running});
 }
 
-// Pieces of the video itself, reordered, keep their HEVC packets. The first shows from its start;
-// a later one starts on its keyframe, at most a group of frames before its start.
-void TestClipExporter::editOfTheVideoAloneIsCopied() {
-    const QString video = fixtures::sharedMedia("counting-hevc.mp4");
+// Pieces of a video whose frames are decoded out of order: a piece's last frames need a frame
+// shown after its end, which a copy would show, so the edit is encoded and shows no such frame.
+void TestClipExporter::editOfReorderedFramesShowsNoneCutAway() {
     const QString target = m_dir.filePath("reordered.mp4");
-    EditState edit{{piece(1.0, 1.5), piece(0.5, 1.0)}, {}};
-    const Status rendered = ClipExporter::render(video, edit, target);
+    const EditState edit{{piece(1.0, 1.5), piece(0.5, 1.0)}, {}};
+    const Status rendered =
+        ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
     QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
     QVERIFY(plays(target));
-    QCOMPARE(videoCodec(target), QString("hevc"));
     QVERIFY(hasSound(target));
     QCOMPARE(firstFrame(target), 30);
-    const double length = duration(target);
-    QVERIFY2(length > 0.95 && length < 1.0 + keyframeInterval / frameRate + 0.1,
-             qPrintable(QString::number(length)));
+    QCOMPARE(frameAt(target, 0.5 - 1 / frameRate / 4), 15);
+    QVERIFY2(std::abs(duration(target) - 1.0) <= 1 / frameRate + 0.001,
+             qPrintable(QString::number(duration(target))));
+}
 
-    // With the video's sound switched off the copy has none.
-    const QString silent = m_dir.filePath("reordered-silent.mp4");
+// With the video's sound switched off the copy has none.
+void TestClipExporter::copiedEditWithItsSoundOffHasNone() {
+    const QString silent = m_dir.filePath("copied-silent.mp4");
+    EditState edit{{piece(2, 3), piece(0, 1)}, {}};
     edit.videoSoundOff = true;
-    QVERIFY(ClipExporter::render(video, edit, silent).ok());
+    QVERIFY(ClipExporter::render(longGroups(), edit, silent).ok());
     QCOMPARE(videoCodec(silent), QString("hevc"));
     QVERIFY(!hasSound(silent));
+}
+
+void TestClipExporter::editShowsNoFrameCutAway_data() {
+    QTest::addColumn<EditState>("edit");
+    QTest::addColumn<QList<int>>("firstFrames");
+    QTest::addColumn<QString>("codec");
+    // Keyframes at 0 and 2 s, frames 0 and 40.
+    QTest::newRow("pieces on keyframes")
+        << EditState{{piece(2, 3), piece(0, 1)}, {}} << QList<int>{40, 0} << "hevc";
+    QTest::newRow("a later piece between keyframes")
+        << EditState{{piece(0, 1), piece(2.5, 3.5)}, {}} << QList<int>{0, 50} << "h264";
+    QTest::newRow("a later piece a frame after its keyframe")
+        << EditState{{piece(2, 3), piece(0.05, 1.05)}, {}} << QList<int>{40, 1} << "h264";
+}
+
+// Each piece lasts one second and starts on its own first frame; a copy would start a piece on
+// its keyframe, so one that starts elsewhere is encoded.
+void TestClipExporter::editShowsNoFrameCutAway() {
+    QFETCH(EditState, edit);
+    QFETCH(QList<int>, firstFrames);
+    QFETCH(QString, codec);
+    const QString target = m_dir.filePath(QString("exact-%1.mp4").arg(QTest::currentDataTag()));
+    const Status rendered = ClipExporter::render(longGroups(), edit, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(videoCodec(target), codec);
+    const double frame = 1 / 20.0;
+    QVERIFY2(std::abs(duration(target) - 2) <= frame + 0.001,
+             qPrintable(QString::number(duration(target))));
+    // A quarter frame early, as the seek keeps the first frame from its time on.
+    for (int i = 0; i < firstFrames.size(); ++i)
+        QCOMPARE(frameAt(target, std::max(0.0, i - frame / 4), 2), firstFrames[i]);
+    QVERIFY(temporaries(m_dir.path()).isEmpty());
 }
 
 void TestClipExporter::editWithOtherMediaIsEncoded_data() {
