@@ -2,8 +2,11 @@
 // same file: a quick (copied) cut of 60 s, a precise (encoded) cut of 10 s, and an edit of five
 // pieces with a music clip, on a generated 1080p H.264/AAC file of about `sizeMiB` (first
 // argument; 1024 by default). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). Prints the
-// peak resident memory of this process during each write and of each ffmpeg run. Everything is
-// written in a temporary folder that is removed at the end.
+// peak resident memory of this process during each write and of each ffmpeg run, and how long
+// the safe opener takes with and without probing the streams. Each timed run starts with the
+// earlier runs' writes on disk. Everything is written in a temporary folder that is removed at
+// the end.
+#include "media/media_file.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
@@ -14,10 +17,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -31,6 +38,12 @@ struct Run {
     double peakMiB = 0;
 };
 
+// Writes what earlier runs left in the page cache out to disk, so that no run is slowed by the
+// kernel writing back the files of the one before.
+void settle() {
+    ::sync();
+}
+
 // The program with its arguments as a child, its time and its own peak memory.
 Run spawned(const QStringList& arguments) {
     std::vector<QByteArray> bytes;
@@ -40,6 +53,7 @@ Run spawned(const QStringList& arguments) {
     for (QByteArray& argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    settle();
     QElapsedTimer timer;
     timer.start();
     pid_t child = 0;
@@ -64,6 +78,7 @@ template <class F> Run ours(F&& f) {
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
     clear.close();
+    settle();
     QElapsedTimer timer;
     timer.start();
     const Status done = f();
@@ -106,6 +121,24 @@ void quickCut(const QString& video, const QString& folder) {
         folder + "/ffmpeg-quick.mp4");
     const Run mine = ours([&] { return ClipExporter::cut(video, range, target, false); });
     print("quick cut of 60 s", mine, theirs);
+}
+
+// The safe opener alone, as the copy and the encode use it: the median of a few opens.
+void opens(const QString& video) {
+    for (const auto& [probe, name] :
+         {std::pair{MediaFile::Probe::header, "header only"},
+          std::pair{MediaFile::Probe::streams, "probing the streams"}}) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!MediaFile::open(video, probe))
+                qFatal("Can't open %s", qPrintable(video));
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::ranges::sort(times);
+        std::printf("  open, %-28s %7.1f ms\n", name, times[times.size() / 2]);
+    }
 }
 
 void preciseCut(const QString& video, const QString& folder) {
@@ -183,6 +216,7 @@ int main(int argc, char** argv) {
     ffmpeg({"-f", "lavfi", "-i", "sine=f=500:d=30", "-c:a", "aac"}, music);
     std::printf("Writing clips and edits (file of %.0f MiB)\n",
                 double(QFile(video).size()) / mebibyte);
+    opens(video);
     quickCut(video, dir.path());
     preciseCut(video, dir.path());
     edit(video, music, dir.path());

@@ -81,7 +81,9 @@ public:
     }
 
     Status run(const QList<TimeRange>& parts) {
-        Result<MediaFile> opened = MediaFile::open(m_video);
+        // A copy needs no more than the container says: what a decoder would learn of the
+        // streams travels in the packets copied.
+        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::header);
         if (!opened)
             return opened.error();
         m_input.emplace(std::move(*opened));
