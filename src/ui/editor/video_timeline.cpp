@@ -11,6 +11,7 @@
 #include "ui/editor/playback_bubble.h"
 #include "ui/editor/speed_menu.h"
 #include "ui/editor/timeline_background.h"
+#include "ui/editor/track_editor.h"
 #include "ui/editor/track_fold.h"
 #include "video/video_controller.h"
 
@@ -59,6 +60,7 @@ VideoTimeline::VideoTimeline(GalleryModel& model, VideoController& video, VideoF
     m_editingGroup = makeEditingGroup();
     column->addWidget(makeRow());
     column->addWidget(m_fold);
+    trackSlot()->layout()->addWidget(new TrackEditor(model, video, frames));
 
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_video.togglePlay(false); });
     connect(m_edit, &QAbstractButton::clicked, this,

@@ -1,0 +1,384 @@
+#include "ui/editor/track_editor.h"
+
+#include "core/motion.h"
+#include "model/gallery_model.h"
+#include "model/video_editing.h"
+#include "model/view_state.h"
+#include "ui/editor/overview_bar.h"
+#include "ui/editor/timeline_zoom_filter.h"
+#include "ui/editor/track_editor_accessible.h"
+#include "video/video_controller.h"
+#include "video/video_frames.h"
+
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The layers of the reveal: each fades (and the blocks grow) with its motion after its delay.
+constexpr int rulerRevealDelay = 140;
+constexpr int laneRevealDelay = 100;
+constexpr int playheadRevealDelay = 220;
+
+int timelineHeight() {
+    return int(track::height(1));
+}
+
+} // namespace
+
+TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
+                         QWidget* parent)
+    : QWidget(parent), m_model(model), m_video(video), m_frames(frames),
+      m_tiles(frames, 16 * track::trackHeight / 9, track::trackHeight),
+      m_view{model.editing().timelineZoom(), 0}, m_viewMotion(new QVariantAnimation(this)),
+      m_reveal(new QVariantAnimation(this)),
+      m_overview(new OverviewBar([this](double scroll) { setScroll(scroll); }, this)),
+      m_zoomFilter(new TimelineZoomFilter(*this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    // Its keys are the application's commands; taking the focus would only keep them from there.
+    setFocusPolicy(Qt::NoFocus);
+    TrackEditorAccessibility::install();
+    setAccessibleName(tr("Timeline"));
+    m_overview->hide();
+    m_motionTo = m_view;
+    if (const auto& request = model.editing().timelineZoomRequest())
+        m_answeredRequest = request->id;
+    m_viewMotion->setStartValue(0.0);
+    m_viewMotion->setEndValue(1.0);
+    connect(m_viewMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double at = value.toDouble();
+        const track_scroll::View before = m_view;
+        m_view = {m_motionFrom.zoom + (m_motionTo.zoom - m_motionFrom.zoom) * at,
+                  m_motionFrom.scroll + (m_motionTo.scroll - m_motionFrom.scroll) * at};
+        viewChanged(before);
+    });
+    m_reveal->setStartValue(0.0);
+    m_reveal->setEndValue(1.0);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&model, &GalleryModel::willChange, &m_refresh, &Coalescer::trigger);
+    connect(&video, &OpenVideo::willChange, &m_refresh, &Coalescer::trigger);
+    connect(&video, &OpenVideo::playheadMoved, &m_playhead, &Coalescer::trigger);
+    connect(&frames, &VideoFrames::willChange, this, [this] {
+        m_tiles.clear();
+        update();
+    });
+    refresh();
+}
+
+TrackEditor::~TrackEditor() {
+    m_zoomFilter->setInstalled(false);
+}
+
+QSize TrackEditor::sizeHint() const {
+    return {400, timelineHeight() + overhang.bottom()};
+}
+
+QSize TrackEditor::minimumSizeHint() const {
+    return {int(track::Geometry::of(0).windowWidth + track::muteColumn), sizeHint().height()};
+}
+
+QRectF TrackEditor::trackWindow() const {
+    return QRectF(0, 0, m_geometry.windowWidth, timelineHeight());
+}
+
+const track::Layout& TrackEditor::layout() const {
+    const double width = m_geometry.contentWidth(m_view.zoom);
+    if (!m_layout || m_layoutWidth != width) {
+        m_layout = track::layout(m_video.segments(), width, m_drag);
+        m_layoutWidth = width;
+    }
+    return *m_layout;
+}
+
+void TrackEditor::invalidateLayout() {
+    m_layout.reset();
+    update();
+}
+
+void TrackEditor::setDrag(const track::Drag& drag) {
+    if (drag == m_drag)
+        return;
+    m_drag = drag;
+    invalidateLayout();
+}
+
+// --- Following the model and the controller.
+
+TrackEditor::Look TrackEditor::look() const {
+    const auto& request = m_model.editing().timelineZoomRequest();
+    return Look{m_video.segments(), m_video.selectedSegment(), m_model.editing().timelineZoom(),
+                request ? std::optional(request->id) : std::nullopt, m_video.sourceDuration()};
+}
+
+void TrackEditor::refresh() {
+    showEditError();
+    const Look now = look();
+    if (m_shown == now)
+        return;
+    const std::optional<Look> before = std::exchange(m_shown, now);
+    if (!before || before->segments != now.segments) {
+        // A landed edit ends what a trim drag previewed.
+        m_drag.trim.reset();
+        m_drag.frozenPointsPerSecond.reset();
+        invalidateLayout();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reordered);
+        }
+    }
+    if (!before || before->selected != now.selected)
+        update();
+    if (before && before->sourceDuration != now.sourceDuration && isVisible())
+        m_frames.loadFramesIfNeeded();
+    if (before && before->zoom != now.zoom)
+        followZoom(now.zoom);
+    if (now.zoomRequest != m_answeredRequest)
+        answerZoomRequest();
+}
+
+// A failed composition is told once; clearing it lets the same failure be told again.
+void TrackEditor::showEditError() {
+    const std::optional<QString> error = m_video.editError();
+    if (!error)
+        return;
+    m_model.view().notify(tr("The edit can’t play: ") + *error,
+                          QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
+    m_video.setEditError(std::nullopt);
+}
+
+// A zoom set from elsewhere than this editor is shown at once.
+void TrackEditor::followZoom(double zoom) {
+    if (zoom == m_motionTo.zoom)
+        return;
+    setView({zoom, track_scroll::clamp(m_motionTo.scroll, m_geometry.trackWidth, zoom)}, false);
+}
+
+void TrackEditor::answerZoomRequest() {
+    const auto& request = m_model.editing().timelineZoomRequest();
+    m_answeredRequest = request ? std::optional(request->id) : std::nullopt;
+    if (!request)
+        return;
+    const double anchor = track_scroll::playheadAnchor(m_video.playhead(), m_video.duration(),
+                                                       m_motionTo, m_geometry.trackWidth);
+    zoomTo(m_motionTo.zoom * request->factor, anchor, true);
+}
+
+void TrackEditor::playheadMoved() {
+    if (const auto scroll =
+            track_scroll::follow(m_video.playhead(), m_video.duration(), m_video.isPlaying(),
+                                 m_motionTo, m_geometry.trackWidth))
+        setScroll(*scroll, true);
+    const QRect strip = playheadStripAt(m_video.playhead());
+    if (strip == m_playheadRect)
+        return;
+    update(m_playheadRect);
+    update(strip);
+    m_playheadRect = strip;
+}
+
+QRect TrackEditor::playheadStripAt(double time) const {
+    const double x = track::edgeRoom - m_view.scroll + layout().x(time, m_video.segments());
+    const int top = int(track::rulerHeight) - 6;
+    const QRect strip(int(std::floor(x)) - playheadStrip / 2, top, playheadStrip,
+                      timelineHeight() - top);
+    return strip.intersected(trackWindow().toAlignedRect());
+}
+
+// --- Zoom and scroll.
+
+void TrackEditor::zoomTo(double zoom, double anchor, bool animated) {
+    const auto next = track_scroll::zoomTo(zoom, anchor, m_motionTo, m_geometry.trackWidth);
+    if (!next)
+        return;
+    setView(*next, animated);
+    m_model.editing().setTimelineZoom(next->zoom);
+}
+
+void TrackEditor::setScroll(double scroll, bool animated) {
+    const double clamped = track_scroll::clamp(scroll, m_geometry.trackWidth, m_motionTo.zoom);
+    setView({m_motionTo.zoom, clamped}, animated);
+}
+
+bool TrackEditor::wheel(QPointF delta, bool precise) {
+    const auto scroll =
+        track_scroll::wheel(delta.x(), delta.y(), precise, m_motionTo, m_geometry.trackWidth);
+    if (!scroll)
+        return false;
+    setScroll(*scroll);
+    return true;
+}
+
+void TrackEditor::pinch(double magnification, double editorX) {
+    zoomTo((magnification + 1) * m_motionTo.zoom, editorX - track::edgeRoom, false);
+}
+
+void TrackEditor::setView(track_scroll::View view, bool animated) {
+    m_viewMotion->stop();
+    m_motionTo = view;
+    if (animated && isVisible() && view != m_view) {
+        const Animation smooth = Motion::resolved(Motion::smooth());
+        m_motionFrom = m_view;
+        m_viewMotion->setDuration(int(smooth.duration.count()));
+        m_viewMotion->setEasingCurve(smooth.easing);
+        m_viewMotion->start();
+        return;
+    }
+    const track_scroll::View before = std::exchange(m_view, view);
+    viewChanged(before);
+}
+
+void TrackEditor::viewChanged(const track_scroll::View& before) {
+    if (m_view == before)
+        return;
+    if (m_view.zoom != before.zoom)
+        m_layout.reset();
+    placeOverview();
+    if (m_view.zoom > track_scroll::overviewZoom)
+        m_overview->reveal();
+    m_playheadRect = playheadStripAt(m_video.playhead());
+    update();
+}
+
+void TrackEditor::placeOverview() {
+    const int stripTop = timelineHeight() + overhang.bottom() - OverviewBar::stripHeight;
+    m_overview->setGeometry(int(track::edgeRoom), stripTop, int(m_geometry.trackWidth),
+                            OverviewBar::stripHeight);
+    m_overview->follow(m_view, m_geometry.trackWidth);
+    m_overview->setVisible(m_view.zoom > track_scroll::overviewZoom);
+}
+
+// --- The widget's life.
+
+void TrackEditor::resizeEvent(QResizeEvent* event) {
+    m_geometry = track::Geometry::of(width());
+    m_layout.reset();
+    setView({m_motionTo.zoom,
+             track_scroll::clamp(m_motionTo.scroll, m_geometry.trackWidth, m_motionTo.zoom)},
+            false);
+    placeOverview();
+    m_playheadRect = playheadStripAt(m_video.playhead());
+    QWidget::resizeEvent(event);
+}
+
+// Each time editing begins the timeline starts unscrolled and is revealed again.
+void TrackEditor::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        setView({m_model.editing().timelineZoom(), 0}, false);
+        reveal();
+    }
+    m_zoomFilter->setInstalled(true);
+    m_frames.loadFramesIfNeeded();
+    QWidget::showEvent(event);
+}
+
+void TrackEditor::hideEvent(QHideEvent* event) {
+    m_zoomFilter->setInstalled(false);
+    if (m_scrubbing) {
+        m_scrubbing = false;
+        m_video.endScrub();
+    }
+    QWidget::hideEvent(event);
+}
+
+void TrackEditor::reveal() {
+    m_reveal->stop();
+    const int longest =
+        std::max({int(Motion::resolved(Motion::smooth()).duration.count()),
+                  rulerRevealDelay + int(Motion::resolved(Motion::snappy()).duration.count()),
+                  playheadRevealDelay + int(Motion::resolved(Motion::fade()).duration.count())});
+    m_reveal->setDuration(longest);
+    m_reveal->start();
+}
+
+bool TrackEditor::isRevealing() const {
+    return m_reveal->state() == QAbstractAnimation::Running;
+}
+
+// How far a layer of the reveal has come, 0 to 1.
+double TrackEditor::revealProgress(int delayMs, const Animation& motion) const {
+    if (m_reveal->state() != QAbstractAnimation::Running)
+        return 1;
+    const Animation resolved = Motion::resolved(motion);
+    const double elapsed = m_reveal->currentTime() - delayMs;
+    const double span = std::max<double>(resolved.duration.count(), 1);
+    return resolved.easing.valueForProgress(std::clamp(elapsed / span, 0.0, 1.0));
+}
+
+double TrackEditor::rulerReveal() const {
+    return revealProgress(rulerRevealDelay, Motion::snappy());
+}
+
+double TrackEditor::laneReveal() const {
+    return revealProgress(laneRevealDelay, Motion::snappy());
+}
+
+double TrackEditor::playheadReveal() const {
+    return revealProgress(playheadRevealDelay, Motion::fade());
+}
+
+double TrackEditor::blocksReveal() const {
+    return revealProgress(0, Motion::smooth());
+}
+
+// --- The pointer.
+
+bool TrackEditor::inRuler(QPointF at) const {
+    return at.y() >= 0 && at.y() < track::rulerHeight && at.x() >= 0 &&
+           at.x() < m_geometry.windowWidth;
+}
+
+bool TrackEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (inRuler(help->pos()))
+            QToolTip::showText(help->globalPos(), tr("Drag to scrub"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TrackEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !inRuler(event->position())) {
+        event->ignore();
+        return;
+    }
+    m_scrubbing = true;
+    m_video.beginScrub();
+    scrubTo(event->position().x());
+}
+
+void TrackEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (m_scrubbing) {
+        scrubTo(event->position().x());
+        return;
+    }
+    if (event->position().y() < timelineHeight() && m_view.zoom > track_scroll::overviewZoom &&
+        !m_overview->isShown())
+        m_overview->reveal();
+    event->ignore();
+}
+
+void TrackEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_scrubbing) {
+        event->ignore();
+        return;
+    }
+    scrubTo(event->position().x());
+    m_scrubbing = false;
+    m_video.endScrub();
+}
+
+// Past either end of the ruler the scrub holds at the timeline's start or end.
+void TrackEditor::scrubTo(double editorX) {
+    const double x = std::clamp(contentX(editorX), 0.0, m_geometry.contentWidth(m_view.zoom));
+    m_video.scrub(track::timeAt(x, layout()));
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/coalescer.h"
+#include "ui/editor/frame_tiles.h"
+#include "ui/editor/track_layout.h"
+#include "ui/editor/track_scroll.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class GalleryModel;
+class OverviewBar;
+struct Animation;
+class QVariantAnimation;
+class TimelineZoomFilter;
+class VideoController;
+class VideoFrames;
+
+// The track editor under the controls row while the user edits the video: a time ruler, the
+// segments as blocks of the video's frames, the audio lane's place and the playhead over them,
+// zoomed and scrolled with the wheel, a pinch, the toolbar's zoom and an overview bar that hangs
+// under the timeline while it is zoomed in.
+//
+// One painted widget: it paints from one cached layout, made again only when the segments, the
+// zoom, the width or a drag change. The clock moves only the playhead, which repaints its own
+// strip. It keeps presentation state only; the edit belongs to the model and the controller.
+class TrackEditor final : public QWidget {
+    Q_OBJECT
+public:
+    // The overview bar hangs this far below the timeline; the editor's geometry holds it, but a
+    // press there belongs to what lies under it.
+    static constexpr QMargins overhang{0, 0, 0, 11};
+    // The playhead repaints this wide a strip around its x.
+    static constexpr int playheadStrip = 14;
+    // The wheel and a pinch count over the timeline's window grown this far up and down.
+    static constexpr double wheelReach = 4;
+
+    TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
+                QWidget* parent = nullptr);
+    ~TrackEditor() override;
+
+    // The zoom and scroll shown now, which may be on their way to the model's zoom.
+    track_scroll::View view() const { return m_view; }
+    // The timeline's sizes; a track width of 0 until the editor has been laid out.
+    const track::Geometry& trackGeometry() const { return m_geometry; }
+    const track::Layout& layout() const;
+    // The running drag, which the gestures on the track set and the layout follows.
+    const track::Drag& drag() const { return m_drag; }
+    void setDrag(const track::Drag& drag);
+    OverviewBar* overviewBar() const { return m_overview; }
+    // The clipped window of the timeline, in the editor's coordinates.
+    QRectF trackWindow() const;
+    // The content x of a point in the editor.
+    double contentX(double editorX) const { return editorX - track::edgeRoom + m_view.scroll; }
+    // The playhead's strip as last painted.
+    QRect playheadRect() const { return m_playheadRect; }
+    // The reveal that plays each time the editor appears is under way.
+    bool isRevealing() const;
+    VideoController& video() const { return m_video; }
+    // A segment's block in the editor's coordinates; none when it has no block.
+    std::optional<QRectF> blockRect(const QUuid& segment) const;
+
+    // Zooms keeping the content point under anchor (from the track's left edge) in place.
+    void zoomTo(double zoom, double anchor, bool animated);
+    void setScroll(double scroll, bool animated = false);
+    // A wheel turn or a pinch over the editor; false when it passes on.
+    bool wheel(QPointF delta, bool precise);
+    void pinch(double magnification, double editorX);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // What the editor shows of the model and the controller, compared before anything is touched.
+    struct Look {
+        QList<Segment> segments;
+        std::optional<QUuid> selected;
+        double zoom = 1;
+        std::optional<QUuid> zoomRequest;
+        double sourceDuration = 0;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const;
+    void refresh();
+    void showEditError();
+    void followZoom(double zoom);
+    void answerZoomRequest();
+    void playheadMoved();
+    void setView(track_scroll::View view, bool animated);
+    void viewChanged(const track_scroll::View& before);
+    void placeOverview();
+    void invalidateLayout();
+    QRect playheadStripAt(double time) const;
+    void reveal();
+    double revealProgress(int delayMs, const Animation& motion) const;
+    double rulerReveal() const;
+    double laneReveal() const;
+    double playheadReveal() const;
+    double blocksReveal() const;
+    bool inRuler(QPointF at) const;
+    void scrubTo(double editorX);
+
+    // Painting, in track_editor_paint.cpp.
+    void paintRuler(QPainter& painter, const track::Layout& layout) const;
+    void paintBlocks(QPainter& painter, const track::Layout& layout, const QRectF& dirty);
+    void paintBlock(QPainter& painter, const track::Item& item, const QRectF& block, bool selected);
+    void paintSlot(QPainter& painter, const track::Slot& slot) const;
+    void paintAudioLane(QPainter& painter) const;
+    void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
+
+    GalleryModel& m_model;
+    VideoController& m_video;
+    VideoFrames& m_frames;
+    FrameTiles m_tiles;
+    track::Geometry m_geometry;
+    track_scroll::View m_view;
+    track::Drag m_drag;
+    mutable std::optional<track::Layout> m_layout;
+    // The content width the cached layout was made for.
+    mutable double m_layoutWidth = 0;
+    std::optional<Look> m_shown;
+    std::optional<QUuid> m_answeredRequest;
+    QRect m_playheadRect;
+    bool m_scrubbing = false;
+    QVariantAnimation* m_viewMotion;
+    track_scroll::View m_motionFrom;
+    track_scroll::View m_motionTo;
+    QVariantAnimation* m_reveal;
+    OverviewBar* m_overview;
+    TimelineZoomFilter* m_zoomFilter;
+    Coalescer m_refresh{[this] { refresh(); }};
+    Coalescer m_playhead{[this] { playheadMoved(); }};
+};

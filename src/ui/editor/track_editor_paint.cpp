@@ -1,0 +1,229 @@
+#include "core/time_text.h"
+#include "ui/editor/ruler_ticks.h"
+#include "ui/editor/tabular_text.h"
+#include "ui/editor/track_editor.h"
+#include "video/video_controller.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr double cornerRadius = 6;
+constexpr double rulerFontSize = 9;
+// Hierarchical styles of the window's text colour.
+constexpr double tertiaryAlpha = 0.3;
+constexpr double quaternaryAlpha = 0.12;
+constexpr double laneAlpha = 0.5;
+constexpr double plainBorderAlpha = 0.15;
+constexpr double selectedBorder = 2.5;
+constexpr double slotFillAlpha = 0.12;
+// The ruler rises this far into place as it is revealed.
+constexpr double rulerRise = 6;
+// The blocks grow from a line this thin and this much narrower.
+constexpr double revealHeightFrom = 0.09;
+constexpr double revealWidthFrom = 0.985;
+constexpr double knobSide = 9;
+constexpr double playheadWidth = 2;
+constexpr double playheadBelowTrack = 14;
+
+double trackTop() {
+    return track::rulerHeight + 4;
+}
+
+double laneTop() {
+    return trackTop() + track::trackHeight + 4;
+}
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+QPainterPath roundedBlock(const QRectF& rect) {
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
+}
+
+} // namespace
+
+std::optional<QRectF> TrackEditor::blockRect(const QUuid& segment) const {
+    for (const track::Item& item : layout().items) {
+        if (item.segment.id == segment)
+            return QRectF(track::edgeRoom - m_view.scroll + item.x, trackTop(), item.width,
+                          track::trackHeight);
+    }
+    return std::nullopt;
+}
+
+void TrackEditor::paintEvent(QPaintEvent* event) {
+    const track::Layout& shown = layout();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(trackWindow());
+    const QRectF dirty = QRectF(event->rect()).intersected(trackWindow());
+    if (dirty.top() < track::rulerHeight)
+        paintRuler(painter, shown);
+    paintBlocks(painter, shown, dirty);
+    if (dirty.bottom() > laneTop())
+        paintAudioLane(painter);
+    paintPlayhead(painter, shown);
+    m_playheadRect = playheadStripAt(m_video.playhead());
+}
+
+// Labels at the ruler's step, each starting at its tick and reading to the right of it.
+void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) const {
+    const double reveal = rulerReveal();
+    if (reveal <= 0)
+        return;
+    const QList<Segment>& segments = m_video.segments();
+    const double contentWidth = m_geometry.contentWidth(m_view.zoom);
+    const QList<double> times =
+        ruler::ticks(shown, segments, m_view.scroll, m_geometry.trackWidth, contentWidth);
+    if (times.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(reveal);
+    painter.translate(track::edgeRoom - m_view.scroll, rulerRise * (1 - reveal));
+    QFont label = font();
+    label.setPointSizeF(rulerFontSize);
+    label.setWeight(QFont::Medium);
+    painter.setFont(label);
+    const QFontMetricsF metrics(label);
+    const QColor tertiary = withAlpha(palette().color(QPalette::WindowText), tertiaryAlpha);
+    const double tickHeight = 4;
+    const double textHeight = track::rulerHeight - tickHeight - 1;
+    painter.setPen(tertiary);
+    for (const double time : times) {
+        const double x = shown.x(time, segments);
+        const QString text = formatTime(time);
+        TabularText::draw(painter, QRectF(x, 0, TabularText::width(metrics, text), textHeight),
+                          Qt::AlignLeft, text);
+        painter.fillRect(QRectF(x, textHeight + 1, 1, tickHeight), tertiary);
+    }
+    painter.restore();
+}
+
+// Only the blocks in the part being painted, and of those only the tiles near the window.
+void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, const QRectF& dirty) {
+    const double reveal = blocksReveal();
+    if (reveal <= 0)
+        return;
+    const double left = track::edgeRoom - m_view.scroll;
+    painter.save();
+    painter.setOpacity(reveal);
+    if (reveal < 1) {
+        const QPointF centre(left + m_geometry.contentWidth(m_view.zoom) / 2,
+                             trackTop() + track::trackHeight / 2);
+        painter.translate(centre);
+        painter.scale(revealWidthFrom + (1 - revealWidthFrom) * reveal,
+                      revealHeightFrom + (1 - revealHeightFrom) * reveal);
+        painter.translate(-centre);
+    }
+    const std::optional<QUuid> selected = m_video.selectedSegment();
+    const std::optional<QUuid> lifted =
+        m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
+    for (const track::Item& item : shown.items) {
+        const QRectF block(left + item.x, trackTop(), item.width, track::trackHeight);
+        if (reveal >= 1 && !block.intersects(dirty))
+            continue;
+        const bool chosen = item.segment.id == lifted || item.segment.id == selected;
+        paintBlock(painter, item, block, chosen);
+    }
+    if (shown.slot)
+        paintSlot(painter, *shown.slot);
+    painter.restore();
+}
+
+void TrackEditor::paintBlock(QPainter& painter, const track::Item& item, const QRectF& block,
+                             bool selected) {
+    const QPainterPath outline = roundedBlock(block);
+    painter.save();
+    painter.setClipPath(outline, Qt::IntersectClip);
+    const double visibleFrom = m_view.scroll - item.x;
+    const track::Tiles tiles = track::tiles(
+        item.width, track::Span{visibleFrom, visibleFrom + std::max(m_geometry.trackWidth, 1.0)});
+    const Segment& segment = item.segment;
+    const double ratio = devicePixelRatioF();
+    const QColor placeholder = withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
+    for (int i = tiles.first; i <= tiles.last; ++i) {
+        const QRectF tile(block.left() + i * tiles.tileWidth, block.top(), tiles.tileWidth,
+                          block.height());
+        const double source =
+            segment.source.start + (i + 0.5) * segment.length() / std::max(tiles.count, 1);
+        const std::optional<QPixmap> picture =
+            segment.url ? std::nullopt : m_tiles.at(source, ratio);
+        if (!picture) {
+            painter.fillRect(tile, placeholder);
+            continue;
+        }
+        // The picture covers a nominal tile; a narrower one shows its middle.
+        const QSizeF size = picture->deviceIndependentSize();
+        const QRectF middle((size.width() - tile.width()) / 2, 0, tile.width(), tile.height());
+        painter.drawPixmap(tile, *picture, QRectF(middle.topLeft() * ratio, middle.size() * ratio));
+    }
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    if (selected) {
+        const double inset = selectedBorder / 2;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), selectedBorder));
+        painter.drawPath(roundedBlock(block.adjusted(inset, inset, -inset, -inset)));
+    } else {
+        painter.setPen(QPen(withAlpha(Qt::white, plainBorderAlpha), 1));
+        painter.drawPath(roundedBlock(block.adjusted(0.5, 0.5, -0.5, -0.5)));
+    }
+}
+
+// Where a reordered segment would land: a dashed accent outline over a faint accent fill.
+void TrackEditor::paintSlot(QPainter& painter, const track::Slot& slot) const {
+    const QRectF rect(track::edgeRoom - m_view.scroll + slot.x, trackTop(), slot.width,
+                      track::trackHeight);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QPen dashed(accent, 2);
+    dashed.setDashPattern({2.5, 1.5});
+    painter.setPen(dashed);
+    painter.setBrush(withAlpha(accent, slotFillAlpha));
+    painter.drawPath(roundedBlock(rect.adjusted(1, 1, -1, -1)));
+}
+
+// The audio lane's place: its rows are drawn by the lane itself.
+void TrackEditor::paintAudioLane(QPainter& painter) const {
+    const double reveal = laneReveal();
+    if (reveal <= 0)
+        return;
+    const QRectF lane(track::edgeRoom - m_view.scroll, laneTop(),
+                      m_geometry.contentWidth(m_view.zoom), track::rowHeight);
+    painter.save();
+    painter.setOpacity(reveal);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha * laneAlpha));
+    painter.drawPath(roundedBlock(lane));
+    painter.restore();
+}
+
+// A white knob in the ruler over a white line down through the track and the lane.
+void TrackEditor::paintPlayhead(QPainter& painter, const track::Layout& shown) const {
+    const double reveal = playheadReveal();
+    if (reveal <= 0)
+        return;
+    const double x =
+        track::edgeRoom - m_view.scroll + shown.x(m_video.playhead(), m_video.segments());
+    const double top = track::rulerHeight - 6;
+    const double lineHeight = track::rowHeight + track::trackHeight + playheadBelowTrack;
+    QPainterPath head;
+    head.addEllipse(QRectF(x - knobSide / 2, top, knobSide, knobSide));
+    head.addRect(QRectF(x - playheadWidth / 2, top + knobSide, playheadWidth, lineHeight));
+    painter.save();
+    painter.setOpacity(reveal);
+    painter.setPen(QPen(QColor(0, 0, 0, 64), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(head);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(head);
+    painter.restore();
+}
