@@ -7,6 +7,7 @@
 #include "ui/editor/icon_button.h"
 #include "ui/editor/live_time.h"
 #include "ui/editor/speed_menu.h"
+#include "ui/editor/track_editor.h"
 #include "ui/editor/track_fold.h"
 #include "ui/editor/video_timeline.h"
 #include "video/audio_warmer.h"
@@ -317,7 +318,8 @@ void TestVideoTimeline::theTrackFoldsAwayAfterEditing() {
     opened.toggleEditing();
     QCOMPARE(fold.state(), TrackFold::State::open);
     QVERIFY(!fold.isHidden());
-    QCOMPARE(opened.bar->sizeHint().height(), closedHeight + TrackFold::spaceAbove);
+    const int editorHeight = int(track::height(1)) + TrackEditor::overhang.bottom();
+    QCOMPARE(opened.bar->sizeHint().height(), closedHeight + TrackFold::spaceAbove + editorHeight);
 
     opened.toggleEditing();
     QCOMPARE(fold.state(), TrackFold::State::closing);

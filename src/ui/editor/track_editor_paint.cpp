@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr double revealWidthFrom = 0.985;
 constexpr double knobSide = 9;
 constexpr double playheadWidth = 2;
 constexpr double playheadBelowTrack = 14;
+// The playhead's shadow as rings of pen width and opacity, widest first.
+constexpr std::pair<double, double> shadowRings[] = {{4, 0.12}, {2.5, 0.2}, {1, 0.35}};
 
 double trackTop() {
     return track::rulerHeight + 4;
@@ -100,10 +103,13 @@ void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) cons
     painter.setPen(tertiary);
     for (const double time : times) {
         const double x = shown.x(time, segments);
+        painter.fillRect(QRectF(x, textHeight + 1, 1, tickHeight), tertiary);
+        // Times read in whole seconds: a half second keeps its tick without repeating a label.
+        if (std::floor(time) != time)
+            continue;
         const QString text = formatTime(time);
         TabularText::draw(painter, QRectF(x, 0, TabularText::width(metrics, text), textHeight),
                           Qt::AlignLeft, text);
-        painter.fillRect(QRectF(x, textHeight + 1, 1, tickHeight), tertiary);
     }
     painter.restore();
 }
@@ -219,9 +225,12 @@ void TrackEditor::paintPlayhead(QPainter& painter, const track::Layout& shown) c
     head.addRect(QRectF(x - playheadWidth / 2, top + knobSide, playheadWidth, lineHeight));
     painter.save();
     painter.setOpacity(reveal);
-    painter.setPen(QPen(QColor(0, 0, 0, 64), 1.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(head);
+    // A soft dark rim, so that the white head shows on a light window as on the pictures.
+    for (const auto& [width, alpha] : shadowRings) {
+        painter.setPen(QPen(withAlpha(Qt::black, alpha), width));
+        painter.drawPath(head);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawPath(head);
