@@ -24,8 +24,7 @@ std::optional<QPixmap> FrameTiles::at(double sourceTime, double devicePixelRatio
     // Cut to the tile's middle, so that a tile narrower than nominal shows the picture's centre.
     QRect middle(QPoint(), pixels);
     middle.moveCenter(scaled.rect().center());
-    QPixmap tile = QPixmap::fromImage(scaled.copy(middle));
-    tile.setDevicePixelRatio(devicePixelRatio);
+    const QPixmap tile = QPixmap::fromImage(scaled.copy(middle));
     m_scaled.insert(index, tile);
     return tile;
 }

@@ -14,7 +14,7 @@ class FrameTiles {
 public:
     FrameTiles(VideoFrames& frames, double tileWidth, double tileHeight);
 
-    // None while the strip is not made.
+    // In device pixels: a nominal tile times the ratio. None while the strip is not made.
     std::optional<QPixmap> at(double sourceTime, double devicePixelRatio);
     // The strip changed: the kept pictures go.
     void clear() { m_scaled.clear(); }

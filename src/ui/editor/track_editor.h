@@ -5,6 +5,7 @@
 #include "ui/editor/track_layout.h"
 #include "ui/editor/track_scroll.h"
 
+#include <QBrush>
 #include <QUuid>
 #include <QWidget>
 
@@ -116,7 +117,12 @@ private:
     // Painting, in track_editor_paint.cpp.
     void paintRuler(QPainter& painter, const track::Layout& layout) const;
     void paintBlocks(QPainter& painter, const track::Layout& layout, const QRectF& dirty);
-    void paintBlock(QPainter& painter, const track::Item& item, const QRectF& block, bool selected);
+    void paintBlock(QPainter& painter, const track::Item& item, const QRectF& block, bool selected,
+                    const QRectF& dirty);
+    QBrush tileFill(const Segment& segment, int index, const track::Tiles& tiles,
+                    const QRectF& tile);
+    void paintTile(QPainter& painter, const QRectF& block, const QRectF& tile,
+                   const QBrush& fill) const;
     void paintSlot(QPainter& painter, const track::Slot& slot) const;
     void paintAudioLane(QPainter& painter) const;
     void paintPlayhead(QPainter& painter, const track::Layout& layout) const;

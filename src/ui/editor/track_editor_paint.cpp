@@ -138,7 +138,7 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
         if (reveal >= 1 && !block.intersects(dirty))
             continue;
         const bool chosen = item.segment.id == lifted || item.segment.id == selected;
-        paintBlock(painter, item, block, chosen);
+        paintBlock(painter, item, block, chosen, dirty);
     }
     if (shown.slot)
         paintSlot(painter, *shown.slot);
@@ -146,42 +146,68 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
 }
 
 void TrackEditor::paintBlock(QPainter& painter, const track::Item& item, const QRectF& block,
-                             bool selected) {
-    const QPainterPath outline = roundedBlock(block);
-    painter.save();
-    painter.setClipPath(outline, Qt::IntersectClip);
+                             bool selected, const QRectF& dirty) {
     const double visibleFrom = m_view.scroll - item.x;
     const track::Tiles tiles = track::tiles(
         item.width, track::Span{visibleFrom, visibleFrom + std::max(m_geometry.trackWidth, 1.0)});
-    const Segment& segment = item.segment;
-    const double ratio = devicePixelRatioF();
-    const QColor placeholder = withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
     for (int i = tiles.first; i <= tiles.last; ++i) {
         const QRectF tile(block.left() + i * tiles.tileWidth, block.top(), tiles.tileWidth,
                           block.height());
-        const double source =
-            segment.source.start + (i + 0.5) * segment.length() / std::max(tiles.count, 1);
-        const std::optional<QPixmap> picture =
-            segment.url ? std::nullopt : m_tiles.at(source, ratio);
-        if (!picture) {
-            painter.fillRect(tile, placeholder);
-            continue;
-        }
-        // The picture covers a nominal tile; a narrower one shows its middle.
-        const QSizeF size = picture->deviceIndependentSize();
-        const QRectF middle((size.width() - tile.width()) / 2, 0, tile.width(), tile.height());
-        painter.drawPixmap(tile, *picture, QRectF(middle.topLeft() * ratio, middle.size() * ratio));
+        if (tile.intersects(dirty))
+            paintTile(painter, block, tile, tileFill(item.segment, i, tiles, tile));
     }
-    painter.restore();
     painter.setBrush(Qt::NoBrush);
     if (selected) {
         const double inset = selectedBorder / 2;
         painter.setPen(QPen(palette().color(QPalette::Highlight), selectedBorder));
-        painter.drawPath(roundedBlock(block.adjusted(inset, inset, -inset, -inset)));
+        painter.drawRoundedRect(block.adjusted(inset, inset, -inset, -inset), cornerRadius,
+                                cornerRadius);
     } else {
         painter.setPen(QPen(withAlpha(Qt::white, plainBorderAlpha), 1));
-        painter.drawPath(roundedBlock(block.adjusted(0.5, 0.5, -0.5, -0.5)));
+        painter.drawRoundedRect(block.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     }
+}
+
+// The frame for the middle of the tile's share of the segment, cut to the tile's middle; a faint
+// placeholder while there is none.
+QBrush TrackEditor::tileFill(const Segment& segment, int index, const track::Tiles& tiles,
+                             const QRectF& tile) {
+    const double source =
+        segment.source.start + (index + 0.5) * segment.length() / std::max(tiles.count, 1);
+    const double ratio = devicePixelRatioF();
+    const std::optional<QPixmap> picture = segment.url ? std::nullopt : m_tiles.at(source, ratio);
+    if (!picture)
+        return withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
+    QBrush fill(*picture);
+    const double left = tile.left() - (picture->width() / ratio - tile.width()) / 2;
+    fill.setTransform(QTransform::fromTranslate(left, tile.top()).scale(1 / ratio, 1 / ratio));
+    return fill;
+}
+
+// Only the first and the last tile of a block have rounded corners: they are rounded rectangles
+// reaching past the tile's inner side, cut at it; the others are plain rectangles.
+void TrackEditor::paintTile(QPainter& painter, const QRectF& block, const QRectF& tile,
+                            const QBrush& fill) const {
+    const bool first = tile.left() <= block.left();
+    const bool last = tile.right() >= block.right() - 0.001;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    if (!first && !last) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawRect(tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        return;
+    }
+    const QRectF rounded =
+        tile.adjusted(first ? 0 : -2 * cornerRadius, 0, last ? 0 : 2 * cornerRadius, 0);
+    if (first && last) {
+        painter.drawRoundedRect(rounded, cornerRadius, cornerRadius);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(tile, Qt::IntersectClip);
+    painter.drawRoundedRect(rounded, cornerRadius, cornerRadius);
+    painter.restore();
 }
 
 // Where a reordered segment would land: a dashed accent outline over a faint accent fill.
