@@ -6,6 +6,8 @@
 #include "ui/editor/track_scroll.h"
 
 #include <QBrush>
+#include <QHash>
+#include <QPixmap>
 #include <QUuid>
 #include <QWidget>
 
@@ -115,7 +117,8 @@ private:
     void scrubTo(double editorX);
 
     // Painting, in track_editor_paint.cpp.
-    void paintRuler(QPainter& painter, const track::Layout& layout) const;
+    void paintRuler(QPainter& painter, const track::Layout& layout);
+    QPixmap rulerLabel(const QString& text, const QColor& colour);
     void paintBlocks(QPainter& painter, const track::Layout& layout, const QRectF& dirty);
     void paintBlock(QPainter& painter, const track::Item& item, const QRectF& block, bool selected,
                     const QRectF& dirty);
@@ -131,6 +134,10 @@ private:
     VideoController& m_video;
     VideoFrames& m_frames;
     FrameTiles m_tiles;
+    // The ruler's labels as drawn, for the palette and scale they were drawn with.
+    QHash<QString, QPixmap> m_labels;
+    qint64 m_labelsPalette = 0;
+    double m_labelsRatio = 0;
     track::Geometry m_geometry;
     track_scroll::View m_view;
     track::Drag m_drag;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double cornerRadius = 6;
 constexpr double rulerFontSize = 9;
+constexpr double rulerTickHeight = 4;
+constexpr double rulerTextHeight = track::rulerHeight - rulerTickHeight - 1;
 // Hierarchical styles of the window's text colour.
 constexpr double tertiaryAlpha = 0.3;
 constexpr double quaternaryAlpha = 0.12;
@@ -79,7 +81,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
 }
 
 // Labels at the ruler's step, each starting at its tick and reading to the right of it.
-void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) const {
+void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) {
     const double reveal = rulerReveal();
     if (reveal <= 0)
         return;
@@ -92,26 +94,43 @@ void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) cons
     painter.save();
     painter.setOpacity(reveal);
     painter.translate(track::edgeRoom - m_view.scroll, rulerRise * (1 - reveal));
-    QFont label = font();
-    label.setPointSizeF(rulerFontSize);
-    label.setWeight(QFont::Medium);
-    painter.setFont(label);
-    const QFontMetricsF metrics(label);
     const QColor tertiary = withAlpha(palette().color(QPalette::WindowText), tertiaryAlpha);
-    const double tickHeight = 4;
-    const double textHeight = track::rulerHeight - tickHeight - 1;
-    painter.setPen(tertiary);
     for (const double time : times) {
         const double x = shown.x(time, segments);
-        painter.fillRect(QRectF(x, textHeight + 1, 1, tickHeight), tertiary);
+        painter.fillRect(QRectF(x, rulerTextHeight + 1, 1, rulerTickHeight), tertiary);
         // Times read in whole seconds: a half second keeps its tick without repeating a label.
-        if (std::floor(time) != time)
-            continue;
-        const QString text = formatTime(time);
-        TabularText::draw(painter, QRectF(x, 0, TabularText::width(metrics, text), textHeight),
-                          Qt::AlignLeft, text);
+        if (std::floor(time) == time)
+            painter.drawPixmap(QPointF(x, 0), rulerLabel(formatTime(time), tertiary));
     }
     painter.restore();
+}
+
+// Labels are drawn once and kept until the palette or the screen's scale changes: text is the
+// costliest part of the ruler, and the same few labels come back as the view scrolls.
+QPixmap TrackEditor::rulerLabel(const QString& text, const QColor& colour) {
+    const double ratio = devicePixelRatioF();
+    const qint64 look = palette().cacheKey();
+    if (look != m_labelsPalette || ratio != m_labelsRatio) {
+        m_labels.clear();
+        m_labelsPalette = look;
+        m_labelsRatio = ratio;
+    }
+    if (const auto kept = m_labels.constFind(text); kept != m_labels.constEnd())
+        return *kept;
+    QFont font = this->font();
+    font.setPointSizeF(rulerFontSize);
+    font.setWeight(QFont::Medium);
+    const double width = std::ceil(TabularText::width(QFontMetricsF(font), text));
+    QPixmap label((QSizeF(width, rulerTextHeight) * ratio).toSize());
+    label.setDevicePixelRatio(ratio);
+    label.fill(Qt::transparent);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(colour);
+    TabularText::draw(painter, QRectF(0, 0, width, rulerTextHeight), Qt::AlignLeft, text);
+    painter.end();
+    m_labels.insert(text, label);
+    return label;
 }
 
 // Only the blocks in the part being painted, and of those only the tiles near the window.
