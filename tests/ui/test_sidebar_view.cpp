@@ -480,6 +480,11 @@ void TestSidebarView::projectsShowOpenWithTheirFiles() {
     QTRY_COMPARE(shown(), QStringList{"Edit a video, or drop one here"});
     f.model.projects().newProject({f.path("v.mp4")});
     QTRY_COMPARE(shown(), (QStringList{"Project 1", "  v.mp4", "  Add Media…"}));
+
+    // A sidebar made when projects exist shows them open.
+    f.show();
+    const QModelIndex again = f.rows().sectionIndex(SidebarModel::Section::project);
+    QVERIFY(f.tree().isExpanded(f.rows().index(0, 0, again)));
 }
 
 // A project's title and its files are renamed in their rows; closing asks first.

@@ -152,6 +152,9 @@ void SidebarView::expandShown(const QModelIndex& parent, int first, int last) {
         const bool wasQuiet = std::exchange(m_quiet, true);
         m_tree->setExpanded(section, open);
         m_quiet = wasQuiet;
+        // Projects read at start come in with their section.
+        if (const int projects = m_rows->rowCount(section); projects > 0)
+            openProjects(section, 0, projects - 1);
     }
 }
 
