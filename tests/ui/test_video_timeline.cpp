@@ -4,6 +4,7 @@
 #include "model/view_state.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
+#include "ui/editor/edit_toolbar.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/live_time.h"
 #include "ui/editor/speed_menu.h"
@@ -137,8 +138,12 @@ void TestVideoTimeline::theFloatingBarHasNoFilmstripButton() {
     QFETCH(bool, floating);
     Opened opened(m_workers, floating);
     QStringList names;
-    for (const IconButton* button : opened.bar->findChildren<IconButton*>())
-        names.append(button->accessibleName());
+    // The row's own buttons; the edit toolbar's are its own.
+    for (const IconButton* button : opened.bar->findChildren<IconButton*>()) {
+        if (!opened.bar->editToolbarSlot()->isAncestorOf(button))
+            names.append(button->accessibleName());
+    }
+    QVERIFY(opened.bar->editToolbarSlot()->findChild<EditToolbar*>());
     QStringList expected{"Play", "Edit Video", "Mute"};
     if (!floating)
         expected.insert(2, "Show Filmstrip");

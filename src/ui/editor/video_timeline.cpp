@@ -5,6 +5,7 @@
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "ui/editor/edit_toolbar.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/live_time.h"
 #include "ui/editor/playback_bar.h"
@@ -126,7 +127,7 @@ QWidget* VideoTimeline::makeEditingGroup() {
     row->addWidget(m_editingTime);
     row->addSpacerItem(new QSpacerItem(flexibleSpace, 0, QSizePolicy::Expanding));
     m_editToolbar = new QWidget;
-    rowLayout(m_editToolbar, toolbarSpacing);
+    rowLayout(m_editToolbar, toolbarSpacing)->addWidget(new EditToolbar(m_model, m_video));
     row->addWidget(m_editToolbar);
     return group;
 }
