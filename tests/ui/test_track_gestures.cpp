@@ -55,10 +55,12 @@ void TestTrackGestures::clicksSelectThenSeek() {
         return index < 0 ? std::optional<QUuid>() : std::optional(blocks.segments[index].id);
     };
     const track::Click made = track::click(x, blocks.layout, idOf(selected));
-    if (selects == -2)
+    if (selects == -2) {
         QVERIFY(!made.select);
-    else
-        QCOMPARE(made.select, std::optional(idOf(selects)));
+    } else {
+        QVERIFY(made.select);
+        QCOMPARE(*made.select, idOf(selects));
+    }
     if (seek < 0)
         QVERIFY(!made.seek);
     else

@@ -20,8 +20,9 @@ Click click(double x, const Layout& layout, const std::optional<QUuid>& selected
     if (item && item->segment.id != selected)
         return {std::optional<QUuid>(item->segment.id), std::nullopt};
     Click made;
+    // Set to an empty selection, not left unset: a click beside every block deselects.
     if (!item)
-        made.select = std::optional<QUuid>();
+        made.select.emplace(std::nullopt);
     made.seek = timeAt(x, layout);
     return made;
 }
