@@ -7,10 +7,12 @@
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/timeline_zoom_filter.h"
 #include "ui/editor/track_editor_accessible.h"
+#include "ui/editor/track_gesture.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -280,10 +283,7 @@ void TrackEditor::showEvent(QShowEvent* event) {
 
 void TrackEditor::hideEvent(QHideEvent* event) {
     m_zoomFilter->setInstalled(false);
-    if (m_scrubbing) {
-        m_scrubbing = false;
-        m_video.endScrub();
-    }
+    endPointerWork();
     QWidget::hideEvent(event);
 }
 
@@ -334,11 +334,20 @@ bool TrackEditor::inRuler(QPointF at) const {
            at.x() < m_geometry.windowWidth;
 }
 
+void TrackEditor::addGesture(std::unique_ptr<TrackGesture> gesture) {
+    m_gestures.push_back(std::move(gesture));
+}
+
 bool TrackEditor::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
+        std::optional<QString> tip;
         if (inRuler(help->pos()))
-            QToolTip::showText(help->globalPos(), tr("Drag to scrub"), this);
+            tip = tr("Drag to scrub");
+        for (auto it = m_gestures.begin(); !tip && it != m_gestures.end(); ++it)
+            tip = (*it)->toolTip(help->pos());
+        if (tip && !tip->isEmpty())
+            QToolTip::showText(help->globalPos(), *tip, this);
         else
             QToolTip::hideText();
         return true;
@@ -347,13 +356,23 @@ bool TrackEditor::event(QEvent* event) {
 }
 
 void TrackEditor::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !inRuler(event->position())) {
+    if (event->button() != Qt::LeftButton || m_scrubbing || m_pressed) {
         event->ignore();
         return;
     }
-    m_scrubbing = true;
-    m_video.beginScrub();
-    scrubTo(event->position().x());
+    if (inRuler(event->position())) {
+        m_scrubbing = true;
+        m_video.beginScrub();
+        scrubTo(event->position().x());
+        return;
+    }
+    for (const auto& gesture : m_gestures) {
+        if (gesture->press(*event)) {
+            m_pressed = gesture.get();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void TrackEditor::mouseMoveEvent(QMouseEvent* event) {
@@ -361,6 +380,11 @@ void TrackEditor::mouseMoveEvent(QMouseEvent* event) {
         scrubTo(event->position().x());
         return;
     }
+    if (m_pressed) {
+        m_pressed->move(*event);
+        return;
+    }
+    hover(event->position());
     if (event->position().y() < timelineHeight() && m_view.zoom > track_scroll::overviewZoom &&
         !m_overview->isShown())
         m_overview->reveal();
@@ -368,13 +392,48 @@ void TrackEditor::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TrackEditor::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_scrubbing) {
+    if (event->button() != Qt::LeftButton || (!m_scrubbing && !m_pressed)) {
         event->ignore();
         return;
     }
-    scrubTo(event->position().x());
-    m_scrubbing = false;
-    m_video.endScrub();
+    if (m_scrubbing) {
+        scrubTo(event->position().x());
+        m_scrubbing = false;
+        m_video.endScrub();
+        return;
+    }
+    std::exchange(m_pressed, nullptr)->release(*event);
+    hover(event->position());
+}
+
+void TrackEditor::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_scrubbing || m_pressed)
+        return;
+    for (const auto& gesture : m_gestures) {
+        if (gesture->contextMenu(*event))
+            return;
+    }
+    event->ignore();
+}
+
+// A press whose release will never come (the editor hid) ends where it is, changing nothing more.
+void TrackEditor::endPointerWork() {
+    if (m_scrubbing) {
+        m_scrubbing = false;
+        m_video.endScrub();
+    }
+    if (m_pressed)
+        std::exchange(m_pressed, nullptr)->cancel();
+}
+
+void TrackEditor::hover(QPointF at) {
+    std::optional<Qt::CursorShape> shape;
+    for (auto it = m_gestures.begin(); !shape && it != m_gestures.end(); ++it)
+        shape = (*it)->cursor(at);
+    if (shape)
+        setCursor(*shape);
+    else
+        unsetCursor();
 }
 
 // Past either end of the ruler the scrub holds at the timeline's start or end.

@@ -11,13 +11,16 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class GalleryModel;
 class OverviewBar;
 struct Animation;
 class QVariantAnimation;
 class TimelineZoomFilter;
+class TrackGesture;
 class VideoController;
 class VideoFrames;
 
@@ -72,6 +75,9 @@ public:
     bool wheel(QPointF delta, bool precise);
     void pinch(double magnification, double editorX);
 
+    // Adds a kind of pointer work; presses are offered to gestures in the order they were added.
+    void addGesture(std::unique_ptr<TrackGesture> gesture);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -84,6 +90,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // What the editor shows of the model and the controller, compared before anything is touched.
@@ -115,6 +122,8 @@ private:
     double blocksReveal() const;
     bool inRuler(QPointF at) const;
     void scrubTo(double editorX);
+    void endPointerWork();
+    void hover(QPointF at);
 
     // Painting, in track_editor_paint.cpp.
     void paintRuler(QPainter& painter, const track::Layout& layout);
@@ -148,6 +157,9 @@ private:
     std::optional<QUuid> m_answeredRequest;
     QRect m_playheadRect;
     bool m_scrubbing = false;
+    std::vector<std::unique_ptr<TrackGesture>> m_gestures;
+    // The gesture that took the press in progress.
+    TrackGesture* m_pressed = nullptr;
     QVariantAnimation* m_viewMotion;
     track_scroll::View m_motionFrom;
     track_scroll::View m_motionTo;

@@ -35,14 +35,6 @@ constexpr double playheadBelowTrack = 14;
 // The playhead's shadow as rings of pen width and opacity, widest first.
 constexpr std::pair<double, double> shadowRings[] = {{4, 0.12}, {2.5, 0.2}, {1, 0.35}};
 
-double trackTop() {
-    return track::rulerHeight + 4;
-}
-
-double laneTop() {
-    return trackTop() + track::trackHeight + 4;
-}
-
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
@@ -59,7 +51,7 @@ QPainterPath roundedBlock(const QRectF& rect) {
 std::optional<QRectF> TrackEditor::blockRect(const QUuid& segment) const {
     for (const track::Item& item : layout().items) {
         if (item.segment.id == segment)
-            return QRectF(track::edgeRoom - m_view.scroll + item.x, trackTop(), item.width,
+            return QRectF(track::edgeRoom - m_view.scroll + item.x, track::trackTop, item.width,
                           track::trackHeight);
     }
     return std::nullopt;
@@ -74,7 +66,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
     if (dirty.top() < track::rulerHeight)
         paintRuler(painter, shown);
     paintBlocks(painter, shown, dirty);
-    if (dirty.bottom() > laneTop())
+    if (dirty.bottom() > track::laneTop)
         paintAudioLane(painter);
     paintPlayhead(painter, shown);
     m_playheadRect = playheadStripAt(m_video.playhead());
@@ -143,7 +135,7 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
     painter.setOpacity(reveal);
     if (reveal < 1) {
         const QPointF centre(left + m_geometry.contentWidth(m_view.zoom) / 2,
-                             trackTop() + track::trackHeight / 2);
+                             track::trackTop + track::trackHeight / 2);
         painter.translate(centre);
         painter.scale(revealWidthFrom + (1 - revealWidthFrom) * reveal,
                       revealHeightFrom + (1 - revealHeightFrom) * reveal);
@@ -153,7 +145,7 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
     const std::optional<QUuid> lifted =
         m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
     for (const track::Item& item : shown.items) {
-        const QRectF block(left + item.x, trackTop(), item.width, track::trackHeight);
+        const QRectF block(left + item.x, track::trackTop, item.width, track::trackHeight);
         if (reveal >= 1 && !block.intersects(dirty))
             continue;
         const bool chosen = item.segment.id == lifted || item.segment.id == selected;
@@ -231,7 +223,7 @@ void TrackEditor::paintTile(QPainter& painter, const QRectF& block, const QRectF
 
 // Where a reordered segment would land: a dashed accent outline over a faint accent fill.
 void TrackEditor::paintSlot(QPainter& painter, const track::Slot& slot) const {
-    const QRectF rect(track::edgeRoom - m_view.scroll + slot.x, trackTop(), slot.width,
+    const QRectF rect(track::edgeRoom - m_view.scroll + slot.x, track::trackTop, slot.width,
                       track::trackHeight);
     const QColor accent = palette().color(QPalette::Highlight);
     QPen dashed(accent, 2);
@@ -246,7 +238,7 @@ void TrackEditor::paintAudioLane(QPainter& painter) const {
     const double reveal = laneReveal();
     if (reveal <= 0)
         return;
-    const QRectF lane(track::edgeRoom - m_view.scroll, laneTop(),
+    const QRectF lane(track::edgeRoom - m_view.scroll, track::laneTop,
                       m_geometry.contentWidth(m_view.zoom), track::rowHeight);
     painter.save();
     painter.setOpacity(reveal);

@@ -29,6 +29,9 @@ inline constexpr double trackHeight = 56;
 inline constexpr double gap = 2;
 inline constexpr double handleWidth = 12;
 inline constexpr double maxZoom = 24;
+// The tops of the segment track and of the audio lane in the editor.
+inline constexpr double trackTop = rulerHeight + 4;
+inline constexpr double laneTop = trackTop + trackHeight + 4;
 
 // The editor's horizontal sizes for the width offered to it.
 struct Geometry {
