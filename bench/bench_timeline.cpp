@@ -3,6 +3,7 @@
 // time of each paint while scrolling from one end to the other, and of each playhead move while
 // playing (median, 99th percentile and worst; goal under 16 ms); then the time to lay the
 // segments out again after a segment changes.
+#include "core/image_pipeline.h"
 #include "median.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
@@ -14,6 +15,7 @@
 #include "video/fake_player.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
+#include "video/waveforms.h"
 #include "wait_for.h"
 
 #include <QApplication>
@@ -116,8 +118,11 @@ int main(int argc, char** argv) {
     video.apply(longEdit(dir.path()), false);
     FrameWorkers workers(2);
     StoryboardCache storyboards;
+    ImagePipeline pipeline;
+    Waveforms waveforms;
     VideoFrames strip(video, workers, storyboards);
-    TrackEditor editor(model, video, strip);
+    const EditorServices services{workers, storyboards, pipeline, waveforms};
+    TrackEditor editor(model, video, strip, services);
     editor.resize(1400, editor.sizeHint().height());
     editor.show();
     if (!waitFor([&] { return !strip.frames().isEmpty(); }, 120000)) {

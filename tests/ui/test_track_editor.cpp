@@ -1,8 +1,10 @@
+#include "core/image_pipeline.h"
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
+#include "ui/editor/editor_services.h"
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/track_editor.h"
 #include "ui/editor/video_timeline.h"
@@ -10,6 +12,7 @@
 #include "video/fake_player.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
+#include "video/waveforms.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -35,7 +38,10 @@ struct Editing {
     FakePlayer* player = nullptr;
     GalleryModel model;
     StoryboardCache storyboards;
+    ImagePipeline pipeline;
+    Waveforms waveforms;
     std::unique_ptr<VideoFrames> frames;
+    std::optional<EditorServices> services;
     QWidget host;
     TrackEditor* editor = nullptr;
 
@@ -52,7 +58,8 @@ struct Editing {
         model.editing().setEditingVideo(true);
         player->load(videoLength);
         frames = std::make_unique<VideoFrames>(video(), workers, storyboards);
-        editor = new TrackEditor(model, video(), *frames, &host);
+        services.emplace(EditorServices{workers, storyboards, pipeline, waveforms});
+        editor = new TrackEditor(model, video(), *frames, *services, &host);
         if (shown)
             show();
         settle();
@@ -142,8 +149,8 @@ private:
 void TestTrackEditor::theBarHoldsTheEditorUnderItsRow() {
     Editing editing(m_workers, false);
     QWidget stage;
-    auto* bar =
-        new VideoTimeline(editing.model, editing.video(), *editing.frames, false, &stage, &stage);
+    auto* bar = new VideoTimeline(editing.model, editing.video(), *editing.frames,
+                                  *editing.services, false, &stage, &stage);
     QVERIFY(bar->trackSlot()->findChild<TrackEditor*>());
     // The overview bar's overhang is part of the editor's height.
     QCOMPARE(bar->trackSlot()->findChild<TrackEditor*>()->sizeHint().height(),

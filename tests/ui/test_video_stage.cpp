@@ -7,6 +7,7 @@
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "support/editor_services_fixture.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/pointer_hider.h"
@@ -37,9 +38,8 @@ struct Staged {
     std::shared_ptr<AudioWarmer> warmer = std::make_shared<AudioWarmer>();
     FakePlayer* player = nullptr;
     GalleryModel model;
-    FrameWorkers workers{1};
-    StoryboardCache storyboards;
-    VideoStage stage{model, workers, storyboards};
+    testing::EditorServicesFixture support;
+    VideoStage stage{model, support.services};
 
     Staged() {
         model.editing().setVideoMaker(
@@ -133,9 +133,8 @@ void TestVideoStage::buildsTheDockedBarATurnLater() {
     model.browsing().setFolder(dir.path());
     model.browsing().setImages(items);
     model.browsing().show(items[0]);
-    FrameWorkers workers(1);
-    StoryboardCache storyboards;
-    VideoStage stage(model, workers, storyboards);
+    testing::EditorServicesFixture support;
+    VideoStage stage(model, support.services);
     QVERIFY(stage.video());
     QVERIFY(!stage.dockedBar());
     QVERIFY(stage.dockedPlace()->sizeHint().height() >= VideoStage::placeholderHeight);

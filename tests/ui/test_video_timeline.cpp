@@ -1,3 +1,4 @@
+#include "core/image_pipeline.h"
 #include "core/preference.h"
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
@@ -5,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/editor/edit_toolbar.h"
+#include "ui/editor/editor_services.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/live_time.h"
 #include "ui/editor/speed_menu.h"
@@ -15,6 +17,7 @@
 #include "video/fake_player.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
+#include "video/waveforms.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -36,7 +39,10 @@ struct Opened {
     FakePlayer* player = nullptr;
     GalleryModel model;
     StoryboardCache storyboards;
+    ImagePipeline pipeline;
+    Waveforms waveforms;
     std::unique_ptr<VideoFrames> frames;
+    std::optional<EditorServices> services;
     QWidget stage;
     VideoTimeline* bar = nullptr;
 
@@ -52,7 +58,8 @@ struct Opened {
         model.browsing().show(items[0]);
         model.editing().setEditingVideo(editing);
         frames = std::make_unique<VideoFrames>(video(), workers, storyboards);
-        bar = new VideoTimeline(model, video(), *frames, floating, &stage, &stage);
+        services.emplace(EditorServices{workers, storyboards, pipeline, waveforms});
+        bar = new VideoTimeline(model, video(), *frames, *services, floating, &stage, &stage);
         stage.resize(720, 300);
         bar->setGeometry(0, 200, 720, bar->sizeHint().height());
         stage.show();

@@ -36,8 +36,8 @@ int timelineHeight() {
 } // namespace
 
 TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
-                         QWidget* parent)
-    : QWidget(parent), m_model(model), m_video(video), m_frames(frames),
+                         const EditorServices& services, QWidget* parent)
+    : QWidget(parent), m_model(model), m_video(video), m_frames(frames), m_services(services),
       m_tiles(frames, 16 * track::trackHeight / 9, track::trackHeight),
       m_view{model.editing().timelineZoom(), 0}, m_viewMotion(new QVariantAnimation(this)),
       m_reveal(new QVariantAnimation(this)),

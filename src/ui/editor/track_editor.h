@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/coalescer.h"
+#include "ui/editor/editor_services.h"
 #include "ui/editor/frame_tiles.h"
 #include "ui/editor/track_layout.h"
 #include "ui/editor/track_scroll.h"
@@ -44,7 +45,7 @@ public:
     static constexpr double wheelReach = 4;
 
     TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
-                QWidget* parent = nullptr);
+                const EditorServices& services, QWidget* parent = nullptr);
     ~TrackEditor() override;
 
     // The zoom and scroll shown now, which may be on their way to the model's zoom.
@@ -65,6 +66,8 @@ public:
     // The reveal that plays each time the editor appears is under way.
     bool isRevealing() const;
     VideoController& video() const { return m_video; }
+    GalleryModel& model() const { return m_model; }
+    const EditorServices& services() const { return m_services; }
     // A segment's block in the editor's coordinates; none when it has no block.
     std::optional<QRectF> blockRect(const QUuid& segment) const;
 
@@ -142,6 +145,7 @@ private:
     GalleryModel& m_model;
     VideoController& m_video;
     VideoFrames& m_frames;
+    EditorServices m_services;
     FrameTiles m_tiles;
     // The ruler's labels as drawn, for the palette and scale they were drawn with.
     QHash<QString, QPixmap> m_labels;

@@ -38,10 +38,8 @@ VideoStage::FloatingFrame VideoStage::floatingFrame(QSize stage, int panelHeight
     return {panel, panel.adjusted(-floatingSide, 0, floatingSide, floatingBottom)};
 }
 
-VideoStage::VideoStage(GalleryModel& model, FrameWorkers& workers, StoryboardCache& storyboards,
-                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_workers(workers), m_storyboards(storyboards),
-      m_surface(makeSurface()),
+VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWidget* parent)
+    : QWidget(parent), m_model(model), m_services(services), m_surface(makeSurface()),
       m_canvas(new VideoCanvas(model, m_surface ? m_surface : new QWidget, this)),
       m_dockedPlace(new QWidget(this)), m_divider(new QFrame(m_dockedPlace)),
       m_placeholder(new QWidget(m_dockedPlace)), m_floatingArea(new QWidget(this)),
@@ -137,9 +135,11 @@ void VideoStage::bind(VideoController* video) {
         m_shown.reset();
     });
     connect(video, &OpenVideo::willChange, &m_refresh, &Coalescer::trigger);
-    m_frames = std::make_unique<VideoFrames>(*video, m_workers, m_storyboards);
+    m_frames =
+        std::make_unique<VideoFrames>(*video, m_services.frameWorkers, m_services.storyboards);
     m_canvas->setVideo(video);
-    m_floating = new VideoTimeline(m_model, *video, *m_frames, true, this, m_floatingArea);
+    m_floating =
+        new VideoTimeline(m_model, *video, *m_frames, m_services, true, this, m_floatingArea);
     trackPointer(m_floating);
     placeFloating();
     // The first frame of a video shows the picture over an empty strip; the bar follows a turn
@@ -167,7 +167,8 @@ void VideoStage::unbind() {
 void VideoStage::buildDocked() {
     if (m_docked || !m_video)
         return;
-    m_docked = new VideoTimeline(m_model, *m_video, *m_frames, false, this, m_dockedPlace);
+    m_docked =
+        new VideoTimeline(m_model, *m_video, *m_frames, m_services, false, this, m_dockedPlace);
     m_placeholder->hide();
     m_dockedPlace->layout()->addWidget(m_docked);
     trackPointer(m_docked);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/coalescer.h"
+#include "ui/editor/editor_services.h"
 
 #include <QColor>
 #include <QPointer>
@@ -11,11 +12,9 @@
 #include <memory>
 #include <optional>
 
-class FrameWorkers;
 class GalleryModel;
 class QFrame;
 class QVariantAnimation;
-class StoryboardCache;
 class VideoCanvas;
 class VideoController;
 class VideoFrames;
@@ -53,8 +52,7 @@ public:
     };
     static FloatingFrame floatingFrame(QSize stage, int panelHeight);
 
-    VideoStage(GalleryModel& model, FrameWorkers& workers, StoryboardCache& storyboards,
-               QWidget* parent = nullptr);
+    VideoStage(GalleryModel& model, const EditorServices& services, QWidget* parent = nullptr);
     ~VideoStage() override;
 
     VideoCanvas& canvas() const { return *m_canvas; }
@@ -101,8 +99,7 @@ private:
     static VideoSurface* makeSurface();
 
     GalleryModel& m_model;
-    FrameWorkers& m_workers;
-    StoryboardCache& m_storyboards;
+    EditorServices m_services;
     VideoSurface* m_surface;
     VideoCanvas* m_canvas;
     QWidget* m_dockedPlace;

@@ -45,7 +45,8 @@ void describe(QWidget* control, const QString& help, const QString& name) {
 } // namespace
 
 VideoTimeline::VideoTimeline(GalleryModel& model, VideoController& video, VideoFrames& frames,
-                             bool floating, QWidget* stage, QWidget* parent)
+                             const EditorServices& services, bool floating, QWidget* stage,
+                             QWidget* parent)
     : QWidget(parent), m_model(model), m_video(video), m_floating(floating),
       m_play(new IconButton(playSide, playSymbol)), m_edit(new IconButton), m_mute(new IconButton),
       m_speed(new SpeedMenu(model)), m_fold(new TrackFold),
@@ -61,7 +62,7 @@ VideoTimeline::VideoTimeline(GalleryModel& model, VideoController& video, VideoF
     m_editingGroup = makeEditingGroup();
     column->addWidget(makeRow());
     column->addWidget(m_fold);
-    trackSlot()->layout()->addWidget(new TrackEditor(model, video, frames));
+    trackSlot()->layout()->addWidget(new TrackEditor(model, video, frames, services));
 
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_video.togglePlay(false); });
     connect(m_edit, &QAbstractButton::clicked, this,

@@ -8,6 +8,7 @@
 #include <optional>
 
 class GalleryModel;
+struct EditorServices;
 class IconButton;
 class LiveTime;
 class QGraphicsOpacityEffect;
@@ -35,8 +36,9 @@ public:
     // The new middle group fades in this long after the old one went.
     static constexpr int groupFadeDelay = 260;
 
-    VideoTimeline(GalleryModel& model, VideoController& video, VideoFrames& frames, bool floating,
-                  QWidget* stage, QWidget* parent = nullptr);
+    VideoTimeline(GalleryModel& model, VideoController& video, VideoFrames& frames,
+                  const EditorServices& services, bool floating, QWidget* stage,
+                  QWidget* parent = nullptr);
 
     bool isFloating() const { return m_floating; }
     IconButton* playButton() const { return m_play; }

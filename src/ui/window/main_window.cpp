@@ -5,6 +5,7 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "ui/editor/editor_services.h"
 #include "ui/editor/video_stage.h"
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
@@ -44,10 +45,11 @@ const QString MainWindow::frameKey = QStringLiteral("VeltoMainWindow");
 MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_frame(new ContentFrame(model, *this)) {
     auto* detail = new DetailView(m_model, services.pipeline);
-    detail->setStageMaker([this, &workers = services.frameWorkers,
-                           &storyboards = services.storyboards](QWidget* parent) {
-        return new VideoStage(m_model, workers, storyboards, parent);
-    });
+    detail->setStageMaker(
+        [this, editor = EditorServices{services.frameWorkers, services.storyboards,
+                                       services.pipeline, services.waveforms}](QWidget* parent) {
+            return new VideoStage(m_model, editor, parent);
+        });
     fill(viewerPane(), detail);
     // The filmstrip and the grid show the same rows.
     auto* rows = new GalleryListModel(m_model, this);
