@@ -52,6 +52,8 @@ struct Source {
     AVFilterContext* buffer = nullptr;
     double end = 0;
     bool finished = false;
+    // Where the last frame given to the graph stops showing, in the stream's time base.
+    int64_t shownUntil = AV_NOPTS_VALUE;
 
     AVStream* avStream() const { return file->format()->streams[stream]; }
 };
@@ -116,6 +118,18 @@ QByteArray bufferArguments(const Source& source) {
         .arg(aspect.num)
         .arg(aspect.den)
         .toLatin1();
+}
+
+// A frame's pts plus how long it shows: its samples, or one frame at the stream's rate.
+int64_t endOf(const Source& source, const AVFrame* frame) {
+    AVStream* stream = source.avStream();
+    if (source.decoder->codec_type == AVMEDIA_TYPE_AUDIO)
+        return frame->pts +
+               av_rescale_q(frame->nb_samples, {1, source.decoder->sample_rate}, stream->time_base);
+    const AVRational rate = av_guess_frame_rate(source.file->format(), stream, nullptr);
+    const int64_t shown =
+        rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
+    return frame->pts + shown;
 }
 
 // One output: the sink the graph ends in, its encoder and its stream in the file.
@@ -377,6 +391,8 @@ private:
                                   ? 0
                                   : double(frame->pts) * av_q2d(source.avStream()->time_base);
             past = source.end > 0 && at > source.end;
+            if (!past && frame->pts != AV_NOPTS_VALUE)
+                source.shownUntil = endOf(source, frame);
             const int added = past ? 0 : av_buffersrc_add_frame(source.buffer, frame);
             av_frame_unref(frame);
             if (added < 0)
@@ -385,9 +401,13 @@ private:
         if (!ended && !past)
             return success();
         source.finished = true;
-        return av_buffersrc_add_frame(source.buffer, nullptr) < 0
-                   ? Status(failure(QStringLiteral("the filter graph failed")))
-                   : success();
+        // The stream ends where its last frame stops showing, not where it starts: a rate change
+        // in the graph would otherwise drop that frame.
+        const int closed =
+            source.shownUntil == AV_NOPTS_VALUE
+                ? av_buffersrc_add_frame(source.buffer, nullptr)
+                : av_buffersrc_close(source.buffer, source.shownUntil, AV_BUFFERSRC_FLAG_PUSH);
+        return closed < 0 ? Status(failure(QStringLiteral("the filter graph failed"))) : success();
     }
 
     const Job& m_job;

@@ -134,6 +134,8 @@ private slots:
     void editShowsNoFrameCutAway();
     void editWithOtherMediaIsEncoded_data();
     void editWithOtherMediaIsEncoded();
+    void encodedSplitKeepsEveryFrame_data();
+    void encodedSplitKeepsEveryFrame();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
 
@@ -414,6 +416,28 @@ void TestClipExporter::editWithOtherMediaIsEncoded() {
     QVERIFY2(std::abs(duration(target) - length) < 0.05,
              qPrintable(QString::number(duration(target))));
     QCOMPARE(probed(target, "v:0", "stream=width,height"), QString("160,96"));
+}
+
+void TestClipExporter::encodedSplitKeepsEveryFrame_data() {
+    QTest::addColumn<double>("split");
+    // Splits land wherever the playhead was: on a frame's time, inside a frame, a hair off one.
+    QTest::newRow("on a frame") << 2.5;
+    QTest::newRow("inside a frame") << 2.52;
+    QTest::newRow("just before a frame") << 2.549999;
+    QTest::newRow("just after a frame") << 2.550001;
+    QTest::newRow("a third of the way") << 1.0 / 3 + 2;
+}
+
+// A video split once and encoded shows as many frames as the whole video at the render rate:
+// no piece loses its last frame to the rounding of its length.
+void TestClipExporter::encodedSplitKeepsEveryFrame() {
+    QFETCH(double, split);
+    const QString target = m_dir.filePath(QString("split-%1.mp4").arg(QTest::currentDataTag()));
+    const EditState edit{{piece(0, split), piece(split, 4)}, {}};
+    const Status rendered = ClipExporter::render(longGroups(), edit, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    QCOMPARE(videoPackets(target), 4 * 30);
 }
 
 // QuickTime holds VP9 only in its MPEG-4 form, so the copy fails and the edit is encoded instead.
