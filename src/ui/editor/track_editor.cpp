@@ -4,7 +4,9 @@
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "ui/editor/external_frames.h"
 #include "ui/editor/overview_bar.h"
+#include "ui/editor/segment_menu.h"
 #include "ui/editor/timeline_zoom_filter.h"
 #include "ui/editor/track_editor_accessible.h"
 #include "ui/editor/track_gesture.h"
@@ -29,6 +31,9 @@ constexpr int rulerRevealDelay = 140;
 constexpr int laneRevealDelay = 100;
 constexpr int playheadRevealDelay = 220;
 
+// A frame tile: a 16:9 picture of the track's height.
+constexpr QSizeF tileSize(16 * track::trackHeight / 9, track::trackHeight);
+
 int timelineHeight() {
     return int(track::height(1));
 }
@@ -38,13 +43,15 @@ int timelineHeight() {
 TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
                          const EditorServices& services, QWidget* parent)
     : QWidget(parent), m_model(model), m_video(video), m_frames(frames), m_services(services),
-      m_tiles(frames, 16 * track::trackHeight / 9, track::trackHeight),
-      m_view{model.editing().timelineZoom(), 0}, m_viewMotion(new QVariantAnimation(this)),
-      m_reveal(new QVariantAnimation(this)),
+      m_tiles(frames, tileSize.width(), tileSize.height()), m_view{model.editing().timelineZoom(),
+                                                                   0},
+      m_viewMotion(new QVariantAnimation(this)), m_reveal(new QVariantAnimation(this)),
       m_overview(new OverviewBar([this](double scroll) { setScroll(scroll); }, this)),
-      m_zoomFilter(new TimelineZoomFilter(*this)) {
+      m_zoomFilter(new TimelineZoomFilter(*this)),
+      m_external(new ExternalFrames(services.pipeline, tileSize, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
+    setAcceptDrops(true);
     // Its keys are the application's commands; taking the focus would only keep them from there.
     setFocusPolicy(Qt::NoFocus);
     TrackEditorAccessibility::install();
@@ -68,6 +75,8 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
     connect(&model, &GalleryModel::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::playheadMoved, &m_playhead, &Coalescer::trigger);
+    connect(m_external, &ExternalFrames::arrived, this, qOverload<>(&QWidget::update));
+    addGesture(std::make_unique<SegmentMenu>(*this));
     connect(&frames, &VideoFrames::willChange, this, [this] {
         m_tiles.clear();
         update();

@@ -16,9 +16,14 @@
 #include <optional>
 #include <vector>
 
+class ExternalFrames;
 class GalleryModel;
 class OverviewBar;
 struct Animation;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QVariantAnimation;
 class TimelineZoomFilter;
 class TrackGesture;
@@ -84,6 +89,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // --- File drops, in track_editor_drops.cpp.
+    // Where a file dragged over the timeline would land: on the segment track, the snapped
+    // content x where it would be inserted; on the audio lane, the content x where its sound
+    // would start. None while no file drag hovers there.
+    std::optional<double> trackDropX() const;
+    std::optional<double> laneDropX() const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -94,8 +106,21 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // File drops, in track_editor_drops.cpp.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // A file drag over the timeline: on the audio lane or else on the segment track, at a
+    // content x as the pointer gives it.
+    struct FileDrag {
+        bool lane = false;
+        double x = 0;
+        bool operator==(const FileDrag&) const = default;
+    };
+
     // What the editor shows of the model and the controller, compared before anything is touched.
     struct Look {
         QList<Segment> segments;
@@ -142,6 +167,12 @@ private:
     void paintAudioLane(QPainter& painter) const;
     void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
 
+    // File drops, in track_editor_drops.cpp.
+    std::optional<FileDrag> fileDragAt(QPointF at) const;
+    void setFileDrag(std::optional<FileDrag> drag);
+    void dropFile(const QString& path, const FileDrag& drop);
+    void paintFileDrag(QPainter& painter);
+
     GalleryModel& m_model;
     VideoController& m_video;
     VideoFrames& m_frames;
@@ -170,6 +201,10 @@ private:
     QVariantAnimation* m_reveal;
     OverviewBar* m_overview;
     TimelineZoomFilter* m_zoomFilter;
+    // Segment blocks' contents: the pictures of segments from other files.
+    ExternalFrames* m_external;
+    // File drops: the file drag hovering over the timeline.
+    std::optional<FileDrag> m_fileDrag;
     Coalescer m_refresh{[this] { refresh(); }};
     Coalescer m_playhead{[this] { playheadMoved(); }};
 };

@@ -1,4 +1,6 @@
 #include "core/time_text.h"
+#include "ui/editor/block_label.h"
+#include "ui/editor/external_frames.h"
 #include "ui/editor/ruler_ticks.h"
 #include "ui/editor/tabular_text.h"
 #include "ui/editor/track_editor.h"
@@ -69,6 +71,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
     if (dirty.bottom() > track::laneTop)
         paintAudioLane(painter);
     paintPlayhead(painter, shown);
+    paintFileDrag(painter);
     m_playheadRect = playheadStripAt(m_video.playhead());
 }
 
@@ -167,6 +170,7 @@ void TrackEditor::paintBlock(QPainter& painter, const track::Item& item, const Q
         if (tile.intersects(dirty))
             paintTile(painter, block, tile, tileFill(item.segment, i, tiles, tile));
     }
+    BlockLabel::paint(painter, block, font(), item.segment.length());
     painter.setBrush(Qt::NoBrush);
     if (selected) {
         const double inset = selectedBorder / 2;
@@ -179,14 +183,15 @@ void TrackEditor::paintBlock(QPainter& painter, const track::Item& item, const Q
     }
 }
 
-// The frame for the middle of the tile's share of the segment, cut to the tile's middle; a faint
-// placeholder while there is none.
+// The frame for the middle of the tile's share of the segment, cut to the tile's middle, or the
+// thumbnail of the file the segment comes from; a faint placeholder while there is none.
 QBrush TrackEditor::tileFill(const Segment& segment, int index, const track::Tiles& tiles,
                              const QRectF& tile) {
     const double source =
         segment.source.start + (index + 0.5) * segment.length() / std::max(tiles.count, 1);
     const double ratio = devicePixelRatioF();
-    const std::optional<QPixmap> picture = segment.url ? std::nullopt : m_tiles.at(source, ratio);
+    const std::optional<QPixmap> picture =
+        segment.url ? m_external->at(*segment.url, ratio) : m_tiles.at(source, ratio);
     if (!picture)
         return withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
     QBrush fill(*picture);
