@@ -7,6 +7,7 @@
 #include "ui/editor/external_frames.h"
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/segment_menu.h"
+#include "ui/editor/segment_track_gesture.h"
 #include "ui/editor/timeline_zoom_filter.h"
 #include "ui/editor/track_editor_accessible.h"
 #include "ui/editor/track_gesture.h"
@@ -57,6 +58,7 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
     TrackEditorAccessibility::install();
     setAccessibleName(tr("Timeline"));
     m_overview->hide();
+    addGesture(std::make_unique<SegmentTrackGesture>(*this));
     m_motionTo = m_view;
     if (const auto& request = model.editing().timelineZoomRequest())
         m_answeredRequest = request->id;

@@ -86,6 +86,15 @@ public:
     // Adds a kind of pointer work; presses are offered to gestures in the order they were added.
     void addGesture(std::unique_ptr<TrackGesture> gesture);
 
+    // --- The segment track's drag (segment_track_gesture.*, track_editor_drag_paint.cpp).
+    struct TrimHandles {
+        QRectF leading;
+        QRectF trailing;
+    };
+    // The selected block's trim handles in the editor's coordinates; none while a reorder runs or
+    // no block is selected.
+    std::optional<TrimHandles> trimHandles() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -166,6 +175,11 @@ private:
     void paintSlot(QPainter& painter, const track::Slot& slot) const;
     void paintAudioLane(QPainter& painter) const;
     void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
+    // The segment track's drag, in track_editor_drag_paint.cpp.
+    void paintDrag(QPainter& painter, const track::Layout& layout);
+    void paintLifted(QPainter& painter, const track::Item& item, double x);
+    void paintJumpBadge(QPainter& painter, bool toEnd) const;
+    void paintTrimHandles(QPainter& painter) const;
 
     // File drops, in track_editor_drops.cpp.
     std::optional<FileDrag> fileDragAt(QPointF at) const;

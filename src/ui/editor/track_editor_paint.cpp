@@ -70,6 +70,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
     paintBlocks(painter, shown, dirty);
     if (dirty.bottom() > track::laneTop)
         paintAudioLane(painter);
+    paintDrag(painter, shown);
     paintPlayhead(painter, shown);
     paintFileDrag(painter);
     m_playheadRect = playheadStripAt(m_video.playhead());
@@ -149,7 +150,8 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
         m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
     for (const track::Item& item : shown.items) {
         const QRectF block(left + item.x, track::trackTop, item.width, track::trackHeight);
-        if (reveal >= 1 && !block.intersects(dirty))
+        // The lifted block is drawn over everything else by paintDrag.
+        if ((reveal >= 1 && !block.intersects(dirty)) || item.segment.id == lifted)
             continue;
         const bool chosen = item.segment.id == lifted || item.segment.id == selected;
         paintBlock(painter, item, block, chosen, dirty);

@@ -76,6 +76,8 @@ struct Drag {
     std::optional<TrimPreview> trim = std::nullopt;
     // A trim drag freezes the scale it began with: 1 / its seconds per point.
     std::optional<double> frozenPointsPerSecond = std::nullopt;
+    // How far the reordered block is lifted, down positive; the layout does not read it.
+    double lift = 0;
     bool operator==(const Drag&) const = default;
 };
 
