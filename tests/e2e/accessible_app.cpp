@@ -73,6 +73,13 @@ bool AccessibleApp::isFocused(const Node& node) const {
 
 // The registry lists every application on the bus; ours are those its process owns: Qt's tree,
 // and under the GTK platform theme an empty one GTK registers too.
+QStringList AccessibleApp::childNames(const Node& node) const {
+    QStringList names;
+    for (const Node& child : children(node))
+        names.append(name(child));
+    return names;
+}
+
 QList<AccessibleApp::Node> AccessibleApp::roots() const {
     const Node registry{QStringLiteral("org.a11y.atspi.Registry"), rootPath};
     QList<Node> owned;

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,8 @@ public:
     // Where the object is, in screen coordinates; empty when it cannot say.
     QRect extents(const Node& node) const;
     bool isFocused(const Node& node) const;
+    // The names of the object's children, in order.
+    QStringList childNames(const Node& node) const;
 
 private:
     QList<Node> roots() const;

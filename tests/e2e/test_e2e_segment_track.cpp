@@ -1,0 +1,171 @@
+#include "accessible_app.h"
+#include "running_app.h"
+#include "support/fixtures.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+// Reordering the edit with the pointer in the real application under an X server: two splits at
+// places picked on the ruler make three blocks, the last is dragged to the start, Ctrl+Z puts it
+// back and Ctrl+Shift+Z again, and the video written with Ctrl+Shift+E starts with that piece.
+namespace {
+
+using e2e::effectTimeoutMs;
+
+constexpr double clipLength = 6;
+// The picture's brightness rises with the time: luma 16 + 30 × the second.
+constexpr double lumaPerSecond = 30;
+constexpr double lumaAtStart = 16;
+
+bool makeClip(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "color=black:s=320x180:r=30:d=6,geq=lum='16+30*T':cb=128:cr=128",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:duration=6",
+                            "-c:v",
+                            "libx264",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-g",
+                            "30",
+                            "-c:a",
+                            "aac",
+                            "-shortest",
+                            path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+double lengthOf(const QString& path) {
+    return e2e::run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                "default=noprint_wrappers=1:nokey=1", path})
+        .toDouble();
+}
+
+// The luma of the first frame's middle; -1 when it can't be read.
+int firstLuma(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-vf",
+                            "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    if (!ffmpeg.waitForFinished(effectTimeoutMs) || ffmpeg.exitCode() != 0)
+        return -1;
+    const QByteArray pixel = ffmpeg.readAllStandardOutput();
+    return pixel.size() == 1 ? quint8(pixel[0]) : -1;
+}
+
+QString writtenIn(const QString& folder) {
+    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = folder + '/' + sub + QStringLiteral("/a (edited).mp4");
+        if (QFile::exists(path))
+            return path;
+    }
+    return {};
+}
+
+// "2.3 s" as seconds.
+double secondsIn(const QString& name) {
+    return name.section(' ', 0, 0).toDouble();
+}
+
+void pointerTo(QPoint at) {
+    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+} // namespace
+
+class TestE2ESegmentTrack : public QObject {
+    Q_OBJECT
+private slots:
+    void aBlockDraggedToTheStartLeadsTheWrittenVideo();
+};
+
+void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
+    fixtures::writeFile(clip, "");
+    QVERIFY(makeClip(clip));
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
+    const auto press = [&](const QStringList& keys) {
+        QTRY_VERIFY_WITH_TIMEOUT(!e2e::focusShownWindow(app.processId()).isEmpty(),
+                                 effectTimeoutMs);
+        e2e::xdotool(QStringList{"key"} + keys);
+    };
+
+    press({"Return"});
+    std::optional<e2e::AccessibleApp::Node> timeline;
+    QTRY_VERIFY_WITH_TIMEOUT((timeline = accessible.find({"Timeline", "list"})).has_value(),
+                             effectTimeoutMs);
+    const auto blocks = [&] { return accessible.childNames(*timeline); };
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), QStringList{"6.0 s"}, effectTimeoutMs);
+
+    // The ruler puts the playhead where it is pressed; C splits there. The track keeps 8 free
+    // at either end and the mute column's 38 at the right.
+    const QRect editor = accessible.extents(*timeline);
+    const double track = editor.width() - 54;
+    const int ruler = editor.top() + 9;
+    const auto splitAt = [&](double seconds, int gaps, int count) {
+        const double pointsPerSecond = (track - 2 * gaps) / clipLength;
+        pointerTo(
+            {editor.left() + 8 + int(std::lround(seconds * pointsPerSecond)) + 2 * gaps, ruler});
+        e2e::xdotool({"click", "1"});
+        press({"c"});
+        QTRY_COMPARE_WITH_TIMEOUT(blocks().size(), count, effectTimeoutMs);
+    };
+    splitAt(2, 0, 2);
+    splitAt(4.5, 1, 3);
+    const QStringList split = blocks();
+    QCOMPARE(QSet<QString>(split.begin(), split.end()).size(), 3);
+
+    // Pressed in its middle and let go left of the first block's middle, the last block leads.
+    const auto dragLastToStart = [&] {
+        const QRect last = accessible.extents(*accessible.find({split[2], "list item"}));
+        const QRect first = accessible.extents(*accessible.find({split[0], "list item"}));
+        pointerTo(last.center());
+        e2e::xdotool({"mousedown", "1"});
+        pointerTo(last.center() - QPoint(12, 0));
+        pointerTo(QPoint((first.center().x() + last.center().x()) / 2, last.center().y() + 3));
+        pointerTo(QPoint(first.left() + 4, last.center().y()));
+        e2e::xdotool({"mouseup", "1"});
+    };
+    const QStringList reordered{split[2], split[0], split[1]};
+    dragLastToStart();
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), reordered, effectTimeoutMs);
+    press({"ctrl+z"});
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), split, effectTimeoutMs);
+    press({"ctrl+shift+z"});
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), reordered, effectTimeoutMs);
+
+    press({"ctrl+shift+e"});
+    QString written;
+    QTRY_VERIFY_WITH_TIMEOUT(!(written = writtenIn(dir.filePath(QStringLiteral("trip")))).isEmpty(),
+                             60000);
+    QVERIFY2(std::abs(lengthOf(written) - clipLength) < 0.15,
+             qPrintable(QString::number(lengthOf(written))));
+    // It opens on the piece that began where the first two end.
+    const double movedStart = secondsIn(split[0]) + secondsIn(split[1]);
+    const int luma = firstLuma(written);
+    QVERIFY2(std::abs(luma - (lumaAtStart + lumaPerSecond * movedStart)) < 8,
+             qPrintable(QStringLiteral("%1 for %2 s").arg(luma).arg(movedStart)));
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+}
+
+MORVANE_TEST_MAIN(TestE2ESegmentTrack)
+#include "test_e2e_segment_track.moc"
