@@ -110,10 +110,9 @@ void TestSegmentTrackGesture::clicksSelectThenSeek() {
         {"past the last block deselects and goes to the end", 1,
          [](Editing& e) { return block(e, 2).x + block(e, 2).width + track::gap + 3; },
          std::nullopt, [](Editing&) { return 60.0; }},
-        // The gap after a block belongs to it: on the selected block it seeks to the next one.
-        {"the gap after the selected block goes to the next block's start", 0,
-         [](Editing& e) { return block(e, 1).x - 1; }, 0, [](Editing&) { return 20.0; }},
-        {"the gap after an unselected block selects it", 1,
+        // The gap after a block belongs to it. The selected block's trim handles reach over both
+        // of its gaps, so a click there is the handles'.
+        {"the gap after an unselected block selects it", 2,
          [](Editing& e) { return block(e, 1).x - 1; }, 0, unmoved},
     };
     for (const Case& c : cases) {
@@ -131,7 +130,8 @@ void TestSegmentTrackGesture::clicksSelectThenSeek() {
         QVERIFY2(selected == (c.selectedAfter ? std::optional(segments[*c.selectedAfter].id)
                                               : std::nullopt),
                  c.name);
-        QVERIFY2(qFuzzyCompare(editing.video().playhead() + 1, expected + 1), c.name);
+        QVERIFY2(qFuzzyCompare(editing.video().playhead() + 1, expected + 1),
+                 qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(editing.video().playhead())));
         QVERIFY2(steps(editing) == 2, c.name);
     }
 }
@@ -145,13 +145,17 @@ void TestSegmentTrackGesture::aShortDragIsAClickWhereItEnds() {
     drag(editing, from, {{from + QPointF(-2, 2)}, {from + QPointF(-3, -4)}});
     QCOMPARE(editing.video().selectedSegment(), segments[0].id);
     QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
-    // Just past 4 either way picks the block up.
+    // Just past 4 either way picks the block up; its middle is clear of the selected block's
+    // trim handle.
+    const QPointF middle = on(editing, middleOf(block(editing, 1)));
     for (const QPointF travel : {QPointF(4.5, 0), QPointF(0, -4.5)}) {
-        drag(editing, from, {{from + travel}}, false);
+        drag(editing, middle, {{middle + travel}}, false);
         QVERIFY(editing.editor->drag().reorder);
         QCOMPARE(editing.editor->drag().reorder->id, segments[1].id);
-        mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, from + travel);
+        mouse(*editing.editor, Qt::NoButton, QEvent::MouseMove, middle);
+        mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, middle);
         QVERIFY(!editing.editor->drag().reorder);
+        QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
     }
 }
 
