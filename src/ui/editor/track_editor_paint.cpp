@@ -145,7 +145,9 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
                       revealHeightFrom + (1 - revealHeightFrom) * reveal);
         painter.translate(-centre);
     }
-    const std::optional<QUuid> selected = m_video.selectedSegment();
+    // The dragged segment shows as the selected one: the drop selects it.
+    const std::optional<QUuid> selected =
+        m_drag.reorder ? std::optional(m_drag.reorder->id) : m_video.selectedSegment();
     const std::optional<QUuid> lifted =
         m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
     for (const track::Item& item : shown.items) {
