@@ -223,7 +223,7 @@ void TestSegmentTrackGesture::reorderDrops() {
     // The moved or copied segment ends selected.
     const qsizetype landed = order.indexOf(newSteps && order.contains(-1) ? -1 : dragged);
     QCOMPARE(editing.video().selectedSegment(), editing.video().segments()[landed].id);
-    QVERIFY(!editing.editor->drag().reorder);
+    QCOMPARE(editing.editor->drag(), track::Drag{});
 }
 
 void TestSegmentTrackGesture::jumps_data() {

@@ -128,6 +128,7 @@ void SegmentTrackGesture::cancel() {
     drag.reorder.reset();
     drag.jump.reset();
     drag.lift = 0;
+    drag.copy = false;
     drag.trim.reset();
     drag.frozenPointsPerSecond.reset();
     m_editor.setDrag(drag);
@@ -205,6 +206,7 @@ void SegmentTrackGesture::endReorder() {
     ended.reorder.reset();
     ended.jump.reset();
     ended.lift = 0;
+    ended.copy = false;
     m_editor.setDrag(ended);
     if (!drag.reorder || !destination)
         return;
