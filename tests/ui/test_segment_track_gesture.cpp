@@ -4,6 +4,7 @@
 #include "ui/editor/segment_track_gesture.h"
 #include "ui/editor/track_gestures.h"
 
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -15,8 +16,15 @@
 // zoomed timeline scrolls under the drag. Three blocks of 20 s each unless told.
 namespace {
 
-using editing_fixture::Editing;
-using editing_fixture::mouse;
+// A mouse event of type at at on the widget; the left button is held except on a release.
+void mouse(QWidget& widget, QEvent::Type type, QPointF at,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      modifiers);
+    QCoreApplication::sendEvent(&widget, &event);
+}
 
 constexpr double middleY = track::trackHeight / 2;
 
@@ -41,12 +49,11 @@ struct Move {
 // Presses at from and moves through each point; releases at the last unless told to hold.
 void drag(Editing& editing, QPointF from, const QList<Move>& moves, bool release = true) {
     TrackEditor& editor = *editing.editor;
-    mouse(editor, Qt::LeftButton, QEvent::MouseButtonPress, from);
+    mouse(editor, QEvent::MouseButtonPress, from);
     for (const Move& move : moves)
-        mouse(editor, Qt::NoButton, QEvent::MouseMove, move.at, move.modifiers);
+        mouse(editor, QEvent::MouseMove, move.at, move.modifiers);
     if (release)
-        mouse(editor, Qt::LeftButton, QEvent::MouseButtonRelease,
-              moves.isEmpty() ? from : moves.last().at);
+        mouse(editor, QEvent::MouseButtonRelease, moves.isEmpty() ? from : moves.last().at);
     editing.settle();
 }
 
@@ -152,8 +159,8 @@ void TestSegmentTrackGesture::aShortDragIsAClickWhereItEnds() {
         drag(editing, middle, {{middle + travel}}, false);
         QVERIFY(editing.editor->drag().reorder);
         QCOMPARE(editing.editor->drag().reorder->id, segments[1].id);
-        mouse(*editing.editor, Qt::NoButton, QEvent::MouseMove, middle);
-        mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, middle);
+        mouse(*editing.editor, QEvent::MouseMove, middle);
+        mouse(*editing.editor, QEvent::MouseButtonRelease, middle);
         QVERIFY(!editing.editor->drag().reorder);
         QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
     }
@@ -169,7 +176,7 @@ void TestSegmentTrackGesture::aDragFromEmptyTrackNeverReorders() {
     drag(editing, from, {{from + QPointF(-40, 0)}, {over}}, false);
     QVERIFY(!editing.editor->drag().reorder);
     // Released over a block, it is a click there.
-    mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, over);
+    mouse(*editing.editor, QEvent::MouseButtonRelease, over);
     editing.settle();
     QCOMPARE(editing.video().selectedSegment(), segments[0].id);
     QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
@@ -269,7 +276,7 @@ void TestSegmentTrackGesture::jumps() {
     drag(editing, from, moves, false);
     const std::optional<bool> shown = editing.editor->drag().jump;
     QCOMPARE(shown ? int(*shown) : -1, jump);
-    mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, moves.last().at);
+    mouse(*editing.editor, QEvent::MouseButtonRelease, moves.last().at);
     editing.settle();
     QCOMPARE(::order(editing, segments), order);
     QVERIFY(!editing.editor->drag().jump);
@@ -291,7 +298,7 @@ void TestSegmentTrackGesture::theDraggedBlockFollowsAndLifts() {
     QVERIFY(shown.slot);
     // Its trim handles are hidden while it is dragged.
     QVERIFY(!editing.editor->trimHandles());
-    mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, from + QPointF(130, -40));
+    mouse(*editing.editor, QEvent::MouseButtonRelease, from + QPointF(130, -40));
     QCOMPARE(editing.editor->drag(), track::Drag{});
 }
 
@@ -339,7 +346,7 @@ void TestSegmentTrackGesture::autoScrollFollowsTheHeadingOnlyWhenZoomed() {
         QTRY_VERIFY(!timer->isActive());
         QCOMPARE(editor.drag().reorder->pointer, editor.contentX(xs.last()));
     }
-    mouse(editor, Qt::LeftButton, QEvent::MouseButtonRelease, moves.last().at);
+    mouse(editor, QEvent::MouseButtonRelease, moves.last().at);
     QVERIFY(!timer->isActive());
 }
 

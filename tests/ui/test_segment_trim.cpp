@@ -4,6 +4,7 @@
 #include "ui/editor/track_gestures.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -12,8 +13,15 @@
 // snapping distance of 8 points is exactly 1 s; the middle block (20 … 40 s) is selected.
 namespace {
 
-using editing_fixture::Editing;
-using editing_fixture::mouse;
+// A mouse event of type at at on the widget; the left button is held except on a release.
+void mouse(QWidget& widget, QEvent::Type type, QPointF at,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      modifiers);
+    QCoreApplication::sendEvent(&widget, &event);
+}
 
 constexpr int trimWidth = 538;
 constexpr double pointsPerSecond = 8;
@@ -39,11 +47,11 @@ QPointF handle(Editing& editing, bool leading) {
 }
 
 void drag(Editing& editing, QPointF from, const QList<double>& travels, bool release = true) {
-    mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonPress, from);
+    mouse(*editing.editor, QEvent::MouseButtonPress, from);
     for (const double travel : travels)
-        mouse(*editing.editor, Qt::NoButton, QEvent::MouseMove, from + QPointF(travel, 0));
+        mouse(*editing.editor, QEvent::MouseMove, from + QPointF(travel, 0));
     if (release)
-        mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease,
+        mouse(*editing.editor, QEvent::MouseButtonRelease,
               from + QPointF(travels.isEmpty() ? 0 : travels.last(), 0));
     editing.settle();
 }
@@ -136,9 +144,9 @@ void TestSegmentTrim::oneDragIsOneTrimAtAFrozenScale() {
     QCOMPARE(editing.video().segments(), segments);
     QCOMPARE(editing.editor->layout().pointsPerSecond, pointsPerSecond);
     QCOMPARE(editing.editor->layout().items[2].x, 162 + 15 * pointsPerSecond + track::gap);
-    mouse(*editing.editor, Qt::NoButton, QEvent::MouseMove, from + QPointF(-80, 0));
+    mouse(*editing.editor, QEvent::MouseMove, from + QPointF(-80, 0));
     QCOMPARE(editing.editor->layout().pointsPerSecond, pointsPerSecond);
-    mouse(*editing.editor, Qt::LeftButton, QEvent::MouseButtonRelease, from + QPointF(-80, 0));
+    mouse(*editing.editor, QEvent::MouseButtonRelease, from + QPointF(-80, 0));
     QCOMPARE(middleSource(editing), (TimeRange{20, 30}));
     QCOMPARE(steps(editing), before + 1);
     QCOMPARE(editing.video().selectedSegment(), segments[1].id);
@@ -171,7 +179,7 @@ void TestSegmentTrim::theHandlesTakePressesBeforeTheBlocks() {
     // The handle's reach grows 4 beyond it, over the next block.
     const QPointF over(trailing.right() + 3, trailing.center().y());
     QCOMPARE(track::itemAt(editor.contentX(over.x()), editor.layout())->segment.id, segments[2].id);
-    mouse(editor, Qt::NoButton, QEvent::MouseMove, over);
+    mouse(editor, QEvent::MouseMove, over);
     QCOMPARE(editor.cursor().shape(), Qt::SizeHorCursor);
     QHelpEvent help(QEvent::ToolTip, over.toPoint(), editor.mapToGlobal(over.toPoint()));
     QCoreApplication::sendEvent(&editor, &help);
@@ -180,12 +188,12 @@ void TestSegmentTrim::theHandlesTakePressesBeforeTheBlocks() {
     QCOMPARE(middleSource(editing), (TimeRange{20, 42}));
     QCOMPARE(editing.video().segments()[2].id, segments[2].id);
     // Beyond its reach, or with nothing selected, the track is the blocks'.
-    mouse(editor, Qt::NoButton, QEvent::MouseMove, over + QPointF(30, 0));
+    mouse(editor, QEvent::MouseMove, over + QPointF(30, 0));
     QCOMPARE(editor.cursor().shape(), Qt::ArrowCursor);
     editing.model.editing().selectSegment(std::nullopt);
     editing.settle();
     QVERIFY(!editor.trimHandles());
-    mouse(editor, Qt::NoButton, QEvent::MouseMove, over);
+    mouse(editor, QEvent::MouseMove, over);
     QCOMPARE(editor.cursor().shape(), Qt::ArrowCursor);
 }
 
