@@ -2,11 +2,25 @@
 // file to 8 kHz mono and throwing it away: a 10-minute stereo 44.1 kHz MP3 and AAC (minutes as
 // the first argument). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). The files are made
 // in a temporary folder that is removed at the end.
+//
+// Then the track editor's paint (offscreen) with the AAC file on its audio lane: without a wave,
+// while the wave is read in the background, and once it is known. Goal: the paint while reading
+// no slower than without a wave, all under 16 ms.
+#include "core/image_pipeline.h"
 #include "media/audio_peaks.h"
 #include "median.h"
+#include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "support/media_fixtures.h"
+#include "support/test_home.h"
+#include "ui/editor/track_editor.h"
+#include "video/audio_warmer.h"
+#include "video/fake_player.h"
+#include "video/video_controller.h"
+#include "video/video_frames.h"
+#include "video/waveforms.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,10 +40,65 @@ double ffmpegMs(const QString& file) {
     });
 }
 
+void reportPaints(const char* name, const std::vector<double>& times) {
+    std::printf("%-14s %6zu paints, median %.2f ms, p99 %.2f ms, worst %.2f ms\n", name,
+                times.size(), median(times), percentile(times, 0.99), percentile(times, 1));
+}
+
+// Paints the editor over a clip of the file until done says so (at least `least` times).
+template <class Done> std::vector<double> paints(TrackEditor& editor, int least, Done&& done) {
+    std::vector<double> times;
+    while (int(times.size()) < least || !done()) {
+        times.push_back(elapsedMs([&] { editor.repaint(); }));
+        QCoreApplication::processEvents();
+    }
+    return times;
+}
+
+// The clip on the lane of an edited video as long as the file, the editor 1400 wide.
+void paintWhileReading(const QString& folder, const QString& music, double minutes) {
+    GalleryModel model;
+    FakePlayer* player = nullptr;
+    model.editing().setVideoMaker(
+        [&player](const QString& url, float speed, const std::optional<EditState>& edit) {
+            auto fake = std::make_unique<FakePlayer>();
+            player = fake.get();
+            return std::make_shared<VideoController>(url, std::move(fake),
+                                                     std::make_shared<AudioWarmer>(), speed, edit);
+        });
+    model.editing().openVideo(folder + QStringLiteral("/video.mp4"));
+    auto& video = *qobject_cast<VideoController*>(model.editing().video());
+    player->load(minutes * 60);
+    FrameWorkers workers(2);
+    StoryboardCache storyboards;
+    ImagePipeline pipeline;
+    Waveforms waveforms;
+    VideoFrames strip(video, workers, storyboards);
+    const EditorServices services{workers, storyboards, pipeline, waveforms};
+    TrackEditor editor(model, video, strip, services);
+    editor.resize(1400, editor.sizeHint().height());
+    editor.show();
+    const auto onLane = [&](const QString& file) {
+        EditState edit = video.edit();
+        edit.audio = {AudioClip{file, TimeRange{0, minutes * 60}, 0}};
+        video.apply(edit, false);
+        QCoreApplication::processEvents();
+    };
+    std::printf("the editor's paint with a %.0f-minute clip on the lane\n", minutes);
+    onLane(folder + QStringLiteral("/missing.m4a"));
+    reportPaints("no wave", paints(editor, 200, [] { return true; }));
+    onLane(music);
+    const std::vector<double> reading =
+        paints(editor, 1, [&] { return waveforms.wave(music).has_value(); });
+    reportPaints("while reading", reading);
+    reportPaints("with the wave", paints(editor, 200, [] { return true; }));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    testing::TestHome home;
+    QApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     QTemporaryDir dir;
     const QString source =
@@ -53,5 +122,6 @@ int main(int argc, char** argv) {
                     qPrintable(file.path.section('.', -1)), ours, theirs, ours / theirs,
                     static_cast<long long>(count));
     }
+    paintWhileReading(dir.path(), files.at(1).path, minutes);
     return 0;
 }

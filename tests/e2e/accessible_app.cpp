@@ -14,6 +14,7 @@ namespace {
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // AT-SPI's state numbers.
+constexpr int enabledState = 8;
 constexpr int focusedState = 12;
 constexpr int showingState = 25;
 // Deep enough for the window's nesting of widgets; a guard against a tree that loops.
@@ -69,6 +70,10 @@ QRect AccessibleApp::extents(const Node& node) const {
 
 bool AccessibleApp::isFocused(const Node& node) const {
     return hasState(node, focusedState);
+}
+
+bool AccessibleApp::isEnabled(const Node& node) const {
+    return hasState(node, enabledState);
 }
 
 // The registry lists every application on the bus; ours are those its process owns: Qt's tree,

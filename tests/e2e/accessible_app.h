@@ -38,6 +38,8 @@ public:
     bool isFocused(const Node& node) const;
     // The names of the object's children, in order.
     QStringList childNames(const Node& node) const;
+    // Whether the control takes input (it is not greyed out).
+    bool isEnabled(const Node& node) const;
 
 private:
     QList<Node> roots() const;

@@ -23,8 +23,8 @@
 #include <memory>
 #include <optional>
 
-// A loaded minute of video edited by a real model and controller on a fake player, with a track
-// editor on a host widget; the clock stands still.
+// A loaded video, a minute unless told, edited by a real model and controller on a fake player,
+// with a track editor on a host widget; the clock stands still.
 struct Editing {
     static constexpr double videoLength = 60;
     static constexpr int editorWidth = 720;
@@ -43,7 +43,7 @@ struct Editing {
     QWidget host;
     TrackEditor* editor = nullptr;
 
-    explicit Editing(FrameWorkers& workers, bool shown = true) {
+    explicit Editing(FrameWorkers& workers, bool shown = true, double length = videoLength) {
         model.editing().setVideoMaker(
             [this](const QString& url, float speed, const std::optional<EditState>& edit) {
                 auto fake = std::make_unique<FakePlayer>();
@@ -54,7 +54,7 @@ struct Editing {
         model.browsing().setImages(items);
         model.browsing().show(items[0]);
         model.editing().setEditingVideo(true);
-        player->load(videoLength);
+        player->load(length);
         frames = std::make_unique<VideoFrames>(video(), workers, storyboards);
         services.emplace(EditorServices{workers, storyboards, pipeline, waveforms});
         editor = new TrackEditor(model, video(), *frames, *services, &host);

@@ -327,7 +327,7 @@ void TestTrackEditor::theBlocksAreAccessibleChildrenOfTheTimeline() {
     editing.settle();
     QAccessibleInterface* timeline = QAccessible::queryAccessibleInterface(editing.editor);
     QCOMPARE(timeline->text(QAccessible::Name), QString("Timeline"));
-    QCOMPARE(timeline->childCount(), 3);
+    QCOMPARE(timeline->childCount(), 5);
     QStringList names;
     QList<bool> selected;
     for (int i = 0; i < timeline->childCount(); ++i) {
@@ -337,12 +337,14 @@ void TestTrackEditor::theBlocksAreAccessibleChildrenOfTheTimeline() {
         QCOMPARE(timeline->indexOfChild(block), i);
         QVERIFY(block->rect().isValid());
     }
-    QCOMPARE(names, (QStringList{"20.0 s", "30.0 s", "10.0 s"}));
-    QCOMPARE(selected, (QList<bool>{false, true, false}));
+    // The sound switches follow the blocks.
+    QCOMPARE(names,
+             (QStringList{"20.0 s", "30.0 s", "10.0 s", "Mute Video Sound", "Mute Audio Track"}));
+    QCOMPARE(selected, (QList<bool>{false, true, false, false, false}));
     // A block gone from the edit is gone from the list.
     editing.model.editing().deleteSegment(segments[0].id);
     editing.settle();
-    QCOMPARE(timeline->childCount(), 2);
+    QCOMPARE(timeline->childCount(), 4);
     QCOMPARE(timeline->child(0)->text(QAccessible::Name), QString("30.0 s"));
 }
 

@@ -5,6 +5,8 @@
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "ui/editor/external_frames.h"
+#include "ui/editor/audio_lane_gesture.h"
+#include "ui/editor/mute_column.h"
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/segment_menu.h"
 #include "ui/editor/segment_track_gesture.h"
@@ -13,6 +15,7 @@
 #include "ui/editor/track_gesture.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
+#include "video/waveforms.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -35,10 +38,6 @@ constexpr int playheadRevealDelay = 220;
 // A frame tile: a 16:9 picture of the track's height.
 constexpr QSizeF tileSize(16 * track::trackHeight / 9, track::trackHeight);
 
-int timelineHeight() {
-    return int(track::height(1));
-}
-
 } // namespace
 
 TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrames& frames,
@@ -49,7 +48,8 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
       m_viewMotion(new QVariantAnimation(this)), m_reveal(new QVariantAnimation(this)),
       m_overview(new OverviewBar([this](double scroll) { setScroll(scroll); }, this)),
       m_zoomFilter(new TimelineZoomFilter(*this)),
-      m_external(new ExternalFrames(services.pipeline, tileSize, this)) {
+      m_external(new ExternalFrames(services.pipeline, tileSize, this)),
+      m_muteColumn(new MuteColumn(model, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -83,6 +83,10 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
         m_tiles.clear();
         update();
     });
+    // A wave is kept right after this, before the lane is painted again.
+    connect(&services.waveforms, &Waveforms::willChange, this,
+            [this] { update(laneRect().toAlignedRect()); });
+    addGesture(std::make_unique<AudioLaneGesture>(*this));
     refresh();
 }
 
@@ -133,6 +137,7 @@ TrackEditor::Look TrackEditor::look() const {
 
 void TrackEditor::refresh() {
     showEditError();
+    refreshLane();
     const Look now = look();
     if (m_shown == now)
         return;

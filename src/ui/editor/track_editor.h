@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/edit_state.h"
 #include "platform/coalescer.h"
+#include "ui/editor/audio_lane_layout.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/frame_tiles.h"
 #include "ui/editor/track_layout.h"
@@ -18,6 +20,7 @@
 
 class ExternalFrames;
 class GalleryModel;
+class MuteColumn;
 class OverviewBar;
 struct Animation;
 class QDragEnterEvent;
@@ -94,6 +97,37 @@ public:
     // The selected block's trim handles in the editor's coordinates; none while a reorder runs or
     // no block is selected.
     std::optional<TrimHandles> trimHandles() const;
+
+    // --- The audio lane.
+
+    // What a drag on the lane shows before it lands: a clip at its proposed start, or a clip
+    // with the volume and fades its handles propose.
+    struct LaneDrag {
+        std::optional<lane::Move> move = std::nullopt;
+        std::optional<AudioClip> envelope = std::nullopt;
+        bool operator==(const LaneDrag&) const = default;
+    };
+    // One clip's block on the lane, in the editor's coordinates.
+    struct LaneBlock {
+        AudioClip clip;
+        lane::Span span;
+        QRectF rect;
+    };
+    const LaneDrag& laneDrag() const { return m_laneDrag; }
+    void setLaneDrag(const LaneDrag& drag);
+    // The lane's rows as packed now, the moving clip at its proposed start.
+    const lane::Rows& laneRows() const { return m_laneRows; }
+    // The lane under the segment track, as wide as the content, in the editor's coordinates.
+    QRectF laneRect() const;
+    // The clips' blocks in the lane's order, which is also the order they are painted in.
+    QList<LaneBlock> laneBlocks() const;
+    // The centres of the selected clip's fade-in and fade-out handles.
+    std::pair<QPointF, QPointF> laneHandles(const LaneBlock& block) const;
+    // The clip as its handles show it: the proposed envelope while one is dragged.
+    AudioClip envelopeShown(const AudioClip& clip) const;
+    MuteColumn* muteColumn() const { return m_muteColumn; }
+    // The text an empty lane shows; none while it has clips.
+    std::optional<QString> lanePlaceholder() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -173,7 +207,16 @@ private:
     void paintTile(QPainter& painter, const QRectF& block, const QRectF& tile,
                    const QBrush& fill) const;
     void paintSlot(QPainter& painter, const track::Slot& slot) const;
-    void paintAudioLane(QPainter& painter) const;
+    // The audio lane, in track_editor_lane.cpp and track_editor_lane_paint.cpp.
+    void refreshLane();
+    int timelineHeight() const;
+    void paintAudioLane(QPainter& painter, const QRectF& dirty);
+    void paintLanePlaceholder(QPainter& painter, const QRectF& lane) const;
+    void paintAudioClip(QPainter& painter, const LaneBlock& block);
+    void paintClipLabel(QPainter& painter, const LaneBlock& block) const;
+    void paintClipWave(QPainter& painter, const LaneBlock& block);
+    void paintClipFades(QPainter& painter, const LaneBlock& block) const;
+    void paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected) const;
     void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
     // The segment track's drag, in track_editor_drag_paint.cpp.
     void paintDrag(QPainter& painter, const track::Layout& layout);
@@ -219,6 +262,17 @@ private:
     ExternalFrames* m_external;
     // File drops: the file drag hovering over the timeline.
     std::optional<FileDrag> m_fileDrag;
+    MuteColumn* m_muteColumn;
+    // The audio lane.
+    LaneDrag m_laneDrag;
+    lane::Rows m_laneRows;
+    // The lane's clips, sound flags and selected clip as last shown.
+    struct LaneLook {
+        EditState edit;
+        std::optional<QUuid> selected;
+        bool operator==(const LaneLook&) const = default;
+    };
+    std::optional<LaneLook> m_laneShown;
     Coalescer m_refresh{[this] { refresh(); }};
     Coalescer m_playhead{[this] { playheadMoved(); }};
 };

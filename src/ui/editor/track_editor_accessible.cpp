@@ -1,5 +1,7 @@
 #include "ui/editor/track_editor_accessible.h"
 
+#include "ui/editor/icon_button.h"
+#include "ui/editor/mute_column.h"
 #include "ui/editor/track_editor.h"
 #include "video/video_controller.h"
 
@@ -69,7 +71,7 @@ private:
     QUuid m_id;
 };
 
-// The editor as a list of its blocks, in play order.
+// The editor as a list of its blocks, in play order, followed by its sound switches.
 class TrackEditorAccessible final : public QAccessibleWidget {
 public:
     explicit TrackEditorAccessible(TrackEditor* editor)
@@ -80,10 +82,12 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return int(segments().size()); }
+    int childCount() const override { return int(segments().size() + switches().size()); }
 
     QAccessibleInterface* child(int index) const override {
         const QList<Segment>& all = segments();
+        if (index >= all.size() && index < childCount())
+            return QAccessible::queryAccessibleInterface(switches().at(index - all.size()));
         if (index < 0 || index >= all.size())
             return nullptr;
         const QUuid id = all[index].id;
@@ -101,7 +105,8 @@ public:
             if (known != m_children.constEnd() && QAccessible::accessibleInterface(*known) == child)
                 return i;
         }
-        return -1;
+        const int control = int(switches().indexOf(child ? child->object() : nullptr));
+        return control < 0 ? -1 : int(all.size()) + control;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -116,6 +121,10 @@ public:
 private:
     TrackEditor* editor() const { return static_cast<TrackEditor*>(widget()); }
     const QList<Segment>& segments() const { return editor()->video().segments(); }
+    QObjectList switches() const {
+        const MuteColumn* column = editor()->muteColumn();
+        return {column->videoSound(), column->audioTrack()};
+    }
 
     mutable QHash<QUuid, QAccessible::Id> m_children;
 };

@@ -22,7 +22,6 @@ constexpr double rulerTextHeight = track::rulerHeight - rulerTickHeight - 1;
 // Hierarchical styles of the window's text colour.
 constexpr double tertiaryAlpha = 0.3;
 constexpr double quaternaryAlpha = 0.12;
-constexpr double laneAlpha = 0.5;
 constexpr double plainBorderAlpha = 0.15;
 constexpr double selectedBorder = 2.5;
 constexpr double slotFillAlpha = 0.12;
@@ -69,7 +68,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
         paintRuler(painter, shown);
     paintBlocks(painter, shown, dirty);
     if (dirty.bottom() > track::laneTop)
-        paintAudioLane(painter);
+        paintAudioLane(painter, dirty);
     paintDrag(painter, shown);
     paintPlayhead(painter, shown);
     paintFileDrag(painter);
@@ -242,21 +241,6 @@ void TrackEditor::paintSlot(QPainter& painter, const track::Slot& slot) const {
     painter.drawPath(roundedBlock(rect.adjusted(1, 1, -1, -1)));
 }
 
-// The audio lane's place: its rows are drawn by the lane itself.
-void TrackEditor::paintAudioLane(QPainter& painter) const {
-    const double reveal = laneReveal();
-    if (reveal <= 0)
-        return;
-    const QRectF lane(track::edgeRoom - m_view.scroll, track::laneTop,
-                      m_geometry.contentWidth(m_view.zoom), track::rowHeight);
-    painter.save();
-    painter.setOpacity(reveal);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha * laneAlpha));
-    painter.drawPath(roundedBlock(lane));
-    painter.restore();
-}
-
 // A white knob in the ruler over a white line down through the track and the lane.
 void TrackEditor::paintPlayhead(QPainter& painter, const track::Layout& shown) const {
     const double reveal = playheadReveal();
@@ -265,7 +249,8 @@ void TrackEditor::paintPlayhead(QPainter& painter, const track::Layout& shown) c
     const double x =
         track::edgeRoom - m_view.scroll + shown.x(m_video.playhead(), m_video.segments());
     const double top = track::rulerHeight - 6;
-    const double lineHeight = track::rowHeight + track::trackHeight + playheadBelowTrack;
+    const double lineHeight =
+        lane::height(m_laneRows.count) + track::trackHeight + playheadBelowTrack;
     QPainterPath head;
     head.addEllipse(QRectF(x - knobSide / 2, top, knobSide, knobSide));
     head.addRect(QRectF(x - playheadWidth / 2, top + knobSide, playheadWidth, lineHeight));
