@@ -20,11 +20,11 @@
 // them, the move and handle drags and their one model call, the menus and the mute column.
 namespace {
 
-constexpr double videoLength = 100;
+constexpr double longVideo = 100;
 
 // The lane's editor on a 100 s video, with clips put on the lane as one edit each.
 struct Lane : Editing {
-    explicit Lane(FrameWorkers& workers) : Editing(workers, true, videoLength) {}
+    explicit Lane(FrameWorkers& workers) : Editing(workers, true, longVideo) {}
 
     AudioClip add(double start, double length, float volume = 1) {
         AudioClip clip{dir.filePath(QStringLiteral("song.m4a")), {0, length}, start, volume};

@@ -145,9 +145,10 @@ void TestVideoTimeline::theFloatingBarHasNoFilmstripButton() {
     QFETCH(bool, floating);
     Opened opened(m_workers, floating);
     QStringList names;
-    // The row's own buttons; the edit toolbar's are its own.
+    // The row's own buttons; the edit toolbar's and the track editor's are their own.
     for (const IconButton* button : opened.bar->findChildren<IconButton*>()) {
-        if (!opened.bar->editToolbarSlot()->isAncestorOf(button))
+        if (!opened.bar->editToolbarSlot()->isAncestorOf(button) &&
+            !opened.bar->trackSlot()->isAncestorOf(button))
             names.append(button->accessibleName());
     }
     QVERIFY(opened.bar->editToolbarSlot()->findChild<EditToolbar*>());
