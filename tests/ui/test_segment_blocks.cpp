@@ -254,7 +254,12 @@ void TestSegmentBlocks::aRightClickOnABlockShowsItsMenu() {
     shown->close();
     QTRY_VERIFY(!blocks.editor->findChild<QMenu*>());
 
-    QVERIFY(!blocks.rightClick({blocks.centreOf(1).x(), track::laneTop + 10}));
+    // Under a block, the lane opens its own menu, not the block's.
+    QMenu* lane = blocks.rightClick({blocks.centreOf(1).x(), track::laneTop + 10});
+    QVERIFY(lane);
+    QCOMPARE(lane->actions().first()->text(), QString("Detach Audio"));
+    lane->close();
+    QTRY_VERIFY(!blocks.editor->findChild<QMenu*>());
     const QUuid lifted = blocks.video().segments().at(0).id;
     blocks.editor->setDrag({track::Reorder{lifted, 20, 10}});
     QVERIFY(!blocks.rightClick(blocks.editor->blockRect(lifted)->center()));
