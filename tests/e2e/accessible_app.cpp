@@ -78,10 +78,12 @@ bool AccessibleApp::isEnabled(const Node& node) const {
 
 // The registry lists every application on the bus; ours are those its process owns: Qt's tree,
 // and under the GTK platform theme an empty one GTK registers too.
-QStringList AccessibleApp::childNames(const Node& node) const {
+QStringList AccessibleApp::childNames(const Node& node, const QString& role) const {
     QStringList names;
-    for (const Node& child : children(node))
-        names.append(name(child));
+    for (const Node& child : children(node)) {
+        if (role.isEmpty() || this->role(child) == role)
+            names.append(name(child));
+    }
     return names;
 }
 

@@ -111,7 +111,8 @@ void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     std::optional<e2e::AccessibleApp::Node> timeline;
     QTRY_VERIFY_WITH_TIMEOUT((timeline = accessible.find({"Timeline", "list"})).has_value(),
                              effectTimeoutMs);
-    const auto blocks = [&] { return accessible.childNames(*timeline); };
+    // The timeline's list items are its blocks; its sound switches follow them.
+    const auto blocks = [&] { return accessible.childNames(*timeline, "list item"); };
     QTRY_COMPARE_WITH_TIMEOUT(blocks(), QStringList{"6.0 s"}, effectTimeoutMs);
 
     // The ruler puts the playhead where it is pressed; C splits there. The track keeps 8 free
