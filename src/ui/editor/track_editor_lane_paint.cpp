@@ -167,8 +167,15 @@ void TrackEditor::paintClipWave(QPainter& painter, const LaneBlock& block) {
         WaveformShape::Visible{m_view.scroll - x0 - track::edgeRoom,
                                m_view.scroll - x0 + std::max(m_geometry.trackWidth, 1.0) +
                                    track::edgeRoom}};
-    painter.fillPath(shape.path(block.rect.adjusted(0, waveInset, 0, -waveInset)),
-                     withAlpha(Qt::white, waveAlpha));
+    // Plain rectangles without antialiasing: a path of hundreds of rounded bars costs far more
+    // to fill, and at 2 points wide the rounding does not show.
+    const QList<QRectF> bars = shape.bars(block.rect.adjusted(0, waveInset, 0, -waveInset));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Qt::white, waveAlpha));
+    painter.drawRects(bars.constData(), int(bars.size()));
+    painter.restore();
 }
 
 // Shade darkening towards the ends the fades take.
