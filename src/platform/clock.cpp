@@ -1,9 +1,8 @@
 #include "platform/clock.h"
 
+#include <QReadWriteLock>
 #include <QThread>
 #include <QTimer>
-
-#include <atomic>
 
 namespace {
 
@@ -34,16 +33,45 @@ private:
     }
 };
 
-std::atomic<Clock*> installed{nullptr};
+// Every call goes through here, under a read lock, so that installing another clock waits
+// for calls already inside the old one: a test's clock may go while workers still ask the
+// time.
+class InstalledClock final : public Clock {
+public:
+    TimePoint now() const override {
+        QReadLocker locker(&m_lock);
+        return m_clock ? m_clock->now() : m_real.now();
+    }
+
+    void callAfter(std::chrono::milliseconds after, QObject* context,
+                   std::function<void()> action) override {
+        QReadLocker locker(&m_lock);
+        Clock& clock = m_clock ? *m_clock : m_real;
+        clock.callAfter(after, context, std::move(action));
+    }
+
+    void install(Clock* clock) {
+        QWriteLocker locker(&m_lock);
+        m_clock = clock;
+    }
+
+private:
+    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    RealClock m_real;
+    Clock* m_clock = nullptr;
+};
+
+InstalledClock& installed() {
+    static InstalledClock clock;
+    return clock;
+}
 
 } // namespace
 
 Clock& Clock::current() {
-    static RealClock real;
-    Clock* clock = installed.load();
-    return clock ? *clock : real;
+    return installed();
 }
 
 void Clock::install(Clock* clock) {
-    installed.store(clock);
+    installed().install(clock);
 }
