@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 // A video watched in the real application under an X server, with keys a person presses and the
@@ -94,9 +95,11 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     QTest::qWait(700);
     QVERIFY2(std::abs(secondShown(middle) - stopped) < 0.3, "the paused picture holds");
 
-    // Right, in a video that has played, skips by the arrow length: 10 s unless set otherwise
-    // (the clip ends 12 s in, which a skip from a little past 2 s meets).
-    const auto skipped = [&] { return secondShown(middle) > stopped + 8.5; };
+    // Right, in a video that has played, skips by the arrow length: 10 s unless set otherwise.
+    // The clip ends 12 s in, and a loaded machine may have stopped it well past 2 s, so a skip
+    // that meets the end counts too.
+    QVERIFY2(stopped < 8, qPrintable(QStringLiteral("stopped at %1 s").arg(stopped)));
+    const auto skipped = [&] { return secondShown(middle) > std::min(stopped + 8.5, 11.0); };
     press({"Right"});
     if (!soon(skipped)) {
         // On a heavily loaded machine the first skip is now and then never shown. A second
