@@ -98,13 +98,14 @@ bool EventMonitors::handleKey(QKeyEvent& event) {
     const KeyAction action = keyAction(event);
     if (action == KeyAction::passOn)
         return false;
-    perform(action);
+    perform(action, std::chrono::milliseconds(event.timestamp()));
     event.accept();
     return true;
 }
 
 // The rows that are commands run the command's model call.
-void EventMonitors::perform(KeyAction action) {
+// pressed is the event's own time: 0 where whoever made the event gave none.
+void EventMonitors::perform(KeyAction action, std::chrono::milliseconds pressed) {
     GalleryModel& model = m_model;
     const auto run = [&model](const char* name) { Commands::get(name).run(model); };
     switch (action) {
@@ -143,9 +144,9 @@ void EventMonitors::perform(KeyAction action) {
     case KeyAction::beep:
         return Beep::play();
     case KeyAction::arrowBack:
-        return model.editing().arrow(false);
     case KeyAction::arrowForward:
-        return model.editing().arrow(true);
+        return model.editing().arrow(action == KeyAction::arrowForward,
+                                     pressed.count() ? std::optional(pressed) : std::nullopt);
     case KeyAction::toggleVideoEditing:
         return model.editing().toggleVideoEditing();
     case KeyAction::cancelCut:

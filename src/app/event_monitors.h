@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 
 class GalleryModel;
@@ -42,7 +43,7 @@ private:
     bool handleKey(QKeyEvent& event);
     void handleClick(const QMouseEvent& event);
     bool handleScroll(const QWheelEvent& event);
-    void perform(KeyTable::KeyAction action);
+    void perform(KeyTable::KeyAction action, std::chrono::milliseconds pressed);
     void performVideo(KeyTable::KeyAction action);
 
     GalleryModel& m_model;

@@ -196,8 +196,10 @@ public:
     // Opens or closes the editor under the open video; opening gives the video a project.
     void toggleVideoEditing();
     // An arrow key: skips in a video the user has played, and moves to the neighbouring item
-    // otherwise or on a second press the same way within the double-click interval.
-    void arrow(bool forward);
+    // otherwise or on a second press the same way within the double-click interval. pressed is
+    // the key event's own time, on any epoch the same for every press: it tells a double press
+    // even when the presses are handled late. Without it the clock tells.
+    void arrow(bool forward, std::optional<std::chrono::milliseconds> pressed = std::nullopt);
     // By the seconds the preference gives: the arrow keys', or the skip buttons' on a double
     // click. Less than 2 skips one second.
     void skipVideo(bool forward, bool doubleClick = false);
@@ -233,6 +235,7 @@ private:
     struct ArrowPress {
         bool forward = false;
         Clock::TimePoint time;
+        std::optional<std::chrono::milliseconds> pressed;
     };
 
     void setVideo(std::shared_ptr<OpenVideo> video);

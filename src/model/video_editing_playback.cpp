@@ -32,17 +32,22 @@ void VideoEditing::toggleVideoEditing() {
         m_model.projects().startProject(m_video->url());
 }
 
-void VideoEditing::arrow(bool forward) {
+void VideoEditing::arrow(bool forward, std::optional<std::chrono::milliseconds> pressed) {
     const int step = forward ? 1 : -1;
     if (!m_video || !m_video->engaged())
         return m_model.browsing().navigate(step);
-    const Clock::TimePoint now = Clock::current().now();
-    if (m_lastArrow && m_lastArrow->forward == forward &&
-        now - m_lastArrow->time < doubleClickInterval()) {
-        m_lastArrow.reset();
-        return m_model.browsing().navigate(step);
+    const ArrowPress press{forward, Clock::current().now(), pressed};
+    if (m_lastArrow && m_lastArrow->forward == forward) {
+        const Clock::TimePoint::duration since =
+            press.pressed && m_lastArrow->pressed
+                ? Clock::TimePoint::duration(*press.pressed - *m_lastArrow->pressed)
+                : press.time - m_lastArrow->time;
+        if (since < doubleClickInterval()) {
+            m_lastArrow.reset();
+            return m_model.browsing().navigate(step);
+        }
     }
-    m_lastArrow = ArrowPress{forward, now};
+    m_lastArrow = press;
     skipVideo(forward, false);
 }
 

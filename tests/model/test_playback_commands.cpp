@@ -48,6 +48,7 @@ private slots:
     void arrowOnANeverPlayedVideoMovesOn();
     void arrowSkipsThenMovesOnWhenPressedTwice();
     void arrowsOfBothWaysBothSkip();
+    void arrowPairsFollowTheKeysOwnTimes();
     void skipLengths_data();
     void skipLengths();
     void speedSteps_data();
@@ -91,6 +92,27 @@ void TestPlaybackCommands::arrowsOfBothWaysBothSkip() {
     opened.editing().arrow(true);
     QCOMPARE(opened.video().playhead(), 10.0);
     QCOMPARE(opened.model.browsing().currentURL(), opened.items[1]);
+}
+
+// Presses handled late still pair by when the keys went down, and presses handled together do
+// not pair when the keys went down apart.
+void TestPlaybackCommands::arrowPairsFollowTheKeysOwnTimes() {
+    Videos opened;
+    Settings::current().setValue(Preference::arrowSeek, 5);
+    opened.video().setEngaged(true);
+    opened.video().seek(20);
+    const auto interval = opened.doubleClick();
+
+    opened.editing().arrow(true, 1000ms);
+    opened.editing().arrow(true, 1000ms + interval);
+    QCOMPARE(opened.video().playhead(), 30.0);
+    QCOMPARE(opened.model.browsing().currentURL(), opened.items[1]);
+
+    opened.clock.advance(interval * 3);
+    opened.editing().arrow(true, 5000ms);
+    opened.clock.advance(interval * 3);
+    opened.editing().arrow(true, 5000ms + interval - 1ms);
+    QCOMPARE(opened.model.browsing().currentURL(), opened.items[2]);
 }
 
 void TestPlaybackCommands::skipLengths_data() {
