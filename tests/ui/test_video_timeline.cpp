@@ -1,5 +1,6 @@
 #include "core/preference.h"
 #include "editing_fixture.h"
+#include "menu_entries.h"
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
@@ -70,13 +71,6 @@ void finish(QVariantAnimation* animation) {
         return;
     const bool forward = animation->direction() == QAbstractAnimation::Forward;
     animation->setCurrentTime(forward ? animation->duration() : 0);
-}
-
-QAction* row(const SpeedMenu& menu, const QString& text) {
-    for (QAction* row : menu.menu()->actions())
-        if (row->text() == text)
-            return row;
-    return nullptr;
 }
 
 } // namespace
@@ -275,7 +269,7 @@ void TestVideoTimeline::theSpeedMenuListsFastestFirstAndChecksTheModelsSpeed() {
     QCOMPARE(speedRows(menu), (QStringList{"2×", "1.5×", "1×", "0.5×", "0.25×"}));
     QCOMPARE(checkedRow(menu), QString("1×"));
 
-    row(menu, "0.5×")->trigger();
+    entry(menu.menu(), "0.5×")->trigger();
     opened.settle();
     QCOMPARE(opened.model.editing().playbackSpeed(), 0.5f);
     QCOMPARE(opened.video().speed(), 0.5f);
