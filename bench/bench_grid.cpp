@@ -5,11 +5,11 @@
 // the main thread, and a resident size under the thumbnail cache's limit plus 100 MiB. Runs on any
 // Qt platform (offscreen, or a real display to watch).
 #include "core/image_pipeline.h"
-#include "core/photo_decoder.h"
+#include "counted_decodes.h"
 #include "median.h"
+#include "model/browsing.h"
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
-#include "model/browsing.h"
 #include "model/view_state.h"
 #include "photo_folder.h"
 #include "platform/allocator.h"
@@ -23,11 +23,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -123,19 +121,16 @@ int main(int argc, char** argv) {
     std::printf("making %d photos of 1600 x 1200...\n", photoCount);
     makeLinkedPhotos(dir.path(), photoCount, pictureCount, "photo-%05d.jpg");
 
-    const QThread* mainThread = QThread::currentThread();
-    std::atomic<int> decodesOnMain{0};
-    const ImagePipeline::Decode decode = [&](const QString& path, int maxPixels,
-                                             std::stop_token stop) {
-        if (QThread::currentThread() == mainThread)
-            ++decodesOnMain;
-        return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
-    };
+    CountedDecodes decodes;
 
     GalleryModel model;
     model.browsing().open(dir.path());
-    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().visibleImages().size() == photoCount; },
-                 60000)) {
+    if (!waitFor(
+            [&] {
+                return !model.browsing().isScanning() &&
+                       model.browsing().visibleImages().size() == photoCount;
+            },
+            60000)) {
         std::printf("the folder did not open\n");
         return 1;
     }
@@ -146,7 +141,7 @@ int main(int argc, char** argv) {
 
     for (const double size : {90.0, 320.0}) {
         model.view().setGridSize(size);
-        ImagePipeline pipeline(decode);
+        ImagePipeline pipeline(decodes.decode());
         const double cold = firstScreenMs(model, rows, pipeline);
         const double warm = firstScreenMs(model, rows, pipeline);
         const Scroll scroll = scrollThrough(model, rows, pipeline);
@@ -163,6 +158,6 @@ int main(int argc, char** argv) {
                     scroll.peakBytes / mebibyte, (scroll.peakBytes - before) / mebibyte,
                     ImagePipeline::thumbnailCacheBytes / mebibyte + 100);
     }
-    std::printf("thumbnail decodes on the main thread: %d (goal 0)\n", decodesOnMain.load());
+    std::printf("thumbnail decodes on the main thread: %d (goal 0)\n", decodes.onMain.load());
     return 0;
 }

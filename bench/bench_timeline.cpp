@@ -3,19 +3,11 @@
 // time of each paint while scrolling from one end to the other, and of each playhead move while
 // playing (median, 99th percentile and worst; goal under 16 ms); then the time to lay the
 // segments out again after a segment changes.
-#include "core/image_pipeline.h"
 #include "median.h"
-#include "model/gallery_model.h"
-#include "model/video_editing.h"
+#include "open_editor.h"
 #include "platform/allocator.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
-#include "ui/editor/track_editor.h"
-#include "video/audio_warmer.h"
-#include "video/fake_player.h"
-#include "video/video_controller.h"
-#include "video/video_frames.h"
-#include "video/waveforms.h"
 #include "wait_for.h"
 
 #include <QApplication>
@@ -103,35 +95,16 @@ int main(int argc, char** argv) {
           {"-f", "lavfi", "-i", "testsrc2=s=320x180:r=5:d=" + QString::number(videoLength), "-c:v",
            "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt", "yuv420p"}}});
 
-    GalleryModel model;
-    FakePlayer* player = nullptr;
-    model.editing().setVideoMaker(
-        [&player](const QString& url, float speed, const std::optional<EditState>& edit) {
-            auto fake = std::make_unique<FakePlayer>();
-            player = fake.get();
-            return std::make_shared<VideoController>(url, std::move(fake),
-                                                     std::make_shared<AudioWarmer>(), speed, edit);
-        });
-    model.editing().openVideo(file);
-    auto& video = *qobject_cast<VideoController*>(model.editing().video());
-    player->load(videoLength);
-    video.apply(longEdit(dir.path()), false);
-    FrameWorkers workers(2);
-    StoryboardCache storyboards;
-    ImagePipeline pipeline;
-    Waveforms waveforms;
-    VideoFrames strip(video, workers, storyboards);
-    const EditorServices services{workers, storyboards, pipeline, waveforms};
-    TrackEditor editor(model, video, strip, services);
-    editor.resize(1400, editor.sizeHint().height());
-    editor.show();
-    if (!waitFor([&] { return !strip.frames().isEmpty(); }, 120000)) {
+    OpenEditor opened(file, videoLength, longEdit(dir.path()));
+    TrackEditor& editor = opened.editor;
+    VideoController& video = opened.video;
+    if (!waitFor([&] { return !opened.strip.frames().isEmpty(); }, 120000)) {
         std::printf("the frame strip was not made\n");
         return 1;
     }
     waitFor([&] { return !editor.isRevealing(); }, 5000);
     std::printf("%lld segments, %d frames in the strip\n", qlonglong(video.segments().size()),
-                int(strip.frames().size()));
+                int(opened.strip.frames().size()));
 
     for (const double zoom : {1.0, 8.0, 24.0}) {
         editor.zoomTo(zoom, 0, false);

@@ -7,13 +7,8 @@
 #include "model/gallery_model.h"
 #include "photo_folder.h"
 #include "platform/allocator.h"
+#include "shown_sidebar.h"
 #include "support/test_home.h"
-#include "ui/sidebar/current_row_marks.h"
-#include "ui/common/drag_state.h"
-#include "ui/sidebar/folder_loader.h"
-#include "ui/sidebar/sidebar_model.h"
-#include "ui/sidebar/sidebar_tree.h"
-#include "ui/sidebar/sidebar_view.h"
 #include "wait_for.h"
 
 #include <QApplication>
@@ -51,21 +46,11 @@ struct Run {
 // nothing is listed yet.
 Run listIntoTree(GalleryModel& model, ImagePipeline& pipeline, const QString& pictures,
                  const QString& folder) {
-    FolderLoader loader;
-    CurrentRowMarks marks;
-    DragState drags;
-    SidebarView view(model, pipeline, loader, marks, drags);
-    view.resize(260, 800);
-    view.show();
-    const auto row = [&](const QString& path) {
-        return view.rows().indexOf(
-            SidebarItem::node({SidebarItem::Node::Section::locations, pictures, path, true}));
-    };
+    ShownSidebar shown(model, pipeline);
+    SidebarView& view = shown.view;
+    const auto row = [&](const QString& path) { return shown.location(pictures, path); };
     Run run;
-    if (!waitFor([&] { return row(pictures).isValid(); }, 10000))
-        return run;
-    view.tree().expand(row(pictures));
-    if (!waitFor([&] { return row(folder).isValid(); }, 10000))
+    if (!shown.reveal(pictures, folder))
         return run;
 
     QElapsedTimer beat;

@@ -6,19 +6,11 @@
 // Then the track editor's paint (offscreen) with the AAC file on its audio lane: without a wave,
 // while the wave is read in the background, and once it is known. Goal: the paint while reading
 // no slower than without a wave, all under 16 ms.
-#include "core/image_pipeline.h"
 #include "media/audio_peaks.h"
 #include "median.h"
-#include "model/gallery_model.h"
-#include "model/video_editing.h"
+#include "open_editor.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
-#include "ui/editor/track_editor.h"
-#include "video/audio_warmer.h"
-#include "video/fake_player.h"
-#include "video/video_controller.h"
-#include "video/video_frames.h"
-#include "video/waveforms.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -57,27 +49,9 @@ template <class Done> std::vector<double> paints(TrackEditor& editor, int least,
 
 // The clip on the lane of an edited video as long as the file, the editor 1400 wide.
 void paintWhileReading(const QString& folder, const QString& music, double minutes) {
-    GalleryModel model;
-    FakePlayer* player = nullptr;
-    model.editing().setVideoMaker(
-        [&player](const QString& url, float speed, const std::optional<EditState>& edit) {
-            auto fake = std::make_unique<FakePlayer>();
-            player = fake.get();
-            return std::make_shared<VideoController>(url, std::move(fake),
-                                                     std::make_shared<AudioWarmer>(), speed, edit);
-        });
-    model.editing().openVideo(folder + QStringLiteral("/video.mp4"));
-    auto& video = *qobject_cast<VideoController*>(model.editing().video());
-    player->load(minutes * 60);
-    FrameWorkers workers(2);
-    StoryboardCache storyboards;
-    ImagePipeline pipeline;
-    Waveforms waveforms;
-    VideoFrames strip(video, workers, storyboards);
-    const EditorServices services{workers, storyboards, pipeline, waveforms};
-    TrackEditor editor(model, video, strip, services);
-    editor.resize(1400, editor.sizeHint().height());
-    editor.show();
+    OpenEditor opened(folder + QStringLiteral("/video.mp4"), minutes * 60);
+    TrackEditor& editor = opened.editor;
+    VideoController& video = opened.video;
     const auto onLane = [&](const QString& file) {
         EditState edit = video.edit();
         edit.audio = {AudioClip{file, TimeRange{0, minutes * 60}, 0}};
@@ -89,7 +63,7 @@ void paintWhileReading(const QString& folder, const QString& music, double minut
     reportPaints("no wave", paints(editor, 200, [] { return true; }));
     onLane(music);
     const std::vector<double> reading =
-        paints(editor, 1, [&] { return waveforms.wave(music).has_value(); });
+        paints(editor, 1, [&] { return opened.waveforms.wave(music).has_value(); });
     reportPaints("while reading", reading);
     reportPaints("with the wave", paints(editor, 200, [] { return true; }));
 }

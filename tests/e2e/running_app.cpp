@@ -67,6 +67,31 @@ QString focusShownWindow(qint64 pid) {
     return run("xdotool", {"getwindowfocus"}) == window ? window : QString();
 }
 
+bool press(qint64 pid, const QStringList& keys) {
+    if (!QTest::qWaitFor([&] { return !focusShownWindow(pid).isEmpty(); }, effectTimeoutMs))
+        return false;
+    xdotool(QStringList{"key"} + keys);
+    return true;
+}
+
+void pointerTo(QPoint at) {
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+void clickAt(QPoint at, int button, int clicks) {
+    pointerTo(at);
+    xdotool(
+        {"click", "--repeat", QString::number(clicks), "--delay", "80", QString::number(button)});
+}
+
+void drag(const QList<QPoint>& path) {
+    pointerTo(path.first());
+    xdotool({"mousedown", "1"});
+    for (const QPoint& at : path.mid(1))
+        pointerTo(at);
+    xdotool({"mouseup", "1"});
+}
+
 QString launch(QProcess& app, const QString& path, const QProcessEnvironment& environment) {
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,5 +29,17 @@ QString launch(QProcess& app, const QString& path,
 // makes the window's native window anew (the picture needs another kind of surface), and without
 // a window manager the focus does not follow.
 QString focusShownWindow(qint64 pid);
+// Gives the process's shown window the focus and presses the keys there (xdotool key names, its
+// options such as "--delay" first): menu keys reach only the focused window. False when the window
+// never took the focus, and then nothing is pressed.
+[[nodiscard]] bool press(qint64 pid, const QStringList& keys);
+
+// Moves the pointer to the point on the screen and waits until it is there.
+void pointerTo(QPoint at);
+// Moves the pointer to the point and clicks the button there (1 left, 3 right) that many times.
+void clickAt(QPoint at, int button = 1, int clicks = 1);
+// Presses the left button at the path's first point, moves through the others in turn and lets go
+// at the last.
+void drag(const QList<QPoint>& path);
 
 } // namespace e2e

@@ -1,10 +1,11 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "platform/settings.h"
 #include "running_app.h"
-#include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -21,19 +22,12 @@ using e2e::effectTimeoutMs;
 // The editor's audio lane starts this far below its top.
 constexpr int laneTop = 82;
 
-bool ffmpeg(const QStringList& arguments) {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
-}
-
 // Six seconds of picture over a faint hum, and two seconds of a loud tone.
 bool makeMedia(const QString& video, const QString& music) {
-    return ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=30:d=6", "-f", "lavfi", "-i",
-                   "sine=frequency=220:duration=6,volume=0.01", "-c:v", "libx264", "-pix_fmt",
-                   "yuv420p", "-g", "30", "-c:a", "aac", "-shortest", video}) &&
-           ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=2,volume=0.7", "-c:a", "aac",
-                   music});
+    return e2e::makeClip(video, {.seconds = 6, .toneHz = 220, .toneVolume = 0.01}) &&
+           QDir().mkpath(QFileInfo(music).path()) &&
+           e2e::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=2,volume=0.7", "-c:a",
+                        "aac", music});
 }
 
 // The mean loudness in dB of the file's sound from a time, for a length.
@@ -61,15 +55,6 @@ void storeProject(const QString& video, const QString& music) {
     settings.sync();
 }
 
-QString writtenIn(const QString& folder) {
-    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = folder + '/' + sub + QStringLiteral("/a (edited).mp4");
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
-}
-
 } // namespace
 
 class TestE2EAudioLane : public QObject {
@@ -83,20 +68,13 @@ void TestE2EAudioLane::musicAddedFromTheLaneMenuIsInTheWrittenVideo() {
     const QString trip = QDir::homePath() + QStringLiteral("/trip");
     const QString video = trip + QStringLiteral("/a.mp4");
     const QString music = QDir::homePath() + QStringLiteral("/music/song.m4a");
-    fixtures::writeFile(video, "");
-    fixtures::writeFile(music, "");
     QVERIFY(makeMedia(video, music));
     storeProject(video, music);
     QProcess app;
     QVERIFY(!e2e::launch(app, trip).isEmpty());
     e2e::AccessibleApp tree(app.processId());
     QTRY_VERIFY_WITH_TIMEOUT(tree.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
-    const auto press = [&](const QStringList& keys) {
-        QTRY_VERIFY_WITH_TIMEOUT(!e2e::focusShownWindow(app.processId()).isEmpty(),
-                                 effectTimeoutMs);
-        e2e::xdotool(QStringList{"key"} + keys);
-    };
-    press({"Return"});
+    QVERIFY(e2e::press(app.processId(), {"Return"}));
     std::optional<e2e::AccessibleApp::Node> timeline;
     QTRY_VERIFY_WITH_TIMEOUT((timeline = tree.find({"Timeline", "list"})), effectTimeoutMs);
     std::optional<e2e::AccessibleApp::Node> laneSwitch;
@@ -106,15 +84,14 @@ void TestE2EAudioLane::musicAddedFromTheLaneMenuIsInTheWrittenVideo() {
     // The lane's menu: Detach Audio, then Add Music at Playhead with the project's one song.
     const QRect area = tree.extents(*timeline);
     const QPoint onLane(area.left() + area.width() / 2, area.top() + laneTop + 14);
-    e2e::xdotool({"mousemove", "--sync", QString::number(onLane.x()), QString::number(onLane.y())});
-    e2e::xdotool({"click", "3"});
+    e2e::clickAt(onLane, 3);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(app.processId()), effectTimeoutMs);
     e2e::xdotool({"key", "--delay", "100", "Down", "Down", "Right", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(tree.isEnabled(*laneSwitch), effectTimeoutMs);
 
-    press({"ctrl+shift+e"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+shift+e"}));
     QString written;
-    QTRY_VERIFY_WITH_TIMEOUT(!(written = writtenIn(trip)).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(written = e2e::editedVideoIn(trip)).isEmpty(), 60000);
     // The song plays from the start, where the playhead stood, for its two seconds.
     const double withMusic = meanVolume(written, 0.2, 1.5);
     const double without = meanVolume(written, 3, 2.5);

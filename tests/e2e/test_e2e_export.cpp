@@ -1,16 +1,14 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "platform/digest.h"
 #include "platform/trash.h"
 #include "running_app.h"
-#include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <functional>
 
 // An edit written as a new video by the real application under an X server: a split at the
 // playhead makes the edit, Ctrl+Shift+E writes it into the destination under the video's name
@@ -20,66 +18,8 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-// Four seconds whose brightness rises with the time (luma 16 + 40 × the second), with a tone.
-constexpr double lumaPerSecond = 40;
-
-bool makeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "color=black:s=320x180:r=30:d=4,geq=lum='16+40*T':cb=128:cr=128",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "sine=frequency=440:duration=4",
-                            "-c:v",
-                            "libx264",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-g",
-                            "30",
-                            "-c:a",
-                            "aac",
-                            "-shortest",
-                            path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
-// The mean grey of a small square of the screen, 0 to 255.
-double greyAt(QPoint centre) {
-    const QString crop = QStringLiteral("16x16+%1+%2").arg(centre.x() - 8).arg(centre.y() - 8);
-    const QString mean = e2e::run("sh", {"-c", QStringLiteral("import -window root -crop %1 "
-                                                              "png:- | convert - -format "
-                                                              "'%[fx:mean]' info:")
-                                                   .arg(crop)});
-    return mean.toDouble() * 255;
-}
-
-double secondShown(QPoint centre) {
-    return greyAt(centre) * 219 / 255 / lumaPerSecond;
-}
-
-// The length of a media file in seconds; 0 when it can't be read.
-double lengthOf(const QString& path) {
-    return e2e::run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                                "default=noprint_wrappers=1:nokey=1", path})
-        .toDouble();
-}
-
-// The edited video written into a folder of the folder, the destination the application chose;
-// empty while there is none.
-QString writtenIn(const QString& folder) {
-    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = folder + '/' + sub + QStringLiteral("/a (edited).mp4");
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
-}
+// Four seconds whose brightness rises with the time, with a tone.
+const e2e::Clip clip{.seconds = 4, .lumaPerSecond = 40, .toneHz = 440};
 
 } // namespace
 
@@ -92,10 +32,9 @@ private slots:
 void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
-    fixtures::writeFile(clip, "");
-    QVERIFY(makeClip(clip));
-    const Result<QString> before = digest(clip);
+    const QString video = dir.filePath(QStringLiteral("trip/a.mp4"));
+    QVERIFY(e2e::makeClip(video, clip));
+    const Result<QString> before = digest(video);
     QVERIFY(before.ok());
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
@@ -105,32 +44,29 @@ void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
                              e2e::launchTimeoutMs);
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
-    const auto press = [&](const QStringList& keys) {
-        QTRY_VERIFY_WITH_TIMEOUT(!e2e::focusShownWindow(app.processId()).isEmpty(),
-                                 effectTimeoutMs);
-        e2e::xdotool(QStringList{"key"} + keys);
-    };
 
     // Played past its first second and stopped there, the video splits at the playhead.
-    press({"space"});
-    QVERIFY(QTest::qWaitFor([&] { return secondShown(middle) > 1; }, effectTimeoutMs));
-    press({"space"});
-    press({"c"});
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    QVERIFY(QTest::qWaitFor([&] { return e2e::secondShown(middle, clip.lumaPerSecond) > 1; },
+                            effectTimeoutMs));
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    QVERIFY(e2e::press(app.processId(), {"c"}));
 
-    press({"ctrl+shift+e"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+shift+e"}));
     QString written;
-    QTRY_VERIFY_WITH_TIMEOUT(!(written = writtenIn(dir.filePath(QStringLiteral("trip")))).isEmpty(),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(written = e2e::editedVideoIn(dir.filePath(QStringLiteral("trip")))).isEmpty(), 60000);
     const QString destination = QFileInfo(written).path();
     // Whole when it appears: it is moved into place once written. Nothing is cut away.
-    QVERIFY2(std::abs(lengthOf(written) - 4) < 0.1, qPrintable(QString::number(lengthOf(written))));
+    QVERIFY2(std::abs(e2e::lengthOf(written) - clip.seconds) < 0.1,
+             qPrintable(QString::number(e2e::lengthOf(written))));
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden),
              QStringList{"a (edited).mp4"});
     const Result<QString> madeDigest = digest(written);
     QVERIFY(madeDigest.ok());
 
     // Undo takes the written video, not the split, and only to the Trash.
-    press({"ctrl+z"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+z"}));
     const QString trashed = Trash::homeTrash() + QStringLiteral("/files/a (edited).mp4");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(trashed), effectTimeoutMs);
     QVERIFY(!QFile::exists(written));
@@ -139,7 +75,7 @@ void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
 
     app.terminate();
     QVERIFY(app.waitForFinished(effectTimeoutMs));
-    QCOMPARE(digest(clip).value(), *before);
+    QCOMPARE(digest(video).value(), *before);
 }
 
 MORVANE_TEST_MAIN(TestE2EExport)

@@ -88,7 +88,7 @@ std::optional<QPoint> TestE2EGrid::find(QColor colour) {
 }
 
 void TestE2EGrid::click(QPoint at, const QString& button, const QString& modifier) {
-    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    e2e::pointerTo(at);
     if (!modifier.isEmpty())
         e2e::xdotool({"keydown", modifier});
     e2e::xdotool({"click", button});

@@ -1,4 +1,5 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -12,19 +13,6 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-bool makeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=160x120:r=30:d=2",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
-void click(const e2e::AccessibleApp& tree, const e2e::AccessibleApp::Node& node, int button) {
-    const QPoint at = tree.extents(node).center();
-    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    e2e::xdotool({"click", QString::number(button)});
-}
-
 } // namespace
 
 class TestE2EProject : public QObject {
@@ -37,7 +25,7 @@ void TestE2EProject::aProjectStartedFromAMenuStays() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     const QString trip = QDir::homePath() + QStringLiteral("/trip");
     fixtures::writeImage(trip + QStringLiteral("/a.jpg"));
-    QVERIFY(makeClip(trip + QStringLiteral("/v.mp4")));
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/v.mp4"), {.seconds = 2}));
     QProcess app;
     QVERIFY(!e2e::launch(app, trip).isEmpty());
     e2e::AccessibleApp tree(app.processId());
@@ -46,13 +34,13 @@ void TestE2EProject::aProjectStartedFromAMenuStays() {
     // no project yet, is New Project.
     std::optional<e2e::AccessibleApp::Node> field;
     QTRY_VERIFY_WITH_TIMEOUT((field = tree.find({"Search", "text"})), effectTimeoutMs);
-    click(tree, *field, 1);
+    e2e::clickAt(tree.extents(*field).center());
     QTRY_VERIFY_WITH_TIMEOUT(tree.isFocused(*field), effectTimeoutMs);
     e2e::xdotool({"type", "--delay", "30", "v.mp4"});
     std::optional<e2e::AccessibleApp::Node> video;
     QTRY_VERIFY_WITH_TIMEOUT((video = tree.find({"v.mp4", "tree item"})), effectTimeoutMs);
     QVERIFY(!tree.find({"Project 1", "tree item"}));
-    click(tree, *video, 3);
+    e2e::clickAt(tree.extents(*video).center(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(app.processId()), effectTimeoutMs);
     // Open, Like, New Folder with Selection, then Add to Project.
     e2e::xdotool({"key", "--delay", "100", "Down", "Down", "Down", "Down", "Right", "Return"});

@@ -68,9 +68,7 @@ std::optional<e2e::AccessibleApp::Node> TestE2ERename::typeInTheField(const QStr
 void TestE2ERename::theFieldsMenuKeepsItOpen() {
     const std::optional<e2e::AccessibleApp::Node> field = typeInTheField("dune");
     QVERIFY(field);
-    const QPoint at = m_tree->extents(*field).center();
-    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    e2e::xdotool({"click", "3"});
+    e2e::clickAt(m_tree->extents(*field).center(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
     // Escape closes the menu and gives the field its focus back, with the typed name.
     e2e::xdotool({"key", "Escape"});

@@ -1,6 +1,6 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "running_app.h"
-#include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -17,42 +17,9 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-constexpr double clipLength = 6;
-// The picture's brightness rises with the time: luma 16 + 30 × the second.
-constexpr double lumaPerSecond = 30;
+// Six seconds whose brightness rises with the time, with a tone.
+const e2e::Clip clip{.seconds = 6, .lumaPerSecond = 30, .toneHz = 440};
 constexpr double lumaAtStart = 16;
-
-bool makeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "color=black:s=320x180:r=30:d=6,geq=lum='16+30*T':cb=128:cr=128",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "sine=frequency=440:duration=6",
-                            "-c:v",
-                            "libx264",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-g",
-                            "30",
-                            "-c:a",
-                            "aac",
-                            "-shortest",
-                            path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
-double lengthOf(const QString& path) {
-    return e2e::run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                                "default=noprint_wrappers=1:nokey=1", path})
-        .toDouble();
-}
 
 // The luma of the first frame's middle; -1 when it can't be read.
 int firstLuma(const QString& path) {
@@ -65,22 +32,9 @@ int firstLuma(const QString& path) {
     return pixel.size() == 1 ? quint8(pixel[0]) : -1;
 }
 
-QString writtenIn(const QString& folder) {
-    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = folder + '/' + sub + QStringLiteral("/a (edited).mp4");
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
-}
-
 // "2.3 s" as seconds.
 double secondsIn(const QString& name) {
     return name.section(' ', 0, 0).toDouble();
-}
-
-void pointerTo(QPoint at) {
-    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
 } // namespace
@@ -94,20 +48,13 @@ private slots:
 void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
-    fixtures::writeFile(clip, "");
-    QVERIFY(makeClip(clip));
+    QVERIFY(e2e::makeClip(dir.filePath(QStringLiteral("trip/a.mp4")), clip));
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
-    const auto press = [&](const QStringList& keys) {
-        QTRY_VERIFY_WITH_TIMEOUT(!e2e::focusShownWindow(app.processId()).isEmpty(),
-                                 effectTimeoutMs);
-        e2e::xdotool(QStringList{"key"} + keys);
-    };
 
-    press({"Return"});
+    QVERIFY(e2e::press(app.processId(), {"Return"}));
     std::optional<e2e::AccessibleApp::Node> timeline;
     QTRY_VERIFY_WITH_TIMEOUT((timeline = accessible.find({"Timeline", "list"})).has_value(),
                              effectTimeoutMs);
@@ -121,11 +68,10 @@ void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     const double track = editor.width() - 54;
     const int ruler = editor.top() + 9;
     const auto splitAt = [&](double seconds, int gaps, int count) {
-        const double pointsPerSecond = (track - 2 * gaps) / clipLength;
-        pointerTo(
+        const double pointsPerSecond = (track - 2 * gaps) / clip.seconds;
+        e2e::clickAt(
             {editor.left() + 8 + int(std::lround(seconds * pointsPerSecond)) + 2 * gaps, ruler});
-        e2e::xdotool({"click", "1"});
-        press({"c"});
+        QVERIFY(e2e::press(app.processId(), {"c"}));
         QTRY_COMPARE_WITH_TIMEOUT(blocks().size(), count, effectTimeoutMs);
     };
     splitAt(2, 0, 2);
@@ -137,31 +83,28 @@ void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     const auto dragLastToStart = [&] {
         const QRect last = accessible.extents(*accessible.find({split[2], "list item"}));
         const QRect first = accessible.extents(*accessible.find({split[0], "list item"}));
-        pointerTo(last.center());
-        e2e::xdotool({"mousedown", "1"});
-        pointerTo(last.center() - QPoint(12, 0));
-        pointerTo(QPoint((first.center().x() + last.center().x()) / 2, last.center().y() + 3));
-        pointerTo(QPoint(first.left() + 4, last.center().y()));
-        e2e::xdotool({"mouseup", "1"});
+        e2e::drag({last.center(), last.center() - QPoint(12, 0),
+                   QPoint((first.center().x() + last.center().x()) / 2, last.center().y() + 3),
+                   QPoint(first.left() + 4, last.center().y())});
     };
     const QStringList reordered{split[2], split[0], split[1]};
     dragLastToStart();
     QTRY_COMPARE_WITH_TIMEOUT(blocks(), reordered, effectTimeoutMs);
-    press({"ctrl+z"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+z"}));
     QTRY_COMPARE_WITH_TIMEOUT(blocks(), split, effectTimeoutMs);
-    press({"ctrl+shift+z"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+shift+z"}));
     QTRY_COMPARE_WITH_TIMEOUT(blocks(), reordered, effectTimeoutMs);
 
-    press({"ctrl+shift+e"});
+    QVERIFY(e2e::press(app.processId(), {"ctrl+shift+e"}));
     QString written;
-    QTRY_VERIFY_WITH_TIMEOUT(!(written = writtenIn(dir.filePath(QStringLiteral("trip")))).isEmpty(),
-                             60000);
-    QVERIFY2(std::abs(lengthOf(written) - clipLength) < 0.15,
-             qPrintable(QString::number(lengthOf(written))));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(written = e2e::editedVideoIn(dir.filePath(QStringLiteral("trip")))).isEmpty(), 60000);
+    QVERIFY2(std::abs(e2e::lengthOf(written) - clip.seconds) < 0.15,
+             qPrintable(QString::number(e2e::lengthOf(written))));
     // It opens on the piece that began where the first two end.
     const double movedStart = secondsIn(split[0]) + secondsIn(split[1]);
     const int luma = firstLuma(written);
-    QVERIFY2(std::abs(luma - (lumaAtStart + lumaPerSecond * movedStart)) < 8,
+    QVERIFY2(std::abs(luma - (lumaAtStart + clip.lumaPerSecond * movedStart)) < 8,
              qPrintable(QStringLiteral("%1 for %2 s").arg(luma).arg(movedStart)));
 
     app.terminate();

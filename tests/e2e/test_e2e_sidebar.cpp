@@ -22,7 +22,9 @@ private slots:
 
 private:
     // Clicks the middle of the control on the screen with the button.
-    void click(const e2e::AccessibleApp::Node& node, int clicks, int button = 1);
+    void click(const e2e::AccessibleApp::Node& node, int clicks, int button = 1) {
+        e2e::clickAt(m_tree->extents(node).center(), button, clicks);
+    }
     // Types the text into the search field, in place of what it held.
     void search(const QString& text);
     QString title() const { return e2e::run("xdotool", {"getwindowname", m_window}); }
@@ -50,13 +52,6 @@ void TestE2ESidebar::cleanupTestCase() {
     QCOMPARE(m_app.state(), QProcess::Running);
     m_app.terminate();
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
-}
-
-void TestE2ESidebar::click(const e2e::AccessibleApp::Node& node, int clicks, int button) {
-    const QPoint at = m_tree->extents(node).center();
-    e2e::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    e2e::xdotool(
-        {"click", "--repeat", QString::number(clicks), "--delay", "80", QString::number(button)});
 }
 
 void TestE2ESidebar::search(const QString& text) {

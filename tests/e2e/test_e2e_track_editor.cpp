@@ -1,6 +1,6 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "running_app.h"
-#include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QProcess>
@@ -13,14 +13,6 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-bool makeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=320x180:r=30:d=12", "-c:v",
-                  "libx264", "-pix_fmt", "yuv420p", "-g", "30", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
 } // namespace
 
 class TestE2ETrackEditor : public QObject {
@@ -32,30 +24,22 @@ private slots:
 void TestE2ETrackEditor::theEditorShowsTheClipAndCSplitsIt() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
-    fixtures::writeFile(clip, "");
-    QVERIFY(makeClip(clip));
+    QVERIFY(e2e::makeClip(dir.filePath(QStringLiteral("trip/a.mp4")), {.seconds = 12}));
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
-    const auto press = [&](const QStringList& keys) {
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::focusShownWindow(app.processId())).isEmpty(),
-                                 effectTimeoutMs);
-        e2e::xdotool(QStringList{"key"} + keys);
-    };
 
     QVERIFY(!accessible.find({"Timeline", "list"}));
-    press({"Return"});
+    QVERIFY(e2e::press(app.processId(), {"Return"}));
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Timeline", "list"}).has_value(), effectTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"12.0 s", "list item"}).has_value(), effectTimeoutMs);
 
     // Played for a moment, the playhead stands inside the clip, where C splits it.
-    press({"space"});
+    QVERIFY(e2e::press(app.processId(), {"space"}));
     QTest::qWait(1500);
-    press({"space"});
-    press({"c"});
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    QVERIFY(e2e::press(app.processId(), {"c"}));
     QTRY_VERIFY_WITH_TIMEOUT(!accessible.find({"12.0 s", "list item"}).has_value(),
                              effectTimeoutMs);
     QVERIFY(accessible.find({{}, "list item"}).has_value());

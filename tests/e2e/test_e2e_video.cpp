@@ -1,4 +1,5 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "platform/digest.h"
 #include "running_app.h"
 #include "support/fixtures.h"
@@ -17,26 +18,8 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-// Twelve seconds whose brightness rises with the time: luma 16 + 15 × the second.
-constexpr double lumaPerSecond = 15;
-
-bool makeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "color=black:s=320x180:r=30:d=12,geq=lum='16+15*T':cb=128:cr=128",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
-// The mean grey of a small square of the screen, 0 to 255.
-double greyAt(QPoint centre) {
-    const QString crop = QStringLiteral("16x16+%1+%2").arg(centre.x() - 8).arg(centre.y() - 8);
-    const QString mean = e2e::run("sh", {"-c", QStringLiteral("import -window root -crop %1 "
-                                                              "png:- | convert - -format "
-                                                              "'%[fx:mean]' info:")
-                                                   .arg(crop)});
-    return mean.toDouble() * 255;
-}
+// Twelve seconds whose brightness rises with the time.
+const e2e::Clip clip{.seconds = 12, .lumaPerSecond = 15};
 
 // Whether the condition comes to hold within the effect timeout, counted on the clock: a look at
 // the screen takes a while.
@@ -46,7 +29,7 @@ bool soon(const std::function<bool()>& condition) {
 
 // The clip's second shown at the point.
 double secondShown(QPoint centre) {
-    return greyAt(centre) * 219 / 255 / lumaPerSecond;
+    return e2e::secondShown(centre, clip.lumaPerSecond);
 }
 
 } // namespace
@@ -60,11 +43,10 @@ private slots:
 void TestE2EVideo::watchAVideoWithTheKeys() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("trip/a.mp4"));
-    fixtures::writeFile(clip, "");
-    QVERIFY(makeClip(clip));
+    const QString video = dir.filePath(QStringLiteral("trip/a.mp4"));
+    QVERIFY(e2e::makeClip(video, clip));
     fixtures::writeImage(dir.filePath(QStringLiteral("trip/b.jpg")), 64, 48, Qt::red);
-    const Result<QString> before = digest(clip);
+    const Result<QString> before = digest(video);
     QVERIFY(before.ok());
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
@@ -78,18 +60,11 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
     QVERIFY(soon([&] { return secondShown(middle) < 0.5; }));
-    QString window;
-    // Menu keys reach only the focused window: each press makes sure it has the focus.
-    const auto press = [&](const QStringList& keys) {
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::focusShownWindow(app.processId())).isEmpty(),
-                                 effectTimeoutMs);
-        e2e::xdotool(QStringList{"key"} + keys);
-    };
 
     // Space plays: the picture moves on; Space again stops it.
-    press({"space"});
+    QVERIFY(e2e::press(app.processId(), {"space"}));
     QVERIFY(soon([&] { return secondShown(middle) > 1; }));
-    press({"space"});
+    QVERIFY(e2e::press(app.processId(), {"space"}));
     QTest::qWait(300);
     const double stopped = secondShown(middle);
     QTest::qWait(700);
@@ -100,46 +75,48 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     // that meets the end counts too.
     QVERIFY2(stopped < 8, qPrintable(QStringLiteral("stopped at %1 s").arg(stopped)));
     const auto skipped = [&] { return secondShown(middle) > std::min(stopped + 8.5, 11.0); };
-    press({"Right"});
+    QVERIFY(e2e::press(app.processId(), {"Right"}));
     if (!soon(skipped)) {
         // On a heavily loaded machine the first skip is now and then never shown. A second
         // press, too late to count as a double press, tells that apart from a skip that never
         // works; from near the end it can only reach the end.
         QTest::qWait(1000);
-        press({"Right"});
+        QVERIFY(e2e::press(app.processId(), {"Right"}));
         QVERIFY(soon(skipped));
     }
 
     // M mutes: the bar's button says so.
     QVERIFY(accessible.find({"Mute", "push button"}));
-    press({"m"});
+    QVERIFY(e2e::press(app.processId(), {"m"}));
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Unmute", "push button"}).has_value(),
                              effectTimeoutMs);
 
     // Full screen: the controls float over the picture, without the filmstrip's switch.
     QVERIFY(accessible.find({{}, "push button"}));
     QVERIFY(accessible.find({"Hide Filmstrip", {}}) || accessible.find({"Show Filmstrip", {}}));
-    press({"F11"});
+    QVERIFY(e2e::press(app.processId(), {"F11"}));
     QTRY_VERIFY_WITH_TIMEOUT(!accessible.find({"Hide Filmstrip", {}}) &&
                                  !accessible.find({"Show Filmstrip", {}}),
                              effectTimeoutMs);
     const auto unmute = accessible.find({"Unmute", "push button"});
     QVERIFY(unmute);
     QVERIFY(accessible.extents(*canvas).contains(accessible.extents(*unmute)));
-    press({"F11"});
+    QVERIFY(e2e::press(app.processId(), {"F11"}));
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Hide Filmstrip", {}}) ||
                                  accessible.find({"Show Filmstrip", {}}),
                              effectTimeoutMs);
 
     // Right twice quickly goes on to the next item.
     QTest::qWait(1000);
-    press({"--delay", "80", "Right", "Right"});
-    QTRY_VERIFY_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowname", window}).contains("2 / 2"),
-                             effectTimeoutMs);
+    QVERIFY(e2e::press(app.processId(), {"--delay", "80", "Right", "Right"}));
+    const auto title = [&] {
+        return e2e::run("xdotool", {"getwindowname", e2e::focusShownWindow(app.processId())});
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(title().contains("2 / 2"), effectTimeoutMs);
 
     app.terminate();
     QVERIFY(app.waitForFinished(effectTimeoutMs));
-    const Result<QString> after = digest(clip);
+    const Result<QString> after = digest(video);
     QVERIFY(after.ok());
     QCOMPARE(*after, *before);
 }

@@ -23,40 +23,65 @@
 #include <memory>
 #include <optional>
 
-// A loaded video, a minute unless told, edited by a real model and controller on a fake player,
-// with a track editor on a host widget; the clock stands still.
-struct Editing {
-    static constexpr double videoLength = 60;
-    static constexpr int editorWidth = 720;
-
+// A folder of the named files (photos are real, videos plain bytes) in a real model whose videos
+// play on controllers over fake players; the clock stands still. The folder opens on showFirst().
+struct ShownFolder {
     testing::ManualClock clock;
     QTemporaryDir dir;
-    QStringList items = browse::makeItems(dir.path(), {"v.mp4"});
+    QStringList items;
     std::shared_ptr<AudioWarmer> warmer = std::make_shared<AudioWarmer>();
     FakePlayer* player = nullptr;
     GalleryModel model;
-    StoryboardCache storyboards;
-    ImagePipeline pipeline;
-    Waveforms waveforms;
-    std::unique_ptr<VideoFrames> frames;
-    std::optional<EditorServices> services;
-    QWidget host;
-    TrackEditor* editor = nullptr;
 
-    explicit Editing(FrameWorkers& workers, bool shown = true, double length = videoLength) {
+    explicit ShownFolder(const QStringList& names = {"v.mp4"})
+        : items(browse::makeItems(dir.path(), names)) {
         model.editing().setVideoMaker(
             [this](const QString& url, float speed, const std::optional<EditState>& edit) {
                 auto fake = std::make_unique<FakePlayer>();
                 player = fake.get();
                 return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
             });
+    }
+
+    void showFirst() {
         model.browsing().setFolder(dir.path());
         model.browsing().setImages(items);
         model.browsing().show(items[0]);
-        model.editing().setEditingVideo(true);
-        player->load(length);
+    }
+    VideoController& video() { return *qobject_cast<VideoController*>(model.editing().video()); }
+    // The views' redraw after a burst of changes.
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+// The folder's one video shown, with the frames and services that the editor's views draw on.
+// Given a length, the video is loaded before its frames are made; else it stays unloaded.
+struct ShownVideo : ShownFolder {
+    StoryboardCache storyboards;
+    ImagePipeline pipeline;
+    Waveforms waveforms;
+    std::unique_ptr<VideoFrames> frames;
+    std::optional<EditorServices> services;
+
+    ShownVideo(FrameWorkers& workers, bool editing, std::optional<double> length) {
+        showFirst();
+        model.editing().setEditingVideo(editing);
+        if (length)
+            player->load(*length);
         frames = std::make_unique<VideoFrames>(video(), workers, storyboards);
         services.emplace(EditorServices{workers, storyboards, pipeline, waveforms});
+    }
+};
+
+// A loaded video, a minute unless told, in the editor: a track editor on a host widget.
+struct Editing : ShownVideo {
+    static constexpr double videoLength = 60;
+    static constexpr int editorWidth = 720;
+
+    QWidget host;
+    TrackEditor* editor = nullptr;
+
+    explicit Editing(FrameWorkers& workers, bool shown = true, double length = videoLength)
+        : ShownVideo(workers, true, length) {
         editor = new TrackEditor(model, video(), *frames, *services, &host);
         if (shown)
             show();
@@ -69,8 +94,6 @@ struct Editing {
         host.show();
         QTRY_VERIFY(!editor->isRevealing());
     }
-    VideoController& video() { return *qobject_cast<VideoController*>(model.editing().video()); }
-    void settle() { QCoreApplication::processEvents(); }
     double trackWidth() const { return editor->trackGeometry().trackWidth; }
     // Splits at each time, in order.
     void split(std::initializer_list<double> times) {

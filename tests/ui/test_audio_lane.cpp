@@ -1,6 +1,7 @@
 #include "editing_fixture.h"
 #include "model/changes.h"
 #include "model/projects.h"
+#include "mouse_events.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 #include "ui/editor/audio_menus.h"
@@ -9,7 +10,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QVBoxLayout>
@@ -52,19 +52,13 @@ struct Lane : Editing {
     qsizetype steps() const { return model.changes().undoStack().size(); }
     double pointsPerSecond() const { return editor->layout().pointsPerSecond; }
 
-    void mouse(QEvent::Type type, QPointF at) {
-        QMouseEvent event(type, at, editor->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(editor, &event);
-    }
     // Presses at from, moves through each offset and releases at the last.
     void drag(QPointF from, std::initializer_list<QPointF> offsets) {
-        mouse(QEvent::MouseButtonPress, from);
+        mouse(*editor, QEvent::MouseButtonPress, from);
         QPointF at = from;
         for (const QPointF offset : offsets)
-            mouse(QEvent::MouseMove, at = from + offset);
-        mouse(QEvent::MouseButtonRelease, at);
+            mouse(*editor, QEvent::MouseMove, at = from + offset);
+        mouse(*editor, QEvent::MouseButtonRelease, at);
         settle();
     }
     // The menu a right-click at at opens.
@@ -174,12 +168,12 @@ void TestAudioLane::overlappingClipsMakeTheEditorTaller() {
 
     // Dragged over both others, a clip takes a third row until the drag ends.
     const QPointF grip = lane.block(c.id).rect.center();
-    lane.mouse(QEvent::MouseButtonPress, grip);
-    lane.mouse(QEvent::MouseMove, grip - QPointF(7 * lane.pointsPerSecond(), 0));
+    mouse(*lane.editor, QEvent::MouseButtonPress, grip);
+    mouse(*lane.editor, QEvent::MouseMove, grip - QPointF(7 * lane.pointsPerSecond(), 0));
     QCOMPARE(lane.editor->laneRows().count, 3);
     QCOMPARE(lane.editor->sizeHint().height(), oneRow + 62);
-    lane.mouse(QEvent::MouseMove, grip);
-    lane.mouse(QEvent::MouseButtonRelease, grip);
+    mouse(*lane.editor, QEvent::MouseMove, grip);
+    mouse(*lane.editor, QEvent::MouseButtonRelease, grip);
     QCOMPARE(lane.editor->laneRows().count, 2);
 }
 
@@ -235,10 +229,10 @@ void TestAudioLane::aDragMovesPastThreePointsWithOneStep() {
     lane.video().selectAudio(std::nullopt);
     const qsizetype steps = lane.steps();
     const QPointF from = lane.block(clip.id).rect.center();
-    lane.mouse(QEvent::MouseButtonPress, from);
+    mouse(*lane.editor, QEvent::MouseButtonPress, from);
     for (const double dx : moves)
-        lane.mouse(QEvent::MouseMove, from + QPointF(dx, 0));
-    lane.mouse(QEvent::MouseButtonRelease, from + QPointF(moves.last(), 0));
+        mouse(*lane.editor, QEvent::MouseMove, from + QPointF(dx, 0));
+    mouse(*lane.editor, QEvent::MouseButtonRelease, from + QPointF(moves.last(), 0));
     lane.settle();
     QCOMPARE(lane.video().selectedAudio(), std::optional(clip.id));
     QCOMPARE(lane.steps(), steps + (moved ? 1 : 0));
@@ -298,13 +292,13 @@ void TestAudioLane::theHandlesSetFadesAndVolumeOnRelease() {
     const auto [in, out] = lane.editor->laneHandles(lane.block(clip.id));
     const QPointF handle = fadeIn ? in : out;
     const qsizetype steps = lane.steps();
-    lane.mouse(QEvent::MouseButtonPress, handle);
-    lane.mouse(QEvent::MouseMove, handle + offset / 2);
-    lane.mouse(QEvent::MouseMove, handle + offset);
+    mouse(*lane.editor, QEvent::MouseButtonPress, handle);
+    mouse(*lane.editor, QEvent::MouseMove, handle + offset / 2);
+    mouse(*lane.editor, QEvent::MouseMove, handle + offset);
     // Only the preview changes while the handle is held.
     QVERIFY(lane.editor->laneDrag().envelope);
     QCOMPARE(lane.clip(clip.id), clip);
-    lane.mouse(QEvent::MouseButtonRelease, handle + offset);
+    mouse(*lane.editor, QEvent::MouseButtonRelease, handle + offset);
     lane.settle();
     const AudioClip after = lane.clip(clip.id);
     QCOMPARE(lane.steps(), steps + 1);

@@ -3,6 +3,7 @@
 // which waits for the video to load and says so when it does not.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "menu_entries.h"
 #include "model/browsing.h"
 #include "model/music_preview.h"
 #include "model/projects.h"
@@ -38,14 +39,6 @@ QStringList titles(const QMenu* menu) {
                      (action->property("symbol") == "checkmark" ? " ✓" : ""));
     }
     return shown;
-}
-
-QAction* entry(const QMenu* menu, const QString& title) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == title)
-            return action;
-    }
-    return nullptr;
 }
 
 // Music heard without a sound device.

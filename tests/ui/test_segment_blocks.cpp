@@ -1,6 +1,7 @@
 // The inside of the segment blocks (the length label, the pictures of other files) and the
 // segment menu, on a real model and controller.
 #include "editing_fixture.h"
+#include "menu_entries.h"
 #include "model/likes.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -31,14 +32,6 @@ QStringList disabled(const QMenu& menu) {
             off.append(action->text());
     }
     return off;
-}
-
-QAction* entry(const QMenu& menu, const QString& title) {
-    for (QAction* action : menu.actions()) {
-        if (action->text() == title)
-            return action;
-    }
-    return nullptr;
 }
 
 // The segments' ids in play order.
@@ -168,7 +161,7 @@ void TestSegmentBlocks::theMenuOffersTheSegmentsOperations() {
                           "Move to End", divider, "Detach Audio", divider, "Save as Clip",
                           "Save to Folder", divider, "Delete"}));
     QVERIFY(disabled(*menu).isEmpty());
-    QCOMPARE(titles(*entry(*menu, "Save to Folder")->menu()), QStringList{"Other Folder…"});
+    QCOMPARE(titles(*entry(menu.get(), "Save to Folder")->menu()), QStringList{"Other Folder…"});
 }
 
 void TestSegmentBlocks::theMenuFollowsTheSegmentAndTheEdit_data() {
@@ -208,7 +201,7 @@ void TestSegmentBlocks::theMenuFollowsTheSegmentAndTheEdit() {
     const auto menu = blocks.menu(0);
     QTEST(menu->actions().at(7)->text(), "sound");
     QTEST(disabled(*menu), "disabled");
-    QTEST(titles(*entry(*menu, "Save to Folder")->menu()), "folders");
+    QTEST(titles(*entry(menu.get(), "Save to Folder")->menu()), "folders");
 }
 
 void TestSegmentBlocks::theEntriesEditTheVideo_data() {
@@ -233,7 +226,7 @@ void TestSegmentBlocks::theEntriesEditTheVideo() {
     blocks.video().seek(30);
     const QList<QUuid> before = ids(blocks.video().segments());
     const auto menu = blocks.menu(segment);
-    entry(*menu, title)->trigger();
+    entry(menu.get(), title)->trigger();
     blocks.settle();
     QList<int> after;
     for (const QUuid& id : ids(blocks.video().segments()))
@@ -247,7 +240,7 @@ void TestSegmentBlocks::aRightClickOnABlockShowsItsMenu() {
     blocks.split({20});
     QMenu* shown = blocks.rightClick(blocks.centreOf(1));
     QVERIFY(shown);
-    entry(*shown, "Copy")->trigger();
+    entry(shown, "Copy")->trigger();
     QCOMPARE(blocks.video().selectedSegment(), blocks.video().segments().at(1).id);
     QCOMPARE(blocks.model.editing().copiedSegment()->source,
              blocks.video().segments().at(1).source);

@@ -1,10 +1,10 @@
 #include "editing_fixture.h"
 #include "model/changes.h"
+#include "mouse_events.h"
 #include "support/test_home.h"
 #include "ui/editor/segment_track_gesture.h"
 #include "ui/editor/track_gestures.h"
 
-#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -15,16 +15,6 @@
 // copies it, pulled out of the track it jumps to the start or the end, and at the window's edge a
 // zoomed timeline scrolls under the drag. Three blocks of 20 s each unless told.
 namespace {
-
-// A mouse event of type at at on the widget; the left button is held except on a release.
-void mouse(QWidget& widget, QEvent::Type type, QPointF at,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      modifiers);
-    QCoreApplication::sendEvent(&widget, &event);
-}
 
 constexpr double middleY = track::trackHeight / 2;
 

@@ -1,10 +1,10 @@
 #include "editing_fixture.h"
 #include "model/changes.h"
+#include "mouse_events.h"
 #include "support/test_home.h"
 #include "ui/editor/track_gestures.h"
 
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -12,16 +12,6 @@
 // 538 wide, so that the minute in three blocks of 20 s lies at exactly 8 points a second and the
 // snapping distance of 8 points is exactly 1 s; the middle block (20 … 40 s) is selected.
 namespace {
-
-// A mouse event of type at at on the widget; the left button is held except on a release.
-void mouse(QWidget& widget, QEvent::Type type, QPointF at,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      modifiers);
-    QCoreApplication::sendEvent(&widget, &event);
-}
 
 constexpr int trimWidth = 538;
 constexpr double pointsPerSecond = 8;

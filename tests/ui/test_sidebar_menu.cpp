@@ -2,6 +2,7 @@
 // row gets, the entries of each menu, and what the entries do.
 #include "browse_fixtures.h"
 #include "change_fixtures.h"
+#include "menu_entries.h"
 #include "model/browsing.h"
 #include "model/files.h"
 #include "model/likes.h"
@@ -30,14 +31,6 @@ QStringList titles(const QMenu* menu) {
                      (action->isChecked() ? " ✓" : ""));
     }
     return shown;
-}
-
-QAction* entry(const QMenu* menu, const QString& title) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == title)
-            return action;
-    }
-    return nullptr;
 }
 
 // The recent folder "photos" (the open one) with a subfolder, and another folder elsewhere.

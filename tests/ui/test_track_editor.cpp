@@ -2,6 +2,7 @@
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "mouse_events.h"
 #include "support/test_home.h"
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/track_editor.h"
@@ -29,13 +30,6 @@ bool turnWheel(TrackEditor& editor, double y, QPoint pixels, QPoint angle,
     wheel.setAccepted(false);
     QCoreApplication::sendEvent(&editor, &wheel);
     return wheel.isAccepted();
-}
-
-void press(QWidget& widget, Qt::MouseButton button, QEvent::Type type, QPointF at) {
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
 }
 
 // Collects the regions of the paint events a widget gets.
@@ -233,13 +227,13 @@ void TestTrackEditor::theOverviewThumbIsNeverThinnerAndAPressBesideCentresIt() {
     QCOMPARE(bar.thumb().width, track_scroll::thinnestThumb);
     QCOMPARE(bar.y() + bar.height(), int(track::height(1)) + TrackEditor::overhang.bottom());
     const double x = 300;
-    press(bar, Qt::LeftButton, QEvent::MouseButtonPress, {x, 7});
+    mouse(bar, QEvent::MouseButtonPress, {x, 7});
     QCOMPARE(bar.thumb().x + bar.thumb().width / 2, x);
     QVERIFY(bar.isActive());
     // Past the bar's end the timeline stops at its end.
-    press(bar, Qt::LeftButton, QEvent::MouseMove, {bar.width() + 80.0, 7});
+    mouse(bar, QEvent::MouseMove, {bar.width() + 80.0, 7});
     QCOMPARE(editing.editor->view().scroll, editing.trackWidth() * (track::maxZoom - 1));
-    press(bar, Qt::LeftButton, QEvent::MouseButtonRelease, {bar.width() + 80.0, 7});
+    mouse(bar, QEvent::MouseButtonRelease, {bar.width() + 80.0, 7});
     QVERIFY(!bar.isActive());
 }
 
@@ -255,7 +249,7 @@ void TestTrackEditor::theOverviewBarHidesAMomentAfterTheLastActivity() {
     editing.clock.advance(std::chrono::milliseconds(1));
     QVERIFY(!bar.isShown());
     // The pointer moving over the timeline shows it again; held under the pointer it stays.
-    press(*editing.editor, Qt::NoButton, QEvent::MouseMove, {200, 50});
+    mouse(*editing.editor, QEvent::MouseMove, {200, 50});
     QVERIFY(bar.isShown());
     QEnterEvent enter(QPointF(5, 5), bar.mapToGlobal(QPointF(5, 5)),
                       bar.mapToGlobal(QPointF(5, 5)));
@@ -284,15 +278,15 @@ void TestTrackEditor::aRulerScrubPausesAndResumesAsItFound() {
         editing.video().play();
     const int starts = editing.player->starts;
     TrackEditor& editor = *editing.editor;
-    press(editor, Qt::LeftButton, QEvent::MouseButtonPress, {200, 8});
+    mouse(editor, QEvent::MouseButtonPress, {200, 8});
     QVERIFY(editing.video().isScrubbing());
     QVERIFY(!editing.player->running);
     QCOMPARE(editing.video().playhead(), track::timeAt(editor.contentX(200), editor.layout()));
     // Left of the ruler's start it holds at the start.
-    press(editor, Qt::LeftButton, QEvent::MouseMove, {-50, 8});
+    mouse(editor, QEvent::MouseMove, {-50, 8});
     QCOMPARE(editing.video().playhead(), 0.0);
-    press(editor, Qt::LeftButton, QEvent::MouseMove, {400, 8});
-    press(editor, Qt::LeftButton, QEvent::MouseButtonRelease, {400, 8});
+    mouse(editor, QEvent::MouseMove, {400, 8});
+    mouse(editor, QEvent::MouseButtonRelease, {400, 8});
     QVERIFY(!editing.video().isScrubbing());
     QCOMPARE(editing.video().playhead(), track::timeAt(editor.contentX(400), editor.layout()));
     QCOMPARE(editing.player->running, playing);

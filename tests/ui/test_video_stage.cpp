@@ -3,54 +3,34 @@
 // controls slide out in full screen, not while paused or while the pointer is on them), the
 // floating controls' frame, and a torn-down video taking its bars with it at once.
 #include "core/storyboard_cache.h"
+#include "editing_fixture.h"
 #include "media/frame_workers.h"
-#include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
 #include "support/editor_services_fixture.h"
-#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/video_canvas.h"
 #include "ui/editor/video_stage.h"
 #include "ui/editor/video_timeline.h"
-#include "video/audio_warmer.h"
-#include "video/fake_player.h"
-#include "video/video_controller.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// A folder of a video and a photo shown by a real model, the video played by a controller on a
-// fake player, on a stage in a window; time stands still.
-struct Staged {
-    testing::ManualClock clock;
-    QTemporaryDir dir;
-    QStringList items = browse::makeItems(dir.path(), {"a.mp4", "b.jpg"});
-    std::shared_ptr<AudioWarmer> warmer = std::make_shared<AudioWarmer>();
-    FakePlayer* player = nullptr;
-    GalleryModel model;
+// A folder of a video and a photo, the video shown and loaded, on a stage in a window.
+struct Staged : ShownFolder {
     testing::EditorServicesFixture support;
     VideoStage stage{model, support.services};
 
-    Staged() {
-        model.editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto fake = std::make_unique<FakePlayer>();
-                player = fake.get();
-                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
-            });
-        model.browsing().setFolder(dir.path());
-        model.browsing().setImages(items);
-        model.browsing().show(items[0]);
+    Staged() : ShownFolder({"a.mp4", "b.jpg"}) {
+        showFirst();
         stage.resize(1200, 700);
         stage.show();
         settle();
@@ -58,8 +38,6 @@ struct Staged {
         settle();
     }
 
-    VideoController& video() { return *qobject_cast<VideoController*>(model.editing().video()); }
-    void settle() { QCoreApplication::processEvents(); }
     void move(QWidget* over) {
         QMouseEvent event(QEvent::MouseMove, QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)),
                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -120,21 +98,10 @@ void TestVideoStage::floatingFrame() {
 }
 
 void TestVideoStage::buildsTheDockedBarATurnLater() {
-    testing::ManualClock clock;
-    QTemporaryDir dir;
-    const QStringList items = browse::makeItems(dir.path(), {"a.mp4"});
-    GalleryModel model;
-    auto warmer = std::make_shared<AudioWarmer>();
-    model.editing().setVideoMaker(
-        [&](const QString& url, float speed, const std::optional<EditState>& edit) {
-            return std::make_shared<VideoController>(url, std::make_unique<FakePlayer>(), warmer,
-                                                     speed, edit);
-        });
-    model.browsing().setFolder(dir.path());
-    model.browsing().setImages(items);
-    model.browsing().show(items[0]);
+    ShownFolder shown({"a.mp4"});
+    shown.showFirst();
     testing::EditorServicesFixture support;
-    VideoStage stage(model, support.services);
+    VideoStage stage(shown.model, support.services);
     QVERIFY(stage.video());
     QVERIFY(!stage.dockedBar());
     QVERIFY(stage.dockedPlace()->sizeHint().height() >= VideoStage::placeholderHeight);

@@ -1,64 +1,35 @@
-#include "core/image_pipeline.h"
 #include "core/preference.h"
+#include "editing_fixture.h"
+#include "menu_entries.h"
 #include "model/browse_fixtures.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
-#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/editor/edit_toolbar.h"
-#include "ui/editor/editor_services.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/live_time.h"
 #include "ui/editor/speed_menu.h"
 #include "ui/editor/track_editor.h"
 #include "ui/editor/track_fold.h"
 #include "ui/editor/video_timeline.h"
-#include "video/audio_warmer.h"
-#include "video/fake_player.h"
-#include "video/video_controller.h"
-#include "video/video_frames.h"
-#include "video/waveforms.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
 
 namespace {
 
-// A video shown by a real model, played by a controller on a fake player, with its bar on a
-// stage; time stands still.
-struct Opened {
-    testing::ManualClock clock;
-    QTemporaryDir dir;
-    QStringList items = browse::makeItems(dir.path(), {"v.mp4"});
-    std::shared_ptr<AudioWarmer> warmer = std::make_shared<AudioWarmer>();
-    FakePlayer* player = nullptr;
-    GalleryModel model;
-    StoryboardCache storyboards;
-    ImagePipeline pipeline;
-    Waveforms waveforms;
-    std::unique_ptr<VideoFrames> frames;
-    std::optional<EditorServices> services;
+// A video shown, with its bar on a stage and the editor open or not; it stays unloaded until a
+// test loads it.
+struct Opened : ShownVideo {
     QWidget stage;
     VideoTimeline* bar = nullptr;
 
-    Opened(FrameWorkers& workers, bool floating = false, bool editing = false) {
-        model.editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto fake = std::make_unique<FakePlayer>();
-                player = fake.get();
-                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
-            });
-        model.browsing().setFolder(dir.path());
-        model.browsing().setImages(items);
-        model.browsing().show(items[0]);
-        model.editing().setEditingVideo(editing);
-        frames = std::make_unique<VideoFrames>(video(), workers, storyboards);
-        services.emplace(EditorServices{workers, storyboards, pipeline, waveforms});
+    explicit Opened(FrameWorkers& workers, bool floating = false, bool editing = false)
+        : ShownVideo(workers, editing, std::nullopt) {
         bar = new VideoTimeline(model, video(), *frames, *services, floating, &stage, &stage);
         stage.resize(720, 300);
         bar->setGeometry(0, 200, 720, bar->sizeHint().height());
@@ -66,9 +37,6 @@ struct Opened {
         settle();
     }
 
-    VideoController& video() { return *qobject_cast<VideoController*>(model.editing().video()); }
-    // The bar's redraw after a burst of changes.
-    void settle() { QCoreApplication::processEvents(); }
     void toggleEditing() {
         model.editing().toggleVideoEditing();
         settle();
@@ -103,13 +71,6 @@ void finish(QVariantAnimation* animation) {
         return;
     const bool forward = animation->direction() == QAbstractAnimation::Forward;
     animation->setCurrentTime(forward ? animation->duration() : 0);
-}
-
-QAction* row(const SpeedMenu& menu, const QString& text) {
-    for (QAction* row : menu.menu()->actions())
-        if (row->text() == text)
-            return row;
-    return nullptr;
 }
 
 } // namespace
@@ -308,7 +269,7 @@ void TestVideoTimeline::theSpeedMenuListsFastestFirstAndChecksTheModelsSpeed() {
     QCOMPARE(speedRows(menu), (QStringList{"2×", "1.5×", "1×", "0.5×", "0.25×"}));
     QCOMPARE(checkedRow(menu), QString("1×"));
 
-    row(menu, "0.5×")->trigger();
+    entry(menu.menu(), "0.5×")->trigger();
     opened.settle();
     QCOMPARE(opened.model.editing().playbackSpeed(), 0.5f);
     QCOMPARE(opened.video().speed(), 0.5f);
