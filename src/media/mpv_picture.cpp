@@ -12,28 +12,20 @@ void* procAddress(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
-constexpr uint64_t outputSwitch = 1;
-
-void call(void* update) {
-    (*static_cast<MpvPicture::Update*>(update))();
-}
-
 void setOutput(mpv_handle* mpv, const char* output) {
     mpv_node node{};
     node.format = MPV_FORMAT_STRING;
     node.u.string = const_cast<char*>(output);
-    mpv_set_property_async(mpv, outputSwitch, "vo", MPV_FORMAT_NODE, &node);
+    mpv_set_property_async(mpv, 0, "vo", MPV_FORMAT_NODE, &node);
 }
 
 } // namespace
 
-std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, Update update,
-                                             Update answered) {
+std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, Update update) {
     if (!client || !QOpenGLContext::currentContext())
         return nullptr;
     std::unique_ptr<MpvPicture> picture(
-        new MpvPicture(std::move(client), std::make_unique<Update>(std::move(update)),
-                       std::make_unique<Update>(std::move(answered))));
+        new MpvPicture(std::move(client), std::make_unique<Update>(std::move(update))));
     mpv_opengl_init_params gl{procAddress, nullptr};
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
@@ -42,33 +34,19 @@ std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, 
     };
     if (mpv_render_context_create(&picture->m_context, picture->m_client->get(), params) < 0)
         return nullptr;
-    mpv_render_context_set_update_callback(picture->m_context, call, picture->m_update.get());
-    // The client is this picture's own, so its events are the answers to it. Changing the output
-    // takes effect also for a file playing; loads wait until the core has answered
-    // (MpvClient::loadsWaitForPicture), since a file loaded while the switch is under way can
-    // miss it.
-    mpv_set_wakeup_callback(picture->m_client->get(), call, picture->m_answered.get());
+    mpv_render_context_set_update_callback(
+        picture->m_context, [](void* data) { (*static_cast<Update*>(data))(); },
+        picture->m_update.get());
+    // Changing the output takes effect at once, also for a file playing; one still loading can
+    // miss it, which is why loads wait for the picture (MpvClient::loadsWaitForPicture).
     setOutput(picture->m_client->get(), "libmpv");
     return picture;
-}
-
-MpvPicture::Output MpvPicture::output() {
-    // The queue also holds the core's other news, which this client has no use for: read it all.
-    while (true) {
-        const mpv_event* event = mpv_wait_event(m_client->get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            return m_output;
-        if (event->event_id == MPV_EVENT_SET_PROPERTY_REPLY &&
-            event->reply_userdata == outputSwitch && m_output == Output::switching)
-            m_output = event->error >= 0 ? Output::here : Output::refused;
-    }
 }
 
 MpvPicture::~MpvPicture() {
     if (!m_context)
         return;
-    // Once these return no callback runs or is about to.
-    mpv_set_wakeup_callback(m_client->get(), nullptr, nullptr);
+    // Once this returns no callback runs or is about to.
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
     // Freed under a file that plays, the context would take the file's picture along for good;
     // moved to no output first, the file keeps it for the next picture. This waits for the core,

@@ -17,16 +17,11 @@ struct mpv_render_context;
 // that draws.
 class MpvPicture {
 public:
-    // Called on one of mpv's threads whenever a new frame is due, or the core has answered: it
-    // may only post a call.
+    // Called on one of mpv's threads whenever a new frame is due: it may only post a call.
     using Update = std::function<void()>;
-    // Where the core's picture goes: here only once the core has answered the switch.
-    enum class Output { switching, here, refused };
 
-    // Null when the render context can't be made (no usable OpenGL). The core is asked to draw
-    // here; answered is called when it has answered, and output() then tells how.
-    static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update,
-                                            Update answered);
+    // Null when the render context can't be made (no usable OpenGL).
+    static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update);
     // The core draws nowhere again.
     ~MpvPicture();
     MpvPicture(const MpvPicture&) = delete;
@@ -39,20 +34,14 @@ public:
     void setBackground(const QColor& colour);
     // New frames drawn since it was made.
     int framesDrawn() const { return m_framesDrawn; }
-    // Reads what the core has answered so far, without waiting.
-    Output output();
 
 private:
-    MpvPicture(std::shared_ptr<MpvClient> client, std::unique_ptr<Update> update,
-               std::unique_ptr<Update> answered)
-        : m_client(std::move(client)), m_update(std::move(update)),
-          m_answered(std::move(answered)) {}
+    MpvPicture(std::shared_ptr<MpvClient> client, std::unique_ptr<Update> update)
+        : m_client(std::move(client)), m_update(std::move(update)) {}
 
     std::shared_ptr<MpvClient> m_client;
-    // Live at fixed addresses, which mpv holds, until the callbacks are taken back.
+    // Lives at a fixed address, which mpv holds, until the callback is taken back.
     std::unique_ptr<Update> m_update;
-    std::unique_ptr<Update> m_answered;
-    Output m_output = Output::switching;
     mpv_render_context* m_context = nullptr;
     int m_framesDrawn = 0;
 };

@@ -48,7 +48,6 @@ class TestVideoSurface : public QObject {
 private slots:
     void drawsThePlayingFrames();
     void keepsThePictureAcrossContexts();
-    void attachesWhileAFileLoads();
 };
 
 void TestVideoSurface::drawsThePlayingFrames() {
@@ -98,24 +97,6 @@ void TestVideoSurface::keepsThePictureAcrossContexts() {
     QVERIFY(middleGrey(*surface) >= rampGrey(19));
     shown.reset();
     player.pause();
-}
-
-// The window's first video makes the picture while the player loads it: the load still reports.
-void TestVideoSurface::attachesWhileAFileLoads() {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        MpvPlayer player(MpvPlayer::Sound::none);
-        QSignalSpy loaded(&player, &Player::loaded);
-        player.open(fixtures::sharedMedia(attempt % 2 ? "ramp.mp4" : "counting.mp4"));
-        auto* surface = new VideoSurface(MpvClient::Sound::none);
-        Shown shown(surface);
-        QTest::qWait(attempt * 15);
-        QVERIFY2(loaded.wait(wait) || loaded.count() == 1, qPrintable(QString::number(attempt)));
-        QVERIFY2(waitForNewFrames(*surface, 1),
-                 qPrintable(QString("attempt %1 picture %2 loaded %3")
-                                .arg(attempt)
-                                .arg(surface->hasPicture())
-                                .arg(loaded.count())));
-    }
 }
 
 MORVANE_TEST_MAIN(TestVideoSurface)

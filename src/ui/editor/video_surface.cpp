@@ -75,37 +75,19 @@ void VideoSurface::attach() {
     if (m_picture || !m_client || !context())
         return;
     makeCurrent();
-    m_picture = MpvPicture::make(
-        m_client,
-        [this] {
-            // On one of mpv's threads; the picture takes this back before this widget goes.
-            QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-        },
-        [this] {
-            QMetaObject::invokeMethod(this, &VideoSurface::takeAnswers, Qt::QueuedConnection);
-        });
+    m_picture = MpvPicture::make(m_client, [this] {
+        // On one of mpv's threads; the picture takes this back before this widget goes.
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    });
     if (m_picture)
         m_picture->setBackground(m_background);
     doneCurrent();
-    if (!m_picture)
+    if (!m_picture) {
         stopWanting();
-    update();
-}
-
-// Loads are held back until the core draws here, not merely asked to.
-void VideoSurface::takeAnswers() {
-    if (!m_picture)
-        return;
-    const MpvPicture::Output output = m_picture->output();
-    if (m_attached || output == MpvPicture::Output::switching)
-        return;
-    if (output == MpvPicture::Output::refused) {
-        stopWanting();
-        return;
+    } else {
+        MpvClient::setPictureAttached(m_sound, true);
+        emit pictureAttached();
     }
-    m_attached = true;
-    MpvClient::setPictureAttached(m_sound, true);
-    emit pictureAttached();
     update();
 }
 
@@ -113,7 +95,6 @@ void VideoSurface::release() {
     if (!m_picture)
         return;
     m_framesBefore += m_picture->framesDrawn();
-    m_attached = false;
     MpvClient::setPictureAttached(m_sound, false);
     // The context may be going away; mpv's objects in it must go first, with it current.
     makeCurrent();

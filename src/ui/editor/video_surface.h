@@ -31,7 +31,7 @@ public:
     int framesDrawn() const;
 
 signals:
-    // mpv draws into it from now on: the core has switched its output here.
+    // mpv draws into it from now on.
     void pictureAttached();
     // A new frame was drawn.
     void frameDrawn();
@@ -42,7 +42,6 @@ protected:
 
 private:
     void attach();
-    void takeAnswers();
     void release();
     void stopWanting();
 
@@ -52,6 +51,5 @@ private:
     std::unique_ptr<MpvPicture> m_picture;
     bool m_asked = false;
     bool m_wanting = true;
-    bool m_attached = false;
     int m_framesBefore = 0;
 };
