@@ -73,7 +73,7 @@ void TestE2EAudioLane::musicAddedFromTheLaneMenuIsInTheWrittenVideo() {
     QProcess app;
     QVERIFY(!e2e::launch(app, trip).isEmpty());
     e2e::AccessibleApp tree(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(tree.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tree.find({"a.mp4", "animation"}).has_value(), e2e::launchTimeoutMs);
     QVERIFY(e2e::press(app.processId(), {"Return"}));
     std::optional<e2e::AccessibleApp::Node> timeline;
     QTRY_VERIFY_WITH_TIMEOUT((timeline = tree.find({"Timeline", "list"})), effectTimeoutMs);

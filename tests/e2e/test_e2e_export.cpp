@@ -18,8 +18,9 @@ namespace {
 
 using e2e::effectTimeoutMs;
 
-// Four seconds whose brightness rises with the time, with a tone.
-const e2e::Clip clip{.seconds = 4, .lumaPerSecond = 40, .toneHz = 440};
+// Ten seconds whose brightness rises with the time, with a tone: long enough that a loaded
+// machine still stops it before its end, where there is nothing to split.
+const e2e::Clip clip{.seconds = 10, .lumaPerSecond = 20, .toneHz = 440};
 
 } // namespace
 
@@ -40,7 +41,7 @@ void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
     std::optional<e2e::AccessibleApp::Node> canvas;
-    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", {}})).has_value(),
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", "animation"})).has_value(),
                              e2e::launchTimeoutMs);
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
@@ -50,6 +51,10 @@ void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
     QVERIFY(QTest::qWaitFor([&] { return e2e::secondShown(middle, clip.lumaPerSecond) > 1; },
                             effectTimeoutMs));
     QVERIFY(e2e::press(app.processId(), {"space"}));
+    QTest::qWait(300);
+    const double stopped = e2e::secondShown(middle, clip.lumaPerSecond);
+    QVERIFY2(stopped < clip.seconds - 1,
+             qPrintable(QStringLiteral("stopped at %1 s").arg(stopped)));
     QVERIFY(e2e::press(app.processId(), {"c"}));
 
     QVERIFY(e2e::press(app.processId(), {"ctrl+shift+e"}));

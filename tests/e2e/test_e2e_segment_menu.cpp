@@ -46,7 +46,8 @@ void TestE2ESegmentMenu::saveAsClipFromTheBlocksMenu() {
     QProcess app;
     QVERIFY(!e2e::launch(app, trip).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", "animation"}).has_value(),
+                             e2e::launchTimeoutMs);
     QVERIFY(e2e::press(app.processId(), {"Return"}));
     std::optional<e2e::AccessibleApp::Node> block;
     QTRY_VERIFY_WITH_TIMEOUT((block = accessible.find({"6.0 s", "list item"})).has_value(),

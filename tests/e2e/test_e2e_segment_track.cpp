@@ -52,7 +52,8 @@ void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", "animation"}).has_value(),
+                             e2e::launchTimeoutMs);
 
     QVERIFY(e2e::press(app.processId(), {"Return"}));
     std::optional<e2e::AccessibleApp::Node> timeline;

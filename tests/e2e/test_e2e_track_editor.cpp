@@ -28,7 +28,8 @@ void TestE2ETrackEditor::theEditorShowsTheClipAndCSplitsIt() {
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", {}}).has_value(), e2e::launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", "animation"}).has_value(),
+                             e2e::launchTimeoutMs);
 
     QVERIFY(!accessible.find({"Timeline", "list"}));
     QVERIFY(e2e::press(app.processId(), {"Return"}));

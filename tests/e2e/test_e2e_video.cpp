@@ -55,7 +55,7 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     // The canvas carries the file's name. The picture is read off to the side of its middle,
     // where the play flash and the skip badge show.
     std::optional<e2e::AccessibleApp::Node> canvas;
-    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", {}})).has_value(),
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", "animation"})).has_value(),
                              e2e::launchTimeoutMs);
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
