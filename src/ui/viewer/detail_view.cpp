@@ -56,9 +56,7 @@ QString pageFor(const QString& key) {
 }
 
 void fadeIn(QWidget* page) {
-    if (Motion::reduceMotion())
-        return;
-    const Animation motion = Motion::fade();
+    const Animation motion = Motion::resolved(Motion::fade());
     auto* effect = new QGraphicsOpacityEffect(page);
     page->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
