@@ -13,8 +13,11 @@
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +58,8 @@ private slots:
     void emptyFolderOffersBackAndEnclosingFolder();
     void emptyFolderAtTheRootHasNoButtons();
     void emptyStatesShowEveryLineOfTheirDescription();
+    void contentSwitchFades_data();
+    void contentSwitchFades();
     void hudInsetFollowsTheFilmstrip();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
@@ -62,6 +67,7 @@ private slots:
     void toastsComeAndGoWithMaterialize_data();
     void toastsComeAndGoWithMaterialize();
     void longMessageIsElidedInTheMiddle();
+    void statusMessageIsOneAccessibleElementWithItsButton();
 };
 
 void TestDetailView::pagesFollowTheModel() {
@@ -138,6 +144,33 @@ void TestDetailView::emptyFolderAtTheRootHasNoButtons() {
     pane.model.browsing().setFolder(QStringLiteral("/"));
     QCOMPARE(pane.page(), QStringLiteral("empty"));
     QVERIFY(pane.view.emptyFolderState()->buttons().isEmpty());
+}
+
+void TestDetailView::contentSwitchFades_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("fade") << false << 160;
+    QTest::newRow("shorter with Reduce Motion, never cut") << true << 120;
+}
+
+void TestDetailView::contentSwitchFades() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(int, milliseconds);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    QTemporaryDir dir;
+    Pane pane;
+    QCOMPARE(pane.page(), QStringLiteral("welcome"));
+    pane.model.browsing().setFolder(dir.path());
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QWidget* page = pane.view.currentPage();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect());
+    QVERIFY(effect);
+    const auto* fade = effect->findChild<QPropertyAnimation*>();
+    QVERIFY(fade);
+    QCOMPARE(fade->duration(), milliseconds);
+    QCOMPARE(fade->endValue().toDouble(), 1.0);
+    // Once in, the page is drawn directly again.
+    QTRY_VERIFY(!page->graphicsEffect());
 }
 
 void TestDetailView::hudInsetFollowsTheFilmstrip() {
@@ -263,3 +296,30 @@ void TestDetailView::longMessageIsElidedInTheMiddle() {
 
 MORVANE_TEST_MAIN(TestDetailView)
 #include "test_detail_view.moc"
+
+void TestDetailView::statusMessageIsOneAccessibleElementWithItsButton() {
+    browse::Desktop desktop;
+    desktop.install();
+    Pane pane;
+    pane.model.view().notify("Moved to Trash", "trash", true, Toast::Action::showTrash());
+    pane.settle();
+    QAccessibleInterface* hud = QAccessible::queryAccessibleInterface(pane.view.statusHud());
+    QVERIFY(hud);
+    QCOMPARE(hud->text(QAccessible::Name), QStringLiteral("Moved to Trash"));
+    // The symbol and the text are the element itself; the button is its one child.
+    QCOMPARE(hud->childCount(), 1);
+    QAccessibleInterface* button = hud->child(0);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Show Trash"));
+    QCOMPARE(hud->indexOfChild(button), 0);
+    QCOMPARE(button->parent()->object(), pane.view.statusHud());
+    hud->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(desktop.calls.size() + desktop.opened.size() >= 1);
+
+    pane.model.view().notify("Liked", "heart.fill", true, std::nullopt);
+    pane.settle();
+    hud = QAccessible::queryAccessibleInterface(pane.view.statusHud());
+    QCOMPARE(hud->text(QAccessible::Name), QStringLiteral("Liked"));
+    QCOMPARE(hud->childCount(), 0);
+    QVERIFY(hud->actionInterface()->actionNames().isEmpty());
+}
