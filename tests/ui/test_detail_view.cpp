@@ -10,6 +10,7 @@
 #include "ui/common/materialize_effect.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/viewer/photo_canvas.h"
+#include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
@@ -61,6 +62,8 @@ private slots:
     void contentSwitchFades_data();
     void contentSwitchFades();
     void hudInsetFollowsTheFilmstrip();
+    void filmstripSlidesOutAndBackIn_data();
+    void filmstripSlidesOutAndBackIn();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
     void newToastReplacesTheShownOne();
@@ -188,6 +191,49 @@ void TestDetailView::hudInsetFollowsTheFilmstrip() {
     QVERIFY(pane.view.filmstripSlot()->isVisible());
     const QRect hud = pane.view.statusHud()->geometry();
     QCOMPARE(pane.view.height() - hud.bottom() - 1, 100 - HudBackground::shadowMargin);
+}
+
+void TestDetailView::filmstripSlidesOutAndBackIn_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("slide and fade") << false;
+    QTest::newRow("Reduce Motion") << true;
+}
+
+void TestDetailView::filmstripSlidesOutAndBackIn() {
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    QTemporaryDir dir;
+    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    Pane pane;
+    pane.model.view().setShowFilmstrip(true);
+    pane.model.browsing().setCurrentURL(photo);
+    pane.model.browsing().setPhoto(viewer::photo(400, 300));
+    QCOMPARE(pane.page(), QStringLiteral("photo"));
+    SlidingBlock* block = pane.view.filmstripBlock();
+    // A page that comes on screen brings its filmstrip as it is, without sliding it in.
+    QCOMPARE(block->progress(), 1.0);
+    QTRY_VERIFY(block->height() > 0);
+    const int full = block->height();
+    const int canvas = pane.view.canvas()->height();
+
+    pane.model.view().setShowFilmstrip(false);
+    pane.settle();
+    // On its way out it is still there.
+    QVERIFY(!block->isShown());
+    QVERIFY(block->isVisible());
+    QTRY_VERIFY(block->isHidden());
+    QCOMPARE(block->progress(), 0.0);
+    QTRY_COMPARE(pane.view.canvas()->height(), canvas + full);
+
+    pane.model.view().setShowFilmstrip(true);
+    pane.settle();
+    QVERIFY(block->isVisible());
+    QTRY_COMPARE(block->progress(), 1.0);
+    QTRY_COMPARE(block->height(), full);
+    // Fully in, the strip hangs at its full height from the block's top.
+    QCOMPARE(block->content()->geometry(), QRect(0, 0, block->width(), full));
+    QTRY_COMPARE(pane.view.canvas()->height(), canvas);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 
 void TestDetailView::toastActionCallsIt_data() {

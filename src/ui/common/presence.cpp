@@ -21,3 +21,10 @@ void Presence::follow(bool shown, const Animation& motion) {
     m_animation->setDuration(static_cast<int>(resolved.duration.count()));
     m_animation->start();
 }
+
+void Presence::jump(bool shown) {
+    m_animation->stop();
+    m_shown = shown;
+    m_progress = shown ? 1.0 : 0.0;
+    emit progressChanged(m_progress);
+}

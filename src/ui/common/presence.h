@@ -20,6 +20,8 @@ public:
 
     // Heads for shown or gone from wherever it is now; nothing changes when it is heading there.
     void follow(bool shown, const Animation& motion = Motion::fade());
+    // Is shown or gone at once, for what is not on screen to be seen moving.
+    void jump(bool shown);
 
 signals:
     void progressChanged(double progress);
