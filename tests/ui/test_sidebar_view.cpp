@@ -10,9 +10,11 @@
 #include "model/sidebar_live.h"
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/sidebar/close_project_alert.h"
+#include "ui/sidebar/picture_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
@@ -88,6 +90,8 @@ private slots:
     void aBurstOfChangesFollowsOnce();
     void aLikeRaisesTheLikedBadgeAlone();
     void rowPictures();
+    void aPictureThatComesLaterFadesIn_data();
+    void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void renamingARowOpensItsFieldThere();
     void theProjectPlaceholderReadsAsANote();
@@ -381,6 +385,34 @@ void TestSidebarView::rowPictures() {
     ThumbnailLoader later(pipeline);
     QVERIFY(SidebarDelegate(later, drags).iconOf(f.indexOf("c.jpg"), 1).picture);
     QCOMPARE(later.loading(), 0);
+}
+
+void TestSidebarView::aPictureThatComesLaterFadesIn_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("fade") << false << 160;
+    QTest::newRow("Reduce Motion") << true << 120;
+}
+
+void TestSidebarView::aPictureThatComesLaterFadesIn() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(int, milliseconds);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    testing::ManualClock clock;
+    PictureFades fades(&f.tree());
+    const QModelIndex row = f.indexOf("c.jpg");
+    // A picture at hand when its row is drawn is there at once.
+    QCOMPARE(fades.opacity(row), 1.0);
+    fades.arrived(row);
+    QCOMPARE(fades.opacity(row), 0.0);
+    clock.advance(std::chrono::milliseconds(milliseconds / 2));
+    QVERIFY(fades.opacity(row) > 0 && fades.opacity(row) < 1);
+    QCOMPARE(fades.opacity(f.indexOf("b.jpg")), 1.0);
+    clock.advance(std::chrono::milliseconds(milliseconds - milliseconds / 2));
+    QCOMPARE(fades.opacity(row), 1.0);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 
 void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {

@@ -3,6 +3,7 @@
 #include "core/gallery_scanner.h"
 #include "platform/symbols.h"
 #include "ui/common/drag_state.h"
+#include "ui/sidebar/picture_fades.h"
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QAbstractFileIconProvider>
@@ -48,8 +49,9 @@ const QIcon& symbol(const QString& name) {
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, QObject* parent)
-    : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags) {}
+SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags,
+                                 const PictureFades* fades, QObject* parent)
+    : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags), m_fades(fades) {}
 
 SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
     const SidebarModel::Kind kind = kindOf(index);
@@ -111,7 +113,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
         paintListenButton(painter, iconRect, index.data(SidebarModel::previewingRole).toBool());
     else
         paintIcon(painter, iconRect, iconOf(index, ratio),
-                  enabled ? QIcon::Normal : QIcon::Disabled);
+                  enabled ? QIcon::Normal : QIcon::Disabled,
+                  m_fades ? m_fades->opacity(index) : 1.0);
     if (kindOf(index) == SidebarModel::Kind::project &&
         index.data(SidebarModel::currentRole).toBool())
         paintEditingMark(painter, option.rect.adjusted(0, 0, -padding, 0));
@@ -203,15 +206,24 @@ void SidebarDelegate::paintNote(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 void SidebarDelegate::paintIcon(QPainter* painter, const QRect& rect, const Icon& icon,
-                                QIcon::Mode mode) const {
-    if (!icon.picture) {
+                                QIcon::Mode mode, double pictureOpacity) const {
+    const qreal opacity = painter->opacity();
+    if (!icon.picture || pictureOpacity < 1) {
+        painter->setOpacity(opacity * (icon.picture ? 1 - pictureOpacity : 1));
         icon.icon.paint(painter, rect, Qt::AlignCenter, mode);
-        return;
+        painter->setOpacity(opacity);
     }
-    painter->drawPixmap(rect.topLeft(), icon.picture->pixmap);
-    if (!icon.isVideo)
+    if (!icon.picture)
         return;
-    // A small play mark in the corner tells a video from a photo.
+    painter->setOpacity(opacity * pictureOpacity);
+    painter->drawPixmap(rect.topLeft(), icon.picture->pixmap);
+    if (icon.isVideo)
+        paintPlayMark(painter, rect);
+    painter->setOpacity(opacity);
+}
+
+// A small play mark in the corner tells a video from a photo.
+void SidebarDelegate::paintPlayMark(QPainter* painter, const QRect& rect) {
     const QRectF mark(rect.right() - 7, rect.bottom() - 7, 7, 7);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -6,9 +6,10 @@
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "ui/common/drag_state.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/common/thumbnail_loader.h"
-#include "ui/common/drag_state.h"
+#include "ui/sidebar/picture_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 #include "ui/sidebar/sidebar_model.h"
@@ -41,13 +42,13 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     : QWidget(parent), m_model(model), m_open(new SidebarOpen(model, this)),
       m_selection(model, *m_open), m_rows(new SidebarModel(model, loader, marks, this)),
       m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
-      m_tree(new SidebarTree(*m_rows, drags, pipeline, this)),
+      m_tree(new SidebarTree(*m_rows, drags, pipeline, this)), m_fades(new PictureFades(m_tree)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
     m_search->setPlaceholderText(tr("Search"));
     m_search->setAccessibleName(tr("Search"));
     m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
-    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, drags, m_tree));
+    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, drags, m_fades, m_tree));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
@@ -85,8 +86,10 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
             emit activated(*item);
     });
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SidebarView::requestMenu);
-    connect(m_thumbnails, &ThumbnailLoader::arrived, m_tree,
-            [this](const QModelIndex& index) { m_tree->update(index); });
+    connect(m_thumbnails, &ThumbnailLoader::arrived, m_tree, [this](const QModelIndex& index) {
+        m_fades->arrived(index);
+        m_tree->update(index);
+    });
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SidebarView::dropFarLoads);
     expandShown({}, 0, m_rows->rowCount() - 1);

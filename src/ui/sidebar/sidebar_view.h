@@ -14,6 +14,7 @@ class DragState;
 class FolderLoader;
 class GalleryModel;
 class ImagePipeline;
+class PictureFades;
 class QLineEdit;
 class SidebarModel;
 class SidebarOpen;
@@ -40,6 +41,7 @@ public:
     SidebarSelection& selection() { return m_selection; }
     SidebarOpen& opener() const { return *m_open; }
     ThumbnailLoader& thumbnails() const { return *m_thumbnails; }
+    const PictureFades& pictureFades() const { return *m_fades; }
 
     // Shows the search's results while the search field holds text.
     void setResults(const QStringList& paths, bool searching);
@@ -75,6 +77,7 @@ private:
     ThumbnailLoader* m_thumbnails;
     QLineEdit* m_search;
     SidebarTree* m_tree;
+    PictureFades* m_fades;
     Coalescer* m_reselect;
     QPersistentModelIndex m_renaming;
     // Set while the view changes the list's selection itself, or rows leave.
