@@ -14,7 +14,7 @@
 #include "support/test_home.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/sidebar/close_project_alert.h"
-#include "ui/sidebar/picture_fades.h"
+#include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
@@ -291,6 +291,12 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     f.model.changes().setTrashedCount(1);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "Trash", "All", "Liked"}));
     QCOMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 1);
+    // It materializes; the rows already there do not.
+    const QModelIndex trash = f.rows().index(1, 0, library);
+    QVERIFY(f.view->rowArrivals().progress(trash) < 1);
+    QCOMPARE(f.view->rowArrivals().progress(f.rows().index(2, 0, library)), 1.0);
+    f.tree().viewport()->grab();
+    QTRY_COMPARE(f.view->rowArrivals().progress(trash), 1.0);
     f.model.changes().setTrashedCount(2);
     QTRY_COMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 2);
     f.model.changes().setTrashedCount(0);
@@ -401,17 +407,17 @@ void TestSidebarView::aPictureThatComesLaterFadesIn() {
     SidebarFixture f;
     QVERIFY(f.expandAll());
     testing::ManualClock clock;
-    PictureFades fades(&f.tree());
+    RowFades fades(&f.tree());
     const QModelIndex row = f.indexOf("c.jpg");
     // A picture at hand when its row is drawn is there at once.
-    QCOMPARE(fades.opacity(row), 1.0);
-    fades.arrived(row);
-    QCOMPARE(fades.opacity(row), 0.0);
+    QCOMPARE(fades.progress(row), 1.0);
+    fades.start(row);
+    QCOMPARE(fades.progress(row), 0.0);
     clock.advance(std::chrono::milliseconds(milliseconds / 2));
-    QVERIFY(fades.opacity(row) > 0 && fades.opacity(row) < 1);
-    QCOMPARE(fades.opacity(f.indexOf("b.jpg")), 1.0);
+    QVERIFY(fades.progress(row) > 0 && fades.progress(row) < 1);
+    QCOMPARE(fades.progress(f.indexOf("b.jpg")), 1.0);
     clock.advance(std::chrono::milliseconds(milliseconds - milliseconds / 2));
-    QCOMPARE(fades.opacity(row), 1.0);
+    QCOMPARE(fades.progress(row), 1.0);
     Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 

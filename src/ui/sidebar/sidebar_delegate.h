@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 class DragState;
-class PictureFades;
+class RowFades;
 
 // Paints the sidebar's rows in one pass each, never a widget per row: section headings, the
 // Library rows with their symbols and count badges, and the tree rows with the folder icon or the
@@ -18,9 +18,16 @@ public:
     static constexpr int iconSide = 18;
     static constexpr double iconRadius = 3;
 
-    // Rows whose files the state says are dragged are drawn faded; pictures fade in as fades says.
-    SidebarDelegate(ThumbnailLoader& loader, const DragState& drags,
-                    const PictureFades* fades = nullptr, QObject* parent = nullptr);
+    // How far rows are in their fades: a picture over its symbol, a row coming into the list.
+    // None for either draws it as it stands.
+    struct Fades {
+        const RowFades* pictures;
+        const RowFades* arrivals;
+    };
+
+    // Rows whose files the state says are dragged are drawn faded.
+    SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, Fades fades = {},
+                    QObject* parent = nullptr);
 
     // Where a row's name begins, from the row's leading edge.
     static int textStart();
@@ -41,6 +48,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                  const QModelIndex& index) const;
     void paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index) const;
     // A line of secondary text, such as the results' "No Results".
@@ -55,5 +64,5 @@ private:
 
     ThumbnailLoader& m_loader;
     const DragState& m_drags;
-    const PictureFades* m_fades;
+    Fades m_fades;
 };

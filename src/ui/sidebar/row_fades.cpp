@@ -1,4 +1,4 @@
-#include "ui/sidebar/picture_fades.h"
+#include "ui/sidebar/row_fades.h"
 
 #include <QAbstractItemView>
 
@@ -10,26 +10,27 @@ constexpr int frameMs = 16;
 
 } // namespace
 
-PictureFades::PictureFades(QAbstractItemView* view) : QObject(view), m_view(view) {
+RowFades::RowFades(QAbstractItemView* view) : QObject(view), m_view(view) {
     m_frames.setInterval(frameMs);
-    connect(&m_frames, &QTimer::timeout, this, &PictureFades::tick);
+    connect(&m_frames, &QTimer::timeout, this, &RowFades::tick);
 }
 
-void PictureFades::arrived(const QModelIndex& index) {
+void RowFades::start(const QModelIndex& index, const Animation& animation) {
     m_fades.insert(QPersistentModelIndex(index),
-                   {Clock::current().now(), Motion::resolved(Motion::fade())});
+                   {Clock::current().now(), Motion::resolved(animation)});
     if (!m_frames.isActive())
         m_frames.start();
 }
 
-double PictureFades::opacity(const QModelIndex& index) const {
+double RowFades::progress(const QModelIndex& index) const {
     const auto found = m_fades.constFind(QPersistentModelIndex(index));
     if (found == m_fades.constEnd())
         return 1;
-    return found->animation.easing.valueForProgress(progress(*found));
+    return found->animation.easing.valueForProgress(share(*found));
 }
 
-double PictureFades::progress(const Fade& fade) const {
+// The share of the fade's time gone by.
+double RowFades::share(const Fade& fade) const {
     const auto elapsed = Clock::current().now() - fade.start;
     const double share = std::chrono::duration<double>(elapsed) /
                          std::chrono::duration<double>(fade.animation.duration);
@@ -37,11 +38,11 @@ double PictureFades::progress(const Fade& fade) const {
 }
 
 // A finished fade is painted once more at full opacity, then forgotten.
-void PictureFades::tick() {
+void RowFades::tick() {
     for (auto fade = m_fades.begin(); fade != m_fades.end();) {
         if (fade.key().isValid())
             m_view->update(fade.key());
-        if (!fade.key().isValid() || progress(*fade) >= 1)
+        if (!fade.key().isValid() || share(*fade) >= 1)
             fade = m_fades.erase(fade);
         else
             ++fade;
