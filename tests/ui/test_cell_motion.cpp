@@ -119,7 +119,7 @@ private slots:
     void anEaseOutIsAheadOfTheLineMidway();
     void presenceAndTravel_data();
     void presenceAndTravel();
-    void aLoadedPictureFadesInACachedOneShowsAtOnce();
+    void aLoadedRowFadesInACachedOneShowsAtOnce();
     void theHeartMaterializesAndDematerializes();
     void ringAndTintFadeToTheirNewStrength();
     void filmstripCellsShrinkAwaySlideAndGrowBack();
@@ -195,7 +195,7 @@ void TestCellMotion::presenceAndTravel() {
     QTEST(CellLook::offsetAt(QPointF(62, 0), progress), "offset");
 }
 
-void TestCellMotion::aLoadedPictureFadesInACachedOneShowsAtOnce() {
+void TestCellMotion::aLoadedRowFadesInACachedOneShowsAtOnce() {
     Shown<GridView> grid({"a.jpg", "b.jpg"});
     fixtures::writeImage(grid.item(1), 64, 64, Qt::red);
     grid.model.view().setGridSize(160);

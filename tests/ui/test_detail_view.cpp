@@ -10,11 +10,15 @@
 #include "ui/common/materialize_effect.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/viewer/photo_canvas.h"
+#include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,13 +59,18 @@ private slots:
     void emptyFolderOffersBackAndEnclosingFolder();
     void emptyFolderAtTheRootHasNoButtons();
     void emptyStatesShowEveryLineOfTheirDescription();
+    void contentSwitchFades_data();
+    void contentSwitchFades();
     void hudInsetFollowsTheFilmstrip();
+    void filmstripSlidesOutAndBackIn_data();
+    void filmstripSlidesOutAndBackIn();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
     void newToastReplacesTheShownOne();
     void toastsComeAndGoWithMaterialize_data();
     void toastsComeAndGoWithMaterialize();
     void longMessageIsElidedInTheMiddle();
+    void statusMessageIsOneAccessibleElementWithItsButton();
 };
 
 void TestDetailView::pagesFollowTheModel() {
@@ -140,6 +149,33 @@ void TestDetailView::emptyFolderAtTheRootHasNoButtons() {
     QVERIFY(pane.view.emptyFolderState()->buttons().isEmpty());
 }
 
+void TestDetailView::contentSwitchFades_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("fade") << false << 160;
+    QTest::newRow("shorter with Reduce Motion, never cut") << true << 120;
+}
+
+void TestDetailView::contentSwitchFades() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(int, milliseconds);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    QTemporaryDir dir;
+    Pane pane;
+    QCOMPARE(pane.page(), QStringLiteral("welcome"));
+    pane.model.browsing().setFolder(dir.path());
+    QCOMPARE(pane.page(), QStringLiteral("empty"));
+    QWidget* page = pane.view.currentPage();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect());
+    QVERIFY(effect);
+    const auto* fade = effect->findChild<QPropertyAnimation*>();
+    QVERIFY(fade);
+    QCOMPARE(fade->duration(), milliseconds);
+    QCOMPARE(fade->endValue().toDouble(), 1.0);
+    // Once in, the page is drawn directly again.
+    QTRY_VERIFY(!page->graphicsEffect());
+}
+
 void TestDetailView::hudInsetFollowsTheFilmstrip() {
     QTemporaryDir dir;
     const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
@@ -155,6 +191,49 @@ void TestDetailView::hudInsetFollowsTheFilmstrip() {
     QVERIFY(pane.view.filmstripSlot()->isVisible());
     const QRect hud = pane.view.statusHud()->geometry();
     QCOMPARE(pane.view.height() - hud.bottom() - 1, 100 - HudBackground::shadowMargin);
+}
+
+void TestDetailView::filmstripSlidesOutAndBackIn_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("slide and fade") << false;
+    QTest::newRow("Reduce Motion") << true;
+}
+
+void TestDetailView::filmstripSlidesOutAndBackIn() {
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    QTemporaryDir dir;
+    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    Pane pane;
+    pane.model.view().setShowFilmstrip(true);
+    pane.model.browsing().setCurrentURL(photo);
+    pane.model.browsing().setPhoto(viewer::photo(400, 300));
+    QCOMPARE(pane.page(), QStringLiteral("photo"));
+    SlidingBlock* block = pane.view.filmstripBlock();
+    // A page that comes on screen brings its filmstrip as it is, without sliding it in.
+    QCOMPARE(block->progress(), 1.0);
+    QTRY_VERIFY(block->height() > 0);
+    const int full = block->height();
+    const int canvas = pane.view.canvas()->height();
+
+    pane.model.view().setShowFilmstrip(false);
+    pane.settle();
+    // On its way out it is still there.
+    QVERIFY(!block->isShown());
+    QVERIFY(block->isVisible());
+    QTRY_VERIFY(block->isHidden());
+    QCOMPARE(block->progress(), 0.0);
+    QTRY_COMPARE(pane.view.canvas()->height(), canvas + full);
+
+    pane.model.view().setShowFilmstrip(true);
+    pane.settle();
+    QVERIFY(block->isVisible());
+    QTRY_COMPARE(block->progress(), 1.0);
+    QTRY_COMPARE(block->height(), full);
+    // Fully in, the strip hangs at its full height from the block's top.
+    QCOMPARE(block->content()->geometry(), QRect(0, 0, block->width(), full));
+    QTRY_COMPARE(pane.view.canvas()->height(), canvas);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 
 void TestDetailView::toastActionCallsIt_data() {
@@ -263,3 +342,30 @@ void TestDetailView::longMessageIsElidedInTheMiddle() {
 
 MORVANE_TEST_MAIN(TestDetailView)
 #include "test_detail_view.moc"
+
+void TestDetailView::statusMessageIsOneAccessibleElementWithItsButton() {
+    browse::Desktop desktop;
+    desktop.install();
+    Pane pane;
+    pane.model.view().notify("Moved to Trash", "trash", true, Toast::Action::showTrash());
+    pane.settle();
+    QAccessibleInterface* hud = QAccessible::queryAccessibleInterface(pane.view.statusHud());
+    QVERIFY(hud);
+    QCOMPARE(hud->text(QAccessible::Name), QStringLiteral("Moved to Trash"));
+    // The symbol and the text are the element itself; the button is its one child.
+    QCOMPARE(hud->childCount(), 1);
+    QAccessibleInterface* button = hud->child(0);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Show Trash"));
+    QCOMPARE(hud->indexOfChild(button), 0);
+    QCOMPARE(button->parent()->object(), pane.view.statusHud());
+    hud->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(desktop.calls.size() + desktop.opened.size() >= 1);
+
+    pane.model.view().notify("Liked", "heart.fill", true, std::nullopt);
+    pane.settle();
+    hud = QAccessible::queryAccessibleInterface(pane.view.statusHud());
+    QCOMPARE(hud->text(QAccessible::Name), QStringLiteral("Liked"));
+    QCOMPARE(hud->childCount(), 0);
+    QVERIFY(hud->actionInterface()->actionNames().isEmpty());
+}

@@ -2,14 +2,19 @@
 #include "core/motion.h"
 #include "model/browsing.h"
 #include "model/gallery_model.h"
+#include "model/likes.h"
 #include "model/view_state.h"
+#include "platform/settings.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/viewer/canvas_geometry.h"
 #include "ui/viewer/photo_canvas.h"
 #include "viewer_fixtures.h"
 
+#include <QAccessible>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +89,14 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
+// Reduce Motion on for one test, off again after it whatever happens.
+struct ReducedMotion {
+    explicit ReducedMotion(bool on) {
+        Settings::current().setValue(QStringLiteral("reduceMotion"), on);
+    }
+    ~ReducedMotion() { Settings::current().setValue(QStringLiteral("reduceMotion"), false); }
+};
+
 } // namespace
 
 class TestPhotoCanvas : public QObject {
@@ -101,6 +114,11 @@ private slots:
     void aVideoIsNeverDrawnAsThePhotoBefore();
     void resizeWritesGeometryAndMoveDoesNot();
     void zoomBeyondTheDisplayImageSwapsInALargerDecode();
+    void accessibleActionsZoomAndTheValueFollowsTheLike();
+    void zoomBadgeMaterializesInAndOut_data();
+    void zoomBadgeMaterializesInAndOut();
+    void spinnerFadesInAfterTheDelayAndOutWithTheImage();
+    void zoomedThumbnailIsDrawnSmoothly();
 };
 
 void TestPhotoCanvas::dragAtFitChangesNothing() {
@@ -299,3 +317,102 @@ void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
 
 MORVANE_TEST_MAIN(TestPhotoCanvas)
 #include "test_photo_canvas.moc"
+
+void TestPhotoCanvas::accessibleActionsZoomAndTheValueFollowsTheLike() {
+    Shown shown;
+    shown.model.browsing().setCurrentURL(QStringLiteral("/photos/a.jpg"));
+    shown.settle();
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(shown.canvas);
+    QVERIFY(canvas && canvas->actionInterface());
+    QCOMPARE(canvas->text(QAccessible::Name), QStringLiteral("a.jpg"));
+    // One element: the error view and the spinner inside are not read out.
+    QCOMPARE(canvas->childCount(), 0);
+    QAccessibleActionInterface* actions = canvas->actionInterface();
+    QCOMPARE(actions->actionNames(), QStringList({"Zoom In", "Zoom to Fit"}));
+    actions->doAction("Zoom In");
+    QCOMPARE(shown.model.view().zoom(), 1.5);
+    actions->doAction("Zoom In");
+    QCOMPARE(shown.model.view().zoom(), 2.0);
+    shown.model.view().setPan(QSizeF(40, 30));
+    actions->doAction("Zoom to Fit");
+    QCOMPARE(shown.model.view().zoom(), 1.0);
+    QCOMPARE(shown.model.view().pan(), QSizeF(0, 0));
+
+    QCOMPARE(canvas->text(QAccessible::Value), QString());
+    shown.model.likes().setSelectedNames({QStringLiteral("a.jpg")});
+    QCOMPARE(canvas->text(QAccessible::Value), QStringLiteral("Liked"));
+    shown.model.browsing().setCurrentURL(QStringLiteral("/photos/b.jpg"));
+    shown.settle();
+    QCOMPARE(canvas->text(QAccessible::Name), QStringLiteral("b.jpg"));
+    QCOMPARE(canvas->text(QAccessible::Value), QString());
+}
+
+void TestPhotoCanvas::zoomBadgeMaterializesInAndOut_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("materialize") << false;
+    QTest::newRow("fade with Reduce Motion") << true;
+}
+
+void TestPhotoCanvas::zoomBadgeMaterializesInAndOut() {
+    QFETCH(bool, reduceMotion);
+    const ReducedMotion reduced(reduceMotion);
+    Shown shown;
+    QCOMPARE(shown.canvas->zoomBadgeProgress(), 0.0);
+    shown.model.view().setZoom(2.0, std::nullopt);
+    QVERIFY(shown.canvas->zoomBadgeProgress() < 1);
+    QTRY_COMPARE(shown.canvas->zoomBadgeProgress(), 1.0);
+    // A new zoom while it is there only changes its text.
+    shown.model.view().setZoom(3.0, std::nullopt);
+    QCOMPARE(shown.canvas->zoomBadgeProgress(), 1.0);
+    QCOMPARE(shown.canvas->zoomBadgeText(), QLocale().toString(300) + QLocale().percent());
+    shown.model.view().setZoom(1.0, std::nullopt);
+    QCOMPARE(shown.canvas->zoomBadgeText(), QString());
+    // Still going: it is drawn, with its last text, until it is gone.
+    QVERIFY(shown.canvas->zoomBadgeProgress() > 0);
+    const QRect corner(canvasSize.width() - 100, 0, 100, 60);
+    const QImage leaving = shown.canvas->grab().toImage().copy(corner);
+    QTRY_COMPARE(shown.canvas->zoomBadgeProgress(), 0.0);
+    QVERIFY(shown.canvas->grab().toImage().copy(corner) != leaving);
+}
+
+void TestPhotoCanvas::spinnerFadesInAfterTheDelayAndOutWithTheImage() {
+    testing::ManualClock clock;
+    GalleryModel model;
+    model.browsing().setCurrentURL(QStringLiteral("/photos/slow.jpg"));
+    model.browsing().setLoadingImage(true);
+    PhotoCanvas canvas(model, ImagePipeline::current(), Qt::black);
+    canvas.resize(canvasSize);
+    canvas.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!canvas.showsSpinner());
+    clock.advance(std::chrono::milliseconds(399));
+    QVERIFY(!canvas.showsSpinner());
+    clock.advance(std::chrono::milliseconds(1));
+    QVERIFY(canvas.showsSpinner());
+    QTRY_COMPARE(canvas.spinnerOpacity(), 1.0);
+    model.browsing().setPhoto(viewer::photo(400, 300));
+    model.browsing().setLoadingImage(false);
+    QCoreApplication::processEvents();
+    QVERIFY(!canvas.showsSpinner());
+    QTRY_COMPARE(canvas.spinnerOpacity(), 0.0);
+    const auto* spinner = canvas.findChild<QProgressBar*>();
+    QVERIFY(spinner->isHidden());
+}
+
+void TestPhotoCanvas::zoomedThumbnailIsDrawnSmoothly() {
+    Shown shown;
+    shown.model.browsing().setPhoto(nullptr);
+    // Two columns, black and white: drawn smoothly, the seam between them is grey.
+    QImage thumbnail(2, 2, QImage::Format_RGB32);
+    thumbnail.setPixel(0, 0, qRgb(0, 0, 0));
+    thumbnail.setPixel(0, 1, qRgb(0, 0, 0));
+    thumbnail.setPixel(1, 0, qRgb(255, 255, 255));
+    thumbnail.setPixel(1, 1, qRgb(255, 255, 255));
+    shown.model.browsing().setPlaceholder(thumbnail);
+    shown.model.view().setZoom(2.0, std::nullopt);
+    shown.settle();
+    // Once faded in, the white column is white through.
+    QTRY_COMPARE(shown.canvas->grab().toImage().pixelColor(720, 100), QColor(Qt::white));
+    const QColor seam = shown.canvas->grab().toImage().pixelColor(canvasSize.width() / 2, 100);
+    QVERIFY2(seam.red() > 40 && seam.red() < 215, qPrintable(seam.name()));
+}

@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/project_drop.h"
+#include "ui/sidebar/row_drop_zone.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -48,6 +49,11 @@ bool drop(SidebarFixture& f, const QModelIndex& row, double share, const QMimeDa
     return event.isAccepted();
 }
 
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
 QModelIndex placeholder(const SidebarFixture& f) {
     return f.rows().index(0, 0, f.rows().sectionIndex(SidebarModel::Section::project));
 }
@@ -62,6 +68,7 @@ private slots:
     void onlyWhatAProjectGathersIsAdded();
     void dropsStartAndFillProjects();
     void aClosedProjectSpringsOpenUnderADrag();
+    void dropFeedbackFadesInAndOut();
 };
 
 void TestProjectDrop::gapsBetweenRows_data() {
@@ -162,3 +169,37 @@ void TestProjectDrop::aClosedProjectSpringsOpenUnderADrag() {
 
 MORVANE_TEST_MAIN(TestProjectDrop)
 #include "test_project_drop.moc"
+
+// The line between a project's rows has a ring at its head; both line and highlight fade.
+void TestProjectDrop::dropFeedbackFadesInAndOut() {
+    SidebarFixture f;
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    QVERIFY(drop(f, placeholder(f), 0.5, *outsideDrag({f.path("v.mp4")})));
+    QModelIndex project;
+    QTRY_VERIFY((project = f.rows().indexOf(SidebarItem::project(f.path("v.mp4")))).isValid());
+    QVERIFY(drop(f, project, 0.5, *outsideDrag({f.path("a.jpg")})));
+    QTRY_COMPARE(f.rows().rowCount(project), 3);
+    QTRY_COMPARE(f.tree().dropFeedbackOpacity(), 0.0);
+
+    // Between the main video and a.jpg: the line lies on a.jpg's top edge.
+    const QModelIndex below = f.rows().index(1, 0, project);
+    QVERIFY(hover(f, below, 0.2, *outsideDrag({f.path("c.jpg")})));
+    QVERIFY(f.tree().dropFeedbackOpacity() < 1);
+    QTRY_COMPARE(f.tree().dropFeedbackOpacity(), 1.0);
+    const QRectF line =
+        RowDropZone::lineRect(f.tree().visualRect(below), RowDropZone::Line::seamTop, {});
+    const QPointF ring(line.left() + 4.5, line.center().y());
+    const QPoint onRing = (ring - QPointF(0, 3.5)).toPoint();
+    const QColor accent = f.tree().palette().color(QPalette::Highlight);
+    QImage shot = f.tree().viewport()->grab().toImage();
+    QVERIFY(near(shot.pixelColor(onRing), accent));
+    QVERIFY(!near(shot.pixelColor(ring.toPoint()), accent));
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(f.tree().viewport(), &leave);
+    QCOMPARE(f.tree().projectTarget(), std::nullopt);
+    QVERIFY(f.tree().dropFeedbackOpacity() > 0);
+    QTRY_COMPARE(f.tree().dropFeedbackOpacity(), 0.0);
+    shot = f.tree().viewport()->grab().toImage();
+    QVERIFY(!near(shot.pixelColor(onRing), accent));
+}

@@ -10,9 +10,11 @@
 #include "model/sidebar_live.h"
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/sidebar/close_project_alert.h"
+#include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 
@@ -88,6 +90,8 @@ private slots:
     void aBurstOfChangesFollowsOnce();
     void aLikeRaisesTheLikedBadgeAlone();
     void rowPictures();
+    void aPictureThatComesLaterFadesIn_data();
+    void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void renamingARowOpensItsFieldThere();
     void theProjectPlaceholderReadsAsANote();
@@ -287,6 +291,12 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     f.model.changes().setTrashedCount(1);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "Trash", "All", "Liked"}));
     QCOMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 1);
+    // It materializes; the rows already there do not.
+    const QModelIndex trash = f.rows().index(1, 0, library);
+    QVERIFY(f.view->rowArrivals().progress(trash) < 1);
+    QCOMPARE(f.view->rowArrivals().progress(f.rows().index(2, 0, library)), 1.0);
+    f.tree().viewport()->grab();
+    QTRY_COMPARE(f.view->rowArrivals().progress(trash), 1.0);
     f.model.changes().setTrashedCount(2);
     QTRY_COMPARE(f.rows().index(1, 0, library).data(SidebarModel::badgeRole).toInt(), 2);
     f.model.changes().setTrashedCount(0);
@@ -381,6 +391,34 @@ void TestSidebarView::rowPictures() {
     ThumbnailLoader later(pipeline);
     QVERIFY(SidebarDelegate(later, drags).iconOf(f.indexOf("c.jpg"), 1).picture);
     QCOMPARE(later.loading(), 0);
+}
+
+void TestSidebarView::aPictureThatComesLaterFadesIn_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("fade") << false << 160;
+    QTest::newRow("Reduce Motion") << true << 120;
+}
+
+void TestSidebarView::aPictureThatComesLaterFadesIn() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(int, milliseconds);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    testing::ManualClock clock;
+    RowFades fades(&f.tree());
+    const QModelIndex row = f.indexOf("c.jpg");
+    // A picture at hand when its row is drawn is there at once.
+    QCOMPARE(fades.progress(row), 1.0);
+    fades.start(row);
+    QCOMPARE(fades.progress(row), 0.0);
+    clock.advance(std::chrono::milliseconds(milliseconds / 2));
+    QVERIFY(fades.progress(row) > 0 && fades.progress(row) < 1);
+    QCOMPARE(fades.progress(f.indexOf("b.jpg")), 1.0);
+    clock.advance(std::chrono::milliseconds(milliseconds - milliseconds / 2));
+    QCOMPARE(fades.progress(row), 1.0);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 
 void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {

@@ -1,14 +1,18 @@
 #include "ui/sidebar/sidebar_delegate.h"
 
 #include "core/gallery_scanner.h"
+#include "core/motion.h"
 #include "platform/symbols.h"
 #include "ui/common/drag_state.h"
+#include "ui/common/materialize_effect.h"
+#include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -48,8 +52,9 @@ const QIcon& symbol(const QString& name) {
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, QObject* parent)
-    : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags) {}
+SidebarDelegate::SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, Fades fades,
+                                 QObject* parent)
+    : QStyledItemDelegate(parent), m_loader(loader), m_drags(drags), m_fades(fades) {}
 
 SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ratio) const {
     const SidebarModel::Kind kind = kindOf(index);
@@ -86,6 +91,24 @@ int SidebarDelegate::textStart() {
 
 void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
                             const QModelIndex& index) const {
+    const double arrival = m_fades.arrivals ? m_fades.arrivals->progress(index) : 1.0;
+    if (arrival >= 1)
+        return paintRow(painter, given, index);
+    // A row coming in is drawn once as it will stand, then materialized.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    QPixmap row((QSizeF(given.rect.size()) * ratio).toSize());
+    row.setDevicePixelRatio(ratio);
+    row.fill(Qt::transparent);
+    QPainter offscreen(&row);
+    QStyleOptionViewItem placed = given;
+    placed.rect.moveTopLeft(QPoint(0, 0));
+    paintRow(&offscreen, placed, index);
+    offscreen.end();
+    drawMaterialized(painter, row, QRectF(given.rect), materialize(arrival));
+}
+
+void SidebarDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& given,
+                               const QModelIndex& index) const {
     QStyleOptionViewItem option = given;
     initStyleOption(&option, index);
     if (kindOf(index) == SidebarModel::Kind::section)
@@ -111,7 +134,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given
         paintListenButton(painter, iconRect, index.data(SidebarModel::previewingRole).toBool());
     else
         paintIcon(painter, iconRect, iconOf(index, ratio),
-                  enabled ? QIcon::Normal : QIcon::Disabled);
+                  enabled ? QIcon::Normal : QIcon::Disabled,
+                  m_fades.pictures ? m_fades.pictures->progress(index) : 1.0);
     if (kindOf(index) == SidebarModel::Kind::project &&
         index.data(SidebarModel::currentRole).toBool())
         paintEditingMark(painter, option.rect.adjusted(0, 0, -padding, 0));
@@ -203,15 +227,24 @@ void SidebarDelegate::paintNote(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 void SidebarDelegate::paintIcon(QPainter* painter, const QRect& rect, const Icon& icon,
-                                QIcon::Mode mode) const {
-    if (!icon.picture) {
+                                QIcon::Mode mode, double pictureOpacity) const {
+    const qreal opacity = painter->opacity();
+    if (!icon.picture || pictureOpacity < 1) {
+        painter->setOpacity(opacity * (icon.picture ? 1 - pictureOpacity : 1));
         icon.icon.paint(painter, rect, Qt::AlignCenter, mode);
-        return;
+        painter->setOpacity(opacity);
     }
-    painter->drawPixmap(rect.topLeft(), icon.picture->pixmap);
-    if (!icon.isVideo)
+    if (!icon.picture)
         return;
-    // A small play mark in the corner tells a video from a photo.
+    painter->setOpacity(opacity * pictureOpacity);
+    painter->drawPixmap(rect.topLeft(), icon.picture->pixmap);
+    if (icon.isVideo)
+        paintPlayMark(painter, rect);
+    painter->setOpacity(opacity);
+}
+
+// A small play mark in the corner tells a video from a photo.
+void SidebarDelegate::paintPlayMark(QPainter* painter, const QRect& rect) {
     const QRectF mark(rect.right() - 7, rect.bottom() - 7, 7, 7);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

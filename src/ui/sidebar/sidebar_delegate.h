@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class DragState;
+class RowFades;
 
 // Paints the sidebar's rows in one pass each, never a widget per row: section headings, the
 // Library rows with their symbols and count badges, and the tree rows with the folder icon or the
@@ -17,8 +18,16 @@ public:
     static constexpr int iconSide = 18;
     static constexpr double iconRadius = 3;
 
+    // How far rows are in their fades: a picture over its symbol, a row coming into the list.
+    // None for either draws it as it stands.
+    struct Fades {
+        const RowFades* pictures;
+        const RowFades* arrivals;
+    };
+
     // Rows whose files the state says are dragged are drawn faded.
-    SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, QObject* parent = nullptr);
+    SidebarDelegate(ThumbnailLoader& loader, const DragState& drags, Fades fades = {},
+                    QObject* parent = nullptr);
 
     // Where a row's name begins, from the row's leading edge.
     static int textStart();
@@ -39,15 +48,21 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                  const QModelIndex& index) const;
     void paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index) const;
     // A line of secondary text, such as the results' "No Results".
     void paintNote(QPainter* painter, const QStyleOptionViewItem& option,
                    const QModelIndex& index) const;
-    void paintIcon(QPainter* painter, const QRect& rect, const Icon& icon, QIcon::Mode mode) const;
+    // The picture is drawn at pictureOpacity over the icon, which fades out as it comes.
+    void paintIcon(QPainter* painter, const QRect& rect, const Icon& icon, QIcon::Mode mode,
+                   double pictureOpacity) const;
+    static void paintPlayMark(QPainter* painter, const QRect& rect);
     // Draws the count at the row's end and gives back the room left for the title.
     QRect paintBadge(QPainter* painter, const QStyleOptionViewItem& option, int count) const;
 
     ThumbnailLoader& m_loader;
     const DragState& m_drags;
+    Fades m_fades;
 };

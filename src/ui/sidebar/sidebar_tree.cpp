@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 #include "ui/common/drag_session.h"
+#include "ui/common/presence.h"
+#include "ui/sidebar/drop_feedback.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tree_drop.h"
 
@@ -12,7 +14,10 @@
 
 SidebarTree::SidebarTree(SidebarModel& rows, DragState& drags, ImagePipeline& pipeline,
                          QWidget* parent)
-    : QTreeView(parent), m_rows(rows), m_drags(drags), m_pipeline(pipeline) {
+    : QTreeView(parent), m_rows(rows), m_drags(drags), m_pipeline(pipeline),
+      m_feedback(new Presence(this)) {
+    connect(m_feedback, &Presence::progressChanged, viewport(),
+            static_cast<void (QWidget::*)()>(&QWidget::update));
     setModel(&rows);
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -159,40 +164,54 @@ void SidebarTree::showGap(std::optional<TreeGap> gap) {
     if (m_gap.has_value() == gap.has_value() && (!gap || gap->samePlace(m_gap)))
         return;
     m_gap = std::move(gap);
+    followFeedback();
+}
+
+double SidebarTree::dropFeedbackOpacity() const {
+    return m_feedback->progress();
+}
+
+// Feedback fades in where a drop would land and out when there is none; moving from one place
+// to another it follows at once.
+void SidebarTree::followFeedback() {
+    const bool projectShown =
+        m_projectTarget && m_projectTarget->project && !m_projectTarget->files.isEmpty();
+    const bool shown = m_gap || projectShown;
+    if (shown) {
+        m_shownGap = m_gap;
+        m_shownProjectTarget = projectShown ? m_projectTarget : std::nullopt;
+    }
+    m_feedback->follow(shown);
     viewport()->update();
 }
 
 void SidebarTree::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
-    if (!m_gap && !m_projectTarget)
+    if (m_feedback->progress() <= 0)
         return;
     QPainter painter(viewport());
-    if (m_gap)
-        paintGap(painter);
-    else
-        paintProjectTarget(painter);
+    painter.setOpacity(m_feedback->progress());
+    if (m_shownGap)
+        paintGap(painter, *m_shownGap);
+    else if (m_shownProjectTarget)
+        paintProjectTarget(painter, *m_shownProjectTarget);
 }
 
-// The folder the files would go into is outlined; a place between rows gets a line.
-void SidebarTree::paintGap(QPainter& painter) const {
-    painter.setRenderHint(QPainter::Antialiasing);
+// The folder the files would go into is highlighted; a place between rows gets a line.
+void SidebarTree::paintGap(QPainter& painter, const TreeGap& gap) const {
     const QColor accent = palette().color(QPalette::Highlight);
-    if (m_gap->into) {
-        const QRect row = visualRect(m_rows.indexOf(*m_gap->into));
-        if (row.isValid()) {
-            painter.setPen(QPen(accent, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(RowDropZone::targetRect(row).adjusted(1, 1, -1, -1), 5, 5);
-        }
+    if (gap.into) {
+        const QRect row = visualRect(m_rows.indexOf(*gap.into));
+        if (row.isValid())
+            DropFeedback::paintTarget(painter, RowDropZone::targetRect(row), accent);
         return;
     }
-    for (const std::optional<SidebarItem>& row : {m_gap->above, m_gap->below}) {
+    for (const std::optional<SidebarItem>& row : {gap.above, gap.below}) {
         const QRect rect = row ? visualRect(m_rows.indexOf(*row)) : QRect();
-        const std::optional<RowDropZone::Line> line = row ? m_gap->line(*row) : std::nullopt;
+        const std::optional<RowDropZone::Line> line = row ? gap.line(*row) : std::nullopt;
         if (!rect.isValid() || !line)
             continue;
-        const QRectF place = RowDropZone::lineRect(rect, *line, {});
-        painter.fillRect(QRectF(place.left(), place.center().y() - 1, place.width(), 2), accent);
+        DropFeedback::paintLine(painter, RowDropZone::lineRect(rect, *line, {}), accent);
         return;
     }
 }

@@ -9,6 +9,7 @@
 
 class DragState;
 class ImagePipeline;
+class Presence;
 class SidebarModel;
 class TreeDrop;
 
@@ -39,6 +40,8 @@ public:
         bool operator==(const ProjectTarget&) const = default;
     };
     const std::optional<ProjectTarget>& projectTarget() const { return m_projectTarget; }
+    // How far the feedback of the drop under way has faded in: a line, a row's highlight.
+    double dropFeedbackOpacity() const;
     // A closed project opens when a drag rests this long on its row.
     static constexpr int springDelay = 550;
 
@@ -63,17 +66,22 @@ private:
     // The tree drop of the row under the point and the half of it the point is in.
     std::optional<std::pair<TreeDrop, RowDropZone::Half>> dropAt(const QPoint& at) const;
     void showGap(std::optional<TreeGap> gap);
-    void paintGap(QPainter& painter) const;
+    void paintGap(QPainter& painter, const TreeGap& gap) const;
+    void followFeedback();
     std::optional<ProjectTarget> projectTargetAt(const QPoint& at, const QMimeData& data,
                                                  const QObject* source) const;
     void showProjectTarget(std::optional<ProjectTarget> target);
     bool dropIntoProject(const ProjectTarget& target);
     void springOpen(const QString& project);
-    void paintProjectTarget(QPainter& painter) const;
+    void paintProjectTarget(QPainter& painter, const ProjectTarget& target) const;
 
     SidebarModel& m_rows;
     DragState& m_drags;
     ImagePipeline& m_pipeline;
     std::optional<TreeGap> m_gap;
     std::optional<ProjectTarget> m_projectTarget;
+    // The feedback drawn: the one of the drop under way, or the last one while it fades out.
+    Presence* m_feedback;
+    std::optional<TreeGap> m_shownGap;
+    std::optional<ProjectTarget> m_shownProjectTarget;
 };

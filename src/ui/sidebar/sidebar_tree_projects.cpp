@@ -7,6 +7,7 @@
 #include "model/projects.h"
 #include "platform/clock.h"
 #include "ui/common/drag_session.h"
+#include "ui/sidebar/drop_feedback.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_tree.h"
 
@@ -65,7 +66,7 @@ void SidebarTree::showProjectTarget(std::optional<ProjectTarget> target) {
     m_projectTarget = std::move(target);
     if (entered)
         springOpen(*m_projectTarget->project);
-    viewport()->update();
+    followFeedback();
 }
 
 // Each file is handed on by itself: a video dropped on the placeholder starts its own project.
@@ -97,27 +98,21 @@ void SidebarTree::springOpen(const QString& project) {
     });
 }
 
-// A project's row that takes the files is filled and outlined; a place between its rows gets a
-// line.
-void SidebarTree::paintProjectTarget(QPainter& painter) const {
-    if (!m_projectTarget->project || m_projectTarget->files.isEmpty())
-        return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor accent = palette().color(QPalette::Highlight);
-    const QModelIndex project = m_rows.indexOf(SidebarItem::project(*m_projectTarget->project));
-    if (!m_projectTarget->gap) {
-        const QRectF row = RowDropZone::targetRect(visualRect(project)).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(accent, 2));
-        accent.setAlphaF(0.25f);
-        painter.setBrush(accent);
-        painter.drawRoundedRect(row, 6, 6);
+// A project's row that takes the files is highlighted; a place between its rows gets a line.
+void SidebarTree::paintProjectTarget(QPainter& painter, const ProjectTarget& target) const {
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QModelIndex project = m_rows.indexOf(SidebarItem::project(*target.project));
+    if (!target.gap) {
+        DropFeedback::paintTarget(painter, RowDropZone::targetRect(visualRect(project)), accent);
         return;
     }
-    const int gap = m_projectTarget->gap->gap;
+    const int gap = target.gap->gap;
     const int media = m_rows.rowCount(project) - 1;
     const bool last = gap >= media;
     const QRect below = visualRect(m_rows.index(last ? gap - 1 : gap, 0, project));
-    const QRectF place = RowDropZone::lineRect(
-        below, last ? RowDropZone::Line::bottom : RowDropZone::Line::seamTop, {});
-    painter.fillRect(QRectF(place.left(), place.center().y() - 1, place.width(), 2), accent);
+    DropFeedback::paintLine(
+        painter,
+        RowDropZone::lineRect(below, last ? RowDropZone::Line::bottom : RowDropZone::Line::seamTop,
+                              {}),
+        accent);
 }

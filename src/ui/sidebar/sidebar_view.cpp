@@ -1,14 +1,16 @@
 #include "ui/sidebar/sidebar_view.h"
 
+#include "core/motion.h"
 #include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/projects.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "ui/common/drag_state.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/common/thumbnail_loader.h"
-#include "ui/common/drag_state.h"
+#include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
 #include "ui/sidebar/sidebar_model.h"
@@ -41,13 +43,15 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     : QWidget(parent), m_model(model), m_open(new SidebarOpen(model, this)),
       m_selection(model, *m_open), m_rows(new SidebarModel(model, loader, marks, this)),
       m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
-      m_tree(new SidebarTree(*m_rows, drags, pipeline, this)),
+      m_tree(new SidebarTree(*m_rows, drags, pipeline, this)), m_pictures(new RowFades(m_tree)),
+      m_arrivals(new RowFades(m_tree)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
     m_search->setPlaceholderText(tr("Search"));
     m_search->setAccessibleName(tr("Search"));
     m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
-    m_tree->setItemDelegate(new SidebarDelegate(*m_thumbnails, drags, m_tree));
+    m_tree->setItemDelegate(
+        new SidebarDelegate(*m_thumbnails, drags, {m_pictures, m_arrivals}, m_tree));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
@@ -85,8 +89,11 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
             emit activated(*item);
     });
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SidebarView::requestMenu);
-    connect(m_thumbnails, &ThumbnailLoader::arrived, m_tree,
-            [this](const QModelIndex& index) { m_tree->update(index); });
+    connect(m_thumbnails, &ThumbnailLoader::arrived, m_tree, [this](const QModelIndex& index) {
+        m_pictures->start(index);
+        m_tree->update(index);
+    });
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::rowsCame);
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SidebarView::dropFarLoads);
     expandShown({}, 0, m_rows->rowCount() - 1);
@@ -236,6 +243,16 @@ void SidebarView::requestMenu(const QPoint& at) {
 }
 
 // Thumbnails are decoded only for rows on screen; loads for rows scrolled away stop.
+// The Trash row comes in materializing when the first file goes to the Trash.
+void SidebarView::rowsCame(const QModelIndex& parent, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_rows->index(row, 0, parent);
+        if (SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt()) ==
+            SidebarModel::Kind::trash)
+            m_arrivals->start(index, Motion::snappy());
+    }
+}
+
 void SidebarView::dropFarLoads() {
     const QRect visible = m_tree->viewport()->rect();
     m_thumbnails->keepOnly(

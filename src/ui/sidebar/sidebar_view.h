@@ -14,6 +14,7 @@ class DragState;
 class FolderLoader;
 class GalleryModel;
 class ImagePipeline;
+class RowFades;
 class QLineEdit;
 class SidebarModel;
 class SidebarOpen;
@@ -40,6 +41,10 @@ public:
     SidebarSelection& selection() { return m_selection; }
     SidebarOpen& opener() const { return *m_open; }
     ThumbnailLoader& thumbnails() const { return *m_thumbnails; }
+    // Pictures that came after their rows were drawn, fading in.
+    const RowFades& pictureFades() const { return *m_pictures; }
+    // Rows that came into the list while it was shown, materializing.
+    const RowFades& rowArrivals() const { return *m_arrivals; }
 
     // Shows the search's results while the search field holds text.
     void setResults(const QStringList& paths, bool searching);
@@ -63,6 +68,7 @@ private:
     void rememberExpansion(const QModelIndex& index, bool expanded);
     void requestMenu(const QPoint& at);
     void dropFarLoads();
+    void rowsCame(const QModelIndex& parent, int first, int last);
     void bringIntoSight(const SidebarItem& row);
     // The in-place rename field of the row the model's rename names, or none.
     void showRenameField(const SidebarSnapshot& now);
@@ -75,6 +81,8 @@ private:
     ThumbnailLoader* m_thumbnails;
     QLineEdit* m_search;
     SidebarTree* m_tree;
+    RowFades* m_pictures;
+    RowFades* m_arrivals;
     Coalescer* m_reselect;
     QPersistentModelIndex m_renaming;
     // Set while the view changes the list's selection itself, or rows leave.

@@ -14,6 +14,7 @@
 #include "ui/common/materialize_effect.h"
 #include "ui/common/viewer_background.h"
 #include "ui/viewer/photo_canvas.h"
+#include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 
 #include <QApplication>
@@ -56,9 +57,7 @@ QString pageFor(const QString& key) {
 }
 
 void fadeIn(QWidget* page) {
-    if (Motion::reduceMotion())
-        return;
-    const Animation motion = Motion::fade();
+    const Animation motion = Motion::resolved(Motion::fade());
     auto* effect = new QGraphicsOpacityEffect(page);
     page->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
@@ -132,15 +131,16 @@ QWidget* DetailView::makeSinglePage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_filmstripBlock = new QWidget(page);
-    auto* block = new QVBoxLayout(m_filmstripBlock);
+    m_filmstripBlock = new SlidingBlock(page);
+    m_filmstripBlock->setObjectName(QStringLiteral("filmstripBlock"));
+    auto* block = new QVBoxLayout(m_filmstripBlock->content());
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
-    auto* divider = new QFrame(m_filmstripBlock);
+    auto* divider = new QFrame(m_filmstripBlock->content());
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     block->addWidget(divider);
-    m_filmstrip = new QWidget(m_filmstripBlock);
+    m_filmstrip = new QWidget(m_filmstripBlock->content());
     m_filmstrip->setObjectName(QStringLiteral("filmstripSlot"));
     m_filmstrip->setMinimumHeight(filmstripHeight);
     m_filmstrip->setLayout(new QVBoxLayout);
@@ -213,7 +213,7 @@ void DetailView::updateSingle(const State& next) {
         delete m_canvas;
         m_canvas = nullptr;
         if (stage)
-            m_filmstripBlock->setVisible(next.filmstripVisible);
+            showFilmstrip(next.filmstripVisible);
         return;
     }
     if (!m_canvas) {
@@ -221,7 +221,12 @@ void DetailView::updateSingle(const State& next) {
         static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_canvas, 1);
     }
     m_canvas->setBackground(next.background);
-    m_filmstripBlock->setVisible(next.filmstripVisible);
+    showFilmstrip(next.filmstripVisible);
+}
+
+// On screen the filmstrip slides; on a page not yet shown it is simply there or not.
+void DetailView::showFilmstrip(bool shown) {
+    m_filmstripBlock->follow(shown, m_single->isVisible());
 }
 
 void DetailView::showStage(bool shown) {

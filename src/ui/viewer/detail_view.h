@@ -14,12 +14,13 @@ class GalleryModel;
 class ImagePipeline;
 class PhotoCanvas;
 class QStackedWidget;
+class SlidingBlock;
 class StatusHud;
 
 // The viewer pane: what the model's state asks for (a project page, the progress of a scan, one of
-// two empty states, the grid, or the current item with the filmstrip under it: a photo, or the stage of the
-// open video), with the current status message over its bottom. It keeps no state of its own;
-// its buttons call the model.
+// two empty states, the grid, or the current item with the filmstrip under it: a photo, or the
+// stage of the open video), with the current status message over its bottom. It keeps no state of
+// its own; its buttons call the model.
 class DetailView : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +64,8 @@ public:
     QWidget* projectSlot() const { return m_project; }
     // Where the filmstrip goes, under the current item.
     QWidget* filmstripSlot() const { return m_filmstrip; }
+    // The filmstrip with its divider, which slides in and out.
+    SlidingBlock* filmstripBlock() const { return m_filmstripBlock; }
     // Present while the model has a message.
     StatusHud* statusHud() const { return m_hud; }
 
@@ -78,6 +81,7 @@ private:
     void showPage(const State& next);
     void updateEmptyFolder(const State& next);
     void updateSingle(const State& next);
+    void showFilmstrip(bool shown);
     void showStage(bool shown);
     void updateHud(const State& next);
     void placeHud();
@@ -92,7 +96,7 @@ private:
     QWidget* m_grid;
     QWidget* m_project;
     QWidget* m_single;
-    QWidget* m_filmstripBlock;
+    SlidingBlock* m_filmstripBlock;
     QWidget* m_filmstrip;
     PhotoCanvas* m_canvas = nullptr;
     StageMaker m_makeStage;

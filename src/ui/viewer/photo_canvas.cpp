@@ -10,13 +10,20 @@
 #include "platform/coalescer.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
+#include "ui/common/materialize_effect.h"
+#include "ui/common/presence.h"
 #include "ui/viewer/sharper_decode.h"
+#include "ui/viewer/viewer_accessible.h"
+
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
 
 #include <QLocale>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -66,9 +73,11 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
       m_refresh(new Coalescer([this] { refresh(); }, this)),
       m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"),
                              tr("Can’t Show This Photo"), this)),
-      m_spinner(new QProgressBar(this)), m_sharper(new SharperDecode(pipeline, this)),
+      m_spinner(new QProgressBar(this)), m_spinnerPresence(new Presence(this)),
+      m_badge(new Presence(this)), m_sharper(new SharperDecode(pipeline, this)),
       m_fade(animationOf(Motion::fade(), this)),
       m_transformMotion(animationOf(Motion::smooth(), this)) {
+    ViewerAccessibility::install();
     setObjectName(QStringLiteral("photoCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -81,6 +90,14 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(48, 6);
     m_spinner->hide();
+    auto* spinnerOpacity = new QGraphicsOpacityEffect(m_spinner);
+    spinnerOpacity->setOpacity(0);
+    m_spinner->setGraphicsEffect(spinnerOpacity);
+    connect(m_spinnerPresence, &Presence::progressChanged, this, [this, spinnerOpacity](double p) {
+        spinnerOpacity->setOpacity(p);
+        m_spinner->setVisible(p > 0 || m_spinnerPresence->isShown());
+    });
+    connect(m_badge, &Presence::progressChanged, this, [this] { update(); });
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchRest);
     connect(&m_wheelPinchEnd, &QTimer::timeout, this, &PhotoCanvas::endPinch);
@@ -105,6 +122,7 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
                                                       : m_model.browsing().placeholder();
     m_offeredKey = offered.cacheKey();
     m_lastShown = offered;
+    followBadge();
     refresh();
 }
 
@@ -133,7 +151,7 @@ bool PhotoCanvas::showsError() const {
 }
 
 bool PhotoCanvas::showsSpinner() const {
-    return !m_spinner->isHidden();
+    return m_spinnerPresence->isShown();
 }
 
 QString PhotoCanvas::zoomBadgeText() const {
@@ -141,6 +159,14 @@ QString PhotoCanvas::zoomBadgeText() const {
         return {};
     const QLocale locale;
     return locale.toString(m_model.view().zoom() * 100, 'f', 0) + locale.percent();
+}
+
+double PhotoCanvas::zoomBadgeProgress() const {
+    return m_badge->progress();
+}
+
+double PhotoCanvas::spinnerOpacity() const {
+    return m_spinnerPresence->progress();
 }
 
 void PhotoCanvas::refresh() {
@@ -164,16 +190,39 @@ void PhotoCanvas::refresh() {
         m_fade->start();
     }
     m_error->setVisible(m_model.browsing().imageFailed());
-    m_spinner->setVisible(drawn.isNull() && !m_model.browsing().imageFailed() &&
-                          m_model.browsing().isLoadingImage() && m_showSpinner);
+    followSpinner(drawn.isNull() && !m_model.browsing().imageFailed() &&
+                  m_model.browsing().isLoadingImage() && m_showSpinner);
     const QString name = m_model.browsing().currentURL()
                              ? m_model.browsing().currentURL()->section('/', -1)
                              : QString();
     setAccessibleName(name.isEmpty() ? tr("Photo") : name);
-    setAccessibleDescription(m_model.browsing().isCurrentSelected() ? tr("Liked") : QString());
+    followLike();
     m_sharper->follow(m_model.browsing().photo().get());
     askForSharper();
     update();
+}
+
+bool PhotoCanvas::isLiked() const {
+    return m_model.browsing().isCurrentSelected();
+}
+
+void PhotoCanvas::zoomIn() {
+    m_model.view().zoomIn();
+}
+
+void PhotoCanvas::zoomToFit() {
+    m_model.view().resetZoom();
+}
+
+void PhotoCanvas::followLike() {
+    const bool liked = isLiked();
+    if (liked == m_liked)
+        return;
+    m_liked = liked;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, liked ? tr("Liked") : QString());
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void PhotoCanvas::restartSpinnerDelay() {
@@ -187,8 +236,22 @@ void PhotoCanvas::restartSpinnerDelay() {
     });
 }
 
+void PhotoCanvas::followSpinner(bool shown) {
+    if (shown)
+        m_spinner->show();
+    m_spinnerPresence->follow(shown);
+}
+
+// The badge keeps its last text while it goes.
+void PhotoCanvas::followBadge() {
+    if (const QString text = zoomBadgeText(); !text.isEmpty())
+        m_badgeText = text;
+    m_badge->follow(m_model.view().zoom() > 1);
+}
+
 void PhotoCanvas::followTransform() {
     askForSharper();
+    followBadge();
     if (const std::optional<Animation> motion = Motion::current()) {
         m_motionFromZoom = m_shownZoom;
         m_motionFromPan = m_shownPan;
@@ -359,8 +422,7 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
         paintImage(painter, drawn, progress);
     if (!drawn.isNull() && m_model.browsing().isVideo())
         paintPlayBadge(painter);
-    if (m_model.view().zoom() > 1)
-        paintZoomBadge(painter);
+    paintZoomBadge(painter);
 }
 
 void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opacity) {
@@ -374,23 +436,45 @@ void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opac
                          shownPixels(image, m_shownZoom) > ImageGeometry::longestSide(image.size());
     painter.save();
     painter.setOpacity(opacity);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, full || m_shownZoom <= 1);
+    // A thumbnail enlarged past its pixels is smoothed too, so it never shows as blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, sharpen ? sharper : image);
     painter.restore();
 }
 
 void PhotoCanvas::paintZoomBadge(QPainter& painter) {
+    if (m_badge->progress() <= 0)
+        return;
     QFont font = painter.font();
     font.setWeight(QFont::Medium);
     font.setStyleHint(QFont::Monospace);
     painter.setFont(font);
-    const QString text = zoomBadgeText();
-    const QSizeF textSize = painter.fontMetrics().size(Qt::TextSingleLine, text);
+    const QSizeF textSize = painter.fontMetrics().size(Qt::TextSingleLine, m_badgeText);
     const QRectF badge = CanvasGeometry::badgeRect(
         textSize + QSizeF(2 * badgePaddingX, 2 * badgePaddingY), QSizeF(size()));
+    const MaterializeLook look = materialize(m_badge->progress());
+    if (look == MaterializeLook{}) {
+        drawZoomBadge(painter, badge);
+        return;
+    }
+    // On its way in or out the badge is drawn once, shadow included, and then materialized.
+    const double margin = HudBackground::shadowMargin;
+    const QRectF area = badge.adjusted(-margin, -margin, margin, margin);
+    QPixmap pixmap((area.size() * devicePixelRatioF()).toSize());
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    pixmap.fill(Qt::transparent);
+    QPainter offscreen(&pixmap);
+    offscreen.setFont(font);
+    offscreen.translate(-area.topLeft());
+    drawZoomBadge(offscreen, badge);
+    offscreen.end();
+    drawMaterialized(&painter, pixmap, area, look);
+}
+
+void PhotoCanvas::drawZoomBadge(QPainter& painter, const QRectF& badge) const {
     HudBackground::paint(painter, badge, *this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(badge, Qt::AlignCenter, text);
+    painter.drawText(badge, Qt::AlignCenter, m_badgeText);
 }
 
 void PhotoCanvas::paintPlayBadge(QPainter& painter) {

@@ -14,6 +14,7 @@ class Coalescer;
 class EmptyState;
 class GalleryModel;
 class ImagePipeline;
+class Presence;
 class QProgressBar;
 class QVariantAnimation;
 class SharperDecode;
@@ -43,6 +44,15 @@ public:
     bool showsSpinner() const;
     // The zoom badge's text; empty while the photo is fitted.
     QString zoomBadgeText() const;
+    // How far the zoom badge has come in: 0 gone, 1 there.
+    double zoomBadgeProgress() const;
+    // How far the spinner has faded in.
+    double spinnerOpacity() const;
+    bool isLiked() const;
+
+    // What the accessible actions do: the same as the zoom keys.
+    void zoomIn();
+    void zoomToFit();
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +67,7 @@ protected:
 
 private:
     void refresh();
+    void followLike();
     void restartSpinnerDelay();
     void writeGeometry();
     void followTransform();
@@ -66,7 +77,10 @@ private:
     void pinchTo(double magnification);
     void endPinch();
     void paintImage(QPainter& painter, const QImage& image, double opacity);
+    void followSpinner(bool shown);
+    void followBadge();
     void paintZoomBadge(QPainter& painter);
+    void drawZoomBadge(QPainter& painter, const QRectF& badge) const;
     void paintPlayBadge(QPainter& painter);
 
     GalleryModel& m_model;
@@ -74,6 +88,9 @@ private:
     Coalescer* m_refresh;
     EmptyState* m_error;
     QProgressBar* m_spinner;
+    Presence* m_spinnerPresence;
+    Presence* m_badge;
+    QString m_badgeText;
     SharperDecode* m_sharper;
 
     std::optional<QSizeF> m_dragStartPan;
@@ -85,6 +102,7 @@ private:
     bool m_pressed = false;
     DragVelocity m_velocity;
 
+    bool m_liked = false;
     bool m_showSpinner = false;
     quint64 m_spinnerRun = 0;
     std::optional<QString> m_spinnerURL;

@@ -8,6 +8,7 @@
 #include "platform/symbols.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/hud_background.h"
+#include "ui/viewer/viewer_accessible.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ QFont calloutFont(const QFont& base, QFont::Weight weight) {
 
 StatusHud::StatusHud(GalleryModel& model, Toast toast, QWidget* parent)
     : QWidget(parent), m_model(model), m_toast(std::move(toast)) {
+    ViewerAccessibility::install();
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(calloutFont(font(), QFont::Medium));
     setMaximumWidth(maxWidth + 2 * margin);
