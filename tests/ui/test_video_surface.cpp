@@ -48,6 +48,7 @@ class TestVideoSurface : public QObject {
 private slots:
     void drawsThePlayingFrames();
     void keepsThePictureAcrossContexts();
+    void playsOnWhenTheWindowDoesNotPaint();
 };
 
 void TestVideoSurface::drawsThePlayingFrames() {
@@ -96,6 +97,25 @@ void TestVideoSurface::keepsThePictureAcrossContexts() {
     QVERIFY(waitForNewFrames(*surface, 10));
     QVERIFY(middleGrey(*surface) >= rampGrey(19));
     shown.reset();
+    player.pause();
+}
+
+// mpv waits for each frame to be drawn: a window that stops painting must not stop playback.
+void TestVideoSurface::playsOnWhenTheWindowDoesNotPaint() {
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    Shown shown(surface);
+    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
+    QVERIFY(attached.wait(wait));
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(fixtures::sharedMedia("ramp.mp4"));
+    QVERIFY(loaded.wait(wait));
+
+    shown.window.setUpdatesEnabled(false);
+    player.start(1);
+    QVERIFY(waitForNewFrames(*surface, 15));
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0.5, wait);
+    shown.window.setUpdatesEnabled(true);
     player.pause();
 }
 

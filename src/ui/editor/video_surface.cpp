@@ -8,10 +8,20 @@
 #include <QPointer>
 #include <QThreadPool>
 
+namespace {
+
+// Longer than a frame at any rate mpv plays: a paint that has not come by then is late.
+constexpr std::chrono::milliseconds paintLateAfter{40};
+
+} // namespace
+
 VideoSurface::VideoSurface(MpvClient::Sound sound, QWidget* parent)
     : QOpenGLWidget(parent), m_sound(sound), m_background(Qt::black) {
     setAccessibleName(tr("Video"));
     MpvClient::wantPicture(m_sound, true);
+    m_paintLate.setSingleShot(true);
+    m_paintLate.setInterval(paintLateAfter);
+    connect(&m_paintLate, &QTimer::timeout, this, &VideoSurface::drawUnpainted);
 }
 
 // A widget that can't draw stops holding loads up.
@@ -77,7 +87,7 @@ void VideoSurface::attach() {
     makeCurrent();
     m_picture = MpvPicture::make(m_client, [this] {
         // On one of mpv's threads; the picture takes this back before this widget goes.
-        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &VideoSurface::frameDue, Qt::QueuedConnection);
     });
     if (m_picture)
         m_picture->setBackground(m_background);
@@ -89,6 +99,32 @@ void VideoSurface::attach() {
         emit pictureAttached();
     }
     update();
+}
+
+void VideoSurface::frameDue() {
+    update();
+    m_unpainted = true;
+    if (!m_paintLate.isActive())
+        m_paintLate.start();
+}
+
+// mpv's playback waits until each frame is drawn. A window that composes late or not at all
+// (hidden, busy, being made anew) would stall it, so the frame is drawn into the widget's own
+// buffer here and shown with the next paint.
+void VideoSurface::drawUnpainted() {
+    if (!m_unpainted || !m_picture || !context())
+        return;
+    makeCurrent();
+    drawPicture();
+    doneCurrent();
+}
+
+void VideoSurface::drawPicture() {
+    m_unpainted = false;
+    const int before = m_picture->framesDrawn();
+    m_picture->render(defaultFramebufferObject(), size() * devicePixelRatioF());
+    if (m_picture->framesDrawn() != before)
+        emit frameDrawn();
 }
 
 void VideoSurface::release() {
@@ -103,15 +139,11 @@ void VideoSurface::release() {
 }
 
 void VideoSurface::paintGL() {
-    const QSize pixels = size() * devicePixelRatioF();
     if (!m_picture) {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(m_background.redF(), m_background.greenF(), m_background.blueF(), 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    const int before = m_picture->framesDrawn();
-    m_picture->render(defaultFramebufferObject(), pixels);
-    if (m_picture->framesDrawn() != before)
-        emit frameDrawn();
+    drawPicture();
 }

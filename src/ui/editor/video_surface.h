@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QOpenGLWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,6 +43,9 @@ protected:
 
 private:
     void attach();
+    void frameDue();
+    void drawUnpainted();
+    void drawPicture();
     void release();
     void stopWanting();
 
@@ -51,5 +55,8 @@ private:
     std::unique_ptr<MpvPicture> m_picture;
     bool m_asked = false;
     bool m_wanting = true;
+    // A frame mpv has asked to draw and no paint has drawn yet.
+    bool m_unpainted = false;
+    QTimer m_paintLate;
     int m_framesBefore = 0;
 };
