@@ -1,29 +1,62 @@
 #!/bin/sh
 # Runs the command under an X server and a session bus of its own; the bus starts the
 # accessibility bus when the test asks for it, with its socket in a runtime folder of this run.
-# The server picks a free display itself and reports it (-displayfd), so parallel runs never race
-# for one. MORVANE_XVFB_SCREEN sets another screen size.
+# Each run takes a display number by making a lock folder first (mkdir is atomic), starting from
+# a number of its own, so parallel runs never share a server; the command starts once the server
+# answers. MORVANE_XVFB_SCREEN sets another screen size.
 runtime=$(mktemp -d)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "${MORVANE_XVFB_SCREEN:-1600x1000x24}" \
-    3>"$runtime/display" 2>"$runtime/server.log" &
-server=$!
+screen=${MORVANE_XVFB_SCREEN:-1600x1000x24}
+display=""
+server=""
+lock=""
+
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    [ -n "$lock" ] && rmdir "$lock" 2>/dev/null
+    rm -rf "$runtime"
+}
 # A run stopped from outside (a test's timeout) takes its server along.
-trap 'kill $server 2>/dev/null; rm -rf "$runtime"; exit 143' TERM INT
-tries=0
-while ! grep -q '^[0-9]' "$runtime/display" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ $tries -gt 300 ] || ! kill -0 $server 2>/dev/null; then
-        echo "The X server did not start:" >&2
-        cat "$runtime/server.log" >&2
-        kill $server 2>/dev/null
-        rm -rf "$runtime"
-        exit 1
+trap 'cleanup; exit 143' TERM INT
+
+answers() {
+    DISPLAY=:$1 xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
+number=$((200 + $$ % 3000))
+while [ -z "$display" ] && [ $number -lt 3400 ]; do
+    number=$((number + 1))
+    # Taken by another run, or by a server that is not ours.
+    mkdir "/tmp/morvane-xvfb-$number" 2>/dev/null || continue
+    lock=/tmp/morvane-xvfb-$number
+    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
+        rmdir "$lock"
+        lock=""
+        continue
     fi
-    sleep 0.1
+    Xvfb ":$number" -nolisten tcp -screen 0 "$screen" 2>"$runtime/server.log" &
+    server=$!
+    tries=0
+    while [ $tries -lt 100 ] && kill -0 "$server" 2>/dev/null && ! answers "$number"; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    if answers "$number"; then
+        display=$number
+    else
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+        server=""
+        rmdir "$lock"
+        lock=""
+    fi
 done
-DISPLAY=:$(head -n 1 "$runtime/display") XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$@"
+if [ -z "$display" ]; then
+    echo "No X server could be started:" >&2
+    cat "$runtime/server.log" >&2
+    cleanup
+    exit 1
+fi
+DISPLAY=:$display XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$@"
 status=$?
-kill $server 2>/dev/null
-wait $server 2>/dev/null
-rm -rf "$runtime"
+cleanup
 exit $status
