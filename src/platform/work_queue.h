@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/abandoned_task.h"
 #include "platform/error.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QObject>
 #include <QThreadPool>
 
 #include <atomic>
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -22,7 +25,7 @@
 // its own thread with body's Result. The work always runs to its end, also when the awaiting
 // task no longer cares. Once the queue is gone the awaiting coroutine is never resumed: the queue
 // belongs to the object whose state the coroutine would touch next, and that object is gone too.
-// Its frame is freed instead, as soon as no task object holds it any more.
+// The coroutine ends instead, with every task awaiting it (abandonTask).
 template <class T> class WorkAwaiter {
 public:
     WorkAwaiter(QThreadPool* pool, std::shared_ptr<const std::atomic<bool>> open,
@@ -33,6 +36,8 @@ public:
     bool await_ready() const { return false; }
 
     template <class Promise> void await_suspend(std::coroutine_handle<Promise> awaiting) {
+        static_assert(std::derived_from<Promise, QCoro::detail::TaskPromiseBase>,
+                      "queued work is awaited by a QCoro::Task");
         auto* context = new QObject; // on the awaiting thread
         m_pool->start(
             [body = std::move(m_body), result = m_result, open = m_open, context, awaiting] {
@@ -44,7 +49,7 @@ public:
                         if (open->load())
                             awaiting.resume();
                         else
-                            abandon(awaiting);
+                            abandonTask(awaiting);
                     },
                     Qt::QueuedConnection);
             });
@@ -53,15 +58,6 @@ public:
     Result<T> await_resume() { return std::move(**m_result); }
 
 private:
-    // A task's frame has two owners, the task object and the running coroutine; the second of
-    // the two to let go frees it.
-    template <class Promise> static void abandon(std::coroutine_handle<Promise> awaiting) {
-        if constexpr (requires { awaiting.promise().setDestroyHandle(); }) {
-            if (awaiting.promise().setDestroyHandle())
-                awaiting.destroy();
-        }
-    }
-
     static Result<T> runCatching(const std::function<Result<T>()>& body) {
         // No exception may cross a thread; one that escapes is turned into an error value.
         try {

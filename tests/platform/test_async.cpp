@@ -17,6 +17,8 @@ private slots:
     void queuesAreIndependent();
     void errorArrivesUnchanged();
     void aGoneQueueFinishesItsWorkButResumesNothing();
+    void aGoneQueueEndsEveryTaskAwaitingIt_data();
+    void aGoneQueueEndsEveryTaskAwaitingIt();
     void sleepRunsItsTimeOrStopsOnCancel();
 };
 
@@ -113,6 +115,48 @@ void TestAsync::aGoneQueueFinishesItsWorkButResumesNothing() {
     QCOMPARE(frameToken.use_count(), 2);
     waiting.reset();
     QCOMPARE(frameToken.use_count(), 1);
+}
+
+void TestAsync::aGoneQueueEndsEveryTaskAwaitingIt_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("outerHeld");
+    QTest::newRow("a task awaiting the waiting one, let go") << 2 << false;
+    QTest::newRow("three deep, let go") << 3 << false;
+    QTest::newRow("a task awaiting the waiting one, still held") << 2 << true;
+}
+
+// Every frame of a chain awaiting a queue that goes is freed, and no code after an await runs.
+void TestAsync::aGoneQueueEndsEveryTaskAwaitingIt() {
+    QFETCH(int, depth);
+    QFETCH(bool, outerHeld);
+    auto queue = std::make_unique<WorkQueue>("files");
+    int resumed = 0;
+    // Each frame holds a copy: the count tells how many frames are still there.
+    auto frameToken = std::make_shared<int>();
+    std::function<QCoro::Task<>(int, std::shared_ptr<int>)> level =
+        [&](int below, std::shared_ptr<int> token) -> QCoro::Task<> {
+        if (below == 0) {
+            auto work = queue->run([]() -> Status { return success(); });
+            co_await work;
+        } else {
+            auto inner = level(below - 1, token);
+            co_await inner;
+        }
+        ++resumed;
+        Q_UNUSED(token);
+    };
+    std::optional<QCoro::Task<>> outer = level(depth - 1, frameToken);
+    if (!outerHeld)
+        outer.reset();
+    QCOMPARE(frameToken.use_count(), depth + 1);
+    queue.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(resumed, 0);
+    // A task object still held keeps its frame, and through it the ones it awaits, until it goes.
+    QCOMPARE(frameToken.use_count(), outerHeld ? depth + 1 : 1);
+    outer.reset();
+    QCOMPARE(frameToken.use_count(), 1);
+    QCOMPARE(resumed, 0);
 }
 
 void TestAsync::sleepRunsItsTimeOrStopsOnCancel() {
