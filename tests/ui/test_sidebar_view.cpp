@@ -7,6 +7,7 @@
 #include "model/projects.h"
 #include "sidebar_fixtures.h"
 
+#include "core/motion.h"
 #include "model/sidebar_live.h"
 #include "platform/icon_theme.h"
 #include "platform/settings.h"
@@ -14,6 +15,7 @@
 #include "support/test_home.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/sidebar/close_project_alert.h"
+#include "ui/sidebar/row_exit.h"
 #include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
@@ -85,6 +87,8 @@ private slots:
     void withoutAFolderAllAndLikedAreDisabled();
     void typingSwapsRecentsAndLocationsForResults();
     void trashRowFollowsTheTrashedCount();
+    void theTrashRowLeavesAsItCame_data();
+    void theTrashRowLeavesAsItCame();
     void closedSectionsStayClosedAfterARestart();
     void steppingRedrawsOnlyTheTwoRows();
     void aBurstOfChangesFollowsOnce();
@@ -302,6 +306,54 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     f.model.changes().setTrashedCount(0);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
     QCOMPARE(reset.size(), 0);
+}
+
+void TestSidebarView::theTrashRowLeavesAsItCame_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("snappy") << false;
+    QTest::newRow("Reduce Motion") << true;
+}
+
+// The exit starts from the list as it stood, runs for the motion's time, and leaves the list as
+// it now stands.
+void TestSidebarView::theTrashRowLeavesAsItCame() {
+    using namespace std::chrono_literals;
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    const std::chrono::milliseconds duration = reduceMotion ? 120ms : Motion::snappy().duration;
+    testing::ManualClock clock;
+    SidebarFixture f;
+    QWidget& viewport = *f.tree().viewport();
+    const auto exits = [&] { return viewport.findChildren<RowExit*>(); };
+    const QModelIndex library = f.rows().sectionIndex(SidebarModel::Section::library);
+    f.model.changes().setTrashedCount(1);
+    QTRY_COMPARE(f.rows().rowCount(library), 4);
+    clock.advance(1s);
+    settle();
+    const QImage stood = viewport.grab().toImage();
+
+    f.model.changes().setTrashedCount(0);
+    QTRY_COMPARE(f.rows().rowCount(library), 3);
+    QCOMPARE(exits().size(), 1);
+    RowExit& exit = *exits().first();
+    QCOMPARE(exit.progress(), 0.0);
+    QCOMPARE(viewport.grab().toImage(), stood);
+    clock.advance(duration / 2);
+    QVERIFY(exit.progress() > 0 && exit.progress() < 1);
+    const QImage halfway = viewport.grab().toImage();
+    QVERIFY(halfway != stood);
+    clock.advance(duration - duration / 2 - 1ms);
+    QVERIFY(exit.progress() < 1);
+    clock.advance(1ms);
+    QCOMPARE(exit.progress(), 1.0);
+    QTRY_VERIFY(exits().isEmpty());
+    const QImage stands = viewport.grab().toImage();
+    QVERIFY(stands != stood && stands != halfway);
+
+    // Rows leaving for a search's results go at once.
+    f.view->searchField().setText(QStringLiteral("x"));
+    QVERIFY(exits().isEmpty());
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 
 void TestSidebarView::closedSectionsStayClosedAfterARestart() {

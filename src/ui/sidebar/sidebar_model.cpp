@@ -227,7 +227,7 @@ QVariant SidebarModel::fixedData(const Row& row, int role) const {
 int SidebarModel::badge(const Row& row) const {
     switch (row.kind) {
     case Kind::trash:
-        return m_model.changes().trashedCount();
+        return m_trashBadge;
     case Kind::all:
         return int(m_model.browsing().images().size());
     case Kind::liked:

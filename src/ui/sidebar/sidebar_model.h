@@ -151,6 +151,8 @@ private:
     std::unique_ptr<Row> m_top;
     QMultiHash<const FolderItem*, Row*> m_rowsOfNode;
     SidebarSnapshot m_shown;
+    // The Trash row's count as last drawn.
+    int m_trashBadge = 0;
     QString m_query;
     QStringList m_results;
     bool m_searching = false;

@@ -84,6 +84,7 @@ void SidebarModel::placeSection(Section which, bool shown) {
         ++position;
     std::unique_ptr<Row> heading = Row::make(Kind::section, which, m_top.get());
     if (which == Section::library) {
+        m_trashBadge = m_model.changes().trashedCount();
         for (const Kind kind : {Kind::newFolder, Kind::trash, Kind::all, Kind::liked}) {
             if (kind != Kind::trash || m_model.changes().trashedCount() >= 1)
                 heading->children.push_back(Row::make(kind, which, heading.get()));
@@ -103,10 +104,12 @@ void SidebarModel::placeSection(Section which, bool shown) {
 void SidebarModel::placeTrash() {
     Row& library = *section(Section::library);
     Row* trash = childOfKind(library, Kind::trash);
-    const bool shown = m_model.changes().trashedCount() >= 1;
-    if (trash && !shown) {
-        dropRows(library, trash->position, trash->position);
-    } else if (!trash && shown) {
+    const int count = m_model.changes().trashedCount();
+    // A row leaving keeps the count it stood with, so that it goes as it was drawn.
+    if (trash && count < 1)
+        return dropRows(library, trash->position, trash->position);
+    m_trashBadge = count;
+    if (!trash && count >= 1) {
         std::vector<std::unique_ptr<Row>> rows;
         rows.push_back(Row::make(Kind::trash, Section::library, &library));
         addRows(library, 1, std::move(rows));

@@ -10,6 +10,7 @@
 #include "ui/common/drag_state.h"
 #include "ui/common/inline_rename_field.h"
 #include "ui/common/thumbnail_loader.h"
+#include "ui/sidebar/row_exit.h"
 #include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
@@ -94,6 +95,7 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
         m_tree->update(index);
     });
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::rowsCame);
+    connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SidebarView::rowsLeaving);
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SidebarView::dropFarLoads);
     expandShown({}, 0, m_rows->rowCount() - 1);
@@ -242,7 +244,6 @@ void SidebarView::requestMenu(const QPoint& at) {
     emit contextMenuRequested(items, m_tree->viewport()->mapToGlobal(at));
 }
 
-// Thumbnails are decoded only for rows on screen; loads for rows scrolled away stop.
 // The Trash row comes in materializing when the first file goes to the Trash.
 void SidebarView::rowsCame(const QModelIndex& parent, int first, int last) {
     for (int row = first; row <= last; ++row) {
@@ -253,6 +254,19 @@ void SidebarView::rowsCame(const QModelIndex& parent, int first, int last) {
     }
 }
 
+// It goes the same way when the last one is put back.
+void SidebarView::rowsLeaving(const QModelIndex& parent, int first, int last) {
+    if (parent != m_rows->sectionIndex(SidebarModel::Section::library))
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_rows->index(row, 0, parent);
+        if (SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt()) ==
+            SidebarModel::Kind::trash)
+            RowExit::start(*m_tree, index, Motion::snappy());
+    }
+}
+
+// Thumbnails are decoded only for rows on screen; loads for rows scrolled away stop.
 void SidebarView::dropFarLoads() {
     const QRect visible = m_tree->viewport()->rect();
     m_thumbnails->keepOnly(

@@ -69,6 +69,7 @@ private:
     void requestMenu(const QPoint& at);
     void dropFarLoads();
     void rowsCame(const QModelIndex& parent, int first, int last);
+    void rowsLeaving(const QModelIndex& parent, int first, int last);
     void bringIntoSight(const SidebarItem& row);
     // The in-place rename field of the row the model's rename names, or none.
     void showRenameField(const SidebarSnapshot& now);
