@@ -25,7 +25,20 @@
 // its own thread with body's Result. The work always runs to its end, also when the awaiting
 // task no longer cares. Once the queue is gone the awaiting coroutine is never resumed: the queue
 // belongs to the object whose state the coroutine would touch next, and that object is gone too.
-// The coroutine ends instead, with every task awaiting it (abandonTask).
+// The coroutine ends instead, with every task awaiting it (abandonTask), also when the
+// application goes before the end is delivered.
+// Where a queue's result arrives, on the awaiting thread. The main thread's arrivals go with the
+// application: one of a queue already gone is delivered then, ending its chain.
+class WorkArrival : public QObject {
+public:
+    explicit WorkArrival(std::shared_ptr<const std::atomic<bool>> open);
+
+    bool queueOpen() const { return m_open->load(); }
+
+private:
+    std::shared_ptr<const std::atomic<bool>> m_open;
+};
+
 template <class T> class WorkAwaiter {
 public:
     WorkAwaiter(QThreadPool* pool, std::shared_ptr<const std::atomic<bool>> open,
@@ -38,21 +51,20 @@ public:
     template <class Promise> void await_suspend(std::coroutine_handle<Promise> awaiting) {
         static_assert(std::derived_from<Promise, QCoro::detail::TaskPromiseBase>,
                       "queued work is awaited by a QCoro::Task");
-        auto* context = new QObject; // on the awaiting thread
-        m_pool->start(
-            [body = std::move(m_body), result = m_result, open = m_open, context, awaiting] {
-                *result = runCatching(body);
-                QMetaObject::invokeMethod(
-                    context,
-                    [context, open, awaiting] {
-                        context->deleteLater();
-                        if (open->load())
-                            awaiting.resume();
-                        else
-                            abandonTask(awaiting);
-                    },
-                    Qt::QueuedConnection);
-            });
+        auto* arrival = new WorkArrival(m_open);
+        m_pool->start([body = std::move(m_body), result = m_result, arrival, awaiting] {
+            *result = runCatching(body);
+            QMetaObject::invokeMethod(
+                arrival,
+                [arrival, awaiting] {
+                    arrival->deleteLater();
+                    if (arrival->queueOpen())
+                        awaiting.resume();
+                    else
+                        abandonTask(awaiting);
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     Result<T> await_resume() { return std::move(**m_result); }
