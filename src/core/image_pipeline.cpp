@@ -2,18 +2,60 @@
 
 #include "core/gallery_scanner.h"
 #include "core/photo_decoder.h"
+#include "platform/abandoned_task.h"
 #include "platform/installed.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QObject>
+#include <QThread>
 
 #include <algorithm>
 #include <coroutine>
 #include <map>
 #include <utility>
 
+namespace {
+
+// The parent of the main thread's waiting requests. When the application goes, each request
+// still waiting ends with it.
+QObject* mainThreadWaits = nullptr;
+
+// Where a request's answer arrives, on the waiting thread.
+class WaitContext : public QObject {
+public:
+    WaitContext(QObject* parent, std::function<void()> end)
+        : QObject(parent), m_end(std::move(end)) {}
+    void end() { m_end(); }
+
+private:
+    std::function<void()> m_end;
+};
+
+void endMainThreadWaits() {
+    QObject* waits = std::exchange(mainThreadWaits, nullptr);
+    const QObjectList children = waits->children();
+    for (QObject* child : children)
+        static_cast<WaitContext*>(child)->end();
+    delete waits;
+}
+
+QObject* waitParent() {
+    auto* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread() || app->closingDown())
+        return nullptr;
+    if (!mainThreadWaits) {
+        mainThreadWaits = new QObject;
+        qAddPostRoutine(endMainThreadWaits);
+    }
+    return mainThreadWaits;
+}
+
+} // namespace
+
 // One caller waiting for an image. It is resumed exactly once, on its own thread: with the
-// image, or with none when it was cancelled.
+// image, or with none when it was cancelled. One still waiting on the main thread when the
+// application goes is never resumed: it ends, with every task awaiting it.
 struct ImagePipeline::Request {
     TaskHandle handle;
     Provisional provisional;
@@ -27,6 +69,8 @@ struct ImagePipeline::Request {
     QMutex lock;
     bool finished = false;
     bool provided = false;
+    // On the waiting thread.
+    bool resumed = false;
     std::optional<DecodedPhoto> result;
 
     static void finish(const std::shared_ptr<Request>& request, std::optional<DecodedPhoto> photo) {
@@ -38,10 +82,25 @@ struct ImagePipeline::Request {
             request->context,
             [request] {
                 request->context->deleteLater();
+                request->resumed = true;
                 request->waiting.resume();
                 request->unanswered->fetch_sub(1);
             },
             Qt::QueuedConnection);
+    }
+
+    // No answer is posted any more, and one already posted is dropped, as no event would deliver
+    // it; the caller's chain ends.
+    static void abandon(const std::shared_ptr<Request>& request) {
+        if (request->resumed)
+            return;
+        {
+            QMutexLocker locker(&request->lock);
+            request->finished = true;
+        }
+        QCoreApplication::removePostedEvents(request->context, QEvent::MetaCall);
+        request->unanswered->fetch_sub(1);
+        abandonTask(request->waiting);
     }
 
     // Queued before any resume, so it is delivered first.
@@ -92,7 +151,8 @@ public:
     void await_suspend(std::coroutine_handle<> waiting) {
         m_request->waiting = waiting;
         m_request->unanswered->fetch_add(1);
-        m_request->context = new QObject; // lives on the waiting thread
+        m_request->context =
+            new WaitContext(waitParent(), [request = m_request] { Request::abandon(request); });
         QObject::connect(m_request->handle.state(), &TaskCancelState::cancelled, m_request->context,
                          [cancelled = m_cancelled, request = m_request] {
                              cancelled(*request);
