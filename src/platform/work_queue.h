@@ -16,17 +16,6 @@
 #include <memory>
 #include <optional>
 
-// GCC 12 destroys a temporary with a non-trivial destructor twice when it sits in a co_await
-// expression (a lambda with captures, a QString argument). Make the awaiter a named local first:
-//     auto work = queue.run([path] { ... });
-//     Result<T> result = co_await work;
-//
-// co_await queue.run(body): runs body on the queue's thread and resumes the awaiting coroutine on
-// its own thread with body's Result. The work always runs to its end, also when the awaiting
-// task no longer cares. Once the queue is gone the awaiting coroutine is never resumed: the queue
-// belongs to the object whose state the coroutine would touch next, and that object is gone too.
-// The coroutine ends instead, with every task awaiting it (abandonTask), also when the
-// application goes before the end is delivered.
 // Where a queue's result arrives, on the awaiting thread. The main thread's arrivals go with the
 // application: one of a queue already gone is delivered then, ending its chain.
 class WorkArrival : public QObject {
@@ -39,6 +28,17 @@ private:
     std::shared_ptr<const std::atomic<bool>> m_open;
 };
 
+// GCC 12 destroys a temporary with a non-trivial destructor twice when it sits in a co_await
+// expression (a lambda with captures, a QString argument). Make the awaiter a named local first:
+//     auto work = queue.run([path] { ... });
+//     Result<T> result = co_await work;
+//
+// co_await queue.run(body): runs body on the queue's thread and resumes the awaiting coroutine on
+// its own thread with body's Result. The work always runs to its end, also when the awaiting
+// task no longer cares. Once the queue is gone the awaiting coroutine is never resumed: the queue
+// belongs to the object whose state the coroutine would touch next, and that object is gone too.
+// The coroutine ends instead, with every task awaiting it (abandonTask), also when the
+// application goes before the end is delivered.
 template <class T> class WorkAwaiter {
 public:
     WorkAwaiter(QThreadPool* pool, std::shared_ptr<const std::atomic<bool>> open,
