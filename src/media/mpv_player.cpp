@@ -342,7 +342,7 @@ void MpvPlayer::handle(const mpv_event& event) {
         break;
     case MPV_EVENT_FILE_LOADED:
         if (isCurrent())
-            mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
+            fileLoaded();
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (event.reply_userdata == durationReply) {
@@ -373,6 +373,13 @@ void MpvPlayer::handle(const mpv_event& event) {
     default:
         break;
     }
+}
+
+// A play or pause asked for while the file was loading may have reached the core before the file
+// did; the file plays as asked last.
+void MpvPlayer::fileLoaded() {
+    setFlag("pause", !m_running, pauseReply);
+    mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
 }
 
 // The first frame, or the frame a seek went to; a restart before the latest seek was taken

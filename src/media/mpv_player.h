@@ -68,6 +68,7 @@ private:
     void applyState();
     void drain();
     void handle(const mpv_event& event);
+    void fileLoaded();
     void restarted();
     void replied(const mpv_event& event);
     void property(const mpv_event& event);

@@ -64,6 +64,8 @@ class TestMpvPlayback : public QObject {
 private slots:
     void playsEachKindOfClip_data();
     void playsEachKindOfClip();
+    void playOrPauseAskedWhileLoading_data();
+    void playOrPauseAskedWhileLoading();
     void refusedFilesFail_data();
     void refusedFilesFail();
     void keyframesComeFromTheIndex();
@@ -130,6 +132,45 @@ void TestMpvPlayback::playsEachKindOfClip() {
     video.play();
     QCOMPARE(video.playhead(), 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 0.2, wait);
+}
+
+void TestMpvPlayback::playOrPauseAskedWhileLoading_data() {
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("waitsForPicture");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("play") << QStringList{"play"} << false << true;
+    QTest::newRow("play, pause") << QStringList{"play", "pause"} << false << false;
+    QTest::newRow("play, waiting for a picture") << QStringList{"play"} << true << true;
+    QTest::newRow("play, pause, waiting for a picture")
+        << QStringList{"play", "pause"} << true << false;
+}
+
+// What is asked while the file loads holds once it is loaded: the last ask wins.
+void TestMpvPlayback::playOrPauseAskedWhileLoading() {
+    QFETCH(QStringList, asked);
+    QFETCH(bool, waitsForPicture);
+    QFETCH(bool, plays);
+    // A picture widget that never attaches holds the load back, with the core already there.
+    if (waitsForPicture)
+        MpvClient::wantPicture(MpvClient::Sound::none, true);
+    RealVideo open(fixtures::sharedMedia("counting.mp4"));
+    if (waitsForPicture)
+        QTest::qWait(MpvPlayer::pictureWait / 2);
+    for (const QString& each : asked)
+        each == "play" ? open.video.play() : open.video.pause();
+    QCOMPARE(open.video.duration(), 0.0);
+    if (waitsForPicture)
+        MpvClient::wantPicture(MpvClient::Sound::none, false);
+
+    QTRY_VERIFY_WITH_TIMEOUT(open.video.duration() > 0, wait);
+    if (plays) {
+        QTRY_VERIFY_WITH_TIMEOUT(open.player->position() > 0.3, wait);
+        QVERIFY(open.video.isPlaying());
+    } else {
+        QTest::qWait(700);
+        QCOMPARE(open.player->position(), 0.0);
+        QVERIFY(!open.video.isPlaying());
+    }
 }
 
 void TestMpvPlayback::refusedFilesFail_data() {
