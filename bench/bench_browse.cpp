@@ -1,29 +1,39 @@
-// Opens a folder of 2,000 24-megapixel JPEGs and steps through 50 of them the way a user holding
-// the right arrow does, one step every 150 ms, and prints how many steps missed their slot: the
-// display image not shown before the next step. Goal: none late, with the neighbours decoded
-// ahead. Also printed: the median time from a step to its display image, next to the median cold
-// display decode of one such photo measured in the same run.
-#include "core/decoded_photo.h"
+// Opens a folder of 2,000 24-megapixel JPEGs in the application's own window and walks through it
+// with the right arrow three ways, timing each step from the key to the end of the canvas's paint
+// that first draws anything of the new photo (its thumbnail standing in, or its display image),
+// and to the one that draws its display image:
+// - held: a key every 150 ms, as a held arrow gives (goal: every display image within its 150 ms);
+// - rapid: the next key the moment the photo before it painted its display image;
+// - paused: the next key after looking at each photo for 2 s (goal: its display image within one
+//   16 ms frame, as it was read ahead during the pause).
+// Also printed: for each walk how many steps found the next display image not decoded yet when the
+// key came, the median cold display decode of one such photo, and the resident size after the
+// walks. Runs on any Qt platform (offscreen, or a real display to watch).
+#include "app/app_delegate.h"
+#include "core/image_geometry.h"
+#include "core/image_pipeline.h"
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
 #include "median.h"
-#include "model/gallery_model.h"
 #include "model/browsing.h"
+#include "model/gallery_model.h"
+#include "model/view_state.h"
 #include "platform/allocator.h"
 #include "support/test_home.h"
+#include "ui/viewer/photo_canvas.h"
+#include "ui/window/main_window.h"
 #include "wait_for.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <unistd.h>
@@ -32,9 +42,14 @@
 namespace {
 
 constexpr int photoCount = 2000;
-constexpr int stepCount = 50;
-constexpr int stepMs = 150;
+constexpr int heldSteps = 40;
+constexpr int heldMs = 150;
+constexpr int rapidSteps = 40;
+constexpr int pausedSteps = 12;
+constexpr int pauseMs = 2000;
 constexpr int decodeRuns = 7;
+constexpr double frameMs = 16;
+constexpr qint64 mebibyte = 1 << 20;
 
 // One detailed photo under every name: each name is its own file to the image caches, while the
 // disk holds one copy.
@@ -49,45 +64,120 @@ QString makeFolder(const QString& folder) {
     return first;
 }
 
-// A step counts from the moment it is asked for to the first notice after the display image of
-// the new item is stored; a step whose image did not show before the next step counts as
-// endless.
-std::vector<double> stepThrough(GalleryModel& model) {
-    std::vector<double> latencies;
-    QElapsedTimer clock;
-    std::optional<QString> expected;
-    // Held so that the new photo can be told from it: notices come before each store.
-    std::shared_ptr<const DecodedPhoto> before;
-    const auto shown = [&] {
-        if (!expected || model.browsing().currentURL() != expected || !model.browsing().photo() ||
-            model.browsing().photo() == before)
-            return;
-        latencies.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        expected.reset();
-    };
-    QObject::connect(&model, &GalleryModel::willChange, &model, shown);
-    QEventLoop loop;
-    QTimer timer;
-    int steps = 0;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (expected)
-            latencies.push_back(std::numeric_limits<double>::infinity());
-        if (steps++ == stepCount) {
-            expected.reset();
-            loop.quit();
-            return;
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    return status.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// When a step's new photo was first painted: anything of it (its thumbnail standing in, or its
+// display image), and its display image.
+struct Step {
+    double first = std::numeric_limits<double>::infinity();
+    double display = std::numeric_limits<double>::infinity();
+    // The display image was not decoded yet when the key came.
+    bool notReady = false;
+};
+
+// Times the paints of the canvas after each key, up to the end of each paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& window, GalleryModel& model) : m_window(window), m_model(model) {}
+
+    // Sends the right arrow to the window and starts the step's clock.
+    void step() {
+        // The pane makes its canvas anew when it shows another page.
+        if (auto* canvas = m_window.findChild<PhotoCanvas*>(); canvas != m_canvas) {
+            m_canvas = canvas;
+            m_canvas->installEventFilter(this);
         }
-        const int position = model.browsing().currentPosition();
-        expected = model.browsing().visibleImages().at(position);
-        before = model.browsing().photo();
-        clock.start();
-        model.browsing().navigate(1);
-        shown();
-    });
-    timer.start(stepMs);
-    loop.exec();
-    QObject::disconnect(&model, &GalleryModel::willChange, &model, nullptr);
-    return latencies;
+        m_step = Step{.notReady = !nextReady()};
+        m_before = m_canvas->drawnImage().cacheKey();
+        m_waiting = true;
+        m_clock.start();
+        // As the window system gives it: the application's key handling takes only such keys.
+        QTest::keyClick(m_window.focusWidget() ? m_window.focusWidget() : &m_window, Qt::Key_Right);
+    }
+    const Step& result() const { return m_step; }
+    bool waiting() const { return m_waiting; }
+    void giveUp() { m_waiting = false; }
+
+protected:
+    // The paint runs here, so that its end is timed.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_canvas || event->type() != QEvent::Paint || !m_waiting)
+            return false;
+        m_canvas->removeEventFilter(this);
+        watched->event(event);
+        m_canvas->installEventFilter(this);
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        const qint64 drawn = m_canvas->drawnImage().cacheKey();
+        if (drawn != m_before && std::isinf(m_step.first))
+            m_step.first = now;
+        const auto photo = m_model.browsing().photo();
+        if (photo && drawn == photo->image.cacheKey()) {
+            m_step.display = now;
+            m_waiting = false;
+        }
+        return true;
+    }
+
+private:
+    bool nextReady() const {
+        const QStringList& visible = m_model.browsing().visibleImages();
+        // The position counts from 1: it is the index of the next photo.
+        const int next = m_model.browsing().currentPosition();
+        return next < visible.size() &&
+               ImagePipeline::current().cached(visible.at(next), false).has_value();
+    }
+
+    QWidget& m_window;
+    GalleryModel& m_model;
+    QPointer<PhotoCanvas> m_canvas;
+    QElapsedTimer m_clock;
+    bool m_waiting = false;
+    qint64 m_before = 0;
+    Step m_step;
+};
+
+// Steps `count` times, each key `restMs` after the photo before it painted, or, with `everyMs`,
+// on a fixed beat whatever came of the step before.
+std::vector<Step> walk(PaintWatch& watch, int count, int restMs, int everyMs = 0) {
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        watch.step();
+        if (everyMs) {
+            waitFor([] { return false; }, everyMs);
+        } else {
+            waitFor([&] { return !watch.waiting(); }, 10000);
+            waitFor([] { return false; }, restMs);
+        }
+        watch.giveUp();
+        steps.push_back(watch.result());
+    }
+    return steps;
+}
+
+void print(const char* name, const std::vector<Step>& steps, double limitMs) {
+    std::vector<double> first;
+    std::vector<double> display;
+    for (const Step& step : steps) {
+        first.push_back(step.first);
+        display.push_back(step.display);
+    }
+    const auto over = [limitMs](const std::vector<double>& times) {
+        return std::count_if(times.begin(), times.end(), [&](double ms) { return ms > limitMs; });
+    };
+    const auto notReady =
+        std::count_if(steps.begin(), steps.end(), [](const Step& step) { return step.notReady; });
+    std::printf("%s: %zu steps, %td found the next display image not decoded yet\n", name,
+                steps.size(), notReady);
+    std::printf("  anything of it: median %6.1f ms, p90 %6.1f ms, max %6.1f ms; %td over %.0f ms\n",
+                median(first), percentile(first, 0.9), percentile(first, 1), over(first), limitMs);
+    std::printf("  display image:  median %6.1f ms, p90 %6.1f ms, max %6.1f ms; %td over %.0f ms\n",
+                median(display), percentile(display, 0.9), percentile(display, 1), over(display),
+                limitMs);
 }
 
 } // namespace
@@ -95,30 +185,45 @@ std::vector<double> stepThrough(GalleryModel& model) {
 int main(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     testing::TestHome home;
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
     QTemporaryDir dir;
     std::printf("making %d photos of 6000 x 4000...\n", photoCount);
     const QString first = makeFolder(dir.path());
-
     const double cold =
         medianMs(decodeRuns, [&] { PhotoDecoder::decode(first, 3200, ImageGeometry::Fit::close); });
 
-    GalleryModel model;
-    model.browsing().open(dir.path());
-    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().photo(); }, 60000)) {
+    AppDelegate delegate;
+    delegate.launch(first);
+    GalleryModel& model = delegate.model();
+    if (!waitFor(
+            [&] {
+                if (model.browsing().isScanning() || !model.browsing().photo())
+                    return false;
+                // One photo at a time, whatever view the folder opened in.
+                model.view().setViewMode(ViewMode::single);
+                return delegate.window().findChild<PhotoCanvas*>() != nullptr;
+            },
+            60000)) {
         std::printf("the folder did not open\n");
         return 1;
     }
-    const std::vector<double> latencies = stepThrough(model);
-    const double step = median(latencies);
-    const auto late =
-        std::count_if(latencies.begin(), latencies.end(), [](double ms) { return std::isinf(ms); });
+    waitFor([] { return false; }, 1000);
+    PaintWatch watch(delegate.window(), model);
 
-    std::printf(
-        "late steps: %td of %zu, each a display image not shown within its %d ms (goal 0)\n", late,
-        latencies.size(), stepMs);
-    std::printf("step to display image: %.2f ms (median); cold display decode (3200): %.1f ms "
-                "(median of %d); ratio %.2f\n",
-                step, cold, decodeRuns, step / cold);
+    const std::vector<Step> held = walk(watch, heldSteps, 0, heldMs);
+    waitFor([] { return false; }, 1000);
+    const std::vector<Step> rapid = walk(watch, rapidSteps, 0);
+    waitFor([] { return false; }, 1000);
+    const std::vector<Step> paused = walk(watch, pausedSteps, pauseMs);
+
+    std::printf("from the right arrow to the end of the canvas's paint of the new photo:\n");
+    print("held, a key every 150 ms", held, heldMs);
+    print("rapid, each key once the photo before painted", rapid, frameMs);
+    print("paused, each key 2 s after the photo before painted", paused, frameMs);
+    std::printf("goals: no held step over %d ms; the paused walk's display images within %.0f ms\n",
+                heldMs, frameMs);
+    std::printf("cold display decode (3200): %.1f ms (median of %d)\n", cold, decodeRuns);
+    std::printf("resident after the walks: %lld MiB\n", residentBytes() / mebibyte);
     return 0;
 }

@@ -2,10 +2,12 @@
 // time until the first screen of thumbnails is painted, cold (nothing decoded) and warm (all in
 // the thumbnail cache), then the time of each frame (the scroll and its paint) while scrolling from
 // top to bottom at one row per 16 ms frame. Goals: every frame under 16 ms, no thumbnail decode on
-// the main thread, and a resident size under the thumbnail cache's limit plus 100 MiB. Runs on any
-// Qt platform (offscreen, or a real display to watch).
+// the main thread, no file system call on the main thread while scrolling, and a resident size
+// under the thumbnail cache's limit plus 100 MiB. Runs on any Qt platform (offscreen, or a real
+// display to watch).
 #include "core/image_pipeline.h"
 #include "counted_decodes.h"
+#include "main_thread_file_calls.h"
 #include "median.h"
 #include "model/browsing.h"
 #include "model/gallery_list_model.h"
@@ -83,6 +85,8 @@ double firstScreenMs(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
 struct Scroll {
     std::vector<double> frames;
     qint64 peakBytes = 0;
+    int fileCalls = 0;
+    QStringList firstPaths;
 };
 
 // One row a frame from top to bottom; each frame is timed from the scroll to the end of its paint.
@@ -96,18 +100,24 @@ Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
     Scroll scroll;
     QEventLoop loop;
     QTimer frame;
+    MainThreadFileCalls::start();
     QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
         QElapsedTimer clock;
         clock.start();
         bar->setValue(bar->value() + step);
         grid.viewport()->repaint();
         scroll.frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        MainThreadFileCalls::stop();
         scroll.peakBytes = std::max(scroll.peakBytes, residentBytes());
+        MainThreadFileCalls::resume();
         if (bar->value() >= bar->maximum())
             loop.quit();
     });
     frame.start(int(frameGoalMs));
     loop.exec();
+    MainThreadFileCalls::stop();
+    scroll.fileCalls = MainThreadFileCalls::count();
+    scroll.firstPaths = MainThreadFileCalls::firstPaths();
     return scroll;
 }
 
@@ -157,6 +167,10 @@ int main(int argc, char** argv) {
                     "%lld MiB)\n",
                     scroll.peakBytes / mebibyte, (scroll.peakBytes - before) / mebibyte,
                     ImagePipeline::thumbnailCacheBytes / mebibyte + 100);
+        std::printf("  file system calls on the main thread while scrolling: %d (goal 0)\n",
+                    scroll.fileCalls);
+        for (const QString& path : scroll.firstPaths)
+            std::printf("    %s\n", qPrintable(path));
     }
     std::printf("thumbnail decodes on the main thread: %d (goal 0)\n", decodes.onMain.load());
     return 0;
