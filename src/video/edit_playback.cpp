@@ -36,7 +36,7 @@ QString partName(const encoder::Job& job) {
         hash.addData(QByteArray::number(info.size()));
         hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
     }
-    return QString::fromLatin1(hash.result().toHex().left(32)) + ".wav";
+    return QString::fromLatin1(hash.result().toHex().left(32)) + ".caf";
 }
 
 // Renders the job into its target through a hidden temporary file beside it.
@@ -44,7 +44,9 @@ Status renderPart(encoder::Job job, const std::function<bool()>& cancelled) {
     const QString target = job.target;
     // No extension, so that a crash's leftover keeps the form the sweep recognises.
     job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
-    job.container = "wav";
+    // A container that mpv opens without analysing its streams first: an edit list opens all of
+    // its files before it plays, and WAV files made that several times slower.
+    job.container = "caf";
     const Status written = encoder::encode(job, cancelled);
     // Another render of the same sound may have moved its file into place first.
     const bool placed = written && fileops::moveNoReplace(job.target, target).ok();

@@ -58,17 +58,19 @@ QImage frameAt(RealVideo& open, double seconds) {
     return *shown;
 }
 
-// The loudness of each tenth of a second of a 16-bit stereo WAV file.
+// The loudness of each tenth of a second of a CAF file of 16-bit stereo samples.
 QList<double> loudness(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
+    // The data chunk: its name, its size in 8 bytes and an edit count in 4 before the samples.
     const qsizetype data = bytes.indexOf("data");
     if (data < 0)
         return {};
-    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData() + data + 8);
-    const qsizetype count = (bytes.size() - data - 8) / 2;
+    const qsizetype first = data + 16;
+    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData() + first);
+    const qsizetype count = (bytes.size() - first) / 2;
     const qsizetype tenth = 48000 / 10 * 2;
     QList<double> levels;
     for (qsizetype start = 0; start + tenth <= count; start += tenth) {
