@@ -61,7 +61,7 @@ void measure(int minutes, const QString& video, const QString& other, const QStr
     auto made = std::make_unique<MpvPlayer>(MpvPlayer::Sound::none);
     MpvPlayer& player = *made;
     VideoController controller(video, std::move(made), std::make_shared<AudioWarmer>());
-    controller.setRenderer(std::make_shared<EditPlayback>(cache));
+    controller.setRenderer(std::make_shared<EditPlayback>(cache, cache + "/turned"));
     waitFor([&] { return controller.duration() > 0; }, timeoutMs);
     controller.seek(minutes * pieceLength / 2);
     const EditState edit = editOf(other, minutes, music);

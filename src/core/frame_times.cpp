@@ -12,6 +12,18 @@ QList<double> strip(double seconds) {
     return times;
 }
 
+std::optional<qsizetype> stripFrame(const QList<double>& times, qsizetype pictures,
+                                    double sourceTime) {
+    if (times.isEmpty() || pictures <= 0)
+        return std::nullopt;
+    qsizetype chosen = 0;
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        if (std::abs(times[i] - sourceTime) < std::abs(times[chosen] - sourceTime))
+            chosen = i;
+    }
+    return std::min(chosen, pictures - 1);
+}
+
 int storyboardCount(double seconds) {
     return int(std::clamp(std::trunc(3 * seconds), double(fewestStoryboardFrames),
                           double(mostStoryboardFrames)));

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 // When the small pictures of a video are taken: the strip along the timeline, the storyboard that
 // fills in from coarse to fine, and the buckets of the sharp previews under the pointer.
 namespace FrameTimes {
@@ -14,6 +16,12 @@ inline constexpr int previewBuckets = 400;
 
 // The middles of stripCount equal slices of a video of this length.
 QList<double> strip(double seconds);
+
+// Which strip picture shows a time of the file: the one whose time is nearest, the first of
+// equally near ones (the times need not be in order), but never past the last of the pictures.
+// None without times or pictures.
+std::optional<qsizetype> stripFrame(const QList<double>& times, qsizetype pictures,
+                                    double sourceTime);
 
 // About three frames a second, within the fewest and the most.
 int storyboardCount(double seconds);

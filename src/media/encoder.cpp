@@ -1,8 +1,11 @@
 #include "media/encoder.h"
 
 #include "media/media_file.h"
+#include "platform/file_ops.h"
+#include "platform/temporaries.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <vector>
@@ -14,6 +17,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -268,7 +272,20 @@ private:
         encoder->framerate = {m_job.video->framesPerSecond, m_job.video->rateDivisor};
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(encoder->priv_data, "crf", m_job.video->quality, 0);
-        return openEncoder(m_video, codec);
+        if (Status opened = openEncoder(m_video, codec); !opened)
+            return opened;
+        return turn(m_video.stream, m_job.video->rotation);
+    }
+
+    static Status turn(AVStream* stream, int rotation) {
+        if (rotation % 360 == 0)
+            return success();
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (!matrix)
+            return failure(QStringLiteral("out of memory"));
+        av_display_rotation_set(matrix, rotation);
+        return success();
     }
 
     Status openEncoder(Sink& sink, const AVCodec* codec) {
@@ -423,6 +440,21 @@ private:
 
 Status encode(const Job& job, const std::function<bool()>& cancelled) {
     return Encoding(job, cancelled).run();
+}
+
+Status encodeInPlace(Job job, const QString& temporaryPrefix,
+                     const std::function<bool()>& cancelled) {
+    const QString target = job.target;
+    // No extension, so that a crash's leftover keeps the form the sweep recognises.
+    job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
+    const Status written = encode(job, cancelled);
+    const bool placed = written && fileops::moveNoReplace(job.target, target).ok();
+    QFile::remove(job.target);
+    if (!written)
+        return written;
+    if (!placed && !QFileInfo(target).isFile())
+        return Error::posix(EIO, target);
+    return success();
 }
 
 } // namespace encoder

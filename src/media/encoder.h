@@ -41,6 +41,8 @@ struct VideoOutput {
     int rateDivisor = 1;
     // libx264's constant quality; lower is better.
     int quality = 18;
+    // Clockwise degrees a player turns the written picture by, kept in the file's display matrix.
+    int rotation = 0;
 };
 
 // A graph in FFmpeg's filter syntax over the inputs that ends in [aout] for the sound and [vout]
@@ -58,5 +60,11 @@ struct Job {
 // Writes the job's target; on failure or when cancelled says why, and what it wrote may remain
 // for the caller to remove.
 Status encode(const Job& job, const std::function<bool()>& cancelled = {});
+
+// Writes the job's target through a hidden temporary beside it, named with the prefix, and moves
+// it in without replacing: a target that another writer put in place first counts as written.
+// The temporary never remains.
+Status encodeInPlace(Job job, const QString& temporaryPrefix,
+                     const std::function<bool()>& cancelled = {});
 
 } // namespace encoder

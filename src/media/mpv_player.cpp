@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,20 @@ QByteArray editList(const PlayerEdit& edit) {
     return "edl://" + parts.join(';');
 }
 
+// The starts of the pieces whose rotation differs from the piece's before.
+std::vector<double> turns(const std::optional<PlayerEdit>& edit) {
+    std::vector<double> starts;
+    if (!edit)
+        return starts;
+    double start = 0;
+    for (qsizetype k = 0; k < edit->pieces.size(); ++k) {
+        if (k > 0 && edit->pieces[k].rotation != edit->pieces[k - 1].rotation)
+            starts.push_back(start);
+        start += edit->pieces[k].source.duration();
+    }
+    return starts;
+}
+
 } // namespace
 
 MpvPlayer::MpvPlayer(Sound sound, QObject* parent) : Player(parent), m_sound(sound) {}
@@ -214,6 +230,7 @@ void MpvPlayer::replace(const std::optional<PlayerEdit>& edit, double at, bool r
     m_position = at;
     m_reloading = true;
     m_loadingEdit = edit.has_value();
+    m_turns = turns(edit);
     m_showingEdit = false;
     m_seeking = true;
     m_pendingSeek.reset();
@@ -433,7 +450,7 @@ void MpvPlayer::property(const mpv_event& event) {
     switch (event.reply_userdata) {
     case timeObserved:
         if (change->format == MPV_FORMAT_DOUBLE && !m_seeking)
-            m_position = *static_cast<const double*>(change->data);
+            moved(*static_cast<const double*>(change->data));
         break;
     case pauseObserved:
         if (change->format == MPV_FORMAT_FLAG && m_pauseRequests == 0) {
@@ -451,6 +468,19 @@ void MpvPlayer::property(const mpv_event& event) {
     default:
         break;
     }
+}
+
+// Played on from the last position; a piece of another rotation reached on the way is sought
+// into.
+void MpvPlayer::moved(double seconds) {
+    // Piece starts are where mpv's times land, give or take its rounding.
+    constexpr double margin = 0.001;
+    const double before = std::exchange(m_position, seconds);
+    const auto turn = std::ranges::find_if(m_turns, [&](double start) {
+        return before < start - margin && seconds >= start - margin;
+    });
+    if (turn != m_turns.end())
+        seek(*turn, 0);
 }
 
 // Loaded once the length is known and the first frame is ready.

@@ -23,6 +23,10 @@ struct mpv_event;
 //
 // Only local regular files are opened, each with references to other files forbidden, so a file
 // named like a video that holds a playlist or an edit list opens nothing else and fails.
+//
+// mpv turns every piece of an edit as it turned the piece it last loaded or sought into: playing
+// on into a piece whose file says another rotation, it seeks exactly to that piece's start, which
+// turns it as its file says.
 class MpvPlayer final : public Player {
     Q_OBJECT
 public:
@@ -72,6 +76,7 @@ private:
     void restarted();
     void replied(const mpv_event& event);
     void property(const mpv_event& event);
+    void moved(double seconds);
     void reportLoaded();
     void fail();
     void setFlag(const char* name, bool value, quint64 reply = 0);
@@ -110,6 +115,8 @@ private:
     int m_seekRequests = 0;
     double m_reportedRate = 1;
     std::vector<double> m_keyframes;
+    // Where the edit's picture changes rotation.
+    std::vector<double> m_turns;
     std::vector<std::function<void(QImage)>> m_frameWaiters;
     bool m_grabbing = false;
 };

@@ -14,6 +14,8 @@ struct PlayerEdit {
     struct Piece {
         QString file;
         TimeRange source;
+        // Clockwise degrees its file says to turn its picture by.
+        int rotation = 0;
 
         bool operator==(const Piece&) const = default;
     };

@@ -1,8 +1,8 @@
 #include "video/edit_playback.h"
 
 #include "media/encoder.h"
+#include "media/media_file.h"
 #include "model/composition_plan.h"
-#include "platform/file_ops.h"
 #include "platform/temporaries.h"
 #include "video/composition_probe.h"
 #include "video/soundtrack.h"
@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -39,25 +40,6 @@ QString partName(const encoder::Job& job) {
     return QString::fromLatin1(hash.result().toHex().left(32)) + ".caf";
 }
 
-// Renders the job into its target through a hidden temporary file beside it.
-Status renderPart(encoder::Job job, const std::function<bool()>& cancelled) {
-    const QString target = job.target;
-    // No extension, so that a crash's leftover keeps the form the sweep recognises.
-    job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
-    // A container that mpv opens without analysing its streams first: an edit list opens all of
-    // its files before it plays, and WAV files made that several times slower.
-    job.container = "caf";
-    const Status written = encoder::encode(job, cancelled);
-    // Another render of the same sound may have moved its file into place first.
-    const bool placed = written && fileops::moveNoReplace(job.target, target).ok();
-    QFile::remove(job.target);
-    if (!written)
-        return written;
-    if (!placed && !QFileInfo(target).isFile())
-        return Error::posix(EIO, target);
-    return success();
-}
-
 // Runs the jobs on up to `workers` threads of the pool and gives the first failure.
 Status renderParts(const QList<encoder::Job>& jobs, QThreadPool& pool,
                    const std::function<bool()>& cancelled) {
@@ -69,7 +51,7 @@ Status renderParts(const QList<encoder::Job>& jobs, QThreadPool& pool,
     for (int worker = 0; worker < workers; ++worker) {
         pool.start([&] {
             for (qsizetype k = next++; k < jobs.size(); k = next++) {
-                const Status done = renderPart(jobs[k], cancelled);
+                const Status done = encoder::encodeInPlace(jobs[k], temporaryPrefix, cancelled);
                 std::lock_guard lock(mutex);
                 if (!done && outcome)
                     outcome = done;
@@ -96,6 +78,9 @@ Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, co
                                ? soundtrack::silentJob(2 * soundtrack::partLength)
                                : soundtrack::job(plan, window);
         job.target = folder + '/' + partName(job);
+        // A container that mpv opens without analysing its streams first: an edit list opens all
+        // of its files before it plays, and WAV files made that several times slower.
+        job.container = "caf";
         parts.append({job.target, {0, window.duration()}});
         if (!QFileInfo(job.target).isFile() && !named.contains(job.target)) {
             named.insert(job.target);
@@ -108,26 +93,82 @@ Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, co
     return parts;
 }
 
-Result<PlayerEdit> render(const QString& video, const EditState& edit, const QString& folder,
-                          QThreadPool& pool, const std::function<bool()>& cancelled) {
-    const Result<CompositionPlan> probed = composition::probe(video, edit);
+// The clockwise degrees the first picture says to turn it by, which mpv applies to every piece.
+int frameRotation(const CompositionPlan& plan) {
+    const auto first = std::ranges::find_if(plan.pieces, &CompositionPiece::hasVideo);
+    return first == plan.pieces.end() ? 0 : first->rotation;
+}
+
+// A copy is played once the safe opener takes it; one it refuses goes, to be made again.
+bool isPlayable(const QString& copy) {
+    if (!QFileInfo(copy).isFile())
+        return false;
+    if (MediaFile::open(copy, MediaFile::Probe::header))
+        return true;
+    QFile::remove(copy);
+    return false;
+}
+
+// The pieces' pictures. One stored turned otherwise than the first picture plays its turned copy
+// when that is made; until then it plays as it is, and its copy is missing.
+QList<PlayerEdit::Piece> pictures(const CompositionPlan& plan, const RotationProxies& proxies,
+                                  QList<RotationProxies::Request>& missing) {
+    const int rotation = frameRotation(plan);
+    QList<PlayerEdit::Piece> pieces;
+    for (const CompositionPiece& piece : plan.pieces) {
+        if (!piece.hasVideo || piece.rotation == rotation) {
+            pieces.append({piece.file, piece.source, piece.rotation});
+            continue;
+        }
+        const QString copy = proxies.target(piece.file, piece.source, rotation);
+        if (isPlayable(copy)) {
+            pieces.append({copy, {0, piece.length()}, rotation});
+            continue;
+        }
+        pieces.append({piece.file, piece.source, piece.rotation});
+        missing.append({piece.file, piece.source, rotation, copy});
+    }
+    return pieces;
+}
+
+// An edit made playable, and the turned copies it still lacks.
+struct Made {
+    CompositionPlan plan;
+    PlayerEdit edit;
+    QList<RotationProxies::Request> missing;
+};
+
+Result<Made> render(const QString& video, const EditState& edit, const QString& folder,
+                    QThreadPool& pool, const RotationProxies& proxies,
+                    const std::function<bool()>& cancelled) {
+    Result<CompositionPlan> probed = composition::probe(video, edit);
     if (!probed)
         return probed.error();
-    const CompositionPlan& plan = *probed;
-    Result<QList<PlayerEdit::Piece>> sound = soundtrackParts(plan, folder, pool, cancelled);
+    Made made{std::move(*probed), {}, {}};
+    Result<QList<PlayerEdit::Piece>> sound = soundtrackParts(made.plan, folder, pool, cancelled);
     if (!sound)
         return sound.error();
-    PlayerEdit made;
-    for (const CompositionPiece& piece : plan.pieces)
-        made.pieces.append({piece.file, piece.source});
-    made.soundtrack = std::move(*sound);
+    made.edit.pieces = pictures(made.plan, proxies, made.missing);
+    made.edit.soundtrack = std::move(*sound);
     return made;
+}
+
+// The context may go meanwhile; the application object stays on the main thread.
+void deliver(Result<PlayerEdit> made, QPointer<QObject> context, const EditRenderer::Done& done) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [made = std::move(made), context, done] {
+            if (context)
+                done(made);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
 
 // One edit is made at a time; its soundtrack's parts render on half the processors.
-EditPlayback::EditPlayback(QString folder) : m_folder(std::move(folder)) {
+EditPlayback::EditPlayback(QString folder, QString proxyFolder)
+    : m_folder(std::move(folder)), m_proxies(std::move(proxyFolder)) {
     m_pool.setMaxThreadCount(1);
     m_parts.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
@@ -142,25 +183,35 @@ QString EditPlayback::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/Soundtracks";
 }
 
+QString EditPlayback::defaultProxyFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/Turned";
+}
+
 void EditPlayback::prepare(const QString& video, const EditState& edit, QPointer<QObject> context,
                            Done done) {
     const int mine = ++*m_generation;
     const bool first = std::exchange(m_started, true);
-    m_pool.start([=, generation = m_generation, folder = m_folder, parts = &m_parts] {
-        // What a render cut short by the end of an earlier run left behind.
-        if (!first)
-            Temporaries::removeLeftovers(folder, {temporaryPrefix});
-        const auto cancelled = [&] { return *generation != mine; };
-        Result<PlayerEdit> made = render(video, edit, folder, *parts, cancelled);
-        if (cancelled())
-            return;
-        // The context may go meanwhile; the application object stays on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [made = std::move(made), context, done] {
-                if (context)
-                    done(made);
-            },
-            Qt::QueuedConnection);
-    });
+    m_pool.start(
+        [=, generation = m_generation, folder = m_folder, parts = &m_parts, proxies = &m_proxies] {
+            // What a render cut short by the end of an earlier run left behind.
+            if (!first)
+                Temporaries::removeLeftovers(folder, {temporaryPrefix});
+            const auto cancelled = [generation, mine] { return *generation != mine; };
+            Result<Made> made = render(video, edit, folder, *parts, *proxies, cancelled);
+            if (cancelled())
+                return;
+            if (!made) {
+                deliver(made.error(), context, done);
+                return;
+            }
+            deliver(made->edit, context, done);
+            // Once the copies are made, the edit plays again with them.
+            proxies->want(made->missing, [=, plan = made->plan, shown = made->edit] {
+                QList<RotationProxies::Request> missing;
+                PlayerEdit turned = shown;
+                turned.pieces = pictures(plan, *proxies, missing);
+                if (!cancelled() && turned != shown)
+                    deliver(turned, context, done);
+            });
+        });
 }

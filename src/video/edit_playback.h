@@ -1,6 +1,7 @@
 #pragma once
 
 #include "video/edit_renderer.h"
+#include "video/rotation_proxies.h"
 
 #include <QString>
 #include <QThreadPool>
@@ -13,18 +14,22 @@
 // other sources into the edit list), the edit becomes its composition plan, and the plan's sound
 // is rendered into soundtrack parts kept in the cache folder, each under a name made of
 // everything it was made from, so that the same sound is rendered once, however the parts move
-// on the timeline. A newer request ends an older one's work.
+// on the timeline. Pieces stored turned otherwise than the first picture play as they are at first
+// and, once their turned copies are made, the edit is given again with the copies. A newer
+// request ends an older one's work.
 class EditPlayback final : public EditRenderer {
 public:
-    // Soundtracks go into folder, which is made when missing.
-    explicit EditPlayback(QString folder = defaultFolder());
+    // Soundtracks go into folder and turned copies into proxyFolder, each made when missing.
+    explicit EditPlayback(QString folder = defaultFolder(),
+                          QString proxyFolder = defaultProxyFolder());
     ~EditPlayback() override;
 
     void prepare(const QString& video, const EditState& edit, QPointer<QObject> context,
                  Done done) override;
 
-    // The soundtracks' folder in the user's cache.
+    // The soundtracks' folder and the turned copies' in the user's cache.
     static QString defaultFolder();
+    static QString defaultProxyFolder();
 
 private:
     QString m_folder;
@@ -32,4 +37,5 @@ private:
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
     QThreadPool m_pool;
     QThreadPool m_parts;
+    RotationProxies m_proxies;
 };

@@ -11,7 +11,8 @@
 
 // Makes what a player plays for an edit: it opens every file the edit uses, renders its
 // soundtrack and gives the pieces and the soundtrack. The work runs off the main thread; a
-// request made after another may end the earlier one's work, whose answer then never comes.
+// request made after another may end the earlier one's work, whose answer then never comes. An
+// answer may come again for the same request, when the edit can play better than first given.
 class EditRenderer {
 public:
     using Done = std::function<void(Result<PlayerEdit>)>;

@@ -71,6 +71,24 @@ Error noStreams() {
         ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
 }
 
+// The range's picture at the video's own frame rate, turned clockwise by turn degrees, into
+// [vout], with its input.
+void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened,
+                const TimeRange& range, int turn) {
+    AVFormatContext* format = opened.format();
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = {renderRate, 1};
+    job.video = encoder::VideoOutput{rate.num, rate.den};
+    job.graph = stretch(int(job.inputs.size()), range, turn) +
+                QStringLiteral("fps=%1/%2,trim=duration=%3[vout]")
+                    .arg(rate.num)
+                    .arg(rate.den)
+                    .arg(number(range.duration()));
+    job.inputs.append({video, encoder::Input::Kind::video, range.start, range.duration()});
+}
+
 } // namespace
 
 Result<encoder::Job> cut(const QString& video, const TimeRange& range) {
@@ -83,18 +101,8 @@ Result<encoder::Job> cut(const QString& video, const TimeRange& range) {
     encoder::Job job;
     QStringList chains;
     if (facts.hasVideo) {
-        AVFormatContext* format = opened->format();
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
-        if (rate.num <= 0 || rate.den <= 0)
-            rate = {renderRate, 1};
-        job.video = encoder::VideoOutput{rate.num, rate.den};
-        chains.append(stretch(0, range, facts.rotation) +
-                      QStringLiteral("fps=%1/%2,trim=duration=%3[vout]")
-                          .arg(rate.num)
-                          .arg(rate.den)
-                          .arg(number(range.duration())));
-        job.inputs.append({video, encoder::Input::Kind::video, range.start, range.duration()});
+        addPicture(job, video, *opened, range, facts.rotation);
+        chains.append(job.graph);
     }
     if (facts.hasAudio) {
         chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[aout]")
@@ -104,6 +112,19 @@ Result<encoder::Job> cut(const QString& video, const TimeRange& range) {
         job.audio = encoder::AudioOutput{};
     }
     job.graph = chains.join(';');
+    return job;
+}
+
+Result<encoder::Job> turned(const QString& video, const TimeRange& range, int rotation) {
+    Result<MediaFile> opened = MediaFile::open(video);
+    if (!opened)
+        return opened.error();
+    const MediaFacts facts = composition::factsOf(*opened);
+    if (!facts.hasVideo)
+        return noStreams();
+    encoder::Job job;
+    addPicture(job, video, *opened, range, (facts.rotation - rotation + 360) % 360);
+    job.video->rotation = rotation;
     return job;
 }
 

@@ -5,9 +5,10 @@
 #include "model/composition_plan.h"
 #include "platform/error.h"
 
-// The encoder's jobs for written videos: a range of one video cut exactly, and an edit's plan
-// as one video. Each picture is turned upright in the graph, since what the encoder writes
-// carries no rotation. The caller sets the target and the container.
+// The encoder's jobs for written videos: a range of one video cut exactly, an edit's plan as one
+// video, and a range's picture turned for playback. Each picture is turned in the graph, since
+// what the encoder writes carries no rotation unless the job gives one. The caller sets the
+// target and the container.
 namespace exportjobs {
 
 // The frame rate of every edited video.
@@ -21,5 +22,10 @@ Result<encoder::Job> cut(const QString& video, const TimeRange& range);
 // The plan's pieces one after another, each scaled into the plan's frame at renderRate, over its
 // soundtrack; without sound when nothing sounds, without picture when no piece has any.
 encoder::Job render(const CompositionPlan& plan);
+
+// The picture of the range alone, as cut() makes it, stored so that a player that turns it by
+// rotation clockwise degrees (which the file says) shows it upright. Failure when the video
+// can't be opened or holds no picture.
+Result<encoder::Job> turned(const QString& video, const TimeRange& range, int rotation);
 
 } // namespace exportjobs

@@ -59,6 +59,12 @@ void VideoFrames::loadFramesIfNeeded() {
         });
 }
 
+std::optional<QImage> VideoFrames::frameAtSource(double sourceTime) const {
+    const std::optional<qsizetype> index =
+        FrameTimes::stripFrame(m_frameTimes, m_frames.size(), sourceTime);
+    return index ? std::optional(m_frames[*index]) : std::nullopt;
+}
+
 // --- The storyboard.
 
 void VideoFrames::loadStoryboardIfNeeded() {

@@ -43,6 +43,8 @@ public:
     const QList<QImage>& frames() const { return m_frames; }
     // The time of the file each of frames() was asked for, in the same order.
     const QList<double>& frameTimes() const { return m_frameTimes; }
+    // The strip picture nearest to a time of the file; none while the strip is not made.
+    std::optional<QImage> frameAtSource(double sourceTime) const;
 
     // --- The storyboard and the previews, at times of the edited timeline.
 

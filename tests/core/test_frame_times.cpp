@@ -36,6 +36,8 @@ private slots:
     void previewsAreKeptPerBucket();
     void nearestFrame_data();
     void nearestFrame();
+    void stripPictureForATime_data();
+    void stripPictureForATime();
     void framesStayInTimeOrder();
     void roughPreviewPrefersTheStoryboard();
     void theFifthStoryboardDropsTheFirst();
@@ -120,6 +122,33 @@ void TestFrameTimes::nearestFrame() {
     QCOMPARE(found->time, nearest);
     QCOMPARE(found->image.width(), int(nearest * 10) + 1);
     QVERIFY(!FrameSet().nearest(time));
+}
+
+void TestFrameTimes::stripPictureForATime_data() {
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<int>("chosen");
+    const QList<double> odd{1, 3, 5};
+    QTest::newRow("between two, the first") << odd << 3 << 2.0 << 0;
+    QTest::newRow("between two later, the first") << odd << 3 << 4.0 << 1;
+    QTest::newRow("nearer the later") << odd << 3 << 2.1 << 1;
+    QTest::newRow("before the first") << odd << 3 << -4.0 << 0;
+    QTest::newRow("after the last") << odd << 3 << 9.0 << 2;
+    QTest::newRow("out of order, the first listed") << QList<double>{5, 3, 1} << 3 << 4.0 << 0;
+    QTest::newRow("out of order, nearest") << QList<double>{5, 1, 3} << 3 << 1.2 << 1;
+    QTest::newRow("fewer pictures than times") << odd << 2 << 9.0 << 1;
+    QTest::newRow("no pictures") << odd << 0 << 3.0 << -1;
+    QTest::newRow("no times") << QList<double>{} << 3 << 3.0 << -1;
+}
+
+void TestFrameTimes::stripPictureForATime() {
+    QFETCH(QList<double>, times);
+    QFETCH(int, pictures);
+    QFETCH(double, time);
+    QFETCH(int, chosen);
+    const std::optional<qsizetype> found = FrameTimes::stripFrame(times, pictures, time);
+    QCOMPARE(found.value_or(-1), chosen);
 }
 
 void TestFrameTimes::framesStayInTimeOrder() {

@@ -1,7 +1,9 @@
 // Edits played on the real player (mpv with null outputs): pieces of two files of different
 // sizes at their times, the soundtrack with its music only over the clip's span, file names that
-// would break an edit list, and files that must not enter one.
+// would break an edit list, files that must not enter one, and pieces stored turned otherwise
+// than the first picture, which play upright.
 #include "media/mpv_player.h"
+#include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
@@ -10,6 +12,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,13 +36,35 @@ std::unique_ptr<Player> mpvPlayer(MpvPlayer*& made) {
     return player;
 }
 
+// Passes requests on to an edit playback and counts its answers.
+class CountingRenderer final : public EditRenderer {
+public:
+    CountingRenderer(const QString& cache, const QString& turned) : m_inner(cache, turned) {}
+
+    void prepare(const QString& video, const EditState& edit, QPointer<QObject> context,
+                 Done done) override {
+        m_inner.prepare(video, edit, context, [this, done](Result<PlayerEdit> made) {
+            ++answers;
+            done(std::move(made));
+        });
+    }
+
+    int answers = 0;
+
+private:
+    EditPlayback m_inner;
+};
+
 struct RealVideo {
     MpvPlayer* player = nullptr;
     VideoController video;
+    std::shared_ptr<CountingRenderer> renderer;
 
-    RealVideo(const QString& path, const QString& cache)
-        : video(path, mpvPlayer(player), std::make_shared<AudioWarmer>()) {
-        video.setRenderer(std::make_shared<EditPlayback>(cache));
+    RealVideo(const QString& path, const QString& cache,
+              const QString& turned = EditPlayback::defaultProxyFolder())
+        : video(path, mpvPlayer(player), std::make_shared<AudioWarmer>()),
+          renderer(std::make_shared<CountingRenderer>(cache, turned)) {
+        video.setRenderer(renderer);
     }
     ~RealVideo() { video.tearDown(); }
 };
@@ -56,6 +81,43 @@ QImage frameAt(RealVideo& open, double seconds) {
     if (!QTest::qWaitFor([&] { return shown.has_value(); }, wait))
         return {};
     return *shown;
+}
+
+QImage shownFrame(RealVideo& open) {
+    std::optional<QImage> shown;
+    open.player->takeFrame([&](QImage image) { shown = std::move(image); });
+    if (!QTest::qWaitFor([&] { return shown.has_value(); }, wait))
+        return {};
+    return *shown;
+}
+
+// The frame after playing on across the range, from its start to its end.
+QImage frameAfterPlaying(RealVideo& open, TimeRange range) {
+    open.video.play(range);
+    if (!QTest::qWaitFor([&] { return open.video.playhead() >= range.end - 0.01; }, wait) ||
+        !QTest::qWaitFor([&] { return !open.player->isRunning(); }, wait))
+        return {};
+    return shownFrame(open);
+}
+
+// The size of a picture of the shared halves clip (red left, blue right, 320×120, as stored) and
+// where its red half is, as "320x120 red left".
+QString look(const QImage& image) {
+    if (image.isNull())
+        return "none";
+    const int width = image.width(), height = image.height();
+    const bool wide = width > height;
+    const auto isRed = [&](double x, double y) {
+        const QColor colour = image.pixelColor(int(x * width), int(y * height));
+        return colour.red() > 150 && colour.blue() < 100;
+    };
+    const QString side = wide ? (isRed(0.25, 0.5)   ? "left"
+                                 : isRed(0.75, 0.5) ? "right"
+                                                    : "nowhere")
+                              : (isRed(0.5, 0.25)   ? "top"
+                                 : isRed(0.5, 0.75) ? "bottom"
+                                                    : "nowhere");
+    return QString("%1x%2 red %3").arg(width).arg(height).arg(side);
 }
 
 // The loudness of each tenth of a second of a CAF file of 16-bit stereo samples.
@@ -94,6 +156,10 @@ private slots:
     void namesThatWouldBreakAnEditList();
     void filesThatAreNoVideoStayOut_data();
     void filesThatAreNoVideoStayOut();
+    void turnedPiecesPlayUpright_data();
+    void turnedPiecesPlayUpright();
+    void turnedCopiesAreMadeOnce();
+    void turnedPiecesPlayUprightBeforeTheirCopies();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +277,104 @@ void TestEditPlayback::filesThatAreNoVideoStayOut() {
     QTRY_VERIFY_WITH_TIMEOUT(open.video.editError().has_value(), wait);
     QVERIFY(!open.player->isShowingEdit());
     QVERIFY(!open.video.failed());
+}
+
+// The halves clip as stored and tagged turned: upright (as the ffmpeg program shows them), the one
+// tagged 90 stands with red at the bottom, the one tagged 180 has red on the right.
+void TestEditPlayback::turnedPiecesPlayUpright_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("firstLook");
+    QTest::addColumn<QString>("secondLook");
+    QTest::newRow("standing after lying") << "halves.mov"
+                                          << "turned-90.mov"
+                                          << "320x120 red left"
+                                          << "120x320 red bottom";
+    QTest::newRow("lying after standing") << "turned-90.mov"
+                                          << "halves.mov"
+                                          << "120x320 red bottom"
+                                          << "320x120 red left";
+    QTest::newRow("upside down after standing") << "turned-90.mov"
+                                                << "turned-180.mov"
+                                                << "120x320 red bottom"
+                                                << "320x120 red right";
+}
+
+// A second of each file: once the second piece's copy is made, the edit plays again, and the
+// second piece is upright when sought into and when played into from the first.
+void TestEditPlayback::turnedPiecesPlayUpright() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, firstLook);
+    QFETCH(QString, secondLook);
+    RealVideo open(fixtures::sharedMedia(first), m_dir.filePath("cache"), m_dir.filePath("turned"));
+    QTRY_VERIFY_WITH_TIMEOUT(open.video.duration() > 0, wait);
+    QVERIFY(open.video.apply(
+        EditState{{Segment{std::nullopt, {0, 1}}, Segment{fixtures::sharedMedia(second), {0, 1}}}},
+        true));
+    QTRY_COMPARE_WITH_TIMEOUT(open.renderer->answers, 2, wait);
+    QTRY_VERIFY_WITH_TIMEOUT(open.player->isShowingEdit(), wait);
+
+    QCOMPARE(look(frameAt(open, 0.5)), firstLook);
+    QCOMPARE(look(frameAt(open, 1.5)), secondLook);
+    QCOMPARE(look(frameAfterPlaying(open, {0.5, 1.5})), secondLook);
+    QCOMPARE(open.video.editError(), std::nullopt);
+}
+
+// The first answer plays the turned piece as it is and asks for its copy; the second plays the
+// copy. The same edit again finds the copy: one answer with it, nothing written.
+void TestEditPlayback::turnedCopiesAreMadeOnce() {
+    const QString turned = m_dir.filePath("once");
+    EditPlayback playback(m_dir.filePath("cache"), turned);
+    const QString video = fixtures::sharedMedia("halves.mov");
+    const QString standing = fixtures::sharedMedia("turned-90.mov");
+    const EditState edit{{Segment{std::nullopt, {0, 1}}, Segment{standing, {0.25, 0.75}}}};
+    QList<PlayerEdit> answers;
+    QObject context;
+    const auto prepare = [&] {
+        answers.clear();
+        playback.prepare(video, edit, &context, [&](Result<PlayerEdit> made) {
+            QVERIFY2(made.ok(), made.ok() ? "" : qPrintable(made.error().message()));
+            answers.append(*made);
+        });
+    };
+
+    prepare();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, wait);
+    QCOMPARE(answers[0].pieces[1], (PlayerEdit::Piece{standing, {0.25, 0.75}, 270}));
+    const QStringList copies = fixtures::listNames(turned);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = turned + '/' + copies[0];
+    QCOMPARE(answers[1].pieces[1], (PlayerEdit::Piece{copy, {0, 0.5}, 0}));
+    QCOMPARE(answers[1].pieces[0], answers[0].pieces[0]);
+    const QDateTime written = QFileInfo(copy).lastModified();
+
+    prepare();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, wait);
+    QTest::qWait(500);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].pieces[1], (PlayerEdit::Piece{copy, {0, 0.5}, 0}));
+    QCOMPARE(fixtures::listNames(turned), copies);
+    QCOMPARE(QFileInfo(copy).lastModified(), written);
+}
+
+// Copies can't be written (their folder would be inside a file): playing on into a piece of
+// another rotation, and back out of it, still shows each piece upright.
+void TestEditPlayback::turnedPiecesPlayUprightBeforeTheirCopies() {
+    const QString blocked = m_dir.filePath("blocked");
+    fixtures::writeFile(blocked);
+    RealVideo open(fixtures::sharedMedia("halves.mov"), m_dir.filePath("cache"),
+                   blocked + "/turned");
+    QTRY_VERIFY_WITH_TIMEOUT(open.video.duration() > 0, wait);
+    QVERIFY(open.video.apply(EditState{{Segment{std::nullopt, {0, 1}},
+                                        Segment{fixtures::sharedMedia("turned-90.mov"), {0, 1}},
+                                        Segment{std::nullopt, {0, 1}}}},
+                             true));
+    QTRY_VERIFY_WITH_TIMEOUT(open.player->isShowingEdit(), wait);
+
+    QCOMPARE(look(frameAfterPlaying(open, {0.5, 1.5})), "120x320 red bottom");
+    QCOMPARE(look(frameAfterPlaying(open, {1.5, 2.5})), "320x120 red left");
+    QCOMPARE(open.renderer->answers, 1);
 }
 
 MORVANE_TEST_MAIN(TestEditPlayback)

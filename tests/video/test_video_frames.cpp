@@ -51,6 +51,7 @@ void TestVideoFrames::stripAsksTheMiddlesOfItsSlicesAndLeavesOutFailures() {
     framed.frames->loadFramesIfNeeded();
     framed.frames->loadFramesIfNeeded();
     QCOMPARE(m_workers.unanswered(), 1);
+    QVERIFY(!framed.frames->frameAtSource(1));
     QTRY_VERIFY_WITH_TIMEOUT(!framed.frames->frames().isEmpty(), 30000);
     QCOMPARE(published.count(), 1);
     QList<double> expected;
@@ -63,6 +64,9 @@ void TestVideoFrames::stripAsksTheMiddlesOfItsSlicesAndLeavesOutFailures() {
         QCOMPARE(frame.size(), QSize(160, 96));
         QVERIFY(std::abs(shownSecond(frame) - expected[i]) <= 1.7);
     }
+    // Between two strip pictures the earlier shows; past the last failed ones, the last.
+    QCOMPARE(framed.frames->frameAtSource(4)->cacheKey(), framed.frames->frames()[1].cacheKey());
+    QCOMPARE(framed.frames->frameAtSource(63)->cacheKey(), framed.frames->frames()[29].cacheKey());
     framed.frames->loadFramesIfNeeded();
     QCOMPARE(m_workers.unanswered(), 0);
 }

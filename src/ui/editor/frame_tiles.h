@@ -20,10 +20,9 @@ public:
     void clear() { m_scaled.clear(); }
 
 private:
-    int nearest(double sourceTime) const;
-
     VideoFrames& m_frames;
     QSizeF m_size;
     double m_ratio = 0;
-    QHash<int, QPixmap> m_scaled;
+    // By the strip picture's cache key.
+    QHash<qint64, QPixmap> m_scaled;
 };
