@@ -217,36 +217,50 @@ void TestAppShell::savedFrameIsFittedToItsScreen_data() {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QList<QRect>>("screens");
     QTest::addColumn<QRect>("expected");
+    QTest::addColumn<QSize>("expectedMinimum");
     // The free areas: below a 30-pixel panel; a second screen to the right of the first.
     const QRect laptop(0, 30, 1920, 1170);
     const QRect monitor(1920, 0, 2560, 1440);
     const QList<QRect> one{laptop};
     const QList<QRect> two{laptop, monitor};
     const QSize minimum(1000, 680);
-    QTest::newRow("fits: kept") << QRect(100, 100, 1200, 820) << one << QRect(100, 100, 1200, 820);
+    QTest::newRow("fits: kept") << QRect(100, 100, 1200, 820) << one << QRect(100, 100, 1200, 820)
+                                << minimum;
     QTest::newRow("fits on the second screen: kept")
-        << QRect(2200, 300, 1600, 1000) << two << QRect(2200, 300, 1600, 1000);
+        << QRect(2200, 300, 1600, 1000) << two << QRect(2200, 300, 1600, 1000) << minimum;
     QTest::newRow("larger than the screen: shrunk into its free area")
-        << QRect(-50, -40, 2400, 1500) << one << laptop;
+        << QRect(-50, -40, 2400, 1500) << one << laptop << minimum;
     QTest::newRow("taller only: shrunk to the height, place kept across")
-        << QRect(300, 0, 1200, 1400) << one << QRect(300, 30, 1200, 1170);
+        << QRect(300, 0, 1200, 1400) << one << QRect(300, 30, 1200, 1170) << minimum;
     QTest::newRow("over the right edge: moved in, size kept")
-        << QRect(1500, 200, 1200, 820) << one << QRect(720, 200, 1200, 820);
+        << QRect(1500, 200, 1200, 820) << one << QRect(720, 200, 1200, 820) << minimum;
     QTest::newRow("above the top edge: moved down below the panel")
-        << QRect(200, -300, 1200, 820) << one << QRect(200, 30, 1200, 820);
+        << QRect(200, -300, 1200, 820) << one << QRect(200, 30, 1200, 820) << minimum;
     QTest::newRow("across two screens: onto the one holding its centre")
-        << QRect(1500, 100, 1200, 820) << two << QRect(1920, 100, 1200, 820);
+        << QRect(1500, 100, 1200, 820) << two << QRect(1920, 100, 1200, 820) << minimum;
     QTest::newRow("on a screen that is gone: onto the primary screen")
-        << QRect(2200, 300, 1600, 1000) << one << QRect(320, 200, 1600, 1000);
-    QTest::newRow("screen smaller than the minimum: the minimum, top left on the screen")
-        << QRect(0, 0, 1200, 820) << QList<QRect>{QRect(0, 0, 960, 600)}
-        << QRect(QPoint(0, 0), minimum);
+        << QRect(2200, 300, 1600, 1000) << one << QRect(320, 200, 1600, 1000) << minimum;
+    // The laptop at double scale: 960 by 585 points below the panel.
+    const QRect doubled(0, 15, 960, 585);
+    QTest::newRow("double scale, saved at single scale: the whole free area, the minimum too")
+        << QRect(360, 175, 1200, 850) << QList<QRect>{doubled} << doubled << doubled.size();
+    QTest::newRow("double scale, the laptop's monitor gone: onto the laptop, the minimum shrunk")
+        << QRect(2200, 300, 1600, 1000) << QList<QRect>{doubled} << doubled << doubled.size();
+    QTest::newRow("double scale on the second screen: the minimum kept there")
+        << QRect(2200, 300, 1200, 820) << QList<QRect>{doubled, monitor.translated(-960, 0)}
+        << QRect(2200, 300, 1200, 820) << minimum;
+    QTest::newRow("screen smaller than the layout needs: that, top left on the screen")
+        << QRect(0, 0, 1200, 820) << QList<QRect>{QRect(0, 0, 640, 400)} << QRect(0, 0, 730, 420)
+        << QSize(730, 420);
 }
 
 void TestAppShell::savedFrameIsFittedToItsScreen() {
     QFETCH(QRect, frame);
     QFETCH(QList<QRect>, screens);
-    QTEST(MainWindow::fittedFrame(frame, screens, QSize(1000, 680)), "expected");
+    const MainWindow::FrameFit fit =
+        MainWindow::fittedFrame(frame, screens, QSize(1000, 680), QSize(730, 420));
+    QTEST(fit.frame, "expected");
+    QTEST(fit.minimum, "expectedMinimum");
 }
 
 // The whole path of a launch: the frame read back from the settings, then fitted.
@@ -277,22 +291,25 @@ void TestAppShell::smallestWindowShowsEveryPaneWhole() {
     QTRY_VERIFY(window.inspectorPane()->isVisible());
     window.resize(1, 1);
     QTRY_COMPARE(window.size(), window.minimumSize());
-    QCOMPARE(window.centralWidget()->size(), QSize(980, 600));
+    QCOMPARE(window.centralWidget()->size(), window.centralWidget()->minimumSize());
     auto* filmstrip = window.findChild<QWidget*>(QStringLiteral("filmstrip"));
     QVERIFY(filmstrip);
     for (QWidget* pane :
          {window.sidebarPane(), window.viewerPane(), window.inspectorPane(), filmstrip}) {
         QTRY_VERIFY(pane->isVisible());
-        const QRect inWindow(pane->mapTo(&window, QPoint(0, 0)), pane->size());
-        QVERIFY2(window.rect().contains(inWindow),
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
-                                .arg(pane->objectName())
-                                .arg(inWindow.x())
-                                .arg(inWindow.y())
-                                .arg(inWindow.width())
-                                .arg(inWindow.height())
-                                .arg(window.width())
-                                .arg(window.height())));
+        const auto inWindow = [&] {
+            return QRect(pane->mapTo(&window, QPoint(0, 0)), pane->size());
+        };
+        // The columns make room for the inspector in a layout pass of their own.
+        QTRY_VERIFY2(window.rect().contains(inWindow()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(pane->objectName())
+                                    .arg(inWindow().x())
+                                    .arg(inWindow().y())
+                                    .arg(inWindow().width())
+                                    .arg(inWindow().height())
+                                    .arg(window.width())
+                                    .arg(window.height())));
     }
 }
 

@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 
 // The real application at double scale, given a saved frame larger than the screen (one saved
-// at single scale), opens with its whole window on the screen.
+// at single scale), opens with its whole window on the screen; on a screen smaller in points than
+// the window's usual minimum too.
 class TestE2EWindowFrame : public QObject {
     Q_OBJECT
 private slots:
@@ -48,8 +49,6 @@ void TestE2EWindowFrame::savedFrameLargerThanTheScreenOpensInside() {
         rectFrom(e2e::run(QStringLiteral("xwininfo"), {"-root"}),
                  {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"});
     constexpr int scale = 2;
-    // Large enough at double scale for the window's minimum, smaller than the saved frame.
-    QVERIFY(screen.width() >= 2400 && screen.height() >= 1600);
     const QSize points = screen.size() / scale;
     QSettings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
               QSettings::IniFormat)

@@ -25,8 +25,6 @@ struct ColumnWidth {
 };
 constexpr ColumnWidth sidebarWidth{180, 210, 300};
 constexpr ColumnWidth inspectorWidth{250, 280, 360};
-// Below the menu bar and the toolbar, so that every pane is whole at the window's minimum.
-constexpr QSize smallestContent{980, 600};
 
 QWidget* column(const QString& name, const ColumnWidth& width, QWidget* parent) {
     auto* widget = new QWidget(parent);
@@ -50,11 +48,11 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
     m_viewer->setAutoFillBackground(true);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({sidebarWidth.ideal, smallestContent.width(), inspectorWidth.ideal});
+    m_splitter->setSizes({sidebarWidth.ideal, smallest.width(), inspectorWidth.ideal});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
-    setMinimumSize(smallestContent);
+    setMinimumSize(smallest);
     window.setCentralWidget(this);
     window.addToolBar(Qt::TopToolBarArea, m_toolbar);
     new WindowDrop(
@@ -68,6 +66,17 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
     connect(m_commands, &CommandStateStore::published, this, &ContentFrame::rebuild);
     paintViewerBackground();
     rebuild(m_commands->state());
+}
+
+QSize ContentFrame::neededSize() const {
+    // Hidden columns count too: the inspector may show later in a window already at its minimum.
+    QSize needed(m_splitter->handleWidth() * (m_splitter->count() - 1), 0);
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        const QWidget* column = m_splitter->widget(i);
+        const QSize least = column->minimumSizeHint().expandedTo(column->minimumSize());
+        needed = QSize(needed.width() + least.width(), qMax(needed.height(), least.height()));
+    }
+    return needed;
 }
 
 void ContentFrame::rebuild(const CommandState& state) {

@@ -18,8 +18,14 @@ struct CommandState;
 class ContentFrame : public QWidget {
     Q_OBJECT
 public:
+    // The smallest content a screen with room for it gets: every pane whole with room to spare.
+    static constexpr QSize smallest{980, 600};
+
     // Becomes the window's central widget and puts its toolbar on the window.
     ContentFrame(GalleryModel& model, QMainWindow& window);
+
+    // The least room in which every column, the inspector included, keeps its own minimum.
+    QSize neededSize() const;
 
     QWidget* sidebarPane() const { return m_sidebar; }
     QWidget* viewerPane() const { return m_viewer; }

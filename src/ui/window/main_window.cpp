@@ -63,7 +63,8 @@ MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWid
     fill(sidebarPane(), sidebar);
     new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
     new FloatingRenameHost(m_model, m_frame);
-    // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's.
+    // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's;
+    // it shrinks on a screen too small for it (fitOnScreen).
 }
 
 QWidget* MainWindow::sidebarPane() const {
@@ -82,9 +83,10 @@ QSize MainWindow::firstSize(QSize available, QSize minimum, QSize chrome) {
     return (defaultSize + chrome).boundedTo(available).expandedTo(minimum);
 }
 
-QRect MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens, QSize minimum) {
+MainWindow::FrameFit MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens,
+                                             QSize minimum, QSize needed) {
     if (screens.isEmpty())
-        return frame;
+        return {frame, minimum};
     const auto overlap = [&frame](const QRect& area) {
         const QRect common = area.intersected(frame);
         return qint64(common.width()) * common.height();
@@ -94,12 +96,13 @@ QRect MainWindow::fittedFrame(QRect frame, const QList<QRect>& screens, QSize mi
     if (landing == screens.cend())
         landing = std::ranges::max_element(screens, {}, overlap);
     const QRect area = overlap(*landing) > 0 ? *landing : screens.first();
+    const QSize least = minimum.boundedTo(area.size()).expandedTo(needed);
     if (area.contains(frame))
-        return frame;
-    const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum);
+        return {frame, least};
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(least);
     const int x = qMax(area.left(), qMin(frame.left(), area.right() + 1 - size.width()));
     const int y = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - size.height()));
-    return {QPoint(x, y), size};
+    return {{QPoint(x, y), size}, least};
 }
 
 void MainWindow::placeOnScreen() {
@@ -113,9 +116,6 @@ void MainWindow::placeOnScreen() {
 }
 
 void MainWindow::fitOnScreen() {
-    // Such a window covers the screen as the desktop decides.
-    if (isMaximized() || isFullScreen())
-        return;
     const QScreen* primary = QGuiApplication::primaryScreen();
     QList<QRect> areas;
     if (primary)
@@ -123,14 +123,23 @@ void MainWindow::fitOnScreen() {
     for (const QScreen* each : QGuiApplication::screens())
         if (each != primary)
             areas.append(each->availableGeometry());
-    // The desktop's frame around the window counts; its minimum is the content's.
+    // The desktop's frame around the window counts; so do the menu bar and the toolbar around
+    // the content, whose minimum is the window's.
     const QRect frame = frameGeometry();
     const QSize margins = frame.size() - size();
-    const QRect fitted = fittedFrame(frame, areas, minimumSizeHint() + margins);
-    if (fitted == frame)
+    const QSize chrome = margins + minimumSizeHint() - m_frame->minimumSize();
+    const FrameFit fit =
+        fittedFrame(frame, areas, ContentFrame::smallest + chrome, m_frame->neededSize() + chrome);
+    if (fit.minimum - chrome != m_frame->minimumSize()) {
+        m_frame->setMinimumSize(fit.minimum - chrome);
+        // The window's own minimum follows at once, so the resize below is not held to the old.
+        layout()->activate();
+    }
+    // Such a window covers the screen as the desktop decides.
+    if (fit.frame == frame || isMaximized() || isFullScreen())
         return;
-    resize(fitted.size() - margins);
-    move(fitted.topLeft());
+    resize(fit.frame.size() - margins);
+    move(fit.frame.topLeft());
 }
 
 void MainWindow::placeFirstTime() {

@@ -23,11 +23,19 @@ public:
     // chrome (its menu bar) around it, made smaller to fit the screen's free area, but never
     // below the window's minimum.
     static QSize firstSize(QSize available, QSize minimum, QSize chrome);
+    // A window's frame and its minimum size, fitted to a screen.
+    struct FrameFit {
+        QRect frame;
+        QSize minimum;
+        bool operator==(const FrameFit&) const = default;
+    };
     // Where a window frame goes among the screens' free areas (the primary screen's first): on
-    // the screen that holds its centre, else the one it overlaps most, else the primary one. A
-    // frame that fits there stays; otherwise it is shrunk to that free area, never below the
-    // minimum, and moved into it, its top left corner kept on the screen whatever overhangs.
-    static QRect fittedFrame(QRect frame, const QList<QRect>& screens, QSize minimum);
+    // the screen that holds its centre, else the one it overlaps most, else the primary one. The
+    // minimum shrinks to that free area where it is larger, but never below what the layout
+    // needs. A frame that fits there stays; otherwise it is shrunk to that free area, never below
+    // the minimum, and moved into it, its top left corner kept on the screen whatever overhangs.
+    static FrameFit fittedFrame(QRect frame, const QList<QRect>& screens, QSize minimum,
+                                QSize needed);
 
     // Hands the services on to the panes; they outlive the window.
     MainWindow(GalleryModel& model, const WindowServices& services, QWidget* parent = nullptr);
