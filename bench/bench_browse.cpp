@@ -7,9 +7,8 @@
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
 #include "median.h"
-#include "model/gallery_model.h"
 #include "model/browsing.h"
-#include "platform/allocator.h"
+#include "model/gallery_model.h"
 #include "support/test_home.h"
 #include "wait_for.h"
 
@@ -93,7 +92,6 @@ std::vector<double> stepThrough(GalleryModel& model) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -105,7 +103,8 @@ int main(int argc, char** argv) {
 
     GalleryModel model;
     model.browsing().open(dir.path());
-    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().photo(); }, 60000)) {
+    if (!waitFor([&] { return !model.browsing().isScanning() && model.browsing().photo(); },
+                 60000)) {
         std::printf("the folder did not open\n");
         return 1;
     }
