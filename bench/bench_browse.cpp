@@ -18,7 +18,6 @@
 #include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
-#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/window/main_window.h"
@@ -183,7 +182,6 @@ void print(const char* name, const std::vector<Step>& steps, double limitMs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));

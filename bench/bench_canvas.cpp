@@ -7,10 +7,9 @@
 #include "core/image_pipeline.h"
 #include "detailed_image.h"
 #include "median.h"
-#include "model/gallery_model.h"
 #include "model/browsing.h"
+#include "model/gallery_model.h"
 #include "model/view_state.h"
-#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/viewer/photo_canvas.h"
 #include "wait_for.h"
@@ -71,7 +70,6 @@ double stepMs(GalleryModel& model, PhotoCanvas& canvas) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -9,7 +9,6 @@
 #include "core/photo_decoder.h"
 #include "detailed_image.h"
 #include "median.h"
-#include "platform/allocator.h"
 #include "support/heif_grid.h"
 #include "support/media_fixtures.h"
 
@@ -79,7 +78,6 @@ void report(const char* name, const QString& path, const char* baselineName,
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     DecodeBudget budget(PhotoDecoder::pixelLimit);
     DecodeBudget::install(&budget);

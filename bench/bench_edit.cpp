@@ -10,7 +10,6 @@
 #include "model/changes.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
-#include "platform/allocator.h"
 #include "platform/beep.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -45,7 +44,6 @@ void settle() {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     Beep::setSound([] {});

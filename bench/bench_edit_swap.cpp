@@ -5,7 +5,6 @@
 // 0.5 s at 10 minutes. The media and the soundtracks live in a temporary folder removed at the end.
 #include "media/mpv_player.h"
 #include "median.h"
-#include "platform/allocator.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
@@ -76,7 +75,6 @@ void measure(int minutes, const QString& video, const QString& other, const QStr
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

@@ -7,7 +7,6 @@
 // earlier runs' writes on disk. Everything is written in a temporary folder that is removed at
 // the end.
 #include "media/media_file.h"
-#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 #include "video/export_jobs.h"
@@ -188,7 +187,6 @@ void edit(const QString& video, const QString& music, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     const int sizeMiB = argc > 1 ? std::max(64, atoi(argv[1])) : 1024;

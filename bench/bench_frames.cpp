@@ -7,7 +7,6 @@
 #include "core/frame_times.h"
 #include "media/frame_workers.h"
 #include "median.h"
-#include "platform/allocator.h"
 #include "support/media_fixtures.h"
 #include "wait_for.h"
 
@@ -132,7 +131,6 @@ template <class F> double lookupMs(F&& lookup) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath("1080p.mp4");

@@ -14,7 +14,6 @@
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "photo_folder.h"
-#include "platform/allocator.h"
 #include "support/test_home.h"
 #include "ui/grid/grid_view.h"
 #include "wait_for.h"
@@ -124,7 +123,6 @@ Scroll scrollThrough(GalleryModel& model, GalleryListModel& rows, ImagePipeline&
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -4,7 +4,6 @@
 //
 //     bench_like [size in MiB, default 1024] [folder to work in, default the temporary folder]
 #include "core/selection_store.h"
-#include "platform/allocator.h"
 #include "platform/digest.h"
 #include "platform/file_ops.h"
 
@@ -53,7 +52,6 @@ double peakMiB() {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     const qint64 mebibytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + "/bench-like-XXXXXX"

@@ -1,7 +1,6 @@
 // Reads the inspector's metadata of 1,000 small JPEGs with camera EXIF and prints the time per
 // file next to exiftool -fast over the same files. Goal: faster per file than exiftool.
 #include "media/photo_info.h"
-#include "platform/allocator.h"
 #include "support/media_fixtures.h"
 
 #include <QCoreApplication>
@@ -65,7 +64,6 @@ double exiftoolMs(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QStringList paths = makePhotos(dir.path());

@@ -7,7 +7,6 @@
 #include "model/gallery_model.h"
 #include "model/projects.h"
 #include "photo_folder.h"
-#include "platform/allocator.h"
 #include "shown_sidebar.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -60,7 +59,6 @@ std::vector<double> scrollThrough(GalleryModel& model, ImagePipeline& pipeline,
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     const QString folder = QDir::homePath() + "/Trip";

@@ -5,7 +5,6 @@
 #include "core/gallery_scanner.h"
 #include "median.h"
 #include "photo_folder.h"
-#include "platform/allocator.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -29,7 +28,6 @@ void populate(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     // The scan reads the folder's own order from the settings; a hidden file is never listed.

@@ -5,7 +5,6 @@
 // each pair. One text has many hits (the walk stops at its read limit), one has none (the walk
 // reads the whole tree). The tree is removed at the end.
 #include "median.h"
-#include "platform/allocator.h"
 #include "support/manual_clock.h"
 #include "ui/sidebar/sidebar_search.h"
 #include "wait_for.h"
@@ -94,7 +93,6 @@ void compare(const QString& home, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     populate(home.path());

@@ -5,7 +5,6 @@
 // segments out again after a segment changes.
 #include "median.h"
 #include "open_editor.h"
-#include "platform/allocator.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "wait_for.h"
@@ -84,7 +83,6 @@ std::vector<double> playing(TrackEditor& editor, VideoController& video) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -6,7 +6,6 @@
 #include "median.h"
 #include "model/gallery_model.h"
 #include "photo_folder.h"
-#include "platform/allocator.h"
 #include "shown_sidebar.h"
 #include "support/test_home.h"
 #include "wait_for.h"
@@ -74,7 +73,6 @@ Run listIntoTree(GalleryModel& model, ImagePipeline& pipeline, const QString& pi
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QApplication app(argc, argv);
     const QString pictures = QDir::homePath() + "/Pictures";

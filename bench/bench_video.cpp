@@ -5,7 +5,6 @@
 // 16 ms, as a drag sends them, none waiting for the one before, then an exact seek where it ends).
 #include "media/mpv_player.h"
 #include "median.h"
-#include "platform/allocator.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
@@ -213,7 +212,6 @@ void writeVideo(const QString& path, const QString& size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    returnLargeBlocksToTheSystem();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "core/image_buffers.h"
 
+#include "platform/allocator.h"
+
 #include <QMutex>
 
 #include <cstdlib>
@@ -38,12 +40,12 @@ public:
     void give(Buffer buffer) {
         QMutexLocker locker(&m_lock);
         if (buffer.capacity > keptBytes) {
-            std::free(buffer.data);
+            release(buffer);
             return;
         }
         while (m_freeBytes + buffer.capacity > keptBytes) {
             m_freeBytes -= m_free.front().capacity;
-            std::free(m_free.front().data);
+            release(m_free.front());
             m_free.erase(m_free.begin());
         }
         m_free.push_back(buffer);
@@ -51,6 +53,11 @@ public:
     }
 
 private:
+    static void release(Buffer buffer) {
+        std::free(buffer.data);
+        trimHeapsSoon();
+    }
+
     QMutex m_lock;
     std::vector<Buffer> m_free;
     qsizetype m_freeBytes = 0;

@@ -1,6 +1,7 @@
 #include "media/mpv_player.h"
 
 #include "media/keyframe_times.h"
+#include "platform/allocator.h"
 
 #include <QFile>
 #include <QHash>
@@ -142,8 +143,11 @@ MpvPlayer::MpvPlayer(Sound sound, QObject* parent) : Player(parent), m_sound(sou
 
 // The file this player left on the core closes, unless another player's file replaced it.
 MpvPlayer::~MpvPlayer() {
-    if (ownsCore())
-        command({"stop"});
+    if (!ownsCore())
+        return;
+    command({"stop"});
+    // The closed file's decode buffers stay in the heaps the decoder's threads used.
+    trimHeapsSoon();
 }
 
 bool MpvPlayer::ownsCore() const {
