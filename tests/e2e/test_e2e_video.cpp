@@ -65,8 +65,15 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     QVERIFY(e2e::press(app.processId(), {"space"}));
     QVERIFY(soon([&] { return secondShown(middle) > 1; }));
     QVERIFY(e2e::press(app.processId(), {"space"}));
-    QTest::qWait(300);
-    const double stopped = secondShown(middle);
+    // A loaded machine delivers the key, and shows the last frames, late: the picture settles
+    // first, then must hold.
+    double stopped = 0;
+    QVERIFY2(soon([&] {
+                 stopped = secondShown(middle);
+                 QTest::qWait(300);
+                 return std::abs(secondShown(middle) - stopped) < 0.1;
+             }),
+             "the picture stops");
     QTest::qWait(700);
     QVERIFY2(std::abs(secondShown(middle) - stopped) < 0.3, "the paused picture holds");
 

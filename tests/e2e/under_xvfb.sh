@@ -33,7 +33,9 @@ while [ -z "$display" ] && [ $number -lt 3400 ]; do
         lock=""
         continue
     fi
-    Xvfb ":$number" -nolisten tcp -screen 0 "$screen" 2>"$runtime/server.log" &
+    # -noreset: a server resets whenever its last client leaves, and a client connecting during
+    # the reset (the app, once the probe below has let go) is refused.
+    Xvfb ":$number" -nolisten tcp -noreset -screen 0 "$screen" 2>"$runtime/server.log" &
     server=$!
     tries=0
     while [ $tries -lt 100 ] && kill -0 "$server" 2>/dev/null && ! answers "$number"; do
