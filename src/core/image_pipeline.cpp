@@ -3,6 +3,7 @@
 #include "core/gallery_scanner.h"
 #include "core/photo_decoder.h"
 #include "platform/abandoned_task.h"
+#include "platform/exit_parent.h"
 #include "platform/installed.h"
 
 #include <QCoreApplication>
@@ -41,14 +42,7 @@ void endMainThreadWaits() {
 }
 
 QObject* waitParent() {
-    auto* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || app->closingDown())
-        return nullptr;
-    if (!mainThreadWaits) {
-        mainThreadWaits = new QObject;
-        qAddPostRoutine(endMainThreadWaits);
-    }
-    return mainThreadWaits;
+    return parentEndingWithApp(mainThreadWaits, endMainThreadWaits);
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "platform/task_handle.h"
 
 #include "platform/clock.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "platform/exit_parent.h"
 
 #include <utility>
 
@@ -20,14 +18,7 @@ void endMainThreadSleeps() {
 }
 
 QObject* sleepParent() {
-    auto* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || app->closingDown())
-        return nullptr;
-    if (!mainThreadSleeps) {
-        mainThreadSleeps = new QObject;
-        qAddPostRoutine(endMainThreadSleeps);
-    }
-    return mainThreadSleeps;
+    return parentEndingWithApp(mainThreadSleeps, endMainThreadSleeps);
 }
 
 } // namespace

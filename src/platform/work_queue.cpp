@@ -1,6 +1,6 @@
 #include "platform/work_queue.h"
 
-#include <QThread>
+#include "platform/exit_parent.h"
 
 #include <utility>
 
@@ -25,14 +25,7 @@ void endMainThreadArrivals() {
 }
 
 QObject* arrivalParent() {
-    auto* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || app->closingDown())
-        return nullptr;
-    if (!mainThreadArrivals) {
-        mainThreadArrivals = new QObject;
-        qAddPostRoutine(endMainThreadArrivals);
-    }
-    return mainThreadArrivals;
+    return parentEndingWithApp(mainThreadArrivals, endMainThreadArrivals);
 }
 
 } // namespace
