@@ -16,7 +16,7 @@
 #include "ui/commands/shortcut_list.h"
 #include "ui/window/content_frame.h"
 #include "video/audio_warmer.h"
-#include "video/fake_player.h"
+#include "video/fake_video_maker.h"
 #include "video/video_controller.h"
 
 #include <QAction>
@@ -51,12 +51,7 @@ struct VideoApp {
         video = folder + "/v.mp4";
         // The player is a fake: the file only has to be listed as a video.
         fixtures::writeFile(video, "not decoded");
-        model().editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto made = std::make_unique<FakePlayer>();
-                player = made.get();
-                return std::make_shared<VideoController>(url, std::move(made), warmer, speed, edit);
-            });
+        model().editing().setVideoMaker(fakeVideoMaker(player, warmer));
         model().browsing().open(folder);
         return QTest::qWaitFor([&] {
             return !model().browsing().isScanning() && model().browsing().currentURL() == photo;

@@ -9,7 +9,7 @@
 #include "ui/editor/editor_services.h"
 #include "ui/editor/track_editor.h"
 #include "video/audio_warmer.h"
-#include "video/fake_player.h"
+#include "video/fake_video_maker.h"
 #include "video/video_controller.h"
 #include "video/video_frames.h"
 #include "video/waveforms.h"
@@ -35,12 +35,7 @@ struct ShownFolder {
 
     explicit ShownFolder(const QStringList& names = {"v.mp4"})
         : items(browse::makeItems(dir.path(), names)) {
-        model.editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto fake = std::make_unique<FakePlayer>();
-                player = fake.get();
-                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
-            });
+        model.editing().setVideoMaker(fakeVideoMaker(player, warmer));
     }
 
     void showFirst() {

@@ -14,7 +14,7 @@
 #include "support/test_home.h"
 #include "ui/common/project_menus.h"
 #include "video/audio_warmer.h"
-#include "video/fake_player.h"
+#include "video/fake_video_maker.h"
 #include "video/ffmpeg_media_reader.h"
 #include "video/video_controller.h"
 
@@ -63,12 +63,7 @@ struct Folder {
         model.browsing().setImages(opened.items({"a.jpg", "song.mp3", "v.mp4", "w.mp4"}));
         model.editing().setMediaReader(std::make_shared<FfmpegMediaReader>());
         model.editing().setPreviewMaker([] { return std::make_unique<SilentPreview>(); });
-        model.editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto fake = std::make_unique<FakePlayer>();
-                player = fake.get();
-                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
-            });
+        model.editing().setVideoMaker(fakeVideoMaker(player, warmer));
     }
     VideoController* video() { return qobject_cast<VideoController*>(model.editing().video()); }
     std::unique_ptr<QMenu> itemMenu(const QString& name, std::optional<QString> project,

@@ -11,7 +11,7 @@
 #include "ui/common/pointer_hider.h"
 #include "ui/editor/video_canvas.h"
 #include "video/audio_warmer.h"
-#include "video/fake_player.h"
+#include "video/fake_video_maker.h"
 #include "video/video_controller.h"
 
 #include <QAccessible>
@@ -45,12 +45,7 @@ struct Stage {
 
     Stage() {
         Settings::current().setValue(Preference::doubleClickSeek, 10);
-        model.editing().setVideoMaker(
-            [this](const QString& url, float speed, const std::optional<EditState>& edit) {
-                auto fake = std::make_unique<FakePlayer>();
-                player = fake.get();
-                return std::make_shared<VideoController>(url, std::move(fake), warmer, speed, edit);
-            });
+        model.editing().setVideoMaker(fakeVideoMaker(player, warmer));
         model.editing().openVideo(dir.filePath("clip.mp4"));
         canvas->setVideo(&video());
         player->load(83);
