@@ -4,6 +4,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -61,6 +62,13 @@ Animation easeOut(std::chrono::milliseconds duration) {
 }
 
 } // namespace
+
+double Animation::shareAt(TimePoint start, TimePoint now) const {
+    if (duration.count() <= 0)
+        return 1;
+    const std::chrono::duration<double> elapsed = now - start;
+    return std::clamp(elapsed / std::chrono::duration<double>(duration), 0.0, 1.0);
+}
 
 namespace Motion {
 

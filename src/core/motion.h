@@ -11,6 +11,14 @@ struct Animation {
     QEasingCurve easing;
     std::chrono::milliseconds duration{0};
 
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // The share of the duration gone by from start to now, from 0 to 1: 1 at once without one.
+    double shareAt(TimePoint start, TimePoint now) const;
+    // The eased value at that share.
+    double easedAt(TimePoint start, TimePoint now) const {
+        return easing.valueForProgress(shareAt(start, now));
+    }
+
     bool operator==(const Animation&) const = default;
 };
 

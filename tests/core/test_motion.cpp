@@ -20,6 +20,8 @@ private slots:
     void reduceMotionAppliesFromTheNextAnimation();
     void curvesRunFromStartToTarget_data();
     void curvesRunFromStartToTarget();
+    void shareOfTheTimeGoneBy_data();
+    void shareOfTheTimeGoneBy();
 
 private:
     static void setReduceMotion(bool on) {
@@ -126,6 +128,29 @@ void TestMotion::curvesRunFromStartToTarget() {
     for (int i = 0; i <= 100; ++i)
         highest = std::max(highest, curve.valueForProgress(i / 100.0));
     QCOMPARE(highest > 1 + 1e-4, overshoots);
+}
+
+void TestMotion::shareOfTheTimeGoneBy_data() {
+    QTest::addColumn<int>("durationMs");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<double>("share");
+    QTest::newRow("at the start") << 160 << 0 << 0.0;
+    QTest::newRow("half way") << 160 << 80 << 0.5;
+    QTest::newRow("past the end") << 160 << 500 << 1.0;
+    // A clock read before the start (another thread's reading) never runs the motion backwards.
+    QTest::newRow("before the start") << 160 << -20 << 0.0;
+    QTest::newRow("no duration") << 0 << 0 << 1.0;
+}
+
+void TestMotion::shareOfTheTimeGoneBy() {
+    QFETCH(int, durationMs);
+    QFETCH(int, elapsedMs);
+    QFETCH(double, share);
+    const Animation animation{Motion::fade().easing, std::chrono::milliseconds(durationMs)};
+    const Animation::TimePoint start = std::chrono::steady_clock::now();
+    const Animation::TimePoint now = start + std::chrono::milliseconds(elapsedMs);
+    QCOMPARE(animation.shareAt(start, now), share);
+    QCOMPARE(animation.easedAt(start, now), animation.easing.valueForProgress(share));
 }
 
 MORVANE_TEST_MAIN(TestMotion)

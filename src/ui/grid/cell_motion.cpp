@@ -41,11 +41,7 @@ double Transition::valueAt(double progress) const {
 }
 
 double Transition::progressAt(Clock::TimePoint now) const {
-    if (animation.duration.count() <= 0)
-        return 1;
-    const std::chrono::duration<double> elapsed = now - start;
-    const std::chrono::duration<double> duration = animation.duration;
-    return std::clamp(elapsed / duration, 0.0, 1.0);
+    return animation.shareAt(start, now);
 }
 
 CellMotion::CellMotion(QWidget* viewport, std::function<QPoint()> scrolled)

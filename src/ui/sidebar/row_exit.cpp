@@ -49,13 +49,7 @@ RowExit::RowExit(QAbstractItemView& view, const QRect& row, const Animation& ani
 }
 
 double RowExit::progress() const {
-    return m_animation.easing.valueForProgress(share());
-}
-
-// The share of the animation's time gone by.
-double RowExit::share() const {
-    const auto elapsed = std::chrono::duration<double>(Clock::current().now() - m_start);
-    return std::clamp(elapsed / std::chrono::duration<double>(m_animation.duration), 0.0, 1.0);
+    return m_animation.easedAt(m_start, Clock::current().now());
 }
 
 void RowExit::paintEvent(QPaintEvent*) {
@@ -77,7 +71,7 @@ bool RowExit::eventFilter(QObject* watched, QEvent* event) {
 
 // The last frame, the list as it now stands, is the list's own.
 void RowExit::tick() {
-    if (share() >= 1) {
+    if (m_animation.shareAt(m_start, Clock::current().now()) >= 1) {
         m_frames.stop();
         deleteLater();
         return;

@@ -31,7 +31,6 @@ protected:
 
 private:
     RowExit(QAbstractItemView& view, const QRect& row, const Animation& animation);
-    double share() const;
     void tick();
 
     Clock::TimePoint m_start;

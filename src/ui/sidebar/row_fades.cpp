@@ -26,15 +26,7 @@ double RowFades::progress(const QModelIndex& index) const {
     const auto found = m_fades.constFind(QPersistentModelIndex(index));
     if (found == m_fades.constEnd())
         return 1;
-    return found->animation.easing.valueForProgress(share(*found));
-}
-
-// The share of the fade's time gone by.
-double RowFades::share(const Fade& fade) const {
-    const auto elapsed = Clock::current().now() - fade.start;
-    const double share = std::chrono::duration<double>(elapsed) /
-                         std::chrono::duration<double>(fade.animation.duration);
-    return std::clamp(share, 0.0, 1.0);
+    return found->animation.easedAt(found->start, Clock::current().now());
 }
 
 // A finished fade is painted once more at full opacity, then forgotten.
@@ -42,7 +34,8 @@ void RowFades::tick() {
     for (auto fade = m_fades.begin(); fade != m_fades.end();) {
         if (fade.key().isValid())
             m_view->update(fade.key());
-        if (!fade.key().isValid() || share(*fade) >= 1)
+        if (!fade.key().isValid() ||
+            fade->animation.shareAt(fade->start, Clock::current().now()) >= 1)
             fade = m_fades.erase(fade);
         else
             ++fade;

@@ -29,7 +29,6 @@ private:
         Animation animation;
     };
 
-    double share(const Fade& fade) const;
     void tick();
 
     QAbstractItemView* m_view;
