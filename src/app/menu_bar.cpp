@@ -22,14 +22,22 @@ const QString placesSlot = QStringLiteral("@places");
 } // namespace
 
 MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& window, QObject* parent)
-    : QObject(parent), m_model(model), m_store(store), m_window(window) {
+    : QObject(parent), m_model(model), m_store(store), m_liveStore(&store), m_window(window) {
     setHosts();
     build();
     apply(store.state());
     connect(&store, &CommandStateStore::published, this, &MenuBar::apply);
+    // Every key goes through a shortcut override before the shortcuts are matched.
+    qApp->installEventFilter(this);
 }
 
 MenuBar::~MenuBar() = default;
+
+bool MenuBar::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && m_liveStore)
+        m_liveStore->flush();
+    return false;
+}
 
 QList<QAction*> MenuBar::actions() const {
     return m_order;

@@ -19,7 +19,9 @@ struct CommandState;
 // The main window's menu bar: the commands placed by name, each with the title, shortcut and
 // states its definition gives. The menus are built once; each snapshot the
 // store publishes sets the titles, enabled states, check marks and the Open Recent list, touching
-// only what changed. Each action's object name is its command's name.
+// only what changed. Each action's object name is its command's name. A key pressed before the
+// store's next snapshot (the window busy after the key before it) finds the actions already set
+// from the model as it is.
 class MenuBar : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     QAction* action(const QString& name) const { return m_actions.value(name); }
     // Every action of the menus, in menu order, separators and submenus left out.
     QList<QAction*> actions() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -66,6 +71,8 @@ private:
 
     GalleryModel& m_model;
     CommandStateStore& m_store;
+    // The store as the application-wide filter reaches it, which may outlive the window.
+    QPointer<CommandStateStore> m_liveStore;
     MainWindow& m_window;
     QHash<QString, QAction*> m_actions;
     QList<QAction*> m_order;

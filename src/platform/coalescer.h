@@ -13,6 +13,8 @@ public:
 
     void trigger();
     bool isPending() const { return m_pending; }
+    // Runs a pending call now; the queued turn then finds nothing to do.
+    void flush();
 
 private:
     std::function<void()> m_action;

@@ -1,6 +1,7 @@
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/view_state.h"
 #include "shell_fixtures.h"
 
@@ -125,6 +126,7 @@ private slots:
     void init();
     void startEnablesOnlyWhatNeedsNothing();
     void likeAndTrashRunOnDisk();
+    void aKeyActsOnTheStateTheChangeBeforeItMade();
     void undoAndRedoFollowTheHistory();
     void viewAndFilterItems();
     void goAndOpenRecent();
@@ -185,6 +187,21 @@ void TestMenuBar::likeAndTrashRunOnDisk() {
     for (const QString& photo : three)
         QVERIFY(!QFileInfo::exists(photo));
     QVERIFY(QFileInfo::exists(app->photos.at(0)));
+}
+
+// A window busy after one change gets the next key before the menus have been refreshed: the
+// key still finds its action enabled by that change.
+void TestMenuBar::aKeyActsOnTheStateTheChangeBeforeItMade() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    QAction* group = action(*app, "newFolderWithSelection");
+    app->model().changes().setSaving(true);
+    QTRY_VERIFY(!group->isEnabled());
+
+    app->model().changes().setSaving(false);
+    QVERIFY(!group->isEnabled());
+    QTest::keyClick(&app->window(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(app->model().files().groupPrompt());
 }
 
 void TestMenuBar::undoAndRedoFollowTheHistory() {

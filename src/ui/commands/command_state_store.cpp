@@ -15,6 +15,10 @@ CommandState CommandStateStore::current() const {
     return m_state;
 }
 
+void CommandStateStore::flush() {
+    m_update->flush();
+}
+
 void CommandStateStore::update() {
     if (!m_model)
         return;

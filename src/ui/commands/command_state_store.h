@@ -21,6 +21,9 @@ public:
     // The model's facts now: the held snapshot, or a fresh one while a burst is still pending
     // (a key pressed before the next turn of the event loop). Publishes nothing.
     CommandState current() const;
+    // Publishes the pending snapshot now, so that a key about to be matched to an action sees
+    // the state the keys before it made.
+    void flush();
 
 signals:
     void published(const CommandState& state);
