@@ -19,6 +19,21 @@ QSize fitted(QSize size, int maxPixels) {
     return {side(size.width()), side(size.height())};
 }
 
+QSize fittedInto(QSize size, QSize box) {
+    if (size.isEmpty() || box.isEmpty())
+        return {};
+    const qint64 w = size.width();
+    const qint64 h = size.height();
+    // Whole numbers throughout, so that every caller lands on the same pixel.
+    const auto across = [](qint64 side, qint64 numerator, qint64 denominator) {
+        return static_cast<int>(
+            std::max<qint64>(1, (2 * side * numerator + denominator) / (2 * denominator)));
+    };
+    if (w * box.height() >= h * box.width())
+        return {box.width(), across(box.width(), h, w)};
+    return {across(box.height(), w, h), box.height()};
+}
+
 QImage fitted(const QImage& image, int maxPixels) {
     const QSize target = fitted(image.size(), maxPixels);
     if (target == image.size())

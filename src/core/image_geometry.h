@@ -20,6 +20,10 @@ inline int longestSide(QSize size) {
 // The size with its longer side at most maxPixels, keeping the aspect; never larger than size.
 QSize fitted(QSize size, int maxPixels);
 
+// The size scaled with its aspect to fill the box along one side, up or down, the other side
+// rounded to the nearest pixel and at least one; empty for an empty size or box.
+QSize fittedInto(QSize size, QSize box);
+
 // The image scaled down to fit maxPixels; returned unchanged when it already fits.
 QImage fitted(const QImage& image, int maxPixels);
 

@@ -1,6 +1,7 @@
 #include "core/image_pipeline.h"
 
 #include "core/gallery_scanner.h"
+#include "core/image_geometry.h"
 #include "core/photo_decoder.h"
 #include "platform/abandoned_task.h"
 #include "platform/exit_parent.h"
@@ -226,6 +227,30 @@ void ImagePipeline::setVideoDecode(Decode videoDecode) {
     m_videoDecode = std::move(videoDecode);
 }
 
+void ImagePipeline::setScreenBox(QSize box) {
+    QMutexLocker locker(&m_lock);
+    m_screenBox = box;
+}
+
+QSize ImagePipeline::screenBox() {
+    QMutexLocker locker(&m_lock);
+    return m_screenBox;
+}
+
+bool ImagePipeline::needsScreen(const DecodedPhoto& photo, Size size) {
+    if (size != Size::display || photo.image.isNull())
+        return false;
+    const QSize fitted = ImageGeometry::fittedInto(photo.image.size(), screenBox());
+    return fitted.isValid() && photo.screen.size() != fitted;
+}
+
+void ImagePipeline::fitToScreen(DecodedPhoto& photo) {
+    const QSize fitted = ImageGeometry::fittedInto(photo.image.size(), screenBox());
+    if (!fitted.isValid())
+        return;
+    photo.screen = photo.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 ImagePipeline::Size ImagePipeline::sizeOf(const QString& path, bool thumbnail) {
     return thumbnail || GalleryScanner::isVideo(path) ? Size::thumbnail : Size::display;
 }
@@ -304,7 +329,17 @@ void ImagePipeline::carry(const QString& from, const QString& to) {
 void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString& path, Size size) {
     const QString key = keyOf(path, m_versions.version(path), size);
     if (auto photo = cacheFor(size).find(key)) {
-        Request::finish(request, std::move(photo));
+        if (!needsScreen(*photo, size)) {
+            Request::finish(request, std::move(photo));
+            return;
+        }
+        // Decoded for another box (the viewer changed size, or was not there yet): only the copy
+        // is made again.
+        workersFor(size).start([this, request, key, size, photo = std::move(*photo)]() mutable {
+            fitToScreen(photo);
+            cacheFor(size).insert(key, photo);
+            Request::finish(request, std::move(photo));
+        });
         return;
     }
     QMutexLocker locker(&m_lock);
@@ -426,6 +461,8 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     } catch (...) {
         // A decoder that throws counts as a file that cannot be shown; its waiters still resume.
     }
+    if (photo && needsScreen(*photo, job->size))
+        fitToScreen(*photo);
     complete(job, photo);
 }
 

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QMutex>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 
@@ -26,6 +27,8 @@
 // decode that no caller waits for any more is asked to stop. A photo thumbnail that needs its
 // full image decoded is preceded by the preview embedded in the file, handed out as a provisional
 // image and never cached. A zoomed view asks for a larger decode of one photo apart (loadDetail).
+// Display images come with a copy fitted to the viewer's box (screen), made on the workers, so
+// that showing a photo at fit copies pixels instead of scaling a large image on the main thread.
 class ImagePipeline {
 public:
     static constexpr int thumbnailPixels = 520;
@@ -58,6 +61,10 @@ public:
     // Gives back the pipeline installed before, for an owner that puts it back.
     static ImagePipeline* install(ImagePipeline* pipeline);
     void setVideoDecode(Decode videoDecode);
+    // The box, in device pixels, that the viewer fits a display image into. Display images
+    // decoded from now on, and cached ones handed out by load, carry a copy scaled to fit it.
+    // The copy's size is ImageGeometry::fittedInto of the image's into the box.
+    void setScreenBox(QSize box);
 
     // The photo's thumbnail or display image, or a video's thumbnail (a video has no display
     // image). None when the file cannot be decoded or the handle is cancelled, which ends the
@@ -114,6 +121,10 @@ private:
     void preview(const std::shared_ptr<Job>& job);
     void run(const std::shared_ptr<Job>& job);
     void complete(const std::shared_ptr<Job>& job, const std::optional<DecodedPhoto>& photo);
+    QSize screenBox();
+    // Whether the photo lacks a copy for the box, which is made before it is handed out.
+    bool needsScreen(const DecodedPhoto& photo, Size size);
+    void fitToScreen(DecodedPhoto& photo);
     std::optional<DecodedPhoto> decodeDetail(const QString& path, int maxPixels,
                                              std::stop_token stop);
 
@@ -128,6 +139,7 @@ private:
     PhotoCache m_thumbnails{PhotoCache::Measure::bytes, thumbnailCacheBytes};
     PhotoCache m_displayImages{PhotoCache::Measure::count, displayCacheCount};
     FileVersions m_versions;
+    QSize m_screenBox;
     // Shared with the requests, whose last resume may come after the pipeline went.
     std::shared_ptr<std::atomic<int>> m_unanswered = std::make_shared<std::atomic<int>>(0);
     // Declared last, so that they finish their work before anything above goes away.

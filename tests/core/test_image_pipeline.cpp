@@ -165,6 +165,7 @@ private slots:
     void keys_data();
     void keys();
     void loadsAndCachesBothSizes();
+    void displayImagesComeFittedToTheScreenBox();
     void requestsForOneImageShareOneDecode();
     void newestRequestIsDecodedFirst();
     void cancelledRequestStopsWaitingAtOnce();
@@ -260,6 +261,31 @@ void TestImagePipeline::loadsAndCachesBothSizes() {
     QCOMPARE(pipeline.cached(path, false)->image.cacheKey(), display->image.cacheKey());
     QCOMPARE(loaded(pipeline, path, false)->image.cacheKey(), display->image.cacheKey());
     QCOMPARE(gate.started(), QStringList({"a.jpg", "a.jpg"}));
+}
+
+// The copy follows the box: made with the decode, or made again from the cached image when the
+// box changed, never by decoding the file again. Thumbnails have none.
+void TestImagePipeline::displayImagesComeFittedToTheScreenBox() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode());
+    const QString early = photo("early.jpg", Qt::darkRed);
+    QVERIFY(loaded(pipeline, early, false)->screen.isNull());
+
+    pipeline.setScreenBox(QSize(400, 400));
+    const QString late = photo("late.jpg");
+    const auto fresh = loaded(pipeline, late, false);
+    QCOMPARE(fresh->screen.size(), QSize(400, 300));
+    QVERIFY(near(fresh->screen, Qt::darkGreen));
+    QCOMPARE(pipeline.cached(late, false)->screen.cacheKey(), fresh->screen.cacheKey());
+    const auto refitted = loaded(pipeline, early, false);
+    QCOMPARE(refitted->screen.size(), QSize(400, 300));
+    QVERIFY(near(refitted->screen, Qt::darkRed));
+    QCOMPARE(pipeline.cached(early, false)->screen.cacheKey(), refitted->screen.cacheKey());
+
+    pipeline.setScreenBox(QSize(200, 100));
+    QCOMPARE(loaded(pipeline, late, false)->screen.size(), QSize(133, 100));
+    QVERIFY(loaded(pipeline, late, true)->screen.isNull());
+    QCOMPARE(gate.started(), QStringList({"early.jpg", "late.jpg", "late.jpg"}));
 }
 
 void TestImagePipeline::requestsForOneImageShareOneDecode() {

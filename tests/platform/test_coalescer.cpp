@@ -2,6 +2,24 @@
 #include "support/test_home.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// Notes each of its paints.
+class PaintedWidget : public QWidget {
+public:
+    explicit PaintedWidget(QStringList& log) : m_log(log) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_log << QStringLiteral("paint"); }
+
+private:
+    QStringList& m_log;
+};
+
+} // namespace
 
 class TestCoalescer : public QObject {
     Q_OBJECT
@@ -9,6 +27,7 @@ private slots:
     void burstRunsOnceOnALaterTurn();
     void triggerFromTheActionRunsAgain();
     void deletingDropsTheQueuedCall();
+    void afterPaintRunsOnceTheWindowRepainted();
 };
 
 void TestCoalescer::burstRunsOnceOnALaterTurn() {
@@ -45,6 +64,26 @@ void TestCoalescer::deletingDropsTheQueuedCall() {
     delete coalescer;
     QCoreApplication::processEvents();
     QCOMPARE(runs, 0);
+}
+
+// Triggered first, it still runs after the repaint asked for in the same turn, and after the
+// calls of the next turn; both run within one pass of the event loop.
+void TestCoalescer::afterPaintRunsOnceTheWindowRepainted() {
+    QStringList log;
+    PaintedWidget widget(log);
+    widget.resize(100, 100);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    log.clear();
+    Coalescer later([&] { log << QStringLiteral("after paint"); }, nullptr,
+                    Coalescer::Turn::afterPaint);
+    Coalescer next([&] { log << QStringLiteral("next"); });
+    later.trigger();
+    widget.update();
+    next.trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(log, QStringList({"next", "paint", "after paint"}));
 }
 
 MORVANE_TEST_MAIN(TestCoalescer)

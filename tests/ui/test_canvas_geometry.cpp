@@ -30,6 +30,8 @@ private slots:
     void fitsWithMargins_data();
     void fitsWithMargins();
     void zoomAndPanMoveTheFittedRect();
+    void screenFrameLiesOnWholeDevicePixels_data();
+    void screenFrameLiesOnWholeDevicePixels();
     void drawnPhotoAndModelLimitsAgree_data();
     void drawnPhotoAndModelLimitsAgree();
     void zoomKeepsTheAnchorStill_data();
@@ -66,6 +68,56 @@ void TestCanvasGeometry::zoomAndPanMoveTheFittedRect() {
     const QRectF zoomed = CanvasGeometry::photoRect({4000, 3000}, {840, 640}, 2.5, {30, -10});
     QCOMPARE(zoomed.size(), fitted.size() * 2.5);
     QCOMPARE(zoomed.center(), fitted.center() + QPointF(30, -10));
+}
+
+// The copy for the screen is made at the frame's size and drawn at its corner, so one function
+// gives both; the frame stays within a device pixel of the fitted photo drawn scaled.
+void TestCanvasGeometry::screenFrameLiesOnWholeDevicePixels_data() {
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSizeF>("canvas");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("landscape") << QSize(3200, 2400) << QSizeF(840, 640) << 1.0
+                               << QRect(20, 20, 800, 600);
+    QTest::newRow("landscape, double scale")
+        << QSize(3200, 2400) << QSizeF(840, 640) << 2.0 << QRect(40, 40, 1600, 1200);
+    QTest::newRow("turned upright")
+        << QSize(2400, 3200) << QSizeF(840, 640) << 1.0 << QRect(195, 20, 450, 600);
+    QTest::newRow("turned upright, double scale")
+        << QSize(2400, 3200) << QSizeF(840, 640) << 2.0 << QRect(390, 40, 900, 1200);
+    // 533.6 pixels high: the nearest whole pixel, not the one below.
+    QTest::newRow("side rounds to nearest")
+        << QSize(3000, 2001) << QSizeF(840, 640) << 1.0 << QRect(20, 53, 800, 534);
+    // Centred at 53.5: half a pixel rounds down the page.
+    QTest::newRow("odd margin") << QSize(3000, 2000) << QSizeF(841, 641) << 1.0
+                                << QRect(20, 54, 801, 534);
+    QTest::newRow("one and a half scale")
+        << QSize(3200, 2400) << QSizeF(840, 640) << 1.5 << QRect(30, 30, 1200, 900);
+    // The box is 1001.25 by 751.25 device pixels: whole pixels inside it.
+    QTest::newRow("fractional box")
+        << QSize(3200, 2400) << QSizeF(841, 641) << 1.25 << QRect(25, 25, 1001, 751);
+    QTest::newRow("small photo is enlarged")
+        << QSize(40, 30) << QSizeF(840, 640) << 2.0 << QRect(40, 40, 1600, 1200);
+    QTest::newRow("canvas thinner than margins")
+        << QSize(100, 50) << QSizeF(30, 30) << 1.0 << QRect(15, 15, 1, 1);
+    QTest::newRow("empty image") << QSize(0, 0) << QSizeF(840, 640) << 1.0 << QRect();
+}
+
+void TestCanvasGeometry::screenFrameLiesOnWholeDevicePixels() {
+    QFETCH(QSize, image);
+    QFETCH(QSizeF, canvas);
+    QFETCH(double, ratio);
+    QFETCH(QRect, expected);
+    const QRect frame = CanvasGeometry::screenFrame(image, canvas, ratio);
+    QCOMPARE(frame, expected);
+    if (expected.isNull())
+        return;
+    const QRectF scaled = CanvasGeometry::photoRect(QSizeF(image), canvas, 1, {0, 0});
+    const QRectF pixels(scaled.topLeft() * ratio, scaled.size() * ratio);
+    for (const double offset :
+         {frame.left() - pixels.left(), frame.top() - pixels.top(),
+          frame.x() + frame.width() - pixels.right(), frame.y() + frame.height() - pixels.bottom()})
+        QVERIFY2(std::abs(offset) < 1, qPrintable(QString::number(offset)));
 }
 
 // The model's pan limits come from the stated size turned upright; the canvas draws the decoded

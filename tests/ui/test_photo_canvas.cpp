@@ -114,6 +114,7 @@ private slots:
     void aVideoIsNeverDrawnAsThePhotoBefore();
     void resizeWritesGeometryAndMoveDoesNot();
     void zoomBeyondTheDisplayImageSwapsInALargerDecode();
+    void atFitTheCopyForTheScreenFillsItsFrameExactly();
     void accessibleActionsZoomAndTheValueFollowsTheLike();
     void zoomBadgeMaterializesInAndOut_data();
     void zoomBadgeMaterializesInAndOut();
@@ -313,6 +314,44 @@ void TestPhotoCanvas::zoomBeyondTheDisplayImageSwapsInALargerDecode() {
     QTRY_COMPARE(painted(), sharper);
     const double difference = meanDifference(sharper, drawnInto(display, frame, belowBadge));
     QVERIFY2(difference < 3.5, qPrintable(QString::number(difference)));
+}
+
+// At fit, what the canvas shows is the pipeline's copy pixel for pixel inside the margins and
+// black outside, in device pixels at any scale; a new size gets a copy made for it.
+void TestPhotoCanvas::atFitTheCopyForTheScreenFillsItsFrameExactly() {
+    QTemporaryDir dir;
+    Shown shown;
+    const double ratio = shown.canvas->devicePixelRatioF();
+    const QString path = checkedPhoto(dir.path());
+    shown.model.browsing().show(path);
+    QTRY_VERIFY(shown.model.browsing().photo() && !shown.model.browsing().isLoadingImage());
+    const QImage display = shown.model.browsing().photo()->image;
+    const auto painted = [&] {
+        return shown.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto expected = [&](const QImage& copy, QRect frame) {
+        QImage canvas((QSizeF(shown.canvas->size()) * ratio).toSize(), QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.drawImage(frame.topLeft(), copy);
+        painter.end();
+        canvas.setDevicePixelRatio(ratio);
+        return canvas;
+    };
+
+    const QImage copy = shown.model.browsing().photo()->screen;
+    QCOMPARE(copy.size(), QSize(800, 600) * ratio);
+    QTRY_COMPARE(painted(), expected(copy, QRect(QPoint(20, 20) * ratio, copy.size())));
+
+    shown.canvas->resize(640, 500);
+    QTRY_COMPARE(
+        ImagePipeline::current().cached(path, false).value_or(DecodedPhoto{}).screen.size(),
+        QSize(600, 450) * ratio);
+    const DecodedPhoto refitted = *ImagePipeline::current().cached(path, false);
+    // Made again from the image in memory, not decoded anew.
+    QCOMPARE(refitted.image.cacheKey(), display.cacheKey());
+    QTRY_COMPARE(painted(),
+                 expected(refitted.screen, QRect(QPoint(20, 25) * ratio, refitted.screen.size())));
 }
 
 MORVANE_TEST_MAIN(TestPhotoCanvas)

@@ -5,7 +5,7 @@
 
 CommandStateStore::CommandStateStore(GalleryModel& model, QObject* parent)
     : QObject(parent), m_model(&model), m_state(model),
-      m_update(new Coalescer([this] { update(); }, this)) {
+      m_update(new Coalescer([this] { update(); }, this, Coalescer::Turn::afterPaint)) {
     connect(&model, &GalleryModel::willChange, m_update, &Coalescer::trigger);
 }
 

@@ -68,7 +68,7 @@ std::optional<QString> dateRow(const std::optional<QDateTime>& date) {
 
 InspectorView::InspectorView(GalleryModel& model, Reader reader, QWidget* parent)
     : QWidget(parent), m_model(model), m_reader(std::move(reader)),
-      m_refresh(new Coalescer([this] { refresh(); }, this)) {
+      m_refresh(new Coalescer([this] { refresh(); }, this, Coalescer::Turn::afterPaint)) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,15 +1,40 @@
 #include "ui/viewer/canvas_geometry.h"
 
+#include "core/image_geometry.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace CanvasGeometry {
+
+QSizeF fitBox(QSizeF canvas) {
+    return {std::max(canvas.width() - 2 * margin, 1.0),
+            std::max(canvas.height() - 2 * margin, 1.0)};
+}
+
+QSize screenBox(QSizeF canvas, double ratio) {
+    const QSizeF box = fitBox(canvas) * ratio;
+    return {std::max(1, static_cast<int>(std::floor(box.width()))),
+            std::max(1, static_cast<int>(std::floor(box.height())))};
+}
+
+QRect screenFrame(QSize image, QSizeF canvas, double ratio) {
+    const QSize size = ImageGeometry::fittedInto(image, screenBox(canvas, ratio));
+    if (!size.isValid())
+        return {};
+    // On whole pixels, so that the copy's pixels land on the screen's one for one.
+    const auto corner = [](double canvasPixels, int sidePixels) {
+        return static_cast<int>(std::floor((canvasPixels - sidePixels) / 2 + 0.5));
+    };
+    return {QPoint(corner(canvas.width() * ratio, size.width()),
+                   corner(canvas.height() * ratio, size.height())),
+            size};
+}
 
 QRectF photoRect(QSizeF image, QSizeF canvas, double zoom, QSizeF pan) {
     if (image.width() <= 0 || image.height() <= 0)
         return {};
-    const QSizeF box(std::max(canvas.width() - 2 * margin, 1.0),
-                     std::max(canvas.height() - 2 * margin, 1.0));
-    const QSizeF shown = image.scaled(box, Qt::KeepAspectRatio) * zoom;
+    const QSizeF shown = image.scaled(fitBox(canvas), Qt::KeepAspectRatio) * zoom;
     const QPointF centre(canvas.width() / 2 + pan.width(), canvas.height() / 2 + pan.height());
     return {centre - QPointF(shown.width() / 2, shown.height() / 2), shown};
 }

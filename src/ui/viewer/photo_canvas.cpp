@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -37,6 +38,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto spinnerDelay = 400ms;
+// A copy for the screen is asked for once the canvas has kept its size this long, so that a
+// resize by drag does not scale the photo for every size it passes.
+constexpr auto screenCopyDelay = 100ms;
 // A wheel pinch is over once the wheel has rested this long.
 constexpr auto wheelPinchRest = 250ms;
 // One wheel notch (120 angle units) zooms by this factor.
@@ -69,7 +73,7 @@ QVariantAnimation* animationOf(const Animation& motion, QObject* parent) {
 
 PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor background,
                          QWidget* parent)
-    : QWidget(parent), m_model(model), m_background(background),
+    : QWidget(parent), m_model(model), m_pipeline(pipeline), m_background(background),
       m_refresh(new Coalescer([this] { refresh(); }, this)),
       m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"),
                              tr("Can’t Show This Photo"), this)),
@@ -101,9 +105,15 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchRest);
     connect(&m_wheelPinchEnd, &QTimer::timeout, this, &PhotoCanvas::endPinch);
+    m_screenCopyDelay.setSingleShot(true);
+    m_screenCopyDelay.setInterval(screenCopyDelay);
+    connect(&m_screenCopyDelay, &QTimer::timeout, this, &PhotoCanvas::askForScreenCopy);
     connect(m_sharper, &SharperDecode::arrived, this, [this] { update(); });
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] { m_previousImage = QImage(); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        m_previousImage = QImage();
+        m_previousScreen = QImage();
+    });
     connect(m_transformMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         const double t = v.toDouble();
         m_shownZoom = lerp(m_motionFromZoom, m_model.view().zoom(), t);
@@ -124,6 +134,10 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
     m_lastShown = offered;
     followBadge();
     refresh();
+}
+
+PhotoCanvas::~PhotoCanvas() {
+    m_screenCopyTask.cancel();
 }
 
 void PhotoCanvas::setBackground(QColor background) {
@@ -185,7 +199,11 @@ void PhotoCanvas::refresh() {
     if (drawn.cacheKey() != m_drawn.cacheKey()) {
         // A failed photo shows nothing of the one before, not even while fading.
         m_previousImage = m_model.browsing().imageFailed() ? QImage() : m_drawn;
+        m_previousScreen = m_model.browsing().imageFailed() ? QImage() : m_drawnScreen;
         m_drawn = drawn;
+        m_drawnScreen = screenCopyOf(drawn);
+        m_screenCopyTask.cancel();
+        askForScreenCopy();
         m_fade->setDuration(static_cast<int>(Motion::resolved(Motion::fade()).duration.count()));
         m_fade->start();
     }
@@ -289,17 +307,59 @@ void PhotoCanvas::writeGeometry() {
     m_model.view().setCanvasFrame(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())));
 }
 
+void PhotoCanvas::writeScreenBox() {
+    const QSize box = CanvasGeometry::screenBox(QSizeF(size()), devicePixelRatioF());
+    if (box == m_screenBox)
+        return;
+    m_screenBox = box;
+    m_pipeline.setScreenBox(box);
+    m_screenCopyDelay.start();
+}
+
+QRect PhotoCanvas::screenFrame(const QImage& image) const {
+    return CanvasGeometry::screenFrame(image.size(), QSizeF(size()), devicePixelRatioF());
+}
+
+// The photo came with a copy for another box, or none: the pipeline makes one from its cached
+// image, and the photo is drawn scaled until it arrives.
+void PhotoCanvas::askForScreenCopy() {
+    const std::shared_ptr<const DecodedPhoto> photo = m_model.browsing().photo();
+    // Not shown yet: no box was told to the pipeline.
+    if (m_screenBox.isEmpty() || !photo || !m_model.browsing().currentURL() ||
+        photo->image.cacheKey() != m_drawn.cacheKey() ||
+        m_drawnScreen.size() == screenFrame(m_drawn).size())
+        return;
+    m_screenCopyTask.cancel();
+    m_screenCopyTask = TaskHandle();
+    fetchScreenCopy(this, m_pipeline, *m_model.browsing().currentURL(), m_drawn.cacheKey(),
+                    m_screenCopyTask);
+}
+
+QCoro::Task<> PhotoCanvas::fetchScreenCopy(QPointer<PhotoCanvas> self, ImagePipeline& pipeline,
+                                           QString path, qint64 imageKey, TaskHandle handle) {
+    auto loading = pipeline.load(std::move(path), false, handle);
+    const std::optional<DecodedPhoto> photo = co_await loading;
+    // A decode made anew is another image than the one drawn, even of the same file.
+    if (handle.isCancelled() || !self || !photo || photo->image.cacheKey() != imageKey ||
+        self->m_drawn.cacheKey() != imageKey)
+        co_return;
+    self->m_drawnScreen = photo->screen;
+    self->update();
+}
+
 void PhotoCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_error->setGeometry(rect());
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     writeGeometry();
+    writeScreenBox();
     askForSharper();
 }
 
 void PhotoCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     writeGeometry();
+    writeScreenBox();
 }
 
 bool PhotoCanvas::event(QEvent* event) {
@@ -416,18 +476,23 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
     const double progress =
         m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble() : 1.0;
     if (!m_previousImage.isNull() && progress < 1)
-        paintImage(painter, m_previousImage, 1 - progress);
+        paintImage(painter, m_previousImage, m_previousScreen, 1 - progress);
     const QImage drawn = drawnImage();
     if (!drawn.isNull())
-        paintImage(painter, drawn, progress);
+        paintImage(painter, drawn,
+                   drawn.cacheKey() == m_drawn.cacheKey() ? m_drawnScreen : QImage(), progress);
     if (!drawn.isNull() && m_model.browsing().isVideo())
         paintPlayBadge(painter);
     paintZoomBadge(painter);
 }
 
-void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opacity) {
-    const QRectF target =
-        CanvasGeometry::photoRect(pointSize(image), QSizeF(size()), m_shownZoom, m_shownPan);
+QImage PhotoCanvas::screenCopyOf(const QImage& image) const {
+    const std::shared_ptr<const DecodedPhoto>& photo = m_model.browsing().photo();
+    return photo && image.cacheKey() == photo->image.cacheKey() ? photo->screen : QImage();
+}
+
+void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, const QImage& screen,
+                             double opacity) {
     const bool full = m_model.browsing().photo() &&
                       image.cacheKey() == m_model.browsing().photo()->image.cacheKey();
     // The larger decode is drawn in the display image's frame, so the swap moves nothing.
@@ -436,9 +501,21 @@ void PhotoCanvas::paintImage(QPainter& painter, const QImage& image, double opac
                          shownPixels(image, m_shownZoom) > ImageGeometry::longestSide(image.size());
     painter.save();
     painter.setOpacity(opacity);
-    // A thumbnail enlarged past its pixels is smoothed too, so it never shows as blocks.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, sharpen ? sharper : image);
+    // At fit, the copy made for this canvas's size is drawn pixel for pixel in device pixels:
+    // a copy of its pixels, where scaling the display image would take longer than a frame.
+    if (const QRect frame = screenFrame(image); !sharpen && !screen.isNull() && m_shownZoom == 1 &&
+                                                m_shownPan.isNull() &&
+                                                frame.size() == screen.size()) {
+        const double ratio = devicePixelRatioF();
+        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(frame.topLeft(), screen);
+    } else {
+        // A thumbnail enlarged past its pixels is smoothed too, so it never shows as blocks.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            CanvasGeometry::photoRect(pointSize(image), QSizeF(size()), m_shownZoom, m_shownPan),
+            sharpen ? sharper : image);
+    }
     painter.restore();
 }
 

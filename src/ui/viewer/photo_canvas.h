@@ -2,8 +2,12 @@
 
 #include "ui/viewer/canvas_geometry.h"
 
+#include "platform/task_handle.h"
+
 #include <QColor>
+#include <QCoroTask>
 #include <QImage>
+#include <QPointer>
 #include <QSizeF>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +36,7 @@ public:
 
     PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor background,
                 QWidget* parent = nullptr);
+    ~PhotoCanvas() override;
 
     void setBackground(QColor background);
     // What is drawn: nothing when the photo failed, else the photo, its thumbnail or the last
@@ -70,13 +75,23 @@ private:
     void followLike();
     void restartSpinnerDelay();
     void writeGeometry();
+    // Tells the pipeline the box that display images are fitted into here.
+    void writeScreenBox();
+    // Where the image's copy for the screen is drawn at fit, in device pixels.
+    QRect screenFrame(const QImage& image) const;
+    void askForScreenCopy();
+    static QCoro::Task<> fetchScreenCopy(QPointer<PhotoCanvas> self, ImagePipeline& pipeline,
+                                         QString path, qint64 imageKey, TaskHandle handle);
     void followTransform();
     void askForSharper();
     int shownPixels(const QImage& image, double zoom) const;
     void beginPinch(QPointF anchor);
     void pinchTo(double magnification);
     void endPinch();
-    void paintImage(QPainter& painter, const QImage& image, double opacity);
+    // The image drawn at the shown zoom and pan; screen is its copy fitted to the canvas, if any.
+    void paintImage(QPainter& painter, const QImage& image, const QImage& screen, double opacity);
+    // The current photo's copy fitted to the canvas when image is that photo's; null otherwise.
+    QImage screenCopyOf(const QImage& image) const;
     void followSpinner(bool shown);
     void followBadge();
     void paintZoomBadge(QPainter& painter);
@@ -84,6 +99,7 @@ private:
     void paintPlayBadge(QPainter& painter);
 
     GalleryModel& m_model;
+    ImagePipeline& m_pipeline;
     QColor m_background;
     Coalescer* m_refresh;
     EmptyState* m_error;
@@ -109,7 +125,13 @@ private:
     QImage m_lastShown;
     qint64 m_offeredKey = 0;
     QImage m_previousImage;
+    QImage m_previousScreen;
     QImage m_drawn;
+    // The drawn image's copy for the screen, when it has one.
+    QImage m_drawnScreen;
+    QSize m_screenBox;
+    QTimer m_screenCopyDelay;
+    TaskHandle m_screenCopyTask;
     QVariantAnimation* m_fade;
 
     // The zoom and pan drawn, which follow the model's, animated when it animates.
