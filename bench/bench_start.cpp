@@ -7,7 +7,9 @@
 // - launch on a clip to its first frame on the screen;
 // - the first video of a run after a photo: from the key that shows it to its frame, and whether
 //   the window kept its native window and the keyboard focus.
-// Prints the medians and every run. The photos' count is the first argument (200 unless given).
+// Prints the medians and every run. The photos' count is the first argument (200 unless given);
+// the second, when given, is another build of the binary to time beside this one's (one from
+// before a change).
 #include "detailed_image.h"
 #include "median.h"
 #include "support/media_fixtures.h"
@@ -178,38 +180,44 @@ QString morvane() {
     return QStringLiteral(MORVANE_BINARY);
 }
 
-void photos(const QString& folder, int count) {
+struct Program {
+    QString name;
+    QString path;
+    QStringList arguments;
+    std::vector<double> times;
+    std::vector<double> mainThread;
+    QString each;
+};
+
+// The programs take turns, so that a load that comes and goes weighs on each alike.
+void photos(const QString& folder, int count, const QString& other) {
     const QString feh = QStandardPaths::findExecutable(QStringLiteral("feh"));
-    struct Program {
-        QString name;
-        QString path;
-        QStringList arguments;
-    };
-    std::vector<Program> programs{{"Morvane", morvane(), {folder}}};
+    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}}};
+    if (!other.isEmpty())
+        programs.push_back({other, other, {folder}, {}, {}, {}});
     if (!feh.isEmpty())
-        programs.push_back({"feh", feh, {"--scale-down", folder}});
-    std::printf("launch to the first photo on screen, %d JPEGs of 6000 x 4000, median of %d\n",
-                count, runs);
-    for (const Program& program : programs) {
+        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}});
+    for (const Program& program : programs)
         firstShown(program.path, program.arguments, isMark);
-        std::vector<double> times, mainThread;
-        QString each;
-        for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
+        for (Program& program : programs) {
             const auto shown = firstShown(program.path, program.arguments, isMark);
             if (!shown) {
-                std::printf("  %s: the photo never showed\n", qPrintable(program.name));
-                break;
+                std::printf("%s: the photo never showed\n", qPrintable(program.name));
+                return;
             }
-            times.push_back(shown->ms);
-            mainThread.push_back(shown->mainThreadMs);
-            each += QString::asprintf(" %.0f/%.0f", shown->ms, shown->mainThreadMs);
+            program.times.push_back(shown->ms);
+            program.mainThread.push_back(shown->mainThreadMs);
+            program.each += QString::asprintf(" %.0f/%.0f", shown->ms, shown->mainThreadMs);
         }
-        if (times.size() == runs)
-            std::printf("  %s: %.0f ms, %.0f ms of it on the main thread; each (ms/main "
-                        "thread):%s\n",
-                        qPrintable(program.name), median(times), median(mainThread),
-                        qPrintable(each));
     }
+    std::printf("launch to the first photo on screen, %d JPEGs of 6000 x 4000, median of %d\n",
+                count, runs);
+    for (const Program& program : programs)
+        std::printf("  %s: %.0f ms, %.0f ms of it on the main thread; each (ms/main "
+                    "thread):%s\n",
+                    qPrintable(program.name), median(program.times), median(program.mainThread),
+                    qPrintable(program.each));
     if (feh.isEmpty())
         std::printf("  feh: not installed\n");
 }
@@ -245,10 +253,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     const QString folder = dir.filePath("photos"), mixed = dir.filePath("mixed");
     makeFolders(folder, count, mixed);
-    photos(folder, count);
+    photos(folder, count, other);
     videos(mixed);
     return 0;
 }
