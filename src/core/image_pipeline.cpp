@@ -3,6 +3,7 @@
 #include "core/gallery_scanner.h"
 #include "core/image_geometry.h"
 #include "core/photo_decoder.h"
+#include "core/photo_source.h"
 #include "platform/abandoned_task.h"
 #include "platform/exit_parent.h"
 #include "platform/installed.h"
@@ -116,7 +117,8 @@ struct ImagePipeline::Job {
     Size size;
     bool video;
     std::map<quint64, std::shared_ptr<Request>> waiters;
-    // Set for a photo thumbnail until a worker takes its preview; the decode waits meanwhile.
+    // Set for a photo thumbnail, and for a display image asked for with a stand-in, until a
+    // worker takes its preview. A thumbnail's decode waits for it; a display image's runs beside.
     bool previewPending = false;
     bool previewing = false;
     std::optional<DecodedPhoto> provisional = std::nullopt;
@@ -358,16 +360,20 @@ void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString
         return;
     }
     const bool video = GalleryScanner::isVideo(path);
-    job = std::make_shared<Job>(
-        Job{.key = key,
-            .path = path,
-            .size = size,
-            .video = video,
-            .waiters = {{request->id, request}},
-            .previewPending = size == Size::thumbnail && !video && m_photoPreview});
+    const bool preview =
+        !video && (size == Size::thumbnail ? bool(m_photoPreview) : bool(request->provisional));
+    job = std::make_shared<Job>(Job{.key = key,
+                                    .path = path,
+                                    .size = size,
+                                    .video = video,
+                                    .waiters = {{request->id, request}},
+                                    .previewPending = preview});
     waitingFor(size).push_back(job);
     locker.unlock();
     workersFor(size).start([this, size] { work(size); });
+    // The display image decodes on the other worker while the first finds its stand-in.
+    if (preview && size == Size::display)
+        workersFor(size).start([this, size] { work(size); });
 }
 
 void ImagePipeline::cancel(const Request& request) {
@@ -407,7 +413,8 @@ void ImagePipeline::work(Size size) {
         preview(job);
         return;
     }
-    if (const auto found = newest([](const auto& job) { return !job->previewing; });
+    if (const auto found =
+            newest([](const auto& job) { return !job->previewing || job->size == Size::display; });
         found != waiting.rend()) {
         const std::shared_ptr<Job> job = *found;
         waiting.erase(std::next(found).base());
@@ -418,6 +425,7 @@ void ImagePipeline::work(Size size) {
 }
 
 // A preview large enough is the thumbnail itself; a smaller one is handed out until the decode.
+// A display image's stand-in is its thumbnail.
 void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
     Preview preview;
     {
@@ -426,7 +434,12 @@ void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
     }
     std::optional<PhotoDecoder::Preview> found;
     try {
-        found = preview(job->path, thumbnailPixels);
+        if (job->size == Size::display) {
+            if (std::optional<DecodedPhoto> thumbnail = thumbnailOf(*job, preview))
+                found = PhotoDecoder::Preview{std::move(*thumbnail), false};
+        } else if (preview) {
+            found = preview(job->path, thumbnailPixels);
+        }
     } catch (...) {
         // A preview that cannot be read leaves the decode to answer.
     }
@@ -444,6 +457,33 @@ void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
         }
     }
     workersFor(job->size).start([this, size = job->size] { work(size); });
+}
+
+// From the cache, else the embedded preview, else decoded where that is about as quick (a JPEG
+// decodes a fraction of its data for it); a thumbnail found so is cached for the views.
+std::optional<DecodedPhoto> ImagePipeline::thumbnailOf(const Job& job, const Preview& preview) {
+    const QString key = keyOf(job.path, m_versions.version(job.path), Size::thumbnail);
+    if (std::optional<DecodedPhoto> cached = m_thumbnails.find(key))
+        return cached;
+    std::optional<PhotoDecoder::Preview> found;
+    if (preview)
+        found = preview(job.path, thumbnailPixels);
+    if (found && !found->enough)
+        return found->photo;
+    std::optional<DecodedPhoto> thumbnail;
+    if (found) {
+        thumbnail = found->photo;
+    } else if (PhotoSource::decodesSmallQuickly(job.path)) {
+        Decode decode;
+        {
+            QMutexLocker locker(&m_lock);
+            decode = m_photoDecode;
+        }
+        thumbnail = decode(job.path, thumbnailPixels, job.stop.get_token());
+    }
+    if (thumbnail)
+        m_thumbnails.insert(key, *thumbnail);
+    return thumbnail;
 }
 
 void ImagePipeline::run(const std::shared_ptr<Job>& job) {

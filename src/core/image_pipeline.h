@@ -26,7 +26,8 @@
 // first on two workers for each size; a cancelled caller stops waiting at once, and a thumbnail
 // decode that no caller waits for any more is asked to stop. A photo thumbnail that needs its
 // full image decoded is preceded by the preview embedded in the file, handed out as a provisional
-// image and never cached. A zoomed view asks for a larger decode of one photo apart (loadDetail).
+// image and never cached; a display image asked for with a provisional one is preceded by its
+// thumbnail. A zoomed view asks for a larger decode of one photo apart (loadDetail).
 // Display images come with a copy fitted to the viewer's box (screen), made on the workers, so
 // that showing a photo at fit copies pixels instead of scaling a large image on the main thread.
 class ImagePipeline {
@@ -69,8 +70,9 @@ public:
     // The photo's thumbnail or display image, or a video's thumbnail (a video has no display
     // image). None when the file cannot be decoded or the handle is cancelled, which ends the
     // wait at once. Resumes on the awaiting thread. A thumbnail decoded from the full image may
-    // first be handed to `provisional` as the file's smaller embedded preview: on the awaiting
-    // thread, at most once, before the load resumes.
+    // first be handed to `provisional` as the file's smaller embedded preview, and a display
+    // image that is not cached as the thumbnail (cached, the embedded preview, or decoded beside
+    // it where that is quick): on the awaiting thread, at most once, before the load resumes.
     QCoro::Task<std::optional<DecodedPhoto>> load(QString path, bool thumbnail = false,
                                                   TaskHandle handle = {},
                                                   Provisional provisional = {});
@@ -119,6 +121,7 @@ private:
     void cancel(const Request& request);
     void work(Size size);
     void preview(const std::shared_ptr<Job>& job);
+    std::optional<DecodedPhoto> thumbnailOf(const Job& job, const Preview& preview);
     void run(const std::shared_ptr<Job>& job);
     void complete(const std::shared_ptr<Job>& job, const std::optional<DecodedPhoto>& photo);
     QSize screenBox();

@@ -81,8 +81,7 @@ public:
     void setLoadingImage(bool loading) { publish(this, m_isLoadingImage, loading); }
     bool imageFailed() const { return m_imageFailed; }
     void setImageFailed(bool failed) { publish(this, m_imageFailed, failed); }
-    // The cached thumbnail shown while the full image loads, and a video's thumbnail; null for
-    // none.
+    // The thumbnail shown while the full image loads, and a video's thumbnail; null for none.
     const QImage& placeholder() const { return m_placeholder; }
     void setPlaceholder(QImage image) { publish(this, m_placeholder, std::move(image)); }
     bool isVideo() const;
@@ -93,9 +92,10 @@ public:
     // (the first for a folder). The scan and record reads run on the read queue; a later open
     // supersedes this one at any wait, and the superseded one then writes nothing.
     void open(const QString& url, HistoryStep history = HistoryStep::newStep);
-    // Makes the item current: a photo from the display cache at once, else the cached thumbnail
-    // as a placeholder until the display image is decoded, then the neighbours are decoded
-    // ahead; a video shows its thumbnail and gets a controller in single view.
+    // Makes the item current: a photo from the display cache at once, else its thumbnail as a
+    // placeholder until the display image is decoded (a cached one at once, else the pipeline's
+    // stand-in), then the neighbours are decoded ahead; a video shows its thumbnail and gets a
+    // controller in single view.
     void show(QString url, bool keepSelection = false);
     // Shows only the liked items, or all; leaves a shown project page first.
     void setFilter(bool on);

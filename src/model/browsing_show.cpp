@@ -1,6 +1,6 @@
 // Showing an item: what belonged to the previous item goes, then the photo comes from the image
-// pipeline (display cache, else the cached thumbnail as a placeholder while it decodes) and its
-// neighbours are decoded ahead; a video gets its controller.
+// pipeline (display cache, else the thumbnail, cached or found while it decodes, as a placeholder)
+// and its neighbours are decoded ahead; a video gets its controller.
 #include "model/browsing.h"
 
 #include "model/gallery_model.h"
@@ -74,7 +74,14 @@ QCoro::Task<> Browsing::loadImage(QString url, std::shared_ptr<const DecodedPhot
                                   TaskHandle handle) {
     std::shared_ptr<const DecodedPhoto> photo = std::move(cached);
     if (!photo) {
-        auto loading = ImagePipeline::current().load(url, false, handle);
+        // Without a cached thumbnail, the pipeline's stand-in shows until the photo decodes.
+        ImagePipeline::Provisional standIn;
+        if (placeholder().isNull())
+            standIn = [this, url, handle](const DecodedPhoto& thumbnail) {
+                if (!handle.isCancelled() && m_currentURL == url && !m_photo)
+                    setPlaceholder(thumbnail.image);
+            };
+        auto loading = ImagePipeline::current().load(url, false, handle, std::move(standIn));
         const std::optional<DecodedPhoto> loaded = co_await loading;
         if (loaded)
             photo = std::make_shared<const DecodedPhoto>(*loaded);

@@ -25,16 +25,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The real decoder, watched: it records the names it starts on and keeps held names waiting.
+// The real decoder, watched: it records the names it starts on and keeps held names waiting, a
+// name held as "name@pixels" only in its decodes to that size.
 class Gate {
 public:
     ImagePipeline::Decode decode() {
         return [this](const QString& path, int maxPixels, std::stop_token stop) {
             const QString name = paths::lastComponent(path);
+            const QString sized = name + "@" + QString::number(maxPixels);
             {
                 QMutexLocker locker(&m_lock);
                 m_started.append(name);
-                while (m_held.contains(name))
+                while (m_held.contains(name) || m_held.contains(sized))
                     m_changed.wait(&m_lock);
             }
             return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
@@ -82,16 +84,21 @@ struct Pending {
             *result = co_await load;
         }(std::move(load), result);
     }
-    Pending(ImagePipeline& pipeline, const QString& path, bool thumbnail, TaskHandle handle = {}) {
-        [](ImagePipeline& pipeline, QString path, bool thumbnail, TaskHandle handle,
+    // A thumbnail takes provisional images; a display image only when it wants a stand-in.
+    Pending(ImagePipeline& pipeline, const QString& path, bool thumbnail, TaskHandle handle = {},
+            bool standIn = false) {
+        [](ImagePipeline& pipeline, QString path, bool thumbnail, TaskHandle handle, bool takes,
            std::shared_ptr<std::optional<std::optional<DecodedPhoto>>> result,
            std::shared_ptr<std::vector<DecodedPhoto>> provisional) -> QCoro::Task<> {
-            auto load = pipeline.load(path, thumbnail, handle, [=](const DecodedPhoto& photo) {
-                QVERIFY(!result->has_value());
-                provisional->push_back(photo);
-            });
+            ImagePipeline::Provisional take;
+            if (takes)
+                take = [=](const DecodedPhoto& photo) {
+                    QVERIFY(!result->has_value());
+                    provisional->push_back(photo);
+                };
+            auto load = pipeline.load(path, thumbnail, handle, std::move(take));
             *result = co_await load;
-        }(pipeline, path, thumbnail, std::move(handle), result, provisional);
+        }(pipeline, path, thumbnail, std::move(handle), thumbnail || standIn, result, provisional);
     }
     bool done() const { return result->has_value(); }
     const std::optional<DecodedPhoto>& photo() const { return **result; }
@@ -174,6 +181,8 @@ private slots:
     void renameCarriesTheCachedImages();
     void embeddedPreviewIsShownUntilTheThumbnail();
     void largeEnoughPreviewIsTheThumbnail();
+    void displayImageIsPrecededByItsThumbnail_data();
+    void displayImageIsPrecededByItsThumbnail();
     void largeThumbnailsTakeTurnsAndStopWhenCancelled();
     void detailIsDecodedAsAskedAndNeverCached();
     void cancelledDetailStopsItsDecode();
@@ -446,10 +455,53 @@ void TestImagePipeline::embeddedPreviewIsShownUntilTheThumbnail() {
     QCOMPARE(first.provisional->size(), size_t(1));
     QCOMPARE(gate.started().count("phone.heic"), 1);
 
-    // A display image has no provisional one.
-    const Pending display(pipeline, path, false);
+    // A display image that wants a stand-in is preceded by the cached thumbnail.
+    const Pending display(pipeline, path, false, {}, true);
     QTRY_VERIFY(display.done());
-    QVERIFY(display.provisional->empty());
+    QCOMPARE(display.provisional->size(), size_t(1));
+    QCOMPARE(display.provisional->front().image.cacheKey(), first.photo()->image.cacheKey());
+}
+
+// A JPEG's thumbnail decodes from a fraction of its data, so it stands in for the display image,
+// decoded beside it, and is cached for the views; never after the display image, and never for a
+// load that wants no stand-in (one decoding ahead).
+void TestImagePipeline::displayImageIsPrecededByItsThumbnail_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("wantsStandIn");
+    QTest::addColumn<bool>("standsIn");
+    QTest::newRow("display image slower") << "big.jpg@3200" << true << true;
+    QTest::newRow("thumbnail slower") << "big.jpg@520" << true << false;
+    QTest::newRow("no stand-in wanted") << "big.jpg@3200" << false << false;
+}
+
+void TestImagePipeline::displayImageIsPrecededByItsThumbnail() {
+    QFETCH(QString, held);
+    QFETCH(bool, wantsStandIn);
+    QFETCH(bool, standsIn);
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    const QString path = photo("big.jpg", Qt::blue);
+    gate.hold({held});
+    const Pending display(pipeline, path, false, {}, wantsStandIn);
+    if (standsIn) {
+        QTRY_COMPARE(display.provisional->size(), size_t(1));
+        const DecodedPhoto& standIn = display.provisional->front();
+        QCOMPARE(standIn.image.size(), QSize(520, 390));
+        QCOMPARE(QSize(standIn.width, standIn.height), QSize(800, 600));
+        QVERIFY(near(standIn.image, Qt::blue));
+        QCOMPARE(pipeline.cached(path, true)->image.cacheKey(), standIn.image.cacheKey());
+        QVERIFY(!display.done());
+    } else if (wantsStandIn) {
+        // Decoded beside the held thumbnail, it does not wait for it.
+        QTRY_VERIFY(display.done());
+    }
+    gate.releaseAll();
+    QTRY_VERIFY(display.done());
+    QCOMPARE(display.photo()->image.size(), QSize(800, 600));
+    QTRY_COMPARE(gate.started().count("big.jpg"), wantsStandIn ? 2 : 1);
+    QCOMPARE(display.provisional->size(), size_t(standsIn ? 1 : 0));
+    QTRY_COMPARE(pipeline.cached(path, true).has_value(), wantsStandIn);
 }
 
 void TestImagePipeline::largeEnoughPreviewIsTheThumbnail() {

@@ -1,5 +1,6 @@
 #include "browse_fixtures.h"
 #include "core/image_pipeline.h"
+#include "core/photo_decoder.h"
 #include "fake_open_video.h"
 #include "model/browsing.h"
 #include "model/changes.h"
@@ -10,6 +11,9 @@
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -38,6 +42,7 @@ private slots:
     void init();
     void showStartsFromWhatIsCached_data();
     void showStartsFromWhatIsCached();
+    void thumbnailStandsInWhileThePhotoDecodes();
     void neighboursAreDecodedAhead_data();
     void neighboursAreDecodedAhead();
     void undecodablePhoto();
@@ -86,6 +91,48 @@ void TestModelShow::showStartsFromWhatIsCached() {
     QCOMPARE(model.browsing().photo()->image.width(), 1200);
     QVERIFY(model.browsing().placeholder().isNull());
     QVERIFY(!model.browsing().imageFailed());
+}
+
+// With nothing cached, the thumbnail the pipeline finds first shows until the photo has decoded.
+void TestModelShow::thumbnailStandsInWhileThePhotoDecodes() {
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg"}, 1200, 800);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = true;
+    ImagePipeline pipeline(
+        [&](const QString& path, int maxPixels, std::stop_token stop) {
+            if (maxPixels == ImagePipeline::displayPixels) {
+                std::unique_lock<std::mutex> locked(lock);
+                changed.wait(locked, [&] { return !held; });
+            }
+            return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
+        },
+        {}, PhotoDecoder::preview);
+    ImagePipeline* before = ImagePipeline::install(&pipeline);
+    const auto release = [&] {
+        {
+            const std::lock_guard<std::mutex> locked(lock);
+            held = false;
+        }
+        changed.notify_all();
+    };
+    const auto restore = qScopeGuard([&] {
+        release();
+        ImagePipeline::install(before);
+    });
+    GalleryModel model;
+    listWithoutOpening(model, items);
+
+    model.browsing().show(items[1]);
+    QTRY_COMPARE(model.browsing().placeholder().width(), 520);
+    QVERIFY(model.browsing().isLoadingImage());
+    QVERIFY(!model.browsing().photo());
+
+    release();
+    QVERIFY(browse::photoShown(model));
+    QCOMPARE(model.browsing().photo()->width, 1200);
+    QVERIFY(model.browsing().placeholder().isNull());
 }
 
 void TestModelShow::neighboursAreDecodedAhead_data() {

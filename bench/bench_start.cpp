@@ -1,0 +1,263 @@
+// The start of a run on screen (run under xvfb-run: Mesa's software OpenGL), each time a new
+// process of the real binary with a settings home shared by the runs (a first, uncounted run
+// makes it):
+// - launch to the first photo's pixels on the screen on a folder of 24-megapixel JPEGs, with the
+//   main thread's processor time until then; beside feh (fitting the photo to its window) on the
+//   same folder, when it is installed;
+// - launch on a clip to its first frame on the screen;
+// - the first video of a run after a photo: from the key that shows it to its frame, and whether
+//   the window kept its native window and the keyboard focus.
+// Prints the medians and every run. The photos' count is the first argument (200 unless given);
+// the second, when given, is another build of the binary to time beside this one's (one from
+// before a change).
+#include "detailed_image.h"
+#include "median.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr int runs = 7;
+constexpr int timeoutMs = 60000;
+// Rows of the screen looked at, evenly spread.
+constexpr int rowsLooked = 24;
+// A run of this many pixels of the colour in a row is the picture, not a stray pixel.
+constexpr int shortestRun = 12;
+const QColor photoMark(255, 0, 255);
+
+bool isMark(QRgb colour) {
+    return qRed(colour) > 200 && qGreen(colour) < 60 && qBlue(colour) > 200;
+}
+
+bool isClip(QRgb colour) {
+    return qRed(colour) < 60 && qGreen(colour) > 120 && qBlue(colour) < 60;
+}
+
+using Colour = bool (*)(QRgb);
+
+// Whether a row of the screen shows the colour somewhere.
+bool screenShows(Colour colour) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->size();
+    for (int row = 1; row <= rowsLooked; ++row) {
+        const int y = size.height() * row / (rowsLooked + 1);
+        const QImage line = screen->grabWindow(0, 0, y, size.width(), 1).toImage();
+        int length = 0;
+        for (int x = 0; x < line.width(); ++x) {
+            length = colour(line.pixel(x, 0)) ? length + 1 : 0;
+            if (length >= shortestRun)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The wall time in milliseconds until done() holds, or nothing after the timeout.
+std::optional<double> timeUntil(const QElapsedTimer& since, const std::function<bool()>& done) {
+    while (since.elapsed() < timeoutMs) {
+        if (done())
+            return static_cast<double>(since.nsecsElapsed()) / 1e6;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+// The processor time the process's main thread has had, in milliseconds.
+double mainThreadCpuMs(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // The name in parentheses may hold spaces; the fields counted after it.
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(timeoutMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A photo with a middle of one colour, which the screen shows once the photo is drawn, under
+// `count` names (hard links) in the folder; the clip is of another colour.
+void makeFolders(const QString& photos, int count, const QString& mixed) {
+    QDir().mkpath(photos);
+    QDir().mkpath(mixed);
+    QImage photo = detailedImage(6000, 4000);
+    QPainter(&photo).fillRect(QRect(1800, 1200, 2400, 1600), photoMark);
+    const QString first = photos + "/IMG_0000.jpg";
+    photo.save(first, "JPEG", 90);
+    for (int i = 1; i < count; ++i)
+        ::link(qPrintable(first), qPrintable(photos + QString::asprintf("/IMG_%04d.jpg", i)));
+    ::link(qPrintable(first), qPrintable(mixed + "/a.jpg"));
+    fixtures::writeWithFfmpeg(
+        {{mixed + "/b.mp4",
+          {"-f", "lavfi", "-i", "color=c=0x00c800:s=1280x720:r=30:d=3", "-c:v", "libx264",
+           "-preset", "veryfast", "-pix_fmt", "yuv420p"}}});
+}
+
+class Launched {
+public:
+    Launched(const QString& program, const QStringList& arguments) {
+        m_timer.start();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, arguments);
+    }
+    ~Launched() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(timeoutMs))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 pid() const { return m_process.processId(); }
+    const QElapsedTimer& timer() const { return m_timer; }
+
+private:
+    QElapsedTimer m_timer;
+    QProcess m_process;
+};
+
+struct Shown {
+    double ms = 0;
+    double mainThreadMs = 0;
+};
+
+std::optional<Shown> firstShown(const QString& program, const QStringList& arguments,
+                                Colour colour) {
+    Launched launched(program, arguments);
+    const auto ms = timeUntil(launched.timer(), [&] { return screenShows(colour); });
+    if (!ms)
+        return std::nullopt;
+    return Shown{*ms, mainThreadCpuMs(launched.pid())};
+}
+
+struct Switch {
+    double ms = 0;
+    bool sameWindow = false;
+    bool focused = false;
+};
+
+// From a photo on screen, the key that shows the clip after it, to its frame on screen.
+std::optional<Switch> photoThenVideo(const QString& program, const QString& photo) {
+    Launched launched(program, {photo});
+    if (!timeUntil(launched.timer(), [] { return screenShows(isMark); }))
+        return std::nullopt;
+    const QString pid = QString::number(launched.pid());
+    const QString window = run("xdotool", {"search", "--onlyvisible", "--pid", pid});
+    run("xdotool", {"windowfocus", "--sync", window});
+    QElapsedTimer timer;
+    timer.start();
+    run("xdotool", {"key", "Right"});
+    const auto ms = timeUntil(timer, [] { return screenShows(isClip); });
+    if (!ms)
+        return std::nullopt;
+    return Switch{*ms, run("xdotool", {"search", "--onlyvisible", "--pid", pid}) == window,
+                  run("xdotool", {"getwindowfocus"}) == window};
+}
+
+QString morvane() {
+    return QStringLiteral(MORVANE_BINARY);
+}
+
+struct Program {
+    QString name;
+    QString path;
+    QStringList arguments;
+    std::vector<double> times;
+    std::vector<double> mainThread;
+    QString each;
+};
+
+// The programs take turns, so that a load that comes and goes weighs on each alike.
+void photos(const QString& folder, int count, const QString& other) {
+    const QString feh = QStandardPaths::findExecutable(QStringLiteral("feh"));
+    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}}};
+    if (!other.isEmpty())
+        programs.push_back({other, other, {folder}, {}, {}, {}});
+    if (!feh.isEmpty())
+        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}});
+    for (const Program& program : programs)
+        firstShown(program.path, program.arguments, isMark);
+    for (int i = 0; i < runs; ++i) {
+        for (Program& program : programs) {
+            const auto shown = firstShown(program.path, program.arguments, isMark);
+            if (!shown) {
+                std::printf("%s: the photo never showed\n", qPrintable(program.name));
+                return;
+            }
+            program.times.push_back(shown->ms);
+            program.mainThread.push_back(shown->mainThreadMs);
+            program.each += QString::asprintf(" %.0f/%.0f", shown->ms, shown->mainThreadMs);
+        }
+    }
+    std::printf("launch to the first photo on screen, %d JPEGs of 6000 x 4000, median of %d\n",
+                count, runs);
+    for (const Program& program : programs)
+        std::printf("  %s: %.0f ms, %.0f ms of it on the main thread; each (ms/main "
+                    "thread):%s\n",
+                    qPrintable(program.name), median(program.times), median(program.mainThread),
+                    qPrintable(program.each));
+    if (feh.isEmpty())
+        std::printf("  feh: not installed\n");
+}
+
+void videos(const QString& folder) {
+    std::vector<double> launches, switches;
+    int sameWindow = 0, focused = 0;
+    firstShown(morvane(), {folder + "/b.mp4"}, isClip);
+    for (int i = 0; i < runs; ++i) {
+        const auto launched = firstShown(morvane(), {folder + "/b.mp4"}, isClip);
+        const auto switched = photoThenVideo(morvane(), folder + "/a.jpg");
+        if (!launched || !switched) {
+            std::printf("the video never showed\n");
+            return;
+        }
+        launches.push_back(launched->ms);
+        switches.push_back(switched->ms);
+        sameWindow += switched->sameWindow ? 1 : 0;
+        focused += switched->focused ? 1 : 0;
+    }
+    std::printf("the first video of a run, 720p, median of %d\n", runs);
+    std::printf("  launch on it to its first frame on screen: %.0f ms\n", median(launches));
+    std::printf("  after a photo, the key to its first frame: %.0f ms; the window kept in %d "
+                "runs of %d, the focus kept in %d\n",
+                median(switches), sameWindow, runs, focused);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::TestHome home;
+    // The runs and these grabs are on the X server.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("photos"), mixed = dir.filePath("mixed");
+    makeFolders(folder, count, mixed);
+    photos(folder, count, other);
+    videos(mixed);
+    return 0;
+}
