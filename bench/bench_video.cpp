@@ -3,13 +3,17 @@
 // prints the medians side by side. Goal: the controller within 1.1 times mpv itself for opening
 // to the first decoded frame, an exact seek, a keyframe seek and a 60-step scrub (a step every
 // 16 ms, as a drag sends them, none waiting for the one before, then an exact seek where it ends).
+//
+// The machine may be busy with other work, so the two take turns, a round each, and both have
+// opened the file once before the rounds (the program's start is not counted either). While
+// either works, this thread sleeps in its event loop as the application's does: a loop polling
+// for the answer would take a core from the decoders.
 #include "media/mpv_player.h"
 #include "median.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
 #include "video/video_controller.h"
-#include "wait_for.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,33 +24,45 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
 
-constexpr int runs = 5;
+constexpr int runs = 7;
 constexpr int timeoutMs = 60000;
 constexpr double length = 10;
 constexpr int scrubSteps = 60;
 constexpr int scrubSpacingMs = 16;
 
 // Targets between keyframes (every 2 s), where an exact seek decodes from the keyframe before.
-const double exactTargets[] = {3.5, 7.2, 1.7, 5.9, 8.8};
+constexpr double exactTargets[] = {3.5, 7.2, 1.7, 5.9, 8.8, 4.6, 2.4};
 // Targets 0.1 s past a keyframe, where a loose seek may land on it.
-const double looseTargets[] = {4.1, 2.1, 8.1, 6.1, 0.1};
+constexpr double looseTargets[] = {4.1, 2.1, 8.1, 6.1, 0.1, 6.1, 4.1};
+static_assert(std::size(exactTargets) == runs && std::size(looseTargets) == runs);
 
 double scrubTarget(int step) {
     return 1 + 8.0 * step / (scrubSteps - 1);
 }
 
+// Runs the event loop, sleeping while nothing comes, until done() holds or the time is out.
+void waitFor(const std::function<bool()>& done) {
+    QTimer out;
+    out.setSingleShot(true);
+    out.start(timeoutMs);
+    while (!done() && out.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the event loop for the given time.
 void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= ms; }, ms + 1000);
+    bool over = false;
+    QTimer::singleShot(ms, [&] { over = true; });
+    waitFor([&] { return over; });
 }
 
 struct Figures {
@@ -71,33 +87,30 @@ struct Controlled {
         const int before = settled;
         return elapsedMs([&] {
             action();
-            waitFor([&] { return settled > before; }, timeoutMs);
+            waitFor([&] { return settled > before; });
         });
     }
 };
 
-Figures measureController(const QString& path) {
-    Figures figures;
-    auto warmer = std::make_shared<AudioWarmer>();
-    for (int run = 0; run < runs; ++run) {
-        Controlled c;
-        figures.open.push_back(elapsedMs([&] {
-            c.open(path, warmer);
-            waitFor([&] { return c.video->duration() > 0; }, timeoutMs);
-        }));
-        figures.exact.push_back(c.settle([&] { c.video->seek(exactTargets[run]); }));
-        figures.loose.push_back(c.settle([&] { c.video->seek(looseTargets[run], false); }));
-        figures.scrub.push_back(c.settle([&] {
-            c.video->beginScrub();
-            for (int step = 0; step < scrubSteps; ++step) {
-                c.video->scrub(scrubTarget(step));
-                spin(scrubSpacingMs);
-            }
-            c.video->endScrub();
-        }));
-        c.video->tearDown();
-    }
-    return figures;
+// One round: open, an exact seek, a keyframe seek and a scrub, then the controller goes.
+void measureController(const QString& path, int run, Figures& figures) {
+    static const auto warmer = std::make_shared<AudioWarmer>();
+    Controlled c;
+    figures.open.push_back(elapsedMs([&] {
+        c.open(path, warmer);
+        waitFor([&] { return c.video->duration() > 0; });
+    }));
+    figures.exact.push_back(c.settle([&] { c.video->seek(exactTargets[run]); }));
+    figures.loose.push_back(c.settle([&] { c.video->seek(looseTargets[run], false); }));
+    figures.scrub.push_back(c.settle([&] {
+        c.video->beginScrub();
+        for (int step = 0; step < scrubSteps; ++step) {
+            c.video->scrub(scrubTarget(step));
+            spin(scrubSpacingMs);
+        }
+        c.video->endScrub();
+    }));
+    c.video->tearDown();
 }
 
 // --- The mpv program.
@@ -108,7 +121,10 @@ public:
         m_process.start("mpv",
                         {"--no-config", "--no-terminal", "--vo=null", "--ao=null", "--idle=yes",
                          "--pause", "--keep-open=yes", "--input-ipc-server=" + socket});
-        waitFor([&] { return QFileInfo::exists(m_socketPath); }, timeoutMs);
+        QElapsedTimer started;
+        started.start();
+        while (!QFileInfo::exists(m_socketPath) && started.elapsed() < timeoutMs)
+            QThread::msleep(5);
         m_socket.connectToServer(m_socketPath);
         m_socket.waitForConnected(timeoutMs);
     }
@@ -127,7 +143,7 @@ public:
         drain();
         return elapsedMs([&] {
             action();
-            waitFor([&] { return takeEvent(event); }, timeoutMs);
+            waitFor([&] { return takeEvent(event); });
         });
     }
 
@@ -138,8 +154,6 @@ private:
         m_pending.clear();
     }
     bool takeEvent(const QString& event) {
-        if (m_socket.bytesAvailable() == 0)
-            m_socket.waitForReadyRead(1);
         m_pending += m_socket.readAll();
         for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
             const QByteArray line = m_pending.left(end);
@@ -160,29 +174,25 @@ QString number(double seconds) {
     return QString::number(seconds, 'f', 3);
 }
 
-Figures measureMpv(const QString& path, const QString& socket) {
-    Figures figures;
-    MpvProgram mpv(socket);
-    for (int run = 0; run < runs; ++run) {
-        figures.open.push_back(mpv.until("playback-restart", [&] {
-            mpv.send({"loadfile", path, "replace"});
-        }));
-        figures.exact.push_back(mpv.until("playback-restart", [&] {
-            mpv.send({"seek", number(exactTargets[run]), "absolute+exact"});
-        }));
-        figures.loose.push_back(mpv.until("playback-restart", [&] {
-            mpv.send({"seek", number(looseTargets[run]), "absolute+keyframes"});
-        }));
-        figures.scrub.push_back(mpv.until("playback-restart", [&] {
-            for (int step = 0; step < scrubSteps; ++step) {
-                mpv.send({"seek", number(scrubTarget(step)), "absolute+keyframes"});
-                spin(scrubSpacingMs);
-            }
-            mpv.send({"seek", number(scrubTarget(scrubSteps - 1)), "absolute+exact"});
-        }));
-        mpv.send({"stop"});
-    }
-    return figures;
+// The same round on the program; its file closes at the end.
+void measureMpv(MpvProgram& mpv, const QString& path, int run, Figures& figures) {
+    figures.open.push_back(mpv.until("playback-restart", [&] {
+        mpv.send({"loadfile", path, "replace"});
+    }));
+    figures.exact.push_back(mpv.until("playback-restart", [&] {
+        mpv.send({"seek", number(exactTargets[run]), "absolute+exact"});
+    }));
+    figures.loose.push_back(mpv.until("playback-restart", [&] {
+        mpv.send({"seek", number(looseTargets[run]), "absolute+keyframes"});
+    }));
+    figures.scrub.push_back(mpv.until("playback-restart", [&] {
+        for (int step = 0; step < scrubSteps; ++step) {
+            mpv.send({"seek", number(scrubTarget(step)), "absolute+keyframes"});
+            spin(scrubSpacingMs);
+        }
+        mpv.send({"seek", number(scrubTarget(scrubSteps - 1)), "absolute+exact"});
+    }));
+    mpv.send({"stop"});
 }
 
 void line(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
@@ -191,13 +201,24 @@ void line(const char* what, const std::vector<double>& ours, const std::vector<d
 }
 
 void report(const char* name, const QString& path, const QString& socket) {
-    const Figures mpv = measureMpv(path, socket);
-    const Figures ours = measureController(path);
+    MpvProgram mpv(socket);
+    // Each side opens the file once first (the application's core starts then); each round
+    // starts once the other side's file has closed.
+    constexpr int closing = 300;
+    Figures warmUp, theirs, ours;
+    measureMpv(mpv, path, 0, warmUp);
+    measureController(path, 0, warmUp);
+    for (int run = 0; run < runs; ++run) {
+        spin(closing);
+        measureMpv(mpv, path, run, theirs);
+        spin(closing);
+        measureController(path, run, ours);
+    }
     std::printf("%s\n", name);
-    line("open to first frame", ours.open, mpv.open);
-    line("exact seek", ours.exact, mpv.exact);
-    line("keyframe seek", ours.loose, mpv.loose);
-    line("60-step scrub, to its end", ours.scrub, mpv.scrub);
+    line("open to first frame", ours.open, theirs.open);
+    line("exact seek", ours.exact, theirs.exact);
+    line("keyframe seek", ours.loose, theirs.loose);
+    line("60-step scrub, to its end", ours.scrub, theirs.scrub);
 }
 
 // Ten seconds of moving detail with sound and a keyframe every 2 s, as a camera writes them.

@@ -146,7 +146,8 @@ MpvPlayer::~MpvPlayer() {
     if (!ownsCore())
         return;
     command({"stop"});
-    // The closed file's decode buffers stay in the heaps the decoder's threads used.
+    // The closed file's decode buffers stay in the heaps the decoder's threads used, until the
+    // trims the players hold back run.
     trimHeapsSoon();
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/mpv_client.h"
 #include "media/player.h"
+#include "platform/allocator.h"
 
 #include <QImage>
 
@@ -84,6 +85,8 @@ private:
     void grabFrame();
 
     Sound m_sound;
+    // The heaps keep the decoder's buffers for this file and the next one opened soon after.
+    HeapTrimHold m_trimHold;
     std::shared_ptr<MpvClient> m_handle;
     // The playlist entry this player's load made, and the one the core started last.
     std::optional<int64_t> m_entry;

@@ -14,23 +14,53 @@
 
 // Collapses the requests of a while into one trim, run on a worker `spacing` after the first of
 // them: a scroll that evicts thumbnails frame after frame trims at most once per spacing. The
-// wait is on the current Clock.
+// waits are on the current Clock.
+//
+// A video decoder takes and frees the same large buffers over and over, and one that starts on
+// trimmed heaps faults every page of them in again (opening a video took several times as long).
+// So trims wait while a hold lasts and for `linger` after the last one ends; a trim asked for
+// meanwhile runs then.
 class HeapTrimmer : public QObject {
 public:
     HeapTrimmer(std::function<void()> trim, std::chrono::milliseconds spacing,
-                QObject* parent = nullptr);
+                std::chrono::milliseconds linger, QObject* parent = nullptr);
 
     // Any thread.
     void request();
+    // The trimmer's thread only.
+    void hold();
+    void release();
 
 private:
     void run();
+    void lingered(int generation);
 
     std::function<void()> m_trim;
     std::chrono::milliseconds m_spacing;
+    std::chrono::milliseconds m_linger;
     std::atomic<bool> m_pending{false};
+    int m_holds = 0;
+    // Held or lingering after the last hold.
+    bool m_waiting = false;
+    // A trim came due while waiting.
+    bool m_deferred = false;
+    // Tells the linger of the last release from those of earlier ones.
+    int m_generation = 0;
 };
 
 // Asks the process's trimmer for a trim of the heaps. Any thread; does nothing before the
 // application object exists.
 void trimHeapsSoon();
+
+// Holds the process's trims back while it lives and for a minute after (a video's decoder, and
+// the next video's, reuse what the heaps keep). The application's thread only.
+class HeapTrimHold {
+public:
+    HeapTrimHold();
+    ~HeapTrimHold();
+    HeapTrimHold(const HeapTrimHold&) = delete;
+    HeapTrimHold& operator=(const HeapTrimHold&) = delete;
+
+private:
+    HeapTrimmer* m_trimmer;
+};
