@@ -63,16 +63,11 @@ Status renderParts(const QList<encoder::Job>& jobs, QThreadPool& pool,
     return outcome;
 }
 
-// The soundtrack's parts from the cache, those not there rendered first, side by side. Parts
-// where nothing sounds play a stretch of one silent file.
-Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, const QString& folder,
-                                                 QThreadPool& pool,
-                                                 const std::function<bool()>& cancelled) {
-    if (!QDir().mkpath(folder))
-        return Error::posix(EACCES, folder);
+// The parts of a plan's soundtrack as they will be in the cache; those not there yet, each once,
+// go to the missing jobs. Parts where nothing sounds play a stretch of one silent file.
+QList<PlayerEdit::Piece> soundtrackParts(const CompositionPlan& plan, const QString& folder,
+                                         QSet<QString>& named, QList<encoder::Job>& missing) {
     QList<PlayerEdit::Piece> parts;
-    QList<encoder::Job> missing;
-    QSet<QString> named;
     for (const TimeRange& window : soundtrack::parts(plan)) {
         encoder::Job job = soundtrack::isSilent(plan, window)
                                ? soundtrack::silentJob(2 * soundtrack::partLength)
@@ -82,14 +77,11 @@ Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, co
         // of its files before it plays, and WAV files made that several times slower.
         job.container = "caf";
         parts.append({job.target, {0, window.duration()}});
-        if (!QFileInfo(job.target).isFile() && !named.contains(job.target)) {
+        if (!named.contains(job.target) && !QFileInfo(job.target).isFile()) {
             named.insert(job.target);
             missing.append(job);
         }
     }
-    const Status rendered = renderParts(missing, pool, cancelled);
-    if (!rendered)
-        return rendered.error();
     return parts;
 }
 
@@ -138,18 +130,45 @@ struct Made {
     QList<RotationProxies::Request> missing;
 };
 
+// The edit's pictures and soundtrack. While the video's own sound can be switched off, the lanes'
+// sound alone is made too, so that switching it off needs no render; while it is off, the
+// soundtrack with it is made too when every part of it is at hand, else switching it back on
+// waits for its render.
 Result<Made> render(const QString& video, const EditState& edit, const QString& folder,
                     QThreadPool& pool, const RotationProxies& proxies,
                     const std::function<bool()>& cancelled) {
-    Result<CompositionPlan> probed = composition::probe(video, edit);
+    if (!QDir().mkpath(folder))
+        return Error::posix(EACCES, folder);
+    EditState heard = edit;
+    heard.videoSoundOff = false;
+    Result<CompositionPlan> probed = composition::probe(video, heard);
     if (!probed)
         return probed.error();
     Made made{std::move(*probed), {}, {}};
-    Result<QList<PlayerEdit::Piece>> sound = soundtrackParts(made.plan, folder, pool, cancelled);
-    if (!sound)
-        return sound.error();
-    made.edit.pieces = pictures(made.plan, proxies, made.missing);
-    made.edit.soundtrack = std::move(*sound);
+    const CompositionPlan& plan = made.plan;
+    QSet<QString> named;
+    QList<encoder::Job> missing;
+    PlayerEdit& playing = made.edit;
+    playing.soundtrack = soundtrackParts(plan, folder, named, missing);
+    if (plan.ownSound) {
+        playing.laneSoundtrack =
+            soundtrackParts(soundtrack::lanesOnly(plan), folder, named, missing);
+        playing.ownSoundOff = edit.videoSoundOff;
+    }
+    const auto plays = [](const QList<PlayerEdit::Piece>& track, const encoder::Job& job) {
+        return std::ranges::any_of(
+            track, [&](const PlayerEdit::Piece& part) { return part.file == job.target; });
+    };
+    if (playing.ownSoundOff && std::ranges::any_of(missing, [&](const auto& job) {
+            return plays(playing.soundtrack, job);
+        })) {
+        playing.soundtrack = std::exchange(playing.laneSoundtrack, {});
+        playing.ownSoundOff = false;
+        missing.removeIf([&](const encoder::Job& job) { return !plays(playing.soundtrack, job); });
+    }
+    if (Status rendered = renderParts(missing, pool, cancelled); !rendered)
+        return rendered.error();
+    playing.pieces = pictures(plan, proxies, made.missing);
     return made;
 }
 

@@ -14,8 +14,9 @@
 // other sources into the edit list), the edit becomes its composition plan, and the plan's sound
 // is rendered into soundtrack parts kept in the cache folder, each under a name made of
 // everything it was made from, so that the same sound is rendered once, however the parts move
-// on the timeline. Pieces stored turned otherwise than the first picture play as they are at first
-// and, once their turned copies are made, the edit is given again with the copies. A newer
+// on the timeline. The lanes' sound alone is made beside it, for switching the video's own sound
+// off without a render. Pieces stored turned otherwise than the first picture play as they are at
+// first and, once their turned copies are made, the edit is given again with the copies. A newer
 // request ends an older one's work.
 class EditPlayback final : public EditRenderer {
 public:

@@ -139,6 +139,13 @@ QList<TimeRange> parts(const CompositionPlan& plan) {
     return windows;
 }
 
+CompositionPlan lanesOnly(CompositionPlan plan) {
+    plan.ownSound = false;
+    for (CompositionPiece& piece : plan.pieces)
+        piece.hasSound = false;
+    return plan;
+}
+
 bool isSilent(const CompositionPlan& plan, const TimeRange& window) {
     const bool ownSounds = std::ranges::any_of(plan.pieces, [&](const CompositionPiece& piece) {
         return piece.hasSound && overlap(piece.start, piece.length(), window);

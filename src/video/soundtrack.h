@@ -26,6 +26,9 @@ encoder::Job silentJob(double length);
 // The windows that cover the plan's timeline, each partLength long but the last.
 QList<TimeRange> parts(const CompositionPlan& plan);
 
+// The plan with the pieces' own sound left out: the lanes alone.
+CompositionPlan lanesOnly(CompositionPlan plan);
+
 // Whether anything sounds in the window: a piece's own sound or a lane clip.
 bool isSilent(const CompositionPlan& plan, const TimeRange& window);
 
