@@ -2,7 +2,9 @@
 
 #include "video/edit_renderer.h"
 #include "video/rotation_proxies.h"
+#include "video/soundtrack_cache.h"
 
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -33,10 +35,11 @@ public:
     static QString defaultProxyFolder();
 
 private:
-    QString m_folder;
+    SoundtrackCache m_sound;
+    // The soundtrack files of the edit given last; touched on the worker only.
+    QSet<QString> m_lastSound;
     bool m_started = false;
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
     QThreadPool m_pool;
-    QThreadPool m_parts;
     RotationProxies m_proxies;
 };

@@ -253,32 +253,21 @@ EditState musicOverTone(const QString& music) {
 
 } // namespace
 
-// The soundtrack sounds all along, the lanes' sound alone only over the music; the edit with its
-// own sound off plays the same files. Switched off before its own sound was ever made, it has
-// only the lanes' sound.
+// The soundtrack sounds all along, the lanes' sound alone only over the music. Both are made
+// whichever plays, so that the edit with its own sound switched either way plays the same files.
 void TestEditPlayback::theLanesAloneAreMadeBeside() {
     const QString video = fixtures::sharedMedia("counting.mp4");
     const EditState edit = musicOverTone(m_music);
     EditState off = edit;
     off.videoSoundOff = true;
-    {
-        EditPlayback fresh(m_dir.filePath("fresh"));
-        const auto made = prepared(fresh, video, off);
-        QVERIFY(made && made->ok());
-        QVERIFY((*made)->laneSoundtrack.isEmpty());
-        QVERIFY(!(*made)->ownSoundOff);
-        const QList<double> levels = loudness((*made)->soundtrack[0].file);
-        QCOMPARE(levels.size(), 20);
-        QVERIFY(levels[2] < 0.001 && levels[10] > 0.005);
-    }
-    EditPlayback playback(m_dir.filePath("cache"));
-    const auto made = prepared(playback, video, edit);
-    QVERIFY(made && made->ok());
-    QCOMPARE((*made)->soundtrack.size(), 1);
-    QCOMPARE((*made)->laneSoundtrack.size(), 1);
-    QVERIFY(!(*made)->ownSoundOff);
-    const QList<double> all = loudness((*made)->soundtrack[0].file);
-    const QList<double> lanes = loudness((*made)->laneSoundtrack[0].file);
+    EditPlayback playback(m_dir.filePath("lanes"));
+    const auto switchedOff = prepared(playback, video, off);
+    QVERIFY(switchedOff && switchedOff->ok());
+    QVERIFY((*switchedOff)->ownSoundOff);
+    QCOMPARE((*switchedOff)->soundtrack.size(), 1);
+    QCOMPARE((*switchedOff)->laneSoundtrack.size(), 1);
+    const QList<double> all = loudness((*switchedOff)->soundtrack[0].file);
+    const QList<double> lanes = loudness((*switchedOff)->laneSoundtrack[0].file);
     QCOMPARE(all.size(), 20);
     QCOMPARE(lanes.size(), 20);
     for (int tenth = 0; tenth < 20; ++tenth) {
@@ -288,11 +277,11 @@ void TestEditPlayback::theLanesAloneAreMadeBeside() {
                  qPrintable(QString("%1: %2").arg(tenth).arg(lanes[tenth])));
     }
 
-    const auto switched = prepared(playback, video, off);
-    QVERIFY(switched && switched->ok());
-    PlayerEdit expected = **made;
-    expected.ownSoundOff = true;
-    QCOMPARE(**switched, expected);
+    const auto switchedOn = prepared(playback, video, edit);
+    QVERIFY(switchedOn && switchedOn->ok());
+    PlayerEdit expected = **switchedOff;
+    expected.ownSoundOff = false;
+    QCOMPARE(**switchedOn, expected);
 }
 
 // On mpv, switching the own sound off and on changes the audio track without loading the edit
