@@ -18,8 +18,8 @@ extern "C" {
 namespace sound_writer {
 namespace {
 
-// Samples go out in packets of this many frames.
-constexpr int64_t packetFrames = 48000;
+// Samples are made and go out in packets of this many frames.
+constexpr int64_t packetFrames = 16384;
 
 struct Output {
     AVFormatContext* format = nullptr;
@@ -30,15 +30,15 @@ struct Output {
     }
 };
 
-std::vector<int16_t> sixteenBit(std::span<const float> samples) {
-    std::vector<int16_t> made(samples.size());
-    std::ranges::transform(samples, made.begin(), [](float sample) {
-        return int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
-    });
-    return made;
+// Rounded to the nearest step; written so that the compiler makes it a vector loop.
+void sixteenBit(std::span<const float> samples, int16_t* into) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float scaled = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        into[i] = int16_t(scaled + (scaled < 0 ? -0.5f : 0.5f));
+    }
 }
 
-Status writeFile(const QString& path, std::span<const float> stereo, int sampleRate) {
+Status writeFile(const QString& path, int64_t frames, int sampleRate, const Fill& fill) {
     const QByteArray name = QFile::encodeName(path);
     Output output;
     if (avformat_alloc_output_context2(&output.format, nullptr, "caf", name.constData()) < 0)
@@ -57,8 +57,7 @@ Status writeFile(const QString& path, std::span<const float> stereo, int sampleR
     if (avio_open(&output.format->pb, name.constData(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(output.format, nullptr) < 0)
         return Error::posix(EIO, path);
-    const std::vector<int16_t> samples = sixteenBit(stereo);
-    const int64_t frames = int64_t(samples.size() / 2);
+    std::vector<float> stereo(2 * packetFrames);
     AVPacket* packet = av_packet_alloc();
     bool written = packet != nullptr;
     for (int64_t first = 0; written && first < frames; first += packetFrames) {
@@ -66,8 +65,9 @@ Status writeFile(const QString& path, std::span<const float> stereo, int sampleR
         written = av_new_packet(packet, int(count * 4)) >= 0;
         if (!written)
             break;
-        std::copy_n(samples.data() + 2 * first, 2 * count,
-                    reinterpret_cast<int16_t*>(packet->data));
+        const std::span<float> made(stereo.data(), size_t(2 * count));
+        fill(first, made);
+        sixteenBit(made, reinterpret_cast<int16_t*>(packet->data));
         packet->pts = packet->dts = first;
         packet->duration = count;
         packet->stream_index = stream->index;
@@ -82,11 +82,11 @@ Status writeFile(const QString& path, std::span<const float> stereo, int sampleR
 
 } // namespace
 
-Status write(const QString& target, std::span<const float> stereo, int sampleRate,
+Status write(const QString& target, int64_t frames, int sampleRate, const Fill& fill,
              const QString& temporaryPrefix) {
     // No extension, so that a crash's leftover keeps the form the sweep recognises.
     const QString temporary = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
-    const Status written = writeFile(temporary, stereo, sampleRate);
+    const Status written = writeFile(temporary, frames, sampleRate, fill);
     const bool placed = written && fileops::moveNoReplace(temporary, target).ok();
     QFile::remove(temporary);
     if (!written)

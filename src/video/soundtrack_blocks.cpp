@@ -80,20 +80,49 @@ float gainAt(const Layer& layer, int64_t frame) {
     return float(gain);
 }
 
-// Adds count frames of the samples from frame `offset` into the block from frame `at`.
-void add(const Layer& layer, const std::vector<float>& samples, int64_t offset, int64_t at,
-         int64_t count, std::vector<float>& block) {
-    const float* from = samples.data() + 2 * offset;
-    float* to = block.data() + 2 * at;
-    if (layer.ramps.isEmpty()) {
-        for (int64_t i = 0; i < 2 * count; ++i)
-            to[i] += layer.volume * from[i];
-        return;
+// Whether the frame of the block lies within one of the layer's fades, where its gain changes.
+bool isFading(const Layer& layer, int64_t frame) {
+    const double t = double(frame) / sampleRate;
+    return std::ranges::any_of(layer.ramps, [&](const VolumeRamp& ramp) {
+        return t >= ramp.start && t < ramp.start + ramp.length;
+    });
+}
+
+// The next frame after `frame` where a fade of the layer starts or ends, if before `end`.
+int64_t nextChange(const Layer& layer, int64_t frame, int64_t end) {
+    int64_t next = end;
+    for (const VolumeRamp& ramp : layer.ramps) {
+        for (const double edge : {ramp.start, ramp.start + ramp.length}) {
+            const auto at = int64_t(std::ceil(edge * sampleRate));
+            if (at > frame && at < next)
+                next = at;
+        }
     }
-    for (int64_t i = 0; i < count; ++i) {
-        const float gain = gainAt(layer, at + i);
-        to[2 * i] += gain * from[2 * i];
-        to[2 * i + 1] += gain * from[2 * i + 1];
+    return next;
+}
+
+// Adds count frames of the samples from frame `offset` on, as the block's frames from `at`, to
+// `into`, which begins at the block's frame `first`. Between fades the gain holds, and is
+// reckoned once.
+void add(const Layer& layer, const std::vector<float>& samples, int64_t offset, int64_t at,
+         int64_t count, int64_t first, std::span<float> into) {
+    const int64_t end = at + count;
+    for (int64_t from = at; from < end;) {
+        const int64_t to = nextChange(layer, from, end);
+        const float* source = samples.data() + 2 * (offset + from - at);
+        float* target = into.data() + 2 * (from - first);
+        if (isFading(layer, from)) {
+            for (int64_t i = 0; i < to - from; ++i) {
+                const float gain = gainAt(layer, from + i);
+                target[2 * i] += gain * source[2 * i];
+                target[2 * i + 1] += gain * source[2 * i + 1];
+            }
+        } else {
+            const float gain = gainAt(layer, from);
+            for (int64_t i = 0; i < 2 * (to - from); ++i)
+                target[i] += gain * source[i];
+        }
+        from = to;
     }
 }
 
@@ -131,23 +160,41 @@ QList<Block> blocks(const CompositionPlan& plan) {
     return made;
 }
 
-Result<std::vector<float>> mix(const Block& block, SoundStretches& stretches) {
-    std::vector<float> sound(size_t(2 * block.frames), 0.0f);
+Result<BlockMixer> BlockMixer::of(const Block& block, SoundStretches& stretches) {
     constexpr int64_t stretchFrames = SoundStretches::stretchFrames;
+    BlockMixer mixer;
     for (const Layer& layer : block.layers) {
-        for (int64_t done = 0; done < layer.length;) {
-            const int64_t frame = layer.from + done;
-            const int64_t offset = frame % stretchFrames;
-            const int64_t count = std::min(stretchFrames - offset, layer.length - done);
-            const Result<SoundStretches::Samples> samples =
-                stretches.stretch(layer.file, frame / stretchFrames);
+        Sounding sounding{layer, layer.from / stretchFrames, {}};
+        const int64_t last = (layer.from + layer.length - 1) / stretchFrames;
+        for (int64_t index = sounding.firstStretch; index <= last; ++index) {
+            Result<SoundStretches::Samples> samples = stretches.stretch(layer.file, index);
             if (!samples)
                 return samples.error();
-            add(layer, **samples, offset, layer.at + done, count, sound);
-            done += count;
+            sounding.stretches.append(std::move(*samples));
+        }
+        mixer.m_layers.append(std::move(sounding));
+    }
+    return mixer;
+}
+
+void BlockMixer::fill(int64_t first, std::span<float> into) const {
+    constexpr int64_t stretchFrames = SoundStretches::stretchFrames;
+    std::ranges::fill(into, 0.0f);
+    const int64_t end = first + int64_t(into.size() / 2);
+    for (const Sounding& sounding : m_layers) {
+        const Layer& layer = sounding.layer;
+        int64_t at = std::max(first, layer.at);
+        const int64_t until = std::min(end, layer.at + layer.length);
+        while (at < until) {
+            const int64_t frame = layer.from + (at - layer.at);
+            const int64_t offset = frame % stretchFrames;
+            const int64_t count = std::min(stretchFrames - offset, until - at);
+            const auto& samples =
+                *sounding.stretches[frame / stretchFrames - sounding.firstStretch];
+            add(layer, samples, offset, at, count, first, into);
+            at += count;
         }
     }
-    return sound;
 }
 
 } // namespace soundtrack

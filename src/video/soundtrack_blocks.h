@@ -9,7 +9,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 // Playback's soundtrack, mixed by the application itself in blocks of a minute of the timeline
 // from the files' sound decoded once (sound_stretches.h): the pieces' own sound where they start,
@@ -51,7 +51,25 @@ struct Block {
 // The blocks that cover the plan's timeline one after another; none when it is empty.
 QList<Block> blocks(const CompositionPlan& plan);
 
-// The block's sound as interleaved left and right samples.
-Result<std::vector<float>> mix(const Block& block, SoundStretches& stretches);
+// Mixes a block's sound a little at a time, from the decoded stretches it holds.
+class BlockMixer {
+public:
+    // Takes the stretches the block's layers play, decoding the missing ones; an error when a
+    // file's sound can't be read.
+    static Result<BlockMixer> of(const Block& block, SoundStretches& stretches);
+
+    // The frames of the block from `first` on, as interleaved left and right samples.
+    void fill(int64_t first, std::span<float> into) const;
+
+private:
+    // A layer and the stretches it plays, from the one holding its first frame.
+    struct Sounding {
+        Layer layer;
+        int64_t firstStretch = 0;
+        QList<SoundStretches::Samples> stretches;
+    };
+
+    QList<Sounding> m_layers;
+};
 
 } // namespace soundtrack

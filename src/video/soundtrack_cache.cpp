@@ -76,11 +76,16 @@ Status SoundtrackCache::render(const QList<soundtrack::Block>& blocks,
         m_workers.start([&] {
             for (qsizetype k = next++; k < blocks.size() && !cancelled() && !failed(); k = next++) {
                 const soundtrack::Block& block = blocks[k];
-                Result<std::vector<float>> sound = soundtrack::mix(block, m_stretches);
+                const Result<soundtrack::BlockMixer> mixer =
+                    soundtrack::BlockMixer::of(block, m_stretches);
                 const Status written =
-                    sound ? sound_writer::write(m_folder + '/' + block.name(), *sound,
-                                                soundtrack::sampleRate, temporaryPrefix)
-                          : Status(sound.error());
+                    mixer ? sound_writer::write(
+                                m_folder + '/' + block.name(), block.frames, soundtrack::sampleRate,
+                                [&](int64_t first, std::span<float> into) {
+                                    mixer->fill(first, into);
+                                },
+                                temporaryPrefix)
+                          : Status(mixer.error());
                 std::lock_guard lock(mutex);
                 if (!written && outcome)
                     outcome = written;
