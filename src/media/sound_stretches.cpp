@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "platform/allocator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -202,22 +203,40 @@ Result<SoundStretches::Samples> SoundStretches::stretch(const QString& file, int
     Result<Samples> decoded = StretchDecoder(file, index).run();
     std::lock_guard lock(m_mutex);
     if (decoded)
-        keep(key, *decoded);
+        keep(key, file, *decoded);
     m_decoding.remove(key);
     promise.set_value(decoded);
     return decoded;
 }
 
-void SoundStretches::keep(const QString& key, const Samples& samples) {
+void SoundStretches::keep(const QString& key, const QString& file, const Samples& samples) {
     m_uses.push_front(key);
-    m_kept.insert(key, Kept{samples, m_uses.begin()});
+    m_kept.insert(key, Kept{file, samples, m_uses.begin()});
     m_bytes += int64_t(samples->size() * sizeof(float));
-    while (m_bytes > m_byteLimit && m_uses.size() > 1) {
-        const QString oldest = m_uses.back();
-        m_uses.pop_back();
-        m_bytes -= int64_t(m_kept.value(oldest).samples->size() * sizeof(float));
-        m_kept.remove(oldest);
+    const bool over = m_bytes > m_byteLimit;
+    while (m_bytes > m_byteLimit && m_uses.size() > 1)
+        forget(m_uses.back());
+    if (over)
+        trimHeapsSoon();
+}
+
+void SoundStretches::forget(const QString& key) {
+    const Kept kept = m_kept.take(key);
+    m_uses.erase(kept.use);
+    m_bytes -= int64_t(kept.samples->size() * sizeof(float));
+}
+
+void SoundStretches::keepOnly(const QSet<QString>& files) {
+    std::lock_guard lock(m_mutex);
+    QStringList gone;
+    for (auto kept = m_kept.cbegin(); kept != m_kept.cend(); ++kept) {
+        if (!files.contains(kept->file))
+            gone.append(kept.key());
     }
+    for (const QString& key : gone)
+        forget(key);
+    if (!gone.isEmpty())
+        trimHeapsSoon();
 }
 
 int SoundStretches::decodes() const {

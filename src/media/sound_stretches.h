@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -34,16 +35,21 @@ public:
     // starts and past its end. An error when the file can't be opened.
     Result<Samples> stretch(const QString& file, int64_t index);
 
+    // Lets go of the stretches of every file but these.
+    void keepOnly(const QSet<QString>& files);
+
     // How many stretches were decoded rather than found kept.
     int decodes() const;
 
 private:
     struct Kept {
+        QString file;
         Samples samples;
         std::list<QString>::iterator use;
     };
 
-    void keep(const QString& key, const Samples& samples);
+    void keep(const QString& key, const QString& file, const Samples& samples);
+    void forget(const QString& key);
 
     const int64_t m_byteLimit;
     mutable std::mutex m_mutex;

@@ -61,6 +61,20 @@ struct Made {
     QList<RotationProxies::Request> missing;
 };
 
+// The files whose sound the plan plays.
+QSet<QString> soundingFiles(const CompositionPlan& plan) {
+    QSet<QString> files;
+    for (const CompositionPiece& piece : plan.pieces) {
+        if (piece.hasSound)
+            files.insert(piece.file);
+    }
+    for (const MusicLane& lane : plan.lanes) {
+        for (const LaneClip& clip : lane.clips)
+            files.insert(clip.file);
+    }
+    return files;
+}
+
 // The edit's pictures and soundtrack. While the video's own sound can be switched off, the lanes'
 // sound alone is made beside its soundtrack, as a second track, so that switching it needs no
 // render.
@@ -80,7 +94,10 @@ Result<Made> render(const QString& video, const EditState& edit, SoundtrackCache
         playing.laneSoundtrack = sound.track(soundtrack::lanesOnly(plan), missing);
         playing.ownSoundOff = edit.videoSoundOff;
     }
-    if (Status rendered = sound.render(missing, cancelled); !rendered)
+    const Status rendered = sound.render(missing, cancelled);
+    // The sound of files this edit no longer plays is decoded again when wanted.
+    sound.stretches().keepOnly(soundingFiles(plan));
+    if (!rendered)
         return rendered.error();
     playing.pieces = pictures(plan, proxies, made.missing);
     return made;

@@ -39,7 +39,7 @@ public:
                       const QDateTime& unusedSince, qint64 byteLimit);
 
     QString folder() const { return m_folder; }
-    const SoundStretches& stretches() const { return m_stretches; }
+    SoundStretches& stretches() { return m_stretches; }
 
     static const QString temporaryPrefix;
 
