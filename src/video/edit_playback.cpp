@@ -95,8 +95,10 @@ Result<Made> render(const QString& video, const EditState& edit, SoundtrackCache
         playing.ownSoundOff = edit.videoSoundOff;
     }
     const Status rendered = sound.render(missing, cancelled);
-    // The sound of files this edit no longer plays is decoded again when wanted.
-    sound.stretches().keepOnly(soundingFiles(plan));
+    // The sound of files this edit no longer plays is decoded again when wanted; a newer edit's
+    // files are not known here.
+    if (!cancelled())
+        sound.stretches().keepOnly(soundingFiles(plan));
     if (!rendered)
         return rendered.error();
     playing.pieces = pictures(plan, proxies, made.missing);
