@@ -1,7 +1,8 @@
 // How long an applied edit takes to play on mpv (null outputs): edits of 1, 10 and 60 minutes made
 // of one-minute pieces of a generated video, with music clips on the lane. For each length it
-// prints the first play of the edit (every soundtrack part rendered) and the swap to a changed
-// edit (one piece trimmed, one music clip louder), as a user's next step. Goal: a swap under
+// prints the first play of the edit (every soundtrack block mixed) and the swap to a changed
+// edit (one piece trimmed, one music clip louder), as a user's next step, each with the time the
+// edit took to be made before mpv loaded it. Goal: a swap under
 // 0.5 s at 10 minutes. The media and the soundtracks live in a temporary folder removed at the end.
 #include "media/mpv_player.h"
 #include "median.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -47,12 +49,41 @@ EditState changed(EditState edit) {
     return edit;
 }
 
-double untilShown(VideoController& video, MpvPlayer& player, const EditState& edit) {
+// Passes requests on and notes when the last answer came.
+class TimedRenderer final : public EditRenderer {
+public:
+    explicit TimedRenderer(std::shared_ptr<EditRenderer> renderer)
+        : m_renderer(std::move(renderer)) {}
+
+    void prepare(const QString& video, const EditState& edit, QPointer<QObject> context,
+                 Done done) override {
+        m_renderer->prepare(video, edit, context, [this, done](Result<PlayerEdit> made) {
+            answered = std::chrono::steady_clock::now();
+            done(std::move(made));
+        });
+    }
+
+    std::chrono::steady_clock::time_point answered;
+
+private:
+    std::shared_ptr<EditRenderer> m_renderer;
+};
+
+struct Shown {
+    double made;
+    double playing;
+};
+
+// The time until the edit is made, and until it plays.
+Shown untilShown(VideoController& video, MpvPlayer& player, TimedRenderer& renderer,
+                 const EditState& edit) {
     const int before = player.editsShown();
-    return elapsedMs([&] {
+    const auto start = std::chrono::steady_clock::now();
+    const double playing = elapsedMs([&] {
         video.apply(edit, true);
         waitFor([&] { return player.editsShown() > before; }, timeoutMs);
     });
+    return {std::chrono::duration<double, std::milli>(renderer.answered - start).count(), playing};
 }
 
 void measure(int minutes, const QString& video, const QString& other, const QString& music,
@@ -60,15 +91,18 @@ void measure(int minutes, const QString& video, const QString& other, const QStr
     auto made = std::make_unique<MpvPlayer>(MpvPlayer::Sound::none);
     MpvPlayer& player = *made;
     VideoController controller(video, std::move(made), std::make_shared<AudioWarmer>());
-    controller.setRenderer(std::make_shared<EditPlayback>(cache, cache + "/turned"));
+    auto renderer =
+        std::make_shared<TimedRenderer>(std::make_shared<EditPlayback>(cache, cache + "/turned"));
+    controller.setRenderer(renderer);
     waitFor([&] { return controller.duration() > 0; }, timeoutMs);
     controller.seek(minutes * pieceLength / 2);
     const EditState edit = editOf(other, minutes, music);
-    const double first = untilShown(controller, player, edit);
-    const double swap = untilShown(controller, player, changed(edit));
-    std::printf("  %2d-minute edit, %3lld music clips: first play %8.1f ms, swap %7.1f ms%s\n",
-                minutes, static_cast<long long>(edit.audio.size()), first, swap,
-                minutes == 10 ? "   (goal: swap < 500 ms)" : "");
+    const Shown first = untilShown(controller, player, *renderer, edit);
+    const Shown swap = untilShown(controller, player, *renderer, changed(edit));
+    std::printf("  %2d-minute edit, %3lld music clips: first play %7.1f ms (made in %7.1f), "
+                "swap %7.1f ms (made in %6.1f)%s\n",
+                minutes, static_cast<long long>(edit.audio.size()), first.playing, first.made,
+                swap.playing, swap.made, minutes == 10 ? "   (goal: swap < 500 ms)" : "");
     controller.tearDown();
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply, loadReply };
-enum Observed : quint64 { timeObserved = 1, pauseObserved, rateObserved };
+enum Observed : quint64 { timeObserved = 1, pauseObserved, rateObserved, audioObserved };
 
 // Runs work on a worker and then, on the calling thread, then with its result, unless the player
 // is gone by then.
@@ -111,13 +111,16 @@ QByteArray editPiece(const PlayerEdit::Piece& piece) {
            QByteArray::number(piece.source.duration(), 'f', 6);
 }
 
-// The soundtrack first, so that its sound is the first audio track, then the pictures as a stream
-// of their own.
+// The soundtrack first, so that its sound is the first audio track, and the lanes' sound alone
+// second, each a stream of its own, then the pictures.
 QByteArray editList(const PlayerEdit& edit) {
     QByteArrayList parts;
-    for (const PlayerEdit::Piece& piece : edit.soundtrack)
-        parts.append(editPiece(piece));
-    parts.append("!new_stream");
+    for (const QList<PlayerEdit::Piece>* stream : {&edit.soundtrack, &edit.laneSoundtrack}) {
+        for (const PlayerEdit::Piece& piece : *stream)
+            parts.append(editPiece(piece));
+        if (!stream->isEmpty())
+            parts.append("!new_stream");
+    }
     for (const PlayerEdit::Piece& piece : edit.pieces)
         parts.append(editPiece(piece));
     return "edl://" + parts.join(';');
@@ -135,6 +138,11 @@ std::vector<double> turns(const std::optional<PlayerEdit>& edit) {
         start += edit->pieces[k].source.duration();
     }
     return starts;
+}
+
+// The audio track of the soundtrack that plays.
+int64_t soundtrackTrack(const PlayerEdit& edit) {
+    return edit.ownSoundOff && !edit.laneSoundtrack.isEmpty() ? 2 : 1;
 }
 
 } // namespace
@@ -193,6 +201,7 @@ void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
     mpv_observe_property(mpv, timeObserved, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, pauseObserved, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, rateObserved, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, audioObserved, "aid", MPV_FORMAT_INT64);
     // The core keeps what the player before left set; this file starts from this player's state.
     applyState();
     loadOnceDrawn(path, 0);
@@ -232,6 +241,14 @@ void MpvPlayer::replace(const std::optional<PlayerEdit>& edit, double at, bool r
         return;
     m_running = running;
     setFlag("pause", !running, pauseReply);
+    // The edit playing has both soundtracks: the switch is a change of track, where it plays.
+    if (edit && m_edit && !m_reloading && edit->sameSources(*m_edit)) {
+        m_edit = edit;
+        int64_t track = soundtrackTrack(*edit);
+        mpv_set_property_async(m_handle->get(), noReply, "aid", MPV_FORMAT_INT64, &track);
+        return;
+    }
+    m_edit = edit;
     m_position = at;
     m_reloading = true;
     m_loadingEdit = edit.has_value();
@@ -241,7 +258,8 @@ void MpvPlayer::replace(const std::optional<PlayerEdit>& edit, double at, bool r
     m_pendingSeek.reset();
     const QByteArray start = "start=" + QByteArray::number(at, 'f', 6);
     if (edit)
-        loadSource(editList(*edit), start + ",aid=1," + editOutput);
+        loadSource(editList(*edit),
+                   start + ",aid=" + QByteArray::number(soundtrackTrack(*edit)) + ',' + editOutput);
     else
         loadSource(QFile::encodeName(m_path), start + ",access-references=no");
 }
@@ -469,6 +487,10 @@ void MpvPlayer::property(const mpv_event& event) {
     case rateObserved:
         if (change->format == MPV_FORMAT_DOUBLE)
             m_reportedRate = *static_cast<const double*>(change->data);
+        break;
+    case audioObserved:
+        m_reportedAudioTrack =
+            change->format == MPV_FORMAT_INT64 ? *static_cast<const int64_t*>(change->data) : 0;
         break;
     default:
         break;

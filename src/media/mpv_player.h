@@ -58,6 +58,8 @@ public:
     int editsShown() const { return m_editsShown; }
     // The rate mpv reports it plays at.
     double reportedRate() const { return m_reportedRate; }
+    // The audio track mpv reports it plays, counted from 1; 0 for none.
+    int64_t reportedAudioTrack() const { return m_reportedAudioTrack; }
 
 signals:
     // The first frame after an open or a seek is ready.
@@ -91,6 +93,8 @@ private:
     // The playlist entry this player's load made, and the one the core started last.
     std::optional<int64_t> m_entry;
     QString m_path;
+    // The edit loaded last, none while the file itself plays.
+    std::optional<PlayerEdit> m_edit;
     // A new source is loading; seeks asked for meanwhile wait for it.
     bool m_reloading = false;
     bool m_loadingEdit = false;
@@ -117,6 +121,7 @@ private:
     // Seeks mpv has not taken yet.
     int m_seekRequests = 0;
     double m_reportedRate = 1;
+    int64_t m_reportedAudioTrack = 0;
     std::vector<double> m_keyframes;
     // Where the edit's picture changes rotation.
     std::vector<double> m_turns;

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// An edit as a player plays it: the pictures of its pieces one after another, and one soundtrack
+// An edit as a player plays it: the pictures of its pieces one after another, and a soundtrack
 // made for the whole timeline that plays in place of the pieces' own sound.
 struct PlayerEdit {
     struct Piece {
@@ -21,9 +21,19 @@ struct PlayerEdit {
     };
 
     QList<Piece> pieces;
-    // The soundtrack's parts, one after another.
+    // The soundtrack's parts, one after another: the pieces' own sound and the lanes.
     QList<Piece> soundtrack;
+    // The lanes' sound alone, for while the pieces' own sound is switched off; empty when the
+    // edit has no own sound to switch.
+    QList<Piece> laneSoundtrack;
+    // The lanes' sound alone plays.
+    bool ownSoundOff = false;
 
+    // The same pictures and sound files, whichever soundtrack plays.
+    bool sameSources(const PlayerEdit& other) const {
+        return pieces == other.pieces && soundtrack == other.soundtrack &&
+               laneSoundtrack == other.laneSoundtrack;
+    }
     bool operator==(const PlayerEdit&) const = default;
 };
 
@@ -37,7 +47,8 @@ public:
     // Loads the file, paused at its start. Reports loaded() or failed() once.
     virtual void open(const QString& path) = 0;
     // Plays the edit, or the opened file itself when there is none, from the time on, running or
-    // paused. Only once the file is loaded; failed() when the new source can't be played.
+    // paused. Only once the file is loaded; failed() when the new source can't be played. An edit
+    // of the same sources as the one playing only switches to its soundtrack, where it plays.
     virtual void replace(const std::optional<PlayerEdit>& edit, double at, bool running) = 0;
     // Runs at the rate, with the pitch kept.
     virtual void start(float rate) = 0;

@@ -1,6 +1,5 @@
 #include "video/edit_playback.h"
 
-#include "media/encoder.h"
 #include "media/media_file.h"
 #include "model/composition_plan.h"
 #include "platform/temporaries.h"
@@ -8,90 +7,14 @@
 #include "video/soundtrack.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
-
-const QString temporaryPrefix = QStringLiteral(".morvane-soundtrack-");
-
-// What a part of a soundtrack is made from: its graph, and each input's stretch, path, size and
-// modification time.
-QString partName(const encoder::Job& job) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(job.graph.toUtf8());
-    for (const encoder::Input& input : job.inputs) {
-        const QFileInfo info(input.file);
-        hash.addData(QFile::encodeName(input.file));
-        hash.addData(QByteArray::number(input.from, 'f', 6));
-        hash.addData(QByteArray::number(input.length, 'f', 6));
-        hash.addData(QByteArray::number(info.size()));
-        hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
-    }
-    return QString::fromLatin1(hash.result().toHex().left(32)) + ".caf";
-}
-
-// Runs the jobs on up to `workers` threads of the pool and gives the first failure.
-Status renderParts(const QList<encoder::Job>& jobs, QThreadPool& pool,
-                   const std::function<bool()>& cancelled) {
-    std::atomic<qsizetype> next = 0;
-    std::mutex mutex;
-    Status outcome = success();
-    QSemaphore finished;
-    const int workers = std::max(1, pool.maxThreadCount());
-    for (int worker = 0; worker < workers; ++worker) {
-        pool.start([&] {
-            for (qsizetype k = next++; k < jobs.size(); k = next++) {
-                const Status done = encoder::encodeInPlace(jobs[k], temporaryPrefix, cancelled);
-                std::lock_guard lock(mutex);
-                if (!done && outcome)
-                    outcome = done;
-            }
-            finished.release();
-        });
-    }
-    finished.acquire(workers);
-    return outcome;
-}
-
-// The soundtrack's parts from the cache, those not there rendered first, side by side. Parts
-// where nothing sounds play a stretch of one silent file.
-Result<QList<PlayerEdit::Piece>> soundtrackParts(const CompositionPlan& plan, const QString& folder,
-                                                 QThreadPool& pool,
-                                                 const std::function<bool()>& cancelled) {
-    if (!QDir().mkpath(folder))
-        return Error::posix(EACCES, folder);
-    QList<PlayerEdit::Piece> parts;
-    QList<encoder::Job> missing;
-    QSet<QString> named;
-    for (const TimeRange& window : soundtrack::parts(plan)) {
-        encoder::Job job = soundtrack::isSilent(plan, window)
-                               ? soundtrack::silentJob(2 * soundtrack::partLength)
-                               : soundtrack::job(plan, window);
-        job.target = folder + '/' + partName(job);
-        // A container that mpv opens without analysing its streams first: an edit list opens all
-        // of its files before it plays, and WAV files made that several times slower.
-        job.container = "caf";
-        parts.append({job.target, {0, window.duration()}});
-        if (!QFileInfo(job.target).isFile() && !named.contains(job.target)) {
-            named.insert(job.target);
-            missing.append(job);
-        }
-    }
-    const Status rendered = renderParts(missing, pool, cancelled);
-    if (!rendered)
-        return rendered.error();
-    return parts;
-}
 
 // The clockwise degrees the first picture says to turn it by, which mpv applies to every piece.
 int frameRotation(const CompositionPlan& plan) {
@@ -138,19 +61,58 @@ struct Made {
     QList<RotationProxies::Request> missing;
 };
 
-Result<Made> render(const QString& video, const EditState& edit, const QString& folder,
-                    QThreadPool& pool, const RotationProxies& proxies,
-                    const std::function<bool()>& cancelled) {
-    Result<CompositionPlan> probed = composition::probe(video, edit);
+// The files whose sound the plan plays.
+QSet<QString> soundingFiles(const CompositionPlan& plan) {
+    QSet<QString> files;
+    for (const CompositionPiece& piece : plan.pieces) {
+        if (piece.hasSound)
+            files.insert(piece.file);
+    }
+    for (const MusicLane& lane : plan.lanes) {
+        for (const LaneClip& clip : lane.clips)
+            files.insert(clip.file);
+    }
+    return files;
+}
+
+// The edit's pictures and soundtrack. While the video's own sound can be switched off, the lanes'
+// sound alone is made beside its soundtrack, as a second track, so that switching it needs no
+// render.
+Result<Made> render(const QString& video, const EditState& edit, SoundtrackCache& sound,
+                    const RotationProxies& proxies, const std::function<bool()>& cancelled) {
+    EditState heard = edit;
+    heard.videoSoundOff = false;
+    Result<CompositionPlan> probed = composition::probe(video, heard);
     if (!probed)
         return probed.error();
     Made made{std::move(*probed), {}, {}};
-    Result<QList<PlayerEdit::Piece>> sound = soundtrackParts(made.plan, folder, pool, cancelled);
-    if (!sound)
-        return sound.error();
-    made.edit.pieces = pictures(made.plan, proxies, made.missing);
-    made.edit.soundtrack = std::move(*sound);
+    const CompositionPlan& plan = made.plan;
+    QList<soundtrack::Block> missing;
+    PlayerEdit& playing = made.edit;
+    playing.soundtrack = sound.track(plan, missing);
+    if (plan.ownSound) {
+        playing.laneSoundtrack = sound.track(soundtrack::lanesOnly(plan), missing);
+        playing.ownSoundOff = edit.videoSoundOff;
+    }
+    const Status rendered = sound.render(missing, cancelled);
+    // The sound of files this edit no longer plays is decoded again when wanted; a newer edit's
+    // files are not known here.
+    if (!cancelled())
+        sound.stretches().keepOnly(soundingFiles(plan));
+    if (!rendered)
+        return rendered.error();
+    playing.pieces = pictures(plan, proxies, made.missing);
     return made;
+}
+
+// The files of the edit's soundtracks.
+QSet<QString> soundFiles(const PlayerEdit& edit) {
+    QSet<QString> files;
+    for (const QList<PlayerEdit::Piece>* track : {&edit.soundtrack, &edit.laneSoundtrack}) {
+        for (const PlayerEdit::Piece& piece : *track)
+            files.insert(piece.file);
+    }
+    return files;
 }
 
 // The context may go meanwhile; the application object stays on the main thread.
@@ -166,17 +128,15 @@ void deliver(Result<PlayerEdit> made, QPointer<QObject> context, const EditRende
 
 } // namespace
 
-// One edit is made at a time; its soundtrack's parts render on half the processors.
+// One edit is made at a time.
 EditPlayback::EditPlayback(QString folder, QString proxyFolder)
-    : m_folder(std::move(folder)), m_proxies(std::move(proxyFolder)) {
+    : m_sound(std::move(folder)), m_proxies(std::move(proxyFolder)) {
     m_pool.setMaxThreadCount(1);
-    m_parts.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
 }
 
 EditPlayback::~EditPlayback() {
     ++*m_generation;
     m_pool.waitForDone();
-    m_parts.waitForDone();
 }
 
 QString EditPlayback::defaultFolder() {
@@ -191,27 +151,29 @@ void EditPlayback::prepare(const QString& video, const EditState& edit, QPointer
                            Done done) {
     const int mine = ++*m_generation;
     const bool first = std::exchange(m_started, true);
-    m_pool.start(
-        [=, generation = m_generation, folder = m_folder, parts = &m_parts, proxies = &m_proxies] {
-            // What a render cut short by the end of an earlier run left behind.
-            if (!first)
-                Temporaries::removeLeftovers(folder, {temporaryPrefix});
-            const auto cancelled = [generation, mine] { return *generation != mine; };
-            Result<Made> made = render(video, edit, folder, *parts, *proxies, cancelled);
-            if (cancelled())
-                return;
-            if (!made) {
-                deliver(made.error(), context, done);
-                return;
-            }
-            deliver(made->edit, context, done);
-            // Once the copies are made, the edit plays again with them.
-            proxies->want(made->missing, [=, plan = made->plan, shown = made->edit] {
-                QList<RotationProxies::Request> missing;
-                PlayerEdit turned = shown;
-                turned.pieces = pictures(plan, *proxies, missing);
-                if (!cancelled() && turned != shown)
-                    deliver(turned, context, done);
-            });
+    m_pool.start([=, this, generation = m_generation, sound = &m_sound, proxies = &m_proxies] {
+        // What a render cut short by the end of an earlier run left behind.
+        if (!first)
+            Temporaries::removeLeftovers(sound->folder(), {SoundtrackCache::temporaryPrefix});
+        const auto cancelled = [generation, mine] { return *generation != mine; };
+        Result<Made> made = render(video, edit, *sound, *proxies, cancelled);
+        if (cancelled())
+            return;
+        if (!made) {
+            deliver(made.error(), context, done);
+            return;
+        }
+        deliver(made->edit, context, done);
+        // The edit playing until this one is installed keeps its files too.
+        const QSet<QString> playing = soundFiles(made->edit);
+        sound->sweep(playing + std::exchange(m_lastSound, playing));
+        // Once the copies are made, the edit plays again with them.
+        proxies->want(made->missing, [=, plan = made->plan, shown = made->edit] {
+            QList<RotationProxies::Request> missing;
+            PlayerEdit turned = shown;
+            turned.pieces = pictures(plan, *proxies, missing);
+            if (!cancelled() && turned != shown)
+                deliver(turned, context, done);
         });
+    });
 }

@@ -2,7 +2,9 @@
 
 #include "video/edit_renderer.h"
 #include "video/rotation_proxies.h"
+#include "video/soundtrack_cache.h"
 
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -14,8 +16,9 @@
 // other sources into the edit list), the edit becomes its composition plan, and the plan's sound
 // is rendered into soundtrack parts kept in the cache folder, each under a name made of
 // everything it was made from, so that the same sound is rendered once, however the parts move
-// on the timeline. Pieces stored turned otherwise than the first picture play as they are at first
-// and, once their turned copies are made, the edit is given again with the copies. A newer
+// on the timeline. The lanes' sound alone is made beside it, for switching the video's own sound
+// off without a render. Pieces stored turned otherwise than the first picture play as they are at
+// first and, once their turned copies are made, the edit is given again with the copies. A newer
 // request ends an older one's work.
 class EditPlayback final : public EditRenderer {
 public:
@@ -32,10 +35,11 @@ public:
     static QString defaultProxyFolder();
 
 private:
-    QString m_folder;
+    SoundtrackCache m_sound;
+    // The soundtrack files of the edit given last; touched on the worker only.
+    QSet<QString> m_lastSound;
     bool m_started = false;
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
     QThreadPool m_pool;
-    QThreadPool m_parts;
     RotationProxies m_proxies;
 };

@@ -90,13 +90,6 @@ QString laneClip(const LaneClip& clip, const TimeRange& part, const TimeRange& w
 
 } // namespace
 
-encoder::Job silentJob(double length) {
-    encoder::Job job;
-    job.graph = silence(length) + "[aout]";
-    job.audio = encoder::AudioOutput{encoder::AudioOutput::Codec::pcm, sampleRate};
-    return job;
-}
-
 encoder::Job job(const CompositionPlan& plan, const TimeRange& window) {
     encoder::Job job;
     QStringList chains;
@@ -124,19 +117,11 @@ encoder::Job job(const CompositionPlan& plan, const TimeRange& window) {
     return job;
 }
 
-// A last bit shorter than this joins the part before it.
-constexpr double shortestPart = 0.5;
-
-QList<TimeRange> parts(const CompositionPlan& plan) {
-    QList<TimeRange> windows;
-    for (double start = 0; start < plan.duration; start += partLength) {
-        const double end = std::min(start + partLength, plan.duration);
-        if (!windows.isEmpty() && end - start < shortestPart)
-            windows.last().end = end;
-        else
-            windows.append({start, end});
-    }
-    return windows;
+CompositionPlan lanesOnly(CompositionPlan plan) {
+    plan.ownSound = false;
+    for (CompositionPiece& piece : plan.pieces)
+        piece.hasSound = false;
+    return plan;
 }
 
 bool isSilent(const CompositionPlan& plan, const TimeRange& window) {

@@ -289,6 +289,10 @@ void VideoController::rebuild() {
         install(std::nullopt);
         return;
     }
+    if (const std::optional<PlayerEdit> switched = withOwnSoundSwitched()) {
+        install(switched);
+        return;
+    }
     const int version = m_compositionVersion;
     m_renderer->prepare(m_url, m_edit, this, [this, version](Result<PlayerEdit> made) {
         if (version != m_compositionVersion)
@@ -301,9 +305,25 @@ void VideoController::rebuild() {
     });
 }
 
+// The edit that plays, with the other of its soundtracks, when the applied edit differs from the
+// one it was made for only in whether the video's own sound is off.
+std::optional<PlayerEdit> VideoController::withOwnSoundSwitched() const {
+    if (!m_installed || m_installed->laneSoundtrack.isEmpty())
+        return std::nullopt;
+    EditState same = m_installedFor;
+    same.videoSoundOff = m_edit.videoSoundOff;
+    if (same != m_edit)
+        return std::nullopt;
+    PlayerEdit switched = *m_installed;
+    switched.ownSoundOff = m_edit.videoSoundOff;
+    return switched;
+}
+
 // The playhead stays where it was, though at least a moment before the new end, and the player
 // goes on running if it was. The file itself is not loaded again while it is what plays.
 void VideoController::install(const std::optional<PlayerEdit>& edit) {
+    m_installed = edit;
+    m_installedFor = m_edit;
     if (!edit && !m_playsEdit)
         return;
     m_playsEdit = edit.has_value();

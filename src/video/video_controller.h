@@ -130,6 +130,7 @@ signals:
 private:
     void loaded(double seconds, bool autoplay);
     void rebuild();
+    std::optional<PlayerEdit> withOwnSoundSwitched() const;
     void install(const std::optional<PlayerEdit>& edit);
     void runningChanged(bool running);
     void start(bool restartAtEnd);
@@ -161,6 +162,9 @@ private:
     std::optional<QString> m_editError;
     // The player plays an edit rather than the file itself.
     bool m_playsEdit = false;
+    // What the player was given last, and the edit it was made for.
+    std::optional<PlayerEdit> m_installed;
+    EditState m_installedFor;
     int m_compositionVersion = 0;
     std::optional<QUuid> m_selectedSegment;
     std::optional<QUuid> m_selectedAudio;

@@ -152,6 +152,8 @@ private slots:
     void initTestCase();
     void piecesOfTwoFilesPlayInOrder();
     void musicSoundsOnlyOverItsSpan();
+    void theLanesAloneAreMadeBeside();
+    void switchingTheOwnSoundKeepsTheEditLoaded();
     void namesThatWouldBreakAnEditList_data();
     void namesThatWouldBreakAnEditList();
     void filesThatAreNoVideoStayOut_data();
@@ -230,6 +232,77 @@ void TestEditPlayback::musicSoundsOnlyOverItsSpan() {
                  qPrintable(QString("%1: %2").arg(tenth).arg(levels[tenth])));
     }
     QVERIFY(levels[10] > levels[5] && levels[10] > levels[14]);
+}
+
+namespace {
+
+std::optional<Result<PlayerEdit>> prepared(EditPlayback& playback, const QString& video,
+                                           const EditState& edit) {
+    std::optional<Result<PlayerEdit>> made;
+    QObject context;
+    playback.prepare(video, edit, &context, [&](Result<PlayerEdit> result) { made = result; });
+    if (!QTest::qWaitFor([&] { return made.has_value(); }, wait))
+        return std::nullopt;
+    return made;
+}
+
+// A second of music from 0.5 s over the two seconds of the counting clip's tone.
+EditState musicOverTone(const QString& music) {
+    return EditState{{Segment{std::nullopt, {0, 2}}}, {AudioClip{music, {0, 1}, 0.5}}};
+}
+
+} // namespace
+
+// The soundtrack sounds all along, the lanes' sound alone only over the music. Both are made
+// whichever plays, so that the edit with its own sound switched either way plays the same files.
+void TestEditPlayback::theLanesAloneAreMadeBeside() {
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    const EditState edit = musicOverTone(m_music);
+    EditState off = edit;
+    off.videoSoundOff = true;
+    EditPlayback playback(m_dir.filePath("lanes"));
+    const auto switchedOff = prepared(playback, video, off);
+    QVERIFY(switchedOff && switchedOff->ok());
+    QVERIFY((*switchedOff)->ownSoundOff);
+    QCOMPARE((*switchedOff)->soundtrack.size(), 1);
+    QCOMPARE((*switchedOff)->laneSoundtrack.size(), 1);
+    const QList<double> all = loudness((*switchedOff)->soundtrack[0].file);
+    const QList<double> lanes = loudness((*switchedOff)->laneSoundtrack[0].file);
+    QCOMPARE(all.size(), 20);
+    QCOMPARE(lanes.size(), 20);
+    for (int tenth = 0; tenth < 20; ++tenth) {
+        const bool inside = tenth >= 5 && tenth < 15;
+        QVERIFY2(all[tenth] > 0.005, qPrintable(QString("%1: %2").arg(tenth).arg(all[tenth])));
+        QVERIFY2(inside ? lanes[tenth] > 0.005 : lanes[tenth] < 0.001,
+                 qPrintable(QString("%1: %2").arg(tenth).arg(lanes[tenth])));
+    }
+
+    const auto switchedOn = prepared(playback, video, edit);
+    QVERIFY(switchedOn && switchedOn->ok());
+    PlayerEdit expected = **switchedOff;
+    expected.ownSoundOff = false;
+    QCOMPARE(**switchedOn, expected);
+}
+
+// On mpv, switching the own sound off and on changes the audio track without loading the edit
+// again.
+void TestEditPlayback::switchingTheOwnSoundKeepsTheEditLoaded() {
+    RealVideo open(fixtures::sharedMedia("counting.mp4"), m_dir.filePath("cache"));
+    QTRY_VERIFY_WITH_TIMEOUT(open.video.duration() > 0, wait);
+    EditState edit = musicOverTone(m_music);
+    QVERIFY(open.video.apply(edit, true));
+    QTRY_VERIFY_WITH_TIMEOUT(open.player->isShowingEdit(), wait);
+    QTRY_COMPARE_WITH_TIMEOUT(open.player->reportedAudioTrack(), 1, wait);
+    const int shown = open.player->editsShown();
+
+    edit.videoSoundOff = true;
+    QVERIFY(open.video.apply(edit, true));
+    QTRY_COMPARE_WITH_TIMEOUT(open.player->reportedAudioTrack(), 2, wait);
+    edit.videoSoundOff = false;
+    QVERIFY(open.video.apply(edit, true));
+    QTRY_COMPARE_WITH_TIMEOUT(open.player->reportedAudioTrack(), 1, wait);
+    QCOMPARE(open.player->editsShown(), shown);
+    QVERIFY(open.player->isShowingEdit());
 }
 
 void TestEditPlayback::namesThatWouldBreakAnEditList_data() {

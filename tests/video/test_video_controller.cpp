@@ -92,6 +92,7 @@ private slots:
     void onlyEditsWithALongerSegmentApply();
     void onlyTheLatestEditPlays();
     void aFailedEditKeepsWhatPlays();
+    void switchingTheOwnSoundNeedsNoRender();
 };
 
 void TestVideoController::playStartsOverOnlyAtTheEnd_data() {
@@ -489,6 +490,51 @@ void TestVideoController::aFailedEditKeepsWhatPlays() {
     QCOMPARE(c.video.editError(), std::optional<QString>("gone"));
     QCOMPARE(c.video.edit(), edit);
     QVERIFY(c.player->replacements.isEmpty());
+}
+
+// An edit made with the lanes' sound alone beside its soundtrack: switching the video's own sound
+// off and on changes only which of the two plays, at once, where it plays; anything else changed
+// with it is made anew.
+void TestVideoController::switchingTheOwnSoundNeedsNoRender() {
+    Controlled c;
+    auto renderer = std::make_shared<HeldRenderer>();
+    c.video.setRenderer(renderer);
+    c.video.seek(3);
+    c.video.play();
+    const AudioClip music{"/music/m.m4a", TimeRange{0, 4}, 1};
+    EditState edit{{Segment{std::nullopt, TimeRange{0, 8}}}, {music}};
+    PlayerEdit made = madeFor(edit);
+    made.soundtrack = {{"/cache/all.caf", {0, 8}}};
+    made.laneSoundtrack = {{"/cache/lanes.caf", {0, 8}}};
+    QVERIFY(c.video.apply(edit, true));
+    renderer->answer(0, made);
+
+    edit.videoSoundOff = true;
+    QVERIFY(c.video.apply(edit, true));
+    PlayerEdit switched = made;
+    switched.ownSoundOff = true;
+    QCOMPARE(renderer->requests.size(), 1);
+    QCOMPARE(c.player->replacements.last(), (FakePlayer::Replacement{switched, 3.0, true}));
+
+    edit.videoSoundOff = false;
+    QVERIFY(c.video.apply(edit, true));
+    QCOMPARE(renderer->requests.size(), 1);
+    QCOMPARE(c.player->replacements.last().edit, std::optional(made));
+
+    // A trim with the switch waits for its own render; so does an edit made without the lanes'
+    // sound alone.
+    edit.videoSoundOff = true;
+    edit.segments.first().source.end = 7;
+    QVERIFY(c.video.apply(edit, true));
+    QCOMPARE(renderer->requests.size(), 2);
+    QCOMPARE(c.player->replacements.size(), 3);
+    PlayerEdit lanesAlone = madeFor(edit);
+    lanesAlone.soundtrack = made.laneSoundtrack;
+    renderer->answer(1, lanesAlone);
+    edit.videoSoundOff = false;
+    QVERIFY(c.video.apply(edit, true));
+    QCOMPARE(renderer->requests.size(), 3);
+    QCOMPARE(c.player->replacements.size(), 4);
 }
 
 MORVANE_TEST_MAIN(TestVideoController)
