@@ -162,7 +162,8 @@ void TestEventMonitors::textFieldKeepsItsKeys() {
 void TestEventMonitors::tableKeysBeatMenuShortcuts() {
     GalleryModel& model = m_app->model();
     auto* next = new QAction(&m_app->window());
-    next->setShortcuts({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_F)});
+    // F12: a key no command of the menus holds, else the two would be ambiguous.
+    next->setShortcuts({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_F12)});
     m_app->window().addAction(next);
     int fired = 0;
     connect(next, &QAction::triggered, this, [&] { ++fired; });
@@ -170,7 +171,7 @@ void TestEventMonitors::tableKeysBeatMenuShortcuts() {
     QCOMPARE(model.browsing().currentURL(), m_app->photos.at(1));
     QCOMPARE(fired, 0);
     // A key the table leaves alone still reaches the menus.
-    QTest::keyClick(&m_app->window(), Qt::Key_F);
+    QTest::keyClick(&m_app->window(), Qt::Key_F12);
     QCOMPARE(fired, 1);
 }
 
