@@ -13,6 +13,7 @@ const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"))
 const QRegularExpression symbolName(QStringLiteral(R"(^[a-z][a-z0-9]*(\.[a-z0-9]+)*$)"));
 const QRegularExpression dottedName(QStringLiteral(R"(^[a-z][a-z0-9]*(\.[a-z0-9]+)+$)"));
 const QRegularExpression reverseDomain(QStringLiteral(R"(^(app|org|com|io|net|public)\.)"));
+const QRegularExpression sharedLibrary(QStringLiteral(R"(^lib.*\.so(\.[0-9]+)*$)"));
 // The name a literal is given to: "const QString fooKey = QStringLiteral(" before it.
 const QRegularExpression givenTo(QStringLiteral(R"re(\b(\w+)\s*=\s*(?:\w+\s*\(\s*)?$)re"));
 const QRegularExpression call(QStringLiteral(R"(\b([A-Za-z_]\w*)\s*\()"));
@@ -134,7 +135,9 @@ QList<SymbolUse> symbolUsesIn(const QString& source, const QString& file) {
     for (auto it = literal.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString name = match.captured(1);
-        if (!dottedName.match(name).hasMatch() || reverseDomain.match(name).hasMatch())
+        // A domain ("org.freedesktop…") or a shared library's file ("libmpv.so.2") is no symbol.
+        if (!dottedName.match(name).hasMatch() || reverseDomain.match(name).hasMatch() ||
+            sharedLibrary.match(name).hasMatch())
             continue;
         const qsizetype start = match.capturedStart();
         const QString before = text.mid(qMax(qsizetype(0), start - 80), qMin(start, qsizetype(80)));

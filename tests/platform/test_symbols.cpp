@@ -76,6 +76,8 @@ void TestSymbols::usesAreFoundWhereSymbolsArePassed_data() {
         << QStringList{};
     QTest::newRow("reverse domain")
         << R"(Q_LOGGING_CATEGORY(files, "app.morvane.files"))" << QStringList{};
+    QTest::newRow("shared library")
+        << R"(constexpr const char* libraryName = "libmpv.so.2";)" << QStringList{};
     QTest::newRow("notify, ternary") << "view().notify(tr(\"Done\"),\n    ok ? "
                                         "QStringLiteral(\"folder\") : u\"trash\"_s, false);"
                                      << QStringList{"folder", "trash"};
