@@ -1,4 +1,5 @@
 #include "core/image_pipeline.h"
+#include "support/awaiting_chain.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,16 +12,6 @@
 // waiting for it: their frames are freed, none of their code runs on, and the answer that comes
 // after the application is posted nowhere.
 namespace {
-
-struct Outcome {
-    bool resumed = false;
-    int framesFreed = 0;
-};
-
-struct FrameGuard {
-    Outcome* outcome;
-    ~FrameGuard() { ++outcome->framesFreed; }
-};
 
 QCoro::Task<> waitForImage(ImagePipeline& pipeline, Outcome* outcome) {
     FrameGuard guard{outcome};

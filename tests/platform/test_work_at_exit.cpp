@@ -1,4 +1,5 @@
 #include "platform/work_queue.h"
+#include "support/awaiting_chain.h"
 
 #include <QCoreApplication>
 
@@ -8,16 +9,6 @@
 // A queue that goes just before the application, with no event loop turn between, still ends
 // the chain of tasks awaiting it: their frames are freed and none of their code runs on.
 namespace {
-
-struct Outcome {
-    bool resumed = false;
-    int framesFreed = 0;
-};
-
-struct FrameGuard {
-    Outcome* outcome;
-    ~FrameGuard() { ++outcome->framesFreed; }
-};
 
 QCoro::Task<> waitOnQueue(WorkQueue& queue, Outcome* outcome) {
     FrameGuard guard{outcome};

@@ -2,6 +2,7 @@
 // sizes at their times, the soundtrack with its music only over the clip's span, file names that
 // would break an edit list, files that must not enter one, and pieces stored turned otherwise
 // than the first picture, which play upright.
+#include "caf_samples.h"
 #include "media/mpv_player.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
@@ -122,17 +123,8 @@ QString look(const QImage& image) {
 
 // The loudness of each tenth of a second of a CAF file of 16-bit stereo samples.
 QList<double> loudness(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    // The data chunk: its name, its size in 8 bytes and an edit count in 4 before the samples.
-    const qsizetype data = bytes.indexOf("data");
-    if (data < 0)
-        return {};
-    const qsizetype first = data + 16;
-    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData() + first);
-    const qsizetype count = (bytes.size() - first) / 2;
+    const std::vector<qint16> samples = cafSamples(path);
+    const auto count = qsizetype(samples.size());
     const qsizetype tenth = 48000 / 10 * 2;
     QList<double> levels;
     for (qsizetype start = 0; start + tenth <= count; start += tenth) {

@@ -2,6 +2,7 @@
 // plan, fades and volumes included, across the files' stretches and the blocks' edges; a change
 // renders only the blocks from where it lies, from sound already decoded; and the cache folder is
 // swept of unused blocks, never of one in use.
+#include "caf_samples.h"
 #include "media/encoder.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -22,16 +23,8 @@ constexpr int rate = soundtrack::sampleRate;
 
 // The 16-bit stereo samples of a CAF file, as floats.
 std::vector<float> samplesOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    // The data chunk: its name, its size in 8 bytes and an edit count in 4 before the samples.
-    const qsizetype data = bytes.indexOf("data");
-    if (data < 0)
-        return {};
-    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData() + data + 16);
-    std::vector<float> made(size_t(bytes.size() - data - 16) / 2);
+    const std::vector<qint16> samples = cafSamples(path);
+    std::vector<float> made(samples.size());
     for (size_t i = 0; i < made.size(); ++i)
         made[i] = float(samples[i]) / 32767.0f;
     return made;
