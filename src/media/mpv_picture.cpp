@@ -61,10 +61,8 @@ void MpvPicture::render(unsigned framebuffer, QSize size) {
     if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
         ++m_framesDrawn;
     mpv_opengl_fbo target{static_cast<int>(framebuffer), size.width(), size.height(), 0};
-    int flip = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(m_context, params);

@@ -27,8 +27,8 @@ public:
     MpvPicture(const MpvPicture&) = delete;
     MpvPicture& operator=(const MpvPicture&) = delete;
 
-    // Draws the newest frame into the framebuffer, bottom-up as OpenGL's are, with the parts the
-    // picture leaves uncovered in the background colour. Pixels, not points.
+    // Draws the newest frame into the framebuffer, its top row first as images are, with the parts
+    // the picture leaves uncovered in the background colour. Pixels, not points.
     void render(unsigned framebuffer, QSize size);
     // The colour of the bars around a picture of another shape.
     void setBackground(const QColor& colour);

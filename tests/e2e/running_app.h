@@ -25,9 +25,8 @@ bool menuShown(qint64 pid);
 // (it is among the recent ones). Gives the window's id; empty when that never happened.
 QString launch(QProcess& app, const QString& path,
                const QProcessEnvironment& environment = onTheXServer());
-// The process's shown window, given the focus; empty until it has it. The first video shown
-// makes the window's native window anew (the picture needs another kind of surface), and without
-// a window manager the focus does not follow.
+// The process's shown window, given the focus (without a window manager nothing else gives it);
+// empty until it has it.
 QString focusShownWindow(qint64 pid);
 // Gives the process's shown window the focus and presses the keys there (xdotool key names, its
 // options such as "--delay" first): menu keys reach only the focused window. False when the window

@@ -6,7 +6,6 @@
 #include "support/test_home.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,16 +46,16 @@ void TestE2EExport::splitExportAndUndoTheWrittenVideo() {
     const QRect area = accessible.extents(*canvas);
     const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
 
-    // Played past its first second and stopped there, the video splits at the playhead.
+    // Played past its first second and stopped there, the video splits at the playhead. Its first
+    // picture is on screen before it plays: read before, the stage's dark background would pass
+    // for a second into the clip.
+    QVERIFY(QTest::qWaitFor([&] { return e2e::secondShown(middle, clip.lumaPerSecond) < 0.5; },
+                            effectTimeoutMs));
     QVERIFY(e2e::press(app.processId(), {"space"}));
-    // The picture tells when a second has played; a first video that shows no picture yet (a
-    // known fault under load) falls back on three seconds of playing.
-    QElapsedTimer playing;
-    playing.start();
     QVERIFY(QTest::qWaitFor(
         [&] {
             const double second = e2e::secondShown(middle, clip.lumaPerSecond);
-            return (second > 1 && second < clip.seconds - 1) || playing.elapsed() > 3000;
+            return second > 1 && second < clip.seconds - 1;
         },
         effectTimeoutMs));
     QVERIFY(e2e::press(app.processId(), {"space"}));

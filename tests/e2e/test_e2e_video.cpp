@@ -38,6 +38,7 @@ class TestE2EVideo : public QObject {
     Q_OBJECT
 private slots:
     void watchAVideoWithTheKeys();
+    void spaceRightAfterTheFirstVideoShows();
 };
 
 void TestE2EVideo::watchAVideoWithTheKeys() {
@@ -126,6 +127,41 @@ void TestE2EVideo::watchAVideoWithTheKeys() {
     const Result<QString> after = digest(video);
     QVERIFY(after.ok());
     QCOMPARE(*after, *before);
+}
+
+// The first video of a run keeps the window's keyboard focus, and a Space pressed at once, while it
+// is still loading, plays it. The keys go to the window that has the focus, never given it again.
+void TestE2EVideo::spaceRightAfterTheFirstVideoShows() {
+    QTemporaryDir dir;
+    fixtures::writeImage(dir.filePath(QStringLiteral("trip/a.jpg")), 64, 48, Qt::red);
+    QVERIFY(e2e::makeClip(dir.filePath(QStringLiteral("trip/b.mp4")), clip));
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.jpg", {}}).has_value(), e2e::launchTimeoutMs);
+    // Off the window, so that the keys reach it only while it has the focus: a window that had
+    // the focus and is made anew gives it back to whatever is under the pointer.
+    const QStringList screen = e2e::run("xdotool", {"getdisplaygeometry"}).split(' ');
+    QCOMPARE(screen.size(), 2);
+    e2e::pointerTo(QPoint(screen[0].toInt() - 1, screen[1].toInt() - 1));
+
+    e2e::xdotool({"key", "Right"});
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"b.mp4", "animation"})).has_value(),
+                             effectTimeoutMs);
+    e2e::xdotool({"key", "space"});
+    const QRect area = accessible.extents(*canvas);
+    const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
+    // Played, the picture's second rises; the stage's background, however dark, holds still.
+    double first = 0;
+    QVERIFY(soon([&] {
+        first = secondShown(middle);
+        return first > 1 && first < clip.seconds - 1;
+    }));
+    QVERIFY(soon([&] { return secondShown(middle) > first + 0.5; }));
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
 }
 
 MORVANE_TEST_MAIN(TestE2EVideo)

@@ -1,12 +1,14 @@
-// The picture of the real player drawn into the OpenGL widget under a real X server and Mesa:
-// what mpv draws is the video's own frame and follows it while it plays, also in a widget made
-// after the file started and after the widget's context was made anew in another window.
+// The picture of the real player drawn off screen with Mesa's OpenGL and painted by the widget
+// under a real X server: what it shows is the video's own frame, the right way up and in its own
+// colours, and follows it while it plays, also in a widget made after the file started and after
+// the widget moved to another window.
 #include "media/mpv_player.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "ui/editor/video_surface.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,8 +21,12 @@ int rampGrey(double seconds) {
     return static_cast<int>(3 * seconds * 255 / 219);
 }
 
+QImage shownImage(VideoSurface& surface) {
+    return surface.grab().toImage();
+}
+
 int middleGrey(VideoSurface& surface) {
-    const QImage image = surface.grabFramebuffer();
+    const QImage image = shownImage(surface);
     return qGreen(image.pixel(image.width() / 2, image.height() / 2));
 }
 
@@ -47,7 +53,8 @@ class TestVideoSurface : public QObject {
     Q_OBJECT
 private slots:
     void drawsThePlayingFrames();
-    void keepsThePictureAcrossContexts();
+    void showsTheFrameTheRightWayUp();
+    void keepsThePictureInAnotherWindow();
     void playsOnWhenTheWindowDoesNotPaint();
 };
 
@@ -58,7 +65,7 @@ void TestVideoSurface::drawsThePlayingFrames() {
     QSignalSpy attached(surface, &VideoSurface::pictureAttached);
     QVERIFY(attached.wait(wait));
     // Before any file, the background alone.
-    QTRY_COMPARE_WITH_TIMEOUT(surface->grabFramebuffer().pixelColor(5, 5), QColor(Qt::blue), wait);
+    QTRY_COMPARE_WITH_TIMEOUT(shownImage(*surface).pixelColor(5, 5), QColor(Qt::blue), wait);
 
     MpvPlayer player(MpvPlayer::Sound::none);
     QSignalSpy loaded(&player, &Player::loaded);
@@ -67,7 +74,7 @@ void TestVideoSurface::drawsThePlayingFrames() {
     player.seek(10, 0);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(10)) <= 4, wait);
     // The picture is 160 × 96 in a 320 × 200 widget: bars of the background above and below.
-    QCOMPARE(surface->grabFramebuffer().pixelColor(160, 2), QColor(Qt::blue));
+    QCOMPARE(shownImage(*surface).pixelColor(160, 2), QColor(Qt::blue));
 
     const int before = middleGrey(*surface);
     player.start(2);
@@ -76,7 +83,38 @@ void TestVideoSurface::drawsThePlayingFrames() {
     player.pause();
 }
 
-void TestVideoSurface::keepsThePictureAcrossContexts() {
+void TestVideoSurface::showsTheFrameTheRightWayUp() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stacked.mp4");
+    fixtures::writeWithFfmpeg(
+        {{path,
+          {"-filter_complex",
+           "color=red:s=160x60:d=1[t];color=blue:s=160x60:d=1[b];[t][b]vstack,format=yuv420p",
+           "-c:v", "libx264"}}});
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::green);
+    Shown shown(surface);
+    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
+    QVERIFY(attached.wait(wait));
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(path);
+    QVERIFY(loaded.wait(wait));
+
+    // 160 × 120 in 320 × 200: the picture spans x 27 to 293, y 0 to 200.
+    const auto isNear = [](QColor shown, QColor expected) {
+        return std::abs(shown.red() - expected.red()) < 40 &&
+               std::abs(shown.green() - expected.green()) < 40 &&
+               std::abs(shown.blue() - expected.blue()) < 40;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(isNear(shownImage(*surface).pixelColor(160, 40), Qt::red), wait);
+    const QImage image = shownImage(*surface);
+    QVERIFY(isNear(image.pixelColor(160, 160), Qt::blue));
+    QVERIFY(isNear(image.pixelColor(10, 100), Qt::green));
+    QCOMPARE(image.pixelColor(160, 40).alpha(), 255);
+}
+
+void TestVideoSurface::keepsThePictureInAnotherWindow() {
     MpvPlayer player(MpvPlayer::Sound::none);
     QSignalSpy loaded(&player, &Player::loaded);
     player.open(fixtures::sharedMedia("ramp.mp4"));
@@ -90,7 +128,7 @@ void TestVideoSurface::keepsThePictureAcrossContexts() {
     QVERIFY(waitForNewFrames(*surface, 10));
     QVERIFY(middleGrey(*surface) >= rampGrey(19));
 
-    // Another window gives the widget a new context; the old one's picture is freed first.
+    // Moved to another window, it keeps drawing what plays.
     Shown other(new QWidget);
     other.window.layout()->addWidget(surface);
     surface->show();

@@ -1,27 +1,25 @@
 #include "ui/editor/video_surface.h"
 
-#include "media/mpv_picture.h"
+#include "media/mpv_frames.h"
 
 #include <QCoreApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
 
-namespace {
-
-// Longer than a frame at any rate mpv plays: a paint that has not come by then is late.
-constexpr std::chrono::milliseconds paintLateAfter{40};
-
-} // namespace
-
 VideoSurface::VideoSurface(MpvClient::Sound sound, QWidget* parent)
-    : QOpenGLWidget(parent), m_sound(sound), m_background(Qt::black) {
+    : QWidget(parent), m_sound(sound), m_background(Qt::black) {
     setAccessibleName(tr("Video"));
+    // Every paint covers the whole widget.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     MpvClient::wantPicture(m_sound, true);
-    m_paintLate.setSingleShot(true);
-    m_paintLate.setInterval(paintLateAfter);
-    connect(&m_paintLate, &QTimer::timeout, this, &VideoSurface::drawUnpainted);
+}
+
+VideoSurface::~VideoSurface() {
+    m_frames.reset();
+    if (m_attached)
+        MpvClient::setPictureAttached(m_sound, false);
+    stopWanting();
 }
 
 // A widget that can't draw stops holding loads up.
@@ -32,34 +30,25 @@ void VideoSurface::stopWanting() {
     MpvClient::wantPicture(m_sound, false);
 }
 
-// The base class destroys the context after this part of the widget is gone.
-VideoSurface::~VideoSurface() {
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
-    release();
-    stopWanting();
-}
-
 void VideoSurface::setBackground(const QColor& colour) {
     if (colour == m_background)
         return;
     m_background = colour;
-    if (m_picture)
-        m_picture->setBackground(colour);
+    if (m_frames)
+        m_frames->setBackground(colour);
     update();
 }
 
 int VideoSurface::framesDrawn() const {
-    return m_framesBefore + (m_picture ? m_picture->framesDrawn() : 0);
+    return m_frames ? m_frames->framesDrawn() : 0;
 }
 
-void VideoSurface::initializeGL() {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoSurface::release,
-            Qt::DirectConnection);
-    if (m_client) {
-        attach();
-        return;
-    }
+void VideoSurface::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startCore();
+}
+
+void VideoSurface::startCore() {
     if (m_asked)
         return;
     m_asked = true;
@@ -70,80 +59,63 @@ void VideoSurface::initializeGL() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, client] {
-                if (!self)
-                    return;
-                self->m_client = client;
-                self->attach();
+                if (self)
+                    self->attach(client);
             },
             Qt::QueuedConnection);
     });
 }
 
-void VideoSurface::attach() {
-    if (!m_client)
+void VideoSurface::attach(std::shared_ptr<MpvClient> client) {
+    if (!client) {
         stopWanting();
-    if (m_picture || !m_client || !context())
         return;
-    makeCurrent();
-    m_picture = MpvPicture::make(m_client, [this] {
-        // On one of mpv's threads; the picture takes this back before this widget goes.
-        QMetaObject::invokeMethod(this, &VideoSurface::frameDue, Qt::QueuedConnection);
-    });
-    if (m_picture)
-        m_picture->setBackground(m_background);
-    doneCurrent();
-    if (!m_picture) {
-        stopWanting();
-    } else {
-        MpvClient::setPictureAttached(m_sound, true);
-        emit pictureAttached();
     }
-    update();
+    m_frames = std::make_unique<MpvFrames>(std::move(client));
+    m_frames->setBackground(m_background);
+    m_frames->setSize(pixelSize());
+    connect(m_frames.get(), &MpvFrames::attached, this, &VideoSurface::attached);
+    connect(m_frames.get(), &MpvFrames::imageReady, this, &VideoSurface::takeImage);
 }
 
-void VideoSurface::frameDue() {
-    update();
-    m_unpainted = true;
-    if (!m_paintLate.isActive())
-        m_paintLate.start();
-}
-
-// mpv's playback waits until each frame is drawn. A window that composes late or not at all
-// (hidden, busy, being made anew) would stall it, so the frame is drawn into the widget's own
-// buffer here and shown with the next paint.
-void VideoSurface::drawUnpainted() {
-    if (!m_unpainted || !m_picture || !context())
+void VideoSurface::attached(bool drawing) {
+    if (!drawing) {
+        stopWanting();
         return;
-    makeCurrent();
-    drawPicture();
-    doneCurrent();
+    }
+    m_attached = true;
+    MpvClient::setPictureAttached(m_sound, true);
+    emit pictureAttached();
 }
 
-void VideoSurface::drawPicture() {
-    m_unpainted = false;
-    const int before = m_picture->framesDrawn();
-    m_picture->render(defaultFramebufferObject(), size() * devicePixelRatioF());
-    if (m_picture->framesDrawn() != before)
+void VideoSurface::takeImage() {
+    m_image = m_frames->image();
+    update();
+    const int drawn = m_frames->framesDrawn();
+    if (drawn != m_framesShown) {
+        m_framesShown = drawn;
         emit frameDrawn();
-}
-
-void VideoSurface::release() {
-    if (!m_picture)
-        return;
-    m_framesBefore += m_picture->framesDrawn();
-    MpvClient::setPictureAttached(m_sound, false);
-    // The context may be going away; mpv's objects in it must go first, with it current.
-    makeCurrent();
-    m_picture.reset();
-    doneCurrent();
-}
-
-void VideoSurface::paintGL() {
-    if (!m_picture) {
-        QOpenGLFunctions* gl = context()->functions();
-        gl->glClearColor(m_background.redF(), m_background.greenF(), m_background.blueF(), 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        return;
     }
-    drawPicture();
+}
+
+QSize VideoSurface::pixelSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+void VideoSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_frames)
+        m_frames->setSize(pixelSize());
+}
+
+// The image is drawn at the widget's size in pixels; one of the size before a resize (or before
+// the window moved to a screen of another pixel ratio) is stretched to it until the next comes.
+void VideoSurface::paintEvent(QPaintEvent*) {
+    if (m_frames)
+        m_frames->setSize(pixelSize());
+    QPainter painter(this);
+    if (m_image.isNull())
+        painter.fillRect(rect(), m_background);
+    else
+        painter.drawImage(QRectF(rect()), m_image);
 }

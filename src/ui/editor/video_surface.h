@@ -3,22 +3,19 @@
 #include "media/mpv_client.h"
 
 #include <QColor>
-#include <QOpenGLWidget>
-#include <QTimer>
+#include <QImage>
+#include <QWidget>
 
 #include <memory>
 
-class MpvPicture;
+class MpvFrames;
 
-// The open video's picture: mpv draws it through its render API into this OpenGL widget, so the
-// controls laid over it are composited like any other widget. It shows whatever the core plays,
-// fitted to its size with bars of the background colour; without a picture (before the core is
-// there, or with no usable OpenGL) it is the background colour alone.
-//
-// Made once and kept: a widget that moves to another top-level window gets a new OpenGL context
-// and mpv loses the picture, so full screen makes its window full screen and never moves it. The
-// picture is freed, with the context current, before the context goes away.
-class VideoSurface final : public QOpenGLWidget {
+// The open video's picture: mpv draws it off screen (MpvFrames) and this widget paints the images,
+// so the controls laid over it are composited like any other widget and the window stays the one
+// the photos showed in. It shows whatever the core plays, fitted to its size with bars of the
+// background colour; without a picture (before the core is there, or with no usable OpenGL) it is
+// the background colour alone. mpv starts when it is first shown.
+class VideoSurface final : public QWidget {
     Q_OBJECT
 public:
     explicit VideoSurface(MpvClient::Sound sound = MpvClient::Sound::system,
@@ -27,7 +24,7 @@ public:
 
     void setBackground(const QColor& colour);
     // mpv draws into it.
-    bool hasPicture() const { return m_picture != nullptr; }
+    bool hasPicture() const { return m_attached; }
     // New frames drawn since it was made.
     int framesDrawn() const;
 
@@ -38,25 +35,24 @@ signals:
     void frameDrawn();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void attach();
-    void frameDue();
-    void drawUnpainted();
-    void drawPicture();
-    void release();
+    void startCore();
+    void attach(std::shared_ptr<MpvClient> client);
+    void attached(bool drawing);
+    void takeImage();
+    QSize pixelSize() const;
     void stopWanting();
 
     MpvClient::Sound m_sound;
     QColor m_background;
-    std::shared_ptr<MpvClient> m_client;
-    std::unique_ptr<MpvPicture> m_picture;
+    std::unique_ptr<MpvFrames> m_frames;
+    QImage m_image;
     bool m_asked = false;
+    bool m_attached = false;
     bool m_wanting = true;
-    // A frame mpv has asked to draw and no paint has drawn yet.
-    bool m_unpainted = false;
-    QTimer m_paintLate;
-    int m_framesBefore = 0;
+    int m_framesShown = 0;
 };

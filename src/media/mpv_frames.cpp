@@ -1,0 +1,260 @@
+#include "media/mpv_frames.h"
+
+#include "media/mpv_picture.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+
+#include <atomic>
+#include <vector>
+
+// What the caller's thread and the drawing thread share.
+struct DrawnFrames {
+    QMutex mutex;
+    QSize size{1, 1};
+    QColor background = Qt::black;
+    QImage newest;
+    // A delivery is posted and has not yet told the caller's thread of the newest image.
+    bool delivering = false;
+    std::atomic<int> frames{0};
+};
+
+namespace {
+
+// Desktop OpenGL's pixel order of QImage::Format_RGB32 on little-endian machines, which the
+// window paints without converting.
+constexpr GLenum bgraPixels = 0x80E1;
+
+} // namespace
+
+// Lives on the drawing thread, with its OpenGL context current there from start() to stop().
+class FrameDrawer {
+public:
+    FrameDrawer(std::shared_ptr<MpvClient> client, std::shared_ptr<DrawnFrames> shared,
+                MpvFrames* frames)
+        : m_client(std::move(client)), m_shared(std::move(shared)), m_frames(frames) {}
+
+    // Calls posted to it run on the drawing thread.
+    QObject& anchor() { return m_anchor; }
+    bool start();
+    void stop();
+    // From any thread: a draw runs soon, once however often it is asked for until then.
+    void requestDraw();
+
+private:
+    void draw();
+    bool fitTarget(QSize size);
+    void freeTarget();
+    QImage& freeImage(QSize size);
+    void publish(const QImage& image);
+
+    QObject m_anchor;
+    std::shared_ptr<MpvClient> m_client;
+    std::shared_ptr<DrawnFrames> m_shared;
+    MpvFrames* m_frames;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<MpvPicture> m_picture;
+    std::atomic<bool> m_drawAsked{false};
+    GLuint m_framebuffer = 0;
+    GLuint m_texture = 0;
+    QSize m_targetSize;
+    QColor m_background;
+    bool m_bgra = true;
+    // Images drawn into before: one may be shown, one waiting to be, one drawn into now.
+    std::vector<QImage> m_images;
+};
+
+bool FrameDrawer::start() {
+    m_context = std::make_unique<QOpenGLContext>();
+    if (!m_context->create()) {
+        m_context.reset();
+        return false;
+    }
+    m_surface = std::make_unique<QOffscreenSurface>();
+    m_surface->setFormat(m_context->format());
+    m_surface->create();
+    if (!m_surface->isValid() || !m_context->makeCurrent(m_surface.get())) {
+        stop();
+        return false;
+    }
+    m_bgra = !m_context->isOpenGLES() || m_context->hasExtension("GL_EXT_read_format_bgra");
+    m_picture = MpvPicture::make(m_client, [this] { requestDraw(); });
+    if (!m_picture) {
+        stop();
+        return false;
+    }
+    requestDraw();
+    return true;
+}
+
+void FrameDrawer::stop() {
+    if (m_context && m_surface)
+        m_context->makeCurrent(m_surface.get());
+    // mpv's objects in the context go first, with it current.
+    m_picture.reset();
+    freeTarget();
+    if (m_context)
+        m_context->doneCurrent();
+    m_context.reset();
+    m_surface.reset();
+    m_images.clear();
+}
+
+void FrameDrawer::requestDraw() {
+    if (!m_drawAsked.exchange(true))
+        QMetaObject::invokeMethod(
+            &m_anchor, [this] { draw(); }, Qt::QueuedConnection);
+}
+
+void FrameDrawer::draw() {
+    m_drawAsked = false;
+    if (!m_picture)
+        return;
+    QSize size;
+    QColor background;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        size = m_shared->size;
+        background = m_shared->background;
+    }
+    if (background != m_background) {
+        m_background = background;
+        m_picture->setBackground(background);
+    }
+    if (!fitTarget(size))
+        return;
+    const int before = m_picture->framesDrawn();
+    // Waits until the frame is due: this thread paces playback.
+    m_picture->render(m_framebuffer, size);
+    if (m_picture->framesDrawn() != before)
+        ++m_shared->frames;
+    QImage& image = freeImage(size);
+    QOpenGLFunctions* gl = m_context->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    gl->glReadPixels(0, 0, size.width(), size.height(), m_bgra ? bgraPixels : GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.bits());
+    publish(image);
+}
+
+bool FrameDrawer::fitTarget(QSize size) {
+    if (size == m_targetSize && m_framebuffer)
+        return true;
+    freeTarget();
+    QOpenGLFunctions* gl = m_context->functions();
+    gl->glGenTextures(1, &m_texture);
+    gl->glBindTexture(GL_TEXTURE_2D, m_texture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, m_context->isOpenGLES() ? GL_RGBA : GL_RGBA8, size.width(),
+                     size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glGenFramebuffers(1, &m_framebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        freeTarget();
+        return false;
+    }
+    m_targetSize = size;
+    return true;
+}
+
+void FrameDrawer::freeTarget() {
+    if (!m_context || !m_framebuffer)
+        return;
+    QOpenGLFunctions* gl = m_context->functions();
+    gl->glDeleteFramebuffers(1, &m_framebuffer);
+    gl->glDeleteTextures(1, &m_texture);
+    m_framebuffer = m_texture = 0;
+    m_targetSize = {};
+}
+
+// An image nobody else holds any longer, of that size.
+QImage& FrameDrawer::freeImage(QSize size) {
+    const QImage::Format format = m_bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888;
+    for (QImage& image : m_images)
+        if (image.isDetached() && image.size() == size && image.format() == format)
+            return image;
+    std::erase_if(m_images,
+                  [&](const QImage& image) { return image.isDetached() && image.size() != size; });
+    return m_images.emplace_back(size, format);
+}
+
+void FrameDrawer::publish(const QImage& image) {
+    bool post = false;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->newest = image;
+        post = !m_shared->delivering;
+        m_shared->delivering = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(
+            m_frames, [frames = m_frames] { frames->deliver(); }, Qt::QueuedConnection);
+}
+
+MpvFrames::MpvFrames(std::shared_ptr<MpvClient> client, QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<DrawnFrames>()), m_thread(new QThread),
+      m_drawer(new FrameDrawer(std::move(client), m_shared, this)) {
+    m_thread->setObjectName(QStringLiteral("video frames"));
+    m_drawer->anchor().moveToThread(m_thread);
+    connect(m_thread, &QThread::started, &m_drawer->anchor(), [this] {
+        const bool drawing = m_drawer->start();
+        QMetaObject::invokeMethod(
+            this, [this, drawing] { emit attached(drawing); }, Qt::QueuedConnection);
+    });
+    m_thread->start();
+}
+
+MpvFrames::~MpvFrames() {
+    QMetaObject::invokeMethod(
+        &m_drawer->anchor(),
+        [this] {
+            m_drawer->stop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread->wait();
+    delete m_drawer;
+    delete m_thread;
+}
+
+void MpvFrames::setSize(QSize pixels) {
+    pixels = pixels.expandedTo(QSize(1, 1));
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        if (pixels == m_shared->size)
+            return;
+        m_shared->size = pixels;
+    }
+    m_drawer->requestDraw();
+}
+
+void MpvFrames::setBackground(const QColor& colour) {
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        if (colour == m_shared->background)
+            return;
+        m_shared->background = colour;
+    }
+    m_drawer->requestDraw();
+}
+
+QImage MpvFrames::image() const {
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->newest;
+}
+
+int MpvFrames::framesDrawn() const {
+    return m_shared->frames;
+}
+
+void MpvFrames::deliver() {
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->delivering = false;
+    }
+    emit imageReady();
+}
