@@ -27,6 +27,10 @@ namespace {
 
 // Frames this far past an input's stretch still go in, so that the graph's own trim decides.
 constexpr double readPast = 0.1;
+// Sound is decoded from this far before an input's stretch, and the graph's trim drops it: a
+// decoder started where the stretch starts gives silence over its first frames (AAC overlaps
+// each frame with the one before).
+constexpr double soundPreroll = 0.1;
 
 struct CodecFree {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -86,8 +90,9 @@ Result<Source> openSource(const Input& input) {
     source.decoder->thread_count = input.kind == Input::Kind::video ? 0 : 1;
     if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
-    if (input.from > 0) {
-        const int64_t at = int64_t(input.from / av_q2d(stream->time_base));
+    const double from = input.kind == Input::Kind::audio ? input.from - soundPreroll : input.from;
+    if (from > 0) {
+        const int64_t at = int64_t(from / av_q2d(stream->time_base));
         av_seek_frame(format, source.stream, at, AVSEEK_FLAG_BACKWARD);
     }
     source.end = input.length > 0 ? input.from + input.length + readPast : 0;

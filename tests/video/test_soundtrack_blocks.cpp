@@ -111,9 +111,9 @@ void TestSoundtrackBlocks::blocksSoundAsTheFilterGraph_data() {
     QTest::newRow("fading out") << 22.5 << true;
     QTest::newRow("tone to silence") << 29.99 << true;
     QTest::newRow("silent piece") << 31.0 << false;
-    // The graph's decoder, started where the piece starts, is still settling over the first
-    // few milliseconds; the blocks' stretches are decoded from before.
-    QTest::newRow("next piece started") << 33.03 << true;
+    // Both decoders start before the piece: a decoder starting where it starts would be silent
+    // over its first few milliseconds.
+    QTest::newRow("next piece started") << 33.0 << true;
     QTest::newRow("louder lane") << 52.0 << true;
     QTest::newRow("the blocks' edge") << 59.99 << true;
     QTest::newRow("second block") << 61.0 << true;
