@@ -55,6 +55,7 @@ private slots:
     void drawsThePlayingFrames();
     void showsTheFrameTheRightWayUp();
     void keepsThePictureInAnotherWindow();
+    void drawsThePausedFrameAgainWhenShownAgain();
     void playsOnWhenTheWindowDoesNotPaint();
 };
 
@@ -136,6 +137,27 @@ void TestVideoSurface::keepsThePictureInAnotherWindow() {
     QVERIFY(middleGrey(*surface) >= rampGrey(19));
     shown.reset();
     player.pause();
+}
+
+// Hidden, it lets its images go; shown again, the paused frame comes back, never a stale image.
+void TestVideoSurface::drawsThePausedFrameAgainWhenShownAgain() {
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::blue);
+    Shown shown(surface);
+    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
+    QVERIFY(attached.wait(wait));
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(fixtures::sharedMedia("ramp.mp4"));
+    QVERIFY(loaded.wait(wait));
+    player.seek(30, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(30)) <= 4, wait);
+
+    surface->hide();
+    QTest::qWait(200);
+    surface->show();
+    QCOMPARE(shownImage(*surface).pixelColor(160, 100), QColor(Qt::blue));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(30)) <= 4, wait);
 }
 
 // mpv waits for each frame to be drawn: a window that stops painting must not stop playback.

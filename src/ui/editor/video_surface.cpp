@@ -46,6 +46,17 @@ int VideoSurface::framesDrawn() const {
 void VideoSurface::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     startCore();
+    if (m_frames)
+        m_frames->setSize(pixelSize());
+}
+
+// Hidden, it keeps no images of its size, nor does the drawing thread: at full screen on a large
+// display they weigh over a hundred megabytes. Shown again, the frame is drawn anew.
+void VideoSurface::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_image = QImage();
+    if (m_frames)
+        m_frames->setSize(QSize(1, 1));
 }
 
 void VideoSurface::startCore() {
@@ -89,8 +100,10 @@ void VideoSurface::attached(bool drawing) {
 }
 
 void VideoSurface::takeImage() {
-    m_image = m_frames->image();
-    update();
+    if (isVisible()) {
+        m_image = m_frames->image();
+        update();
+    }
     const int drawn = m_frames->framesDrawn();
     if (drawn != m_framesShown) {
         m_framesShown = drawn;
