@@ -42,6 +42,18 @@ struct Shown {
     }
 };
 
+// The surface, made before it, draws the core's picture.
+bool attached(VideoSurface& surface) {
+    QSignalSpy spy(&surface, &VideoSurface::pictureAttached);
+    return surface.hasPicture() || spy.wait(wait);
+}
+
+bool opened(MpvPlayer& player, const QString& path) {
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(path);
+    return loaded.wait(wait);
+}
+
 bool waitForNewFrames(VideoSurface& surface, int count) {
     const int from = surface.framesDrawn();
     return QTest::qWaitFor([&] { return surface.framesDrawn() >= from + count; }, wait);
@@ -63,15 +75,12 @@ void TestVideoSurface::drawsThePlayingFrames() {
     auto* surface = new VideoSurface(MpvClient::Sound::none);
     surface->setBackground(Qt::blue);
     Shown shown(surface);
-    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
-    QVERIFY(attached.wait(wait));
+    QVERIFY(attached(*surface));
     // Before any file, the background alone.
     QTRY_COMPARE_WITH_TIMEOUT(shownImage(*surface).pixelColor(5, 5), QColor(Qt::blue), wait);
 
     MpvPlayer player(MpvPlayer::Sound::none);
-    QSignalSpy loaded(&player, &Player::loaded);
-    player.open(fixtures::sharedMedia("ramp.mp4"));
-    QVERIFY(loaded.wait(wait));
+    QVERIFY(opened(player, fixtures::sharedMedia("ramp.mp4")));
     player.seek(10, 0);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(10)) <= 4, wait);
     // The picture is 160 × 96 in a 320 × 200 widget: bars of the background above and below.
@@ -95,12 +104,9 @@ void TestVideoSurface::showsTheFrameTheRightWayUp() {
     auto* surface = new VideoSurface(MpvClient::Sound::none);
     surface->setBackground(Qt::green);
     Shown shown(surface);
-    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
-    QVERIFY(attached.wait(wait));
+    QVERIFY(attached(*surface));
     MpvPlayer player(MpvPlayer::Sound::none);
-    QSignalSpy loaded(&player, &Player::loaded);
-    player.open(path);
-    QVERIFY(loaded.wait(wait));
+    QVERIFY(opened(player, path));
 
     // 160 × 120 in 320 × 200: the picture spans x 27 to 293, y 0 to 200.
     const auto isNear = [](QColor shown, QColor expected) {
@@ -117,9 +123,7 @@ void TestVideoSurface::showsTheFrameTheRightWayUp() {
 
 void TestVideoSurface::keepsThePictureInAnotherWindow() {
     MpvPlayer player(MpvPlayer::Sound::none);
-    QSignalSpy loaded(&player, &Player::loaded);
-    player.open(fixtures::sharedMedia("ramp.mp4"));
-    QVERIFY(loaded.wait(wait));
+    QVERIFY(opened(player, fixtures::sharedMedia("ramp.mp4")));
     player.seek(20, 0);
     player.start(1);
 
@@ -144,12 +148,9 @@ void TestVideoSurface::drawsThePausedFrameAgainWhenShownAgain() {
     auto* surface = new VideoSurface(MpvClient::Sound::none);
     surface->setBackground(Qt::blue);
     Shown shown(surface);
-    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
-    QVERIFY(attached.wait(wait));
+    QVERIFY(attached(*surface));
     MpvPlayer player(MpvPlayer::Sound::none);
-    QSignalSpy loaded(&player, &Player::loaded);
-    player.open(fixtures::sharedMedia("ramp.mp4"));
-    QVERIFY(loaded.wait(wait));
+    QVERIFY(opened(player, fixtures::sharedMedia("ramp.mp4")));
     player.seek(30, 0);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(middleGrey(*surface) - rampGrey(30)) <= 4, wait);
 
@@ -164,12 +165,9 @@ void TestVideoSurface::drawsThePausedFrameAgainWhenShownAgain() {
 void TestVideoSurface::playsOnWhenTheWindowDoesNotPaint() {
     auto* surface = new VideoSurface(MpvClient::Sound::none);
     Shown shown(surface);
-    QSignalSpy attached(surface, &VideoSurface::pictureAttached);
-    QVERIFY(attached.wait(wait));
+    QVERIFY(attached(*surface));
     MpvPlayer player(MpvPlayer::Sound::none);
-    QSignalSpy loaded(&player, &Player::loaded);
-    player.open(fixtures::sharedMedia("ramp.mp4"));
-    QVERIFY(loaded.wait(wait));
+    QVERIFY(opened(player, fixtures::sharedMedia("ramp.mp4")));
 
     shown.window.setUpdatesEnabled(false);
     player.start(1);
