@@ -39,8 +39,10 @@ constexpr int runs = 7;
 constexpr int timeoutMs = 60000;
 // Rows of the screen looked at, evenly spread.
 constexpr int rowsLooked = 24;
-// A run of this many pixels of the colour in a row is the picture, not a stray pixel.
-constexpr int shortestRun = 12;
+// A run of this many pixels of the colour in a row is the picture, not a stray pixel nor a
+// thumbnail: the filmstrip under a photo shows the clip's and the photo's in cells narrower than
+// this, well before the clip plays, while a fitted photo's mark or clip is several times wider.
+constexpr int shortestRun = 100;
 const QColor photoMark(255, 0, 255);
 
 bool isMark(QRgb colour) {
