@@ -28,9 +28,9 @@ class VideoTimeline;
 // hides until it moves, and in full screen the floating controls slide out too.
 //
 // It is made once, when the first video shows, and follows the model's open video from then on:
-// the picture (an OpenGL widget that must keep its window) stays, while the bars and the video's
-// frames are made for each video and dropped, at once, when the video is torn down. It keeps
-// presentation state only.
+// the picture (with its drawing thread and mpv's render context) stays, while the bars and the
+// video's frames are made for each video and dropped, at once, when the video is torn down. It
+// keeps presentation state only.
 class VideoStage final : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ public:
     ~VideoStage() override;
 
     VideoCanvas& canvas() const { return *m_canvas; }
-    // None where the platform composes no OpenGL widgets (offscreen, minimal): no picture there.
+    // None on the platforms without a screen (offscreen, minimal): no picture there.
     VideoSurface* surface() const { return m_surface; }
     VideoController* video() const;
     // The bars of the open video; the docked one is built a turn after the video shows.
