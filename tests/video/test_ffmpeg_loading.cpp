@@ -1,6 +1,7 @@
 // FFmpeg's libraries are not loaded with the program but by the first call that needs one, on
 // whichever workers call first; where they are broken, every read and write fails with its own
 // message and nothing crashes.
+#include "media/av_sonames.h"
 #include "media/frame_grabber.h"
 #include "support/media_fixtures.h"
 
@@ -18,27 +19,7 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/version.h>
-#include <libavfilter/version.h>
-#include <libavformat/version.h>
-#include <libavutil/macros.h>
-#include <libavutil/version.h>
-#include <libswresample/version.h>
-#include <libswscale/version.h>
-}
-
 namespace {
-
-// FFmpeg's libraries under the names of the versions the program is built for.
-const QStringList sonames{
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
-    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR),
-    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-    "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
-};
 
 // Those of them mapped into this process.
 QStringList mapped() {
@@ -47,7 +28,7 @@ QStringList mapped() {
         qFatal("cannot read /proc/self/maps");
     const QString text = QString::fromLocal8Bit(maps.readAll());
     QStringList found;
-    for (const QString& soname : sonames)
+    for (const QString soname : av::sonames)
         if (text.contains('/' + soname))
             found.append(soname);
     return found;
@@ -110,7 +91,7 @@ void TestFfmpegLoading::loadsOnTheFirstCalls() {
     }
     QCOMPARE(failures, std::vector<QString>(workers));
     const QStringList loaded = mapped();
-    QVERIFY2(loaded.contains(sonames[0]) && loaded.contains(sonames[1]),
+    QVERIFY2(loaded.contains(av::sonames[0]) && loaded.contains(av::sonames[1]),
              qPrintable(loaded.join(' ')));
 }
 
@@ -130,7 +111,7 @@ void TestFfmpegLoading::failsWhereTheLibrariesAreBroken() {
     QTemporaryDir written;
     QVERIFY(stand.isValid() && written.isValid());
     // Under every FFmpeg library's name, found before the real one.
-    for (const QString& soname : sonames) {
+    for (const char* soname : av::sonames) {
         const QString path = stand.filePath(soname);
         if (content.isEmpty()) {
             QVERIFY(QFile::copy(otherLibrary(), path));
