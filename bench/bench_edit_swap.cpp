@@ -2,8 +2,9 @@
 // of one-minute pieces of a generated video, with music clips on the lane. For each length it
 // prints the first play of the edit (every soundtrack block mixed) and the swap to a changed
 // edit (one piece trimmed, one music clip louder), as a user's next step, each with the time the
-// edit took to be made before mpv loaded it. Goal: a swap under
-// 0.5 s at 10 minutes. The media and the soundtracks live in a temporary folder removed at the end.
+// edit took to be made before mpv loaded it. Each length starts from a soundtrack cache of its
+// own, empty, so that no length plays blocks a shorter one mixed. Goal: a swap under 0.5 s at 10
+// minutes. The media and the soundtracks live in a temporary folder removed at the end.
 #include "media/mpv_player.h"
 #include "median.h"
 #include "support/media_fixtures.h"
@@ -124,6 +125,6 @@ int main(int argc, char** argv) {
                                {music, {"-f", "lavfi", "-i", "sine=f=500:d=70", "-c:a", "aac"}}});
     std::printf("Edit swap on mpv (null outputs)\n");
     for (int minutes : {1, 10, 60})
-        measure(minutes, video, other, music, dir.filePath("cache"));
+        measure(minutes, video, other, music, dir.filePath(QString("cache-%1").arg(minutes)));
     return 0;
 }

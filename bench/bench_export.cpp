@@ -1,12 +1,16 @@
 // How fast clips and edited videos are written, beside the ffmpeg program doing the same on the
 // same file: a quick (copied) cut of 60 s, a precise (encoded) cut of 10 s, and an edit of five
 // pieces with a music clip, on a generated 1080p H.264/AAC file of about `sizeMiB` (first
-// argument; 1024 by default). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). Prints the
-// peak resident memory of this process during each write and of each ffmpeg run, and how long
-// the safe opener takes with and without probing the streams. Each timed run starts with the
-// earlier runs' writes on disk. Everything is written in a temporary folder that is removed at
-// the end.
+// argument; 800 by default). Both sides write the same streams: the same packets for the quick
+// cut; x264 at the same settings and stereo 192 kb/s AAC at 48 kHz for the others. Each write is
+// timed in `rounds` alternating rounds (ffmpeg first in every other one) and printed as medians
+// with the lowest and highest, and the median of the rounds' ratios. Goal: each at most as long
+// as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
+// write and of an ffmpeg run, and how long the safe opener takes with and without probing the
+// streams. Each timed run starts with the earlier runs' writes on disk. Everything is written in
+// a temporary folder that is removed at the end.
 #include "media/media_file.h"
+#include "rounds.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 #include "video/export_jobs.h"
@@ -31,6 +35,7 @@ namespace {
 
 constexpr double mebibyte = 1024.0 * 1024.0;
 constexpr int videoMegabits = 40;
+constexpr int rounds = 5;
 
 struct Run {
     double seconds = 0;
@@ -95,19 +100,38 @@ template <class F> Run ours(F&& f) {
     return {seconds, peak};
 }
 
-void print(const char* what, const Run& mine, const Run& theirs) {
-    std::printf("  %-34s ours %7.2f s (%6.0f MiB peak)   ffmpeg %7.2f s (%6.0f MiB peak)   "
-                "ratio %.2f (goal ≤ 1.0)\n",
-                what, mine.seconds, mine.peakMiB, theirs.seconds, theirs.peakMiB,
-                mine.seconds / theirs.seconds);
+// Both writes in alternating rounds, then their line.
+template <class Ours, class Theirs> void compare(const char* what, Ours&& mine, Theirs&& theirs) {
+    double ourPeak = 0, theirPeak = 0;
+    const Rounds seconds = Rounds::alternate(
+        rounds,
+        [&] {
+            const Run run = mine();
+            ourPeak = std::max(ourPeak, run.peakMiB);
+            return run.seconds;
+        },
+        [&] {
+            const Run run = theirs();
+            theirPeak = std::max(theirPeak, run.peakMiB);
+            return run.seconds;
+        });
+    printRounds(what, "ffmpeg", "s", seconds, "≤ 1.0");
+    std::printf("  %-30s peak memory: ours %.0f MiB, ffmpeg %.0f MiB\n", "", ourPeak, theirPeak);
+}
+
+// A file the next round may write again.
+QString cleared(const QString& path) {
+    QFile::remove(path);
+    return path;
 }
 
 QString number(double value) {
     return QString::number(value, 'f', 3);
 }
 
-const QStringList encodeSettings{"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                 "-c:a", "aac",     "-b:a",    "192k",     "-ar",  "48000"};
+// What the exporter writes: the sound is always stereo.
+const QStringList encodeSettings{"-c:v", "libx264", "-preset", "veryfast", "-crf",  "18",  "-c:a",
+                                 "aac",  "-b:a",    "192k",    "-ar",      "48000", "-ac", "2"};
 
 void quickCut(const QString& video, const QString& folder) {
     const TimeRange range{61, 121};
@@ -115,11 +139,16 @@ void quickCut(const QString& video, const QString& folder) {
     // Both read the file once first, so neither pays for the disk alone.
     ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()), "-c", "copy"},
            folder + "/warm.mp4");
-    const Run theirs = ffmpeg(
-        {"-ss", number(range.start), "-i", video, "-t", number(range.duration()), "-c", "copy"},
-        folder + "/ffmpeg-quick.mp4");
-    const Run mine = ours([&] { return ClipExporter::cut(video, range, target, false); });
-    print("quick cut of 60 s", mine, theirs);
+    compare(
+        "quick cut of 60 s",
+        [&] {
+            return ours([&] { return ClipExporter::cut(video, range, cleared(target), false); });
+        },
+        [&] {
+            return ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()),
+                           "-c", "copy"},
+                          folder + "/ffmpeg-quick.mp4");
+        });
 }
 
 // The safe opener alone, as the copy and the encode use it: the median of a few opens.
@@ -142,13 +171,19 @@ void opens(const QString& video) {
 
 void preciseCut(const QString& video, const QString& folder) {
     const TimeRange range{61, 71};
-    const Run theirs = ffmpeg(
-        QStringList{"-ss", number(range.start), "-i", video, "-t", number(range.duration())} +
-            encodeSettings,
-        folder + "/ffmpeg-precise.mp4");
-    const Run mine =
-        ours([&] { return ClipExporter::cut(video, range, folder + "/precise.mp4", true); });
-    print("precise cut of 10 s", mine, theirs);
+    compare(
+        "precise cut of 10 s",
+        [&] {
+            return ours([&] {
+                return ClipExporter::cut(video, range, cleared(folder + "/precise.mp4"), true);
+            });
+        },
+        [&] {
+            return ffmpeg(QStringList{"-ss", number(range.start), "-i", video, "-t",
+                                      number(range.duration())} +
+                              encodeSettings,
+                          folder + "/ffmpeg-precise.mp4");
+        });
 }
 
 // Five pieces of 6 s out of order and a 20 s music clip with fades, at 0.7.
@@ -179,9 +214,13 @@ void edit(const QString& video, const QString& music, const QString& folder) {
                  .arg(pieces.size());
     arguments +=
         QStringList{"-filter_complex", graph, "-map", "[v]", "-map", "[a]"} + encodeSettings;
-    const Run theirs = ffmpeg(arguments, folder + "/ffmpeg-edit.mp4");
-    const Run mine = ours([&] { return ClipExporter::render(video, state, folder + "/edit.mp4"); });
-    print("edit of 5 pieces and music", mine, theirs);
+    compare(
+        "edit of 5 pieces and music",
+        [&] {
+            return ours(
+                [&] { return ClipExporter::render(video, state, cleared(folder + "/edit.mp4")); });
+        },
+        [&] { return ffmpeg(arguments, folder + "/ffmpeg-edit.mp4"); });
 }
 
 } // namespace
@@ -189,7 +228,7 @@ void edit(const QString& video, const QString& music, const QString& folder) {
 int main(int argc, char** argv) {
     testing::TestHome home;
     QCoreApplication app(argc, argv);
-    const int sizeMiB = argc > 1 ? std::max(64, atoi(argv[1])) : 1024;
+    const int sizeMiB = argc > 1 ? std::max(64, atoi(argv[1])) : 800;
     // A constant rate filled with padding, so that the size is what was asked.
     const int seconds = int(sizeMiB * mebibyte * 8 / (videoMegabits * 1e6 + 192e3));
     QTemporaryDir dir;

@@ -1,12 +1,16 @@
 // Grabs the 32-frame strip and the 120-frame storyboard of a 60 s 1080p H.264 video (a keyframe
-// every 2 s) on the frame workers, beside a single pass of the ffmpeg program that makes the same
-// frames (its fps filter, scaled to the same size), in one run, and the latency of the three
-// hover previews. Goals: the strip within half the ffmpeg pass; cached and rough previews within
-// a frame (16 ms), sharp ones under 100 ms.
+// every 2 s) on the frame workers, beside a pass of the ffmpeg program doing the same work, in
+// alternating rounds, and the latency of the three hover previews. The strip takes the keyframe
+// nearest each of its times, so its peer decodes the keyframes only (-skip_frame nokey); the
+// storyboard's frames lie between keyframes, so its peer decodes every frame and keeps those at
+// the storyboard's rate (the fps filter). Both scale to the same size. Goals: the strip and the
+// storyboard no slower than their peers; cached and rough previews within a frame (16 ms), sharp
+// ones under 100 ms.
 #include "core/frame_set.h"
 #include "core/frame_times.h"
 #include "media/frame_workers.h"
 #include "median.h"
+#include "rounds.h"
 #include "support/media_fixtures.h"
 #include "wait_for.h"
 
@@ -33,16 +37,26 @@ void writeVideo(const QString& path) {
            "-pix_fmt", "yuv420p"}}});
 }
 
-// One pass of the ffmpeg program taking frames at the rate that gives count of them.
-double ffmpegPass(const QString& path, int count) {
-    const QString rate = QString("%1/%2").arg(count).arg(length);
-    return medianMs(runs, [&] {
+double ffmpegMs(const QStringList& arguments) {
+    return elapsedMs([&] {
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-vf", "fps=" + rate + ",scale=240:-2",
-                                "-f", "rawvideo", "-y", "/dev/null"});
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error"} + arguments +
+                                   QStringList{"-f", "rawvideo", "-y", "/dev/null"});
         if (!ffmpeg.waitForFinished(timeoutMs) || ffmpeg.exitCode() != 0)
             qFatal("ffmpeg failed");
     });
+}
+
+// Every keyframe decoded and scaled, nothing else.
+double keyframePass(const QString& path) {
+    return ffmpegMs(
+        {"-skip_frame", "nokey", "-i", path, "-vf", "scale=240:-2", "-fps_mode", "passthrough"});
+}
+
+// Every frame decoded, count of them at an even rate kept and scaled.
+double fullPass(const QString& path, int count) {
+    const QString rate = QString("%1/%2").arg(count).arg(length);
+    return ffmpegMs({"-i", path, "-vf", "fps=" + rate + ",scale=240:-2"});
 }
 
 struct Timings {
@@ -84,15 +98,26 @@ Timings grabOnce(FrameWorkers& workers, const QList<FrameWorkers::Request>& requ
     return timings;
 }
 
-Timings grab(FrameWorkers& workers, const QList<FrameWorkers::Request>& requests, int* made) {
-    std::vector<double> first, coarse, all;
-    for (int i = 0; i < runs; ++i) {
-        const Timings once = grabOnce(workers, requests, made);
-        first.push_back(once.first);
-        coarse.push_back(once.coarse);
-        all.push_back(once.all);
-    }
-    return {median(first), median(coarse), median(all)};
+struct Compared {
+    Rounds all;
+    std::vector<double> first, coarse;
+};
+
+// The grab against its peer in alternating rounds.
+template <class Peer>
+Compared grab(FrameWorkers& workers, const QList<FrameWorkers::Request>& requests, int* made,
+              Peer&& peer) {
+    Compared compared;
+    compared.all = Rounds::alternate(
+        runs,
+        [&] {
+            const Timings once = grabOnce(workers, requests, made);
+            compared.first.push_back(once.first);
+            compared.coarse.push_back(once.coarse);
+            return once.all;
+        },
+        peer);
+    return compared;
 }
 
 // Sharp previews at random buckets, one at a time as a resting pointer asks for them.
@@ -136,31 +161,31 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath("1080p.mp4");
     writeVideo(path);
     FrameWorkers workers;
-    std::printf("60 s 1080p H.264, keyframes every 2 s, %d workers, medians of %d runs\n",
+    std::printf("60 s 1080p H.264, keyframes every 2 s, %d workers, %d alternating rounds: "
+                "medians (lowest–highest)\n",
                 QThreadPool::globalInstance()->maxThreadCount(), runs);
 
     int stripMade = 0;
-    const Timings strip =
-        grab(workers, {{path, FrameTimes::strip(length), QSize(side, side), 1.0}}, &stripMade);
-    const double stripPass = ffmpegPass(path, FrameTimes::stripCount);
-    std::printf(
-        "strip (%d frames):        %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f (goal <= 0.5)\n",
-        stripMade, strip.all, stripPass, strip.all / stripPass);
+    const Compared strip =
+        grab(workers, {{path, FrameTimes::strip(length), QSize(side, side), 1.0}}, &stripMade,
+             [&] { return keyframePass(path); });
+    std::printf("strip (%d frames) against ffmpeg's keyframe pass\n", stripMade);
+    printRounds("strip", "ffmpeg", "ms", strip.all, "≤ 1.0");
 
     // As the video's frames ask for it: the first dozen from their keyframes, then the rest.
     int boardMade = 0;
     const QList<double> boardTimes = FrameTimes::storyboard(length);
     const qsizetype coarse = FrameTimes::fewestStoryboardFrames;
     const double tolerance = FrameTimes::storyboardTolerance(length);
-    const Timings board = grab(workers,
-                               {{path, boardTimes.first(coarse), QSize(side, side), tolerance},
-                                {path, boardTimes.mid(coarse), QSize(side, side), tolerance}},
-                               &boardMade);
-    const double boardPass = ffmpegPass(path, FrameTimes::storyboardCount(length));
-    std::printf("storyboard (%d frames):  %7.0f ms   ffmpeg pass %7.0f ms   ratio %.2f\n",
-                boardMade, board.all, boardPass, board.all / boardPass);
-    std::printf("  coarse to fine: first frame %.0f ms, first %d frames %.0f ms\n", board.first,
-                FrameTimes::fewestStoryboardFrames, board.coarse);
+    const Compared board =
+        grab(workers,
+             {{path, boardTimes.first(coarse), QSize(side, side), tolerance},
+              {path, boardTimes.mid(coarse), QSize(side, side), tolerance}},
+             &boardMade, [&] { return fullPass(path, FrameTimes::storyboardCount(length)); });
+    std::printf("storyboard (%d frames) against ffmpeg's pass over every frame\n", boardMade);
+    printRounds("storyboard", "ffmpeg", "ms", board.all, "≤ 1.0");
+    std::printf("  coarse to fine: first frame %.0f ms, first %d frames %.0f ms\n",
+                median(board.first), FrameTimes::fewestStoryboardFrames, median(board.coarse));
 
     FrameSet previews;
     const double sharp = sharpLatency(workers, path, &previews);

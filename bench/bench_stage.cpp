@@ -1,40 +1,158 @@
-// The picture of a 1080p H.264 clip on screen (run under xvfb-run: Mesa's software OpenGL): the
-// time from opening the file to its first frame drawn in the video widget of a 1280 × 720
-// window, and while it plays for 5 s the frames drawn per second with mpv's own counts of dropped
-// and late frames; beside the mpv program showing the same file in its own window of that size.
-// Goal: the first frame no later than mpv's own window.
+// The picture of a 1080p and a 4K H.264 clip on screen, beside the mpv program drawing the same
+// clips in its own 1280 × 720 window with the same kind of renderer (--vo=gpu --gpu-sw: Mesa's
+// software OpenGL, as under Xvfb), the two windows side by side.
+//
+// - Open to first frame: each clip has a square of its own colour in the middle of every frame,
+//   and the clips take turns, so the time runs from asking for the next clip until the screen's
+//   pixel in the middle of the window has that clip's colour: the new file's frame as painted,
+//   not a redraw of the old one. Both sides are running players told to open the next file (mpv
+//   over its IPC socket), so neither side's start is counted. Alternating rounds.
+// - Playing 20 s: frames drawn per second (ours: the images painted; mpv: the frames its output
+//   showed, those it played less those it dropped), frames dropped, the processor time of each
+//   process with all its threads and of the X server, and the peak resident memory.
+//
+// Needs an X server with a screen of at least 2600 × 720; without a display it runs itself under
+// xvfb-run with one.
 #include "media/mpv_client.h"
 #include "media/mpv_player.h"
-#include "median.h"
+#include "mpv_program.h"
+#include "rounds.h"
 #include "support/media_fixtures.h"
 #include "ui/editor/video_surface.h"
 #include "wait_for.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <mpv/client.h>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-constexpr int runs = 5;
+constexpr int rounds = 6;
 constexpr int timeoutMs = 60000;
-constexpr int playMs = 5000;
-const QStringList windowSize{"--geometry=1280x720", "--no-border"};
+constexpr int playMs = 20000;
+constexpr QSize windowSize(1280, 720);
+constexpr QPoint ourPlace(0, 0);
+constexpr QPoint mpvPlace(1300, 0);
+constexpr QSize screenNeeded(2600, 720);
 
-QString makeClip(const QTemporaryDir& dir) {
-    const QString path = dir.filePath("1080p.mp4");
-    fixtures::writeWithFfmpeg(
-        {{path,
-          {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=12", "-c:v", "libx264", "-preset",
-           "veryfast", "-pix_fmt", "yuv420p", "-g", "60"}}});
-    return path;
+struct Clip {
+    QString path;
+    QRgb colour;
+};
+
+QList<Clip> makeClips(const QTemporaryDir& dir, const QString& size) {
+    QList<Clip> clips;
+    QList<fixtures::FfmpegOutput> outputs;
+    for (const auto& [name, colour] :
+         {std::pair{"red", qRgb(255, 0, 0)}, {"blue", qRgb(0, 0, 255)}}) {
+        const QString path = dir.filePath(QString("%1-%2.mp4").arg(size, name));
+        const QString square =
+            QString("drawbox=x=iw/2-ih/8:y=ih/2-ih/8:w=ih/4:h=ih/4:color=%1:t=fill").arg(name);
+        outputs.append(
+            {path,
+             {"-f", "lavfi", "-i", "testsrc2=s=" + size + ":r=30:d=24", "-vf", square, "-c:v",
+              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "60"}});
+        clips.append({path, colour});
+    }
+    fixtures::writeWithFfmpeg(outputs);
+    return clips;
+}
+
+// The screen's pixel in the middle of the window placed there.
+QRgb middle(QPoint place) {
+    const QPoint at = place + QPoint(windowSize.width() / 2, windowSize.height() / 2);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixel(0, 0);
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 48 && std::abs(qGreen(a) - qGreen(b)) < 48 &&
+           std::abs(qBlue(a) - qBlue(b)) < 48;
+}
+
+// The milliseconds from ask() until the window at place shows the clip's colour.
+template <class Ask> double untilShown(QPoint place, const Clip& clip, Ask&& ask) {
+    QElapsedTimer timer;
+    timer.start();
+    ask();
+    if (!waitFor([&] { return near(middle(place), clip.colour); }, timeoutMs))
+        qFatal("%s never showed", qPrintable(clip.path));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Processor seconds of a process, all its threads, from /proc.
+double processorSeconds(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime, the 14th and 15th fields, after the name's.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+}
+
+double peakMiB(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The X server of this display: the process whose command line names it.
+qint64 xServer() {
+    const QByteArray display =
+        qEnvironmentVariable("DISPLAY").section(QLatin1Char('.'), 0, 0).toLocal8Bit();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile command("/proc/" + entry + "/cmdline");
+        if (!command.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = command.readAll().split('\0');
+        if (!words.isEmpty() && words.first().endsWith("Xvfb") && words.contains(display))
+            return entry.toLongLong();
+        if (!words.isEmpty() && words.first().endsWith("Xorg") && words.contains(display))
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+struct Playback {
+    double framesPerSecond = 0;
+    qint64 dropped = 0;
+    double processor = 0;
+    double server = 0;
+    double peak = 0;
+};
+
+// Starts playing and runs the event loop for 20 s, noting the processor time of process and the X
+// server.
+template <class Start>
+void measured(qint64 process, Start&& start, double* processor, double* server) {
+    const qint64 x = xServer();
+    const double processorBefore = processorSeconds(process), serverBefore = processorSeconds(x);
+    start();
+    QElapsedTimer timer;
+    timer.start();
+    waitFor([&] { return timer.elapsed() >= playMs; }, playMs + 1000);
+    *processor = processorSeconds(process) - processorBefore;
+    *server = processorSeconds(x) - serverBefore;
 }
 
 qint64 counter(mpv_handle* mpv, const char* name) {
@@ -43,101 +161,154 @@ qint64 counter(mpv_handle* mpv, const char* name) {
     return value;
 }
 
-struct Playback {
-    double framesPerSecond = 0;
-    qint64 dropped = 0;
-    qint64 late = 0;
+class Ours {
+public:
+    Ours() {
+        m_surface = new VideoSurface(MpvClient::Sound::none);
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_surface);
+        m_window.setWindowFlag(Qt::FramelessWindowHint);
+        m_window.setGeometry(QRect(ourPlace, windowSize));
+        m_window.show();
+        waitFor([&] { return m_surface->hasPicture(); }, timeoutMs);
+    }
+
+    double open(const Clip& clip) {
+        m_player = std::make_unique<MpvPlayer>(MpvPlayer::Sound::none);
+        return untilShown(ourPlace, clip, [&] { m_player->open(clip.path); });
+    }
+
+    Playback play() {
+        auto counters = MpvClient::make(MpvClient::Sound::none);
+        const qint64 dropped = counter(counters->get(), "frame-drop-count");
+        const int drawn = m_surface->framesDrawn();
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        Playback result;
+        measured(
+            getpid(), [&] { m_player->start(1); }, &result.processor, &result.server);
+        result.framesPerSecond = (m_surface->framesDrawn() - drawn) * 1000.0 / playMs;
+        result.dropped = counter(counters->get(), "frame-drop-count") - dropped;
+        result.peak = peakMiB(getpid());
+        m_player->pause();
+        return result;
+    }
+
+private:
+    QWidget m_window;
+    VideoSurface* m_surface = nullptr;
+    std::unique_ptr<MpvPlayer> m_player;
 };
 
-// Opens the clip in the widget, waits for its first frame; gives the milliseconds.
-double firstFrame(VideoSurface& surface, MpvPlayer& player, const QString& path) {
-    const int before = surface.framesDrawn();
-    QElapsedTimer timer;
-    timer.start();
-    player.open(path);
-    waitFor([&] { return surface.framesDrawn() > before; }, timeoutMs);
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+class Theirs {
+public:
+    explicit Theirs(const QString& socket)
+        : m_mpv(socket, {"--vo=gpu", "--gpu-sw", "--ao=null", "--force-window=yes", "--no-border",
+                         QString("--geometry=%1x%2+%3+%4")
+                             .arg(windowSize.width())
+                             .arg(windowSize.height())
+                             .arg(mpvPlace.x())
+                             .arg(mpvPlace.y())}) {}
 
-Playback play(VideoSurface& surface, MpvPlayer& player) {
-    auto counters = MpvClient::make(MpvClient::Sound::none);
-    const qint64 droppedBefore = counter(counters->get(), "frame-drop-count");
-    const qint64 lateBefore = counter(counters->get(), "vo-delayed-frame-count");
-    const int before = surface.framesDrawn();
-    player.start(1);
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= playMs; }, playMs + 1000);
-    Playback result;
-    result.framesPerSecond = (surface.framesDrawn() - before) * 1000.0 / timer.elapsed();
-    result.dropped = counter(counters->get(), "frame-drop-count") - droppedBefore;
-    result.late = counter(counters->get(), "vo-delayed-frame-count") - lateBefore;
-    player.pause();
-    return result;
-}
-
-// The mpv program in its own window: start to the first frame shown, then plays for 5 s and
-// reports its counts at the end.
-std::pair<double, Playback> mpvProgram(const QString& path, bool playing) {
-    QProcess mpv;
-    const QString status = "${estimated-display-fps} ${frame-drop-count} ${vo-delayed-frame-count}";
-    QStringList arguments{"--no-config",
-                          "--ao=null",
-                          "--really-quiet",
-                          "--terminal=yes",
-                          "--term-status-msg=" + status,
-                          "--msg-level=all=no,statusline=status"};
-    arguments += windowSize;
-    arguments += playing ? QStringList{"--length=5"} : QStringList{"--frames=1"};
-    QElapsedTimer timer;
-    timer.start();
-    mpv.start("mpv", arguments + QStringList{path});
-    mpv.waitForFinished(timeoutMs);
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    Playback result;
-    const QStringList lines = QString::fromUtf8(mpv.readAllStandardError())
-                                  .split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
-    if (!lines.isEmpty()) {
-        const QStringList fields = lines.last().trimmed().split(' ');
-        if (fields.size() == 3)
-            result = {fields[0].toDouble(), fields[1].toLongLong(), fields[2].toLongLong()};
+    double open(const Clip& clip) {
+        return untilShown(mpvPlace, clip, [&] { m_mpv.reply({"loadfile", clip.path, "replace"}); });
     }
-    return {ms, result};
+
+    Playback play() {
+        const qint64 frame = m_mpv.property("estimated-frame-number").toInteger();
+        const qint64 dropped = m_mpv.property("frame-drop-count").toInteger();
+        Playback result;
+        measured(
+            m_mpv.pid(),
+            [&] {
+                m_mpv.reply({"set_property", "pause", "no"});
+            },
+            &result.processor, &result.server);
+        const qint64 droppedNow = m_mpv.property("frame-drop-count").toInteger() - dropped;
+        const qint64 played = m_mpv.property("estimated-frame-number").toInteger() - frame;
+        result.framesPerSecond = double(played - droppedNow) * 1000.0 / playMs;
+        result.dropped = droppedNow;
+        result.peak = peakMiB(m_mpv.pid());
+        m_mpv.reply({"set_property", "pause", "yes"});
+        return result;
+    }
+
+private:
+    MpvProgram m_mpv;
+};
+
+void printPlayback(const char* who, const Playback& playback) {
+    std::printf(
+        "    %-5s %5.1f frames drawn/s, %3lld dropped, processor %5.2f s, X server %5.2f s, "
+        "peak %4.0f MiB\n",
+        who, playback.framesPerSecond, static_cast<long long>(playback.dropped), playback.processor,
+        playback.server, playback.peak);
+}
+
+void report(const char* name, const QList<Clip>& clips, const QString& socket) {
+    Ours ours;
+    Theirs theirs(socket);
+    // Each side has shown a clip once before the rounds.
+    ours.open(clips.at(1));
+    theirs.open(clips.at(1));
+    // Each side opens the clip it did not show last.
+    int ourNext = 0, theirNext = 0;
+    const Rounds opens = Rounds::alternate(
+        rounds, [&] { return ours.open(clips.at(std::exchange(ourNext, 1 - ourNext))); },
+        [&] { return theirs.open(clips.at(std::exchange(theirNext, 1 - theirNext))); });
+    std::printf("%s, %dx%d windows, %d alternating rounds: medians (lowest–highest)\n", name,
+                windowSize.width(), windowSize.height(), rounds);
+    printRounds("open to first frame on screen", "mpv", "ms", opens, "≤ 1.0");
+    std::printf("  playing %d s:\n", playMs / 1000);
+    const Playback mine = ours.play();
+    const Playback peer = theirs.play();
+    printPlayback("ours", mine);
+    printPlayback("mpv", peer);
+    std::printf("    processor ratio %.2f, with the X server %.2f; peak memory ratio %.2f\n",
+                mine.processor / peer.processor,
+                (mine.processor + mine.server) / (peer.processor + peer.server),
+                mine.peak / peer.peak);
+}
+
+// Without a display, the same program once more under a virtual X server of its own.
+int underVirtualDisplay(int argc, char** argv) {
+    QStringList arguments{
+        "-a", "-s",
+        QString("-screen 0 %1x%2x24").arg(screenNeeded.width()).arg(screenNeeded.height() + 80),
+        QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    std::vector<QByteArray> bytes{"xvfb-run"};
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> pointers;
+    for (QByteArray& argument : bytes)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    execvp("xvfb-run", pointers.data());
+    std::printf("bench_stage skipped: no display, and xvfb-run can't be run\n");
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return underVirtualDisplay(argc, argv);
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = makeClip(dir);
-    QWidget window;
-    auto* surface = new VideoSurface(MpvClient::Sound::none);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(surface);
-    window.resize(1280, 720);
-    window.show();
-    waitFor([&] { return surface->hasPicture(); }, timeoutMs);
-
-    std::vector<double> ours, theirs;
-    Playback ourPlayback;
-    for (int run = 0; run < runs; ++run) {
-        MpvPlayer player(MpvPlayer::Sound::none);
-        ours.push_back(firstFrame(*surface, player, path));
-        if (run == runs - 1)
-            ourPlayback = play(*surface, player);
-        theirs.push_back(mpvProgram(path, false).first);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen.width() < screenNeeded.width() || screen.height() < screenNeeded.height()) {
+        std::printf("bench_stage skipped: the screen is %dx%d, the two windows need %dx%d\n",
+                    screen.width(), screen.height(), screenNeeded.width(), screenNeeded.height());
+        return 0;
     }
-    const Playback theirPlayback = mpvProgram(path, true).second;
-    std::printf("1080p H.264, 1280x720 window, software OpenGL, median of %d\n", runs);
-    std::printf("  open to first frame on screen: %.0f ms (mpv program, start included: %.0f ms)\n",
-                median(ours), median(theirs));
-    std::printf("  playing 5 s: %.1f frames drawn/s, %lld dropped, %lld late "
-                "(mpv program: %.1f display fps, %lld dropped, %lld late)\n",
-                ourPlayback.framesPerSecond, static_cast<long long>(ourPlayback.dropped),
-                static_cast<long long>(ourPlayback.late), theirPlayback.framesPerSecond,
-                static_cast<long long>(theirPlayback.dropped),
-                static_cast<long long>(theirPlayback.late));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir dir;
+    const QList<Clip> hd = makeClips(dir, "1920x1080"), uhd = makeClips(dir, "3840x2160");
+    report("1080p H.264", hd, dir.filePath("mpv-hd.socket"));
+    report("4K H.264", uhd, dir.filePath("mpv-4k.socket"));
     return 0;
 }

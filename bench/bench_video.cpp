@@ -3,13 +3,19 @@
 // prints the medians side by side. Goal: the controller within 1.1 times mpv itself for opening
 // to the first decoded frame, an exact seek, a keyframe seek and a 60-step scrub (a step every
 // 16 ms, as a drag sends them, none waiting for the one before, then an exact seek where it ends).
+// Both sides make the same seeks in a scrub: a step goes to a keyframe within the controller's
+// scrub tolerance where there is one and exactly elsewhere, as the player decides. The scrub's
+// figure is the time from the end of its steps to the frame that answers its last seek, so the
+// fixed time of sending the steps is not counted.
 //
 // The machine may be busy with other work, so the two take turns, a round each, and both have
 // opened the file once before the rounds (the program's start is not counted either). While
 // either works, this thread sleeps in its event loop as the application's does: a loop polling
 // for the answer would take a core from the decoders.
+#include "media/keyframe_times.h"
 #include "media/mpv_player.h"
 #include "median.h"
+#include "mpv_program.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
@@ -17,13 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalSocket>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -102,96 +102,41 @@ void measureController(const QString& path, int run, Figures& figures) {
     }));
     figures.exact.push_back(c.settle([&] { c.video->seek(exactTargets[run]); }));
     figures.loose.push_back(c.settle([&] { c.video->seek(looseTargets[run], false); }));
-    figures.scrub.push_back(c.settle([&] {
-        c.video->beginScrub();
-        for (int step = 0; step < scrubSteps; ++step) {
-            c.video->scrub(scrubTarget(step));
-            spin(scrubSpacingMs);
-        }
-        c.video->endScrub();
-    }));
+    c.video->beginScrub();
+    for (int step = 0; step < scrubSteps; ++step) {
+        c.video->scrub(scrubTarget(step));
+        spin(scrubSpacingMs);
+    }
+    figures.scrub.push_back(c.settle([&] { c.video->endScrub(); }));
     c.video->tearDown();
 }
 
 // --- The mpv program.
 
-class MpvProgram {
-public:
-    explicit MpvProgram(const QString& socket) : m_socketPath(socket) {
-        m_process.start("mpv",
-                        {"--no-config", "--no-terminal", "--vo=null", "--ao=null", "--idle=yes",
-                         "--pause", "--keep-open=yes", "--input-ipc-server=" + socket});
-        QElapsedTimer started;
-        started.start();
-        while (!QFileInfo::exists(m_socketPath) && started.elapsed() < timeoutMs)
-            QThread::msleep(5);
-        m_socket.connectToServer(m_socketPath);
-        m_socket.waitForConnected(timeoutMs);
-    }
-    ~MpvProgram() {
-        send({"quit"});
-        m_process.waitForFinished();
-    }
-
-    void send(const QStringList& command) {
-        QJsonObject message{{"command", QJsonValue::fromVariant(command)}};
-        m_socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-        m_socket.flush();
-    }
-    // Sends the command and waits for the named event after it.
-    double until(const QString& event, const std::function<void()>& action) {
-        drain();
-        return elapsedMs([&] {
-            action();
-            waitFor([&] { return takeEvent(event); });
-        });
-    }
-
-private:
-    void drain() {
-        m_socket.waitForReadyRead(0);
-        m_socket.readAll();
-        m_pending.clear();
-    }
-    bool takeEvent(const QString& event) {
-        m_pending += m_socket.readAll();
-        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-            const QByteArray line = m_pending.left(end);
-            m_pending.remove(0, end + 1);
-            if (QJsonDocument::fromJson(line).object().value("event").toString() == event)
-                return true;
-        }
-        return false;
-    }
-
-    QString m_socketPath;
-    QProcess m_process;
-    QLocalSocket m_socket;
-    QByteArray m_pending;
-};
-
 QString number(double seconds) {
     return QString::number(seconds, 'f', 3);
 }
 
+// The seek the player makes for a scrub step: to a keyframe within the tolerance, else exact.
+QStringList scrubSeek(const std::vector<double>& keyframes, double seconds) {
+    const double target = tolerantTarget(keyframes, seconds, VideoController::scrubTolerance);
+    return {"seek", number(target), target != seconds ? "absolute+keyframes" : "absolute+exact"};
+}
+
 // The same round on the program; its file closes at the end.
-void measureMpv(MpvProgram& mpv, const QString& path, int run, Figures& figures) {
-    figures.open.push_back(mpv.until("playback-restart", [&] {
-        mpv.send({"loadfile", path, "replace"});
-    }));
-    figures.exact.push_back(mpv.until("playback-restart", [&] {
-        mpv.send({"seek", number(exactTargets[run]), "absolute+exact"});
-    }));
-    figures.loose.push_back(mpv.until("playback-restart", [&] {
-        mpv.send({"seek", number(looseTargets[run]), "absolute+keyframes"});
-    }));
-    figures.scrub.push_back(mpv.until("playback-restart", [&] {
-        for (int step = 0; step < scrubSteps; ++step) {
-            mpv.send({"seek", number(scrubTarget(step)), "absolute+keyframes"});
-            spin(scrubSpacingMs);
-        }
-        mpv.send({"seek", number(scrubTarget(scrubSteps - 1)), "absolute+exact"});
-    }));
+void measureMpv(MpvProgram& mpv, const QString& path, const std::vector<double>& keyframes, int run,
+                Figures& figures) {
+    figures.open.push_back(mpv.until("playback-restart", {"loadfile", path, "replace"}));
+    figures.exact.push_back(
+        mpv.until("playback-restart", {"seek", number(exactTargets[run]), "absolute+exact"}));
+    figures.loose.push_back(
+        mpv.until("playback-restart", {"seek", number(looseTargets[run]), "absolute+keyframes"}));
+    for (int step = 0; step < scrubSteps; ++step) {
+        mpv.send(scrubSeek(keyframes, scrubTarget(step)));
+        spin(scrubSpacingMs);
+    }
+    figures.scrub.push_back(mpv.until(
+        "playback-restart", {"seek", number(scrubTarget(scrubSteps - 1)), "absolute+exact"}));
     mpv.send({"stop"});
 }
 
@@ -201,16 +146,17 @@ void line(const char* what, const std::vector<double>& ours, const std::vector<d
 }
 
 void report(const char* name, const QString& path, const QString& socket) {
-    MpvProgram mpv(socket);
+    MpvProgram mpv(socket, {"--vo=null", "--ao=null"});
+    const std::vector<double> keyframes = keyframeTimes(path);
     // Each side opens the file once first (the application's core starts then); each round
     // starts once the other side's file has closed.
     constexpr int closing = 300;
     Figures warmUp, theirs, ours;
-    measureMpv(mpv, path, 0, warmUp);
+    measureMpv(mpv, path, keyframes, 0, warmUp);
     measureController(path, 0, warmUp);
     for (int run = 0; run < runs; ++run) {
         spin(closing);
-        measureMpv(mpv, path, run, theirs);
+        measureMpv(mpv, path, keyframes, run, theirs);
         spin(closing);
         measureController(path, run, ours);
     }
@@ -218,7 +164,7 @@ void report(const char* name, const QString& path, const QString& socket) {
     line("open to first frame", ours.open, theirs.open);
     line("exact seek", ours.exact, theirs.exact);
     line("keyframe seek", ours.loose, theirs.loose);
-    line("60-step scrub, to its end", ours.scrub, theirs.scrub);
+    line("60-step scrub, after its end", ours.scrub, theirs.scrub);
 }
 
 // Ten seconds of moving detail with sound and a keyframe every 2 s, as a camera writes them.

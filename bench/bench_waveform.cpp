@@ -1,7 +1,7 @@
 // How fast the outline of a file's sound is read, beside the ffmpeg program decoding the same
-// file to 8 kHz mono and throwing it away: a 10-minute stereo 44.1 kHz MP3 and AAC (minutes as
-// the first argument). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). The files are made
-// in a temporary folder that is removed at the end.
+// file to 8 kHz mono and throwing it away, in alternating rounds: a 10-minute stereo 44.1 kHz MP3
+// and AAC (minutes as the first argument). Goal: each at most as long as ffmpeg's (ratio ≤ 1.0).
+// The files are made in a temporary folder that is removed at the end.
 //
 // Then the track editor's paint (offscreen) with the AAC file on its audio lane: without a wave,
 // while the wave is read in the background, and once it is known. Goal: the paint while reading
@@ -9,6 +9,7 @@
 #include "media/audio_peaks.h"
 #include "median.h"
 #include "open_editor.h"
+#include "rounds.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
@@ -20,10 +21,10 @@
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 double ffmpegMs(const QString& file) {
-    return medianMs(runs, [&] {
+    return elapsedMs([&] {
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg",
                      {"-v", "error", "-i", file, "-ac", "1", "-ar", "8000", "-f", "null", "-"});
@@ -81,20 +82,25 @@ int main(int argc, char** argv) {
         {dir.filePath("music.mp3"), {"-f", "lavfi", "-i", source, "-c:a", "libmp3lame"}},
         {dir.filePath("music.m4a"), {"-f", "lavfi", "-i", source, "-c:a", "aac"}}};
     fixtures::writeWithFfmpeg(files);
-    std::printf("peaks of %d minutes of stereo 44.1 kHz sound, median of %d runs\n", minutes, runs);
-    std::printf("%-6s %12s %12s %8s\n", "file", "peaks ms", "ffmpeg ms", "ratio");
+    std::printf("peaks of %d minutes of stereo 44.1 kHz sound, %d alternating rounds: medians "
+                "(lowest–highest)\n",
+                minutes, runs);
     for (const fixtures::FfmpegOutput& file : files) {
         qsizetype count = 0;
-        const double ours = medianMs(runs, [&] {
-            const std::optional<AudioPeaks> read = audio_peaks::read(file.path);
-            if (!read)
-                qFatal("no peaks of %s", qPrintable(file.path));
-            count = read->peaks.size();
-        });
-        const double theirs = ffmpegMs(file.path);
-        std::printf("%-6s %12.0f %12.0f %8.2f  (%lld peaks)\n",
-                    qPrintable(file.path.section('.', -1)), ours, theirs, ours / theirs,
-                    static_cast<long long>(count));
+        const Rounds rounds = Rounds::alternate(
+            runs,
+            [&] {
+                return elapsedMs([&] {
+                    const std::optional<AudioPeaks> read = audio_peaks::read(file.path);
+                    if (!read)
+                        qFatal("no peaks of %s", qPrintable(file.path));
+                    count = read->peaks.size();
+                });
+            },
+            [&] { return ffmpegMs(file.path); });
+        const QByteArray what =
+            QString("%1 (%2 peaks)").arg(file.path.section('.', -1)).arg(count).toUtf8();
+        printRounds(what.constData(), "ffmpeg", "ms", rounds, "≤ 1.0");
     }
     paintWhileReading(dir.path(), files.at(1).path, minutes);
     return 0;
