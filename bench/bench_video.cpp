@@ -142,7 +142,7 @@ void measureMpv(MpvProgram& mpv, const QString& path, const std::vector<double>&
 
 void line(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
     const double a = median(ours), b = median(theirs);
-    std::printf("  %-26s %8.1f ms   mpv %8.1f ms   ratio %.2f (goal <= 1.10)\n", what, a, b, a / b);
+    std::printf("  %-28s %8.1f ms   mpv %8.1f ms   ratio %.2f (goal <= 1.10)\n", what, a, b, a / b);
 }
 
 void report(const char* name, const QString& path, const QString& socket) {
