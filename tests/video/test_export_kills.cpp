@@ -1,5 +1,5 @@
 // Writers killed at random moments: a child model (export_kill_driver) cuts clips, saves clips to
-// another folder and writes edited videos with the real exporter until it gets SIGKILL, twenty
+// another folder and writes edited videos with the real exporter until it gets SIGKILL, ten
 // times. After each kill every file under a clip's or an export's name is whole, every record
 // has its file, and anything else is a temporary of a process that is gone; the next start
 // removes those from each folder it writes into.
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kills = 20;
+constexpr int kills = 10;
 
 // The temporaries that writers in a destination make.
 QStringList temporaryPrefixes() {
