@@ -71,6 +71,15 @@ struct EditState {
         return EditState{{Segment{std::nullopt, TimeRange{0, duration}}}, {}};
     }
 
+    // The file as it is: one piece of the whole file, no music, its own sound on.
+    bool isWhole(double duration) const {
+        if (segments.size() != 1 || !audio.isEmpty() || videoAudioMuted || videoSoundOff ||
+            audioTrackOff)
+            return false;
+        const Segment& only = segments.first();
+        return !only.url && !only.limit && only.source == TimeRange{0, duration};
+    }
+
     // The same edit with every piece and clip of the file at from taken from to.
     EditState withFileMoved(const QString& from, const QString& to) const {
         EditState moved = *this;

@@ -5,10 +5,12 @@
 #include "core/motion.h"
 #include "model/browsing.h"
 #include "model/changes.h"
+#include "model/edit_store.h"
 #include "model/gallery_model.h"
 #include "model/likes.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 
@@ -19,7 +21,8 @@ constexpr auto playheadFrame = std::chrono::milliseconds(16);
 
 } // namespace
 
-VideoEditing::VideoEditing(GalleryModel& model) : m_model(model) {}
+VideoEditing::VideoEditing(GalleryModel& model)
+    : m_model(model), m_store(std::make_unique<EditStore>(Settings::current())) {}
 
 VideoEditing::~VideoEditing() = default;
 
@@ -38,8 +41,24 @@ void VideoEditing::closeVideo() {
 }
 
 void VideoEditing::openVideo(const QString& url) {
-    if (m_makeVideo)
-        setVideo(m_makeVideo(url, m_playbackSpeed, sequence(url)));
+    if (!m_makeVideo)
+        return;
+    setVideo(m_makeVideo(url, m_playbackSpeed, sequence(url)));
+    restoreStoredEdit(url);
+}
+
+// The file's stamp is read off the main thread; an edit made in this run meanwhile, or another
+// video shown, wins over the stored edit. It comes back as a start, not as a step to undo.
+QCoro::Task<> VideoEditing::restoreStoredEdit(QString url) {
+    auto reading = m_store->readStamp(url);
+    const Result<StoredEdit::Stamp> stamp = co_await reading;
+    if (!stamp)
+        co_return;
+    const std::optional<EditState> stored = m_store->opened(url, *stamp);
+    if (!stored || m_sequences.contains(url) || !m_video || m_video->url() != url)
+        co_return;
+    if (m_video->apply(*stored, false))
+        m_sequences.insert(url, *stored);
 }
 
 void VideoEditing::setVideo(std::shared_ptr<OpenVideo> video) {
@@ -81,9 +100,15 @@ std::optional<EditState> VideoEditing::sequence(const QString& url) const {
     return found == m_sequences.cend() ? std::nullopt : std::optional<EditState>(*found);
 }
 
+void VideoEditing::record(const QString& url, const EditState& state) {
+    m_sequences.insert(url, state);
+    const bool open = m_video && m_video->url() == url;
+    m_store->put(url, state, open ? m_video->sourceDuration() : 0);
+}
+
 // Undo and redo restore a state that was applied before, so the open video takes it as it is.
 void VideoEditing::applyEdit(const EditState& state, const QString& url) {
-    m_sequences.insert(url, state);
+    record(url, state);
     if (m_video && m_video->url() == url)
         withMotion(Motion::snappy(), [&] { m_video->apply(state, true); });
 }
@@ -93,6 +118,7 @@ void VideoEditing::remapSequences(const QString& from, const QString& to) {
         m_copiedSegment->url = to;
     for (EditState& state : m_sequences)
         state = state.withFileMoved(from, to);
+    m_store->moved(from, to);
     if (const auto kept = m_sequences.constFind(from); kept != m_sequences.cend()) {
         const EditState state = *kept;
         m_sequences.remove(from);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/published.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -22,12 +23,14 @@
 #include <memory>
 #include <optional>
 
+class EditStore;
 class GalleryModel;
 struct Change;
 
 // The model's part for the video editor: the open video, each video's edit, the clip records of
 // the open folder and the editor's own values. The record of sequences is the one owner of every
-// video's edit; the open video plays what this part hands it. Main thread only.
+// video's edit; the open video plays what this part hands it. Each video's edit is also kept in
+// the user defaults, so that it comes back in a later run. Main thread only.
 //
 // Published values send willChange() first, which the model passes on as its own.
 class VideoEditing final : public QObject {
@@ -60,7 +63,8 @@ public:
     void leaveVideo();
     // Makes the open video inert and drops it.
     void closeVideo();
-    // Opens the video through the maker, with the edit made earlier in the run.
+    // Opens the video through the maker, with the edit made earlier in the run, else with the one
+    // kept from an earlier run once its file is known to be the one that edit was made on.
     void openVideo(const QString& url);
     // The playhead of the open video; 0 without one. Views hear of it through playheadChanged.
     double playhead() const { return m_video ? m_video->playhead() : 0; }
@@ -239,6 +243,9 @@ private:
     };
 
     void setVideo(std::shared_ptr<OpenVideo> video);
+    QCoro::Task<> restoreStoredEdit(QString url);
+    // Records the video's edit, in this run's record and in the stored one.
+    void record(const QString& url, const EditState& state);
     // The segment copied: a piece of the open video names its file, so it pastes anywhere.
     Segment portable(const Segment& segment) const;
     // The segment with the id, or the selected one when id is none.
@@ -259,6 +266,7 @@ private:
     std::unique_ptr<MusicPreview> m_preview;
     std::shared_ptr<OpenVideo> m_video;
     QHash<QString, EditState> m_sequences;
+    std::unique_ptr<EditStore> m_store;
     QList<ClipRecord> m_clipRecords;
     std::optional<QString> m_selectedClipID;
     std::optional<QString> m_previewingAudio;

@@ -5,23 +5,11 @@
 #include "core/motion.h"
 #include "model/browsing.h"
 #include "model/changes.h"
+#include "model/edit_store.h"
 #include "model/edit_timeline.h"
 #include "model/gallery_model.h"
 #include "model/likes.h"
 #include "platform/beep.h"
-
-namespace {
-
-// The file as it is: one piece of the whole file, no music, its own sound on.
-bool isOriginal(const EditState& edit, double sourceDuration) {
-    if (edit.segments.size() != 1 || !edit.audio.isEmpty() || edit.videoAudioMuted ||
-        edit.videoSoundOff || edit.audioTrackOff)
-        return false;
-    const Segment& only = edit.segments.first();
-    return !only.url && !only.limit && only.source == TimeRange{0, sourceDuration};
-}
-
-} // namespace
 
 bool VideoEditing::canEditSequence() const {
     return m_video && m_video->sourceDuration() > 0 && m_model.browsing().folder() &&
@@ -60,7 +48,7 @@ bool VideoEditing::editState(
         Beep::play();
         return false;
     }
-    m_sequences.insert(url, *after);
+    record(url, *after);
     m_model.changes().setRedoStack({});
     m_model.changes().setUndoStack(
         m_model.changes().undoStack() +
@@ -106,7 +94,7 @@ void VideoEditing::selectAudio(const std::optional<QUuid>& id) {
 }
 
 void VideoEditing::revertEdits() {
-    if (!m_video || isOriginal(m_video->edit(), m_video->sourceDuration()))
+    if (!m_video || m_video->edit().isWhole(m_video->sourceDuration()))
         return;
     const double length = m_video->sourceDuration();
     editState(QStringLiteral(QT_TRANSLATE_NOOP("GalleryModel", "Revert to Original")),
@@ -115,6 +103,7 @@ void VideoEditing::revertEdits() {
 
 void VideoEditing::forgetEdit(const QString& url) {
     m_sequences.remove(url);
+    m_store->remove(url);
     if (m_video && m_video->url() == url) {
         const EditState whole = EditState::whole(m_video->sourceDuration());
         withMotion(Motion::snappy(), [&] { m_video->apply(whole, true); });

@@ -20,6 +20,15 @@ namespace editedfolder {
 
 constexpr int wait = 30000;
 
+// Videos on the real controller, played by mpv without output.
+inline VideoEditing::VideoMaker realVideos() {
+    auto warmer = std::make_shared<AudioWarmer>();
+    return [warmer](const QString& url, float speed, const std::optional<EditState>& edit) {
+        return std::make_shared<VideoController>(
+            url, std::make_unique<MpvPlayer>(MpvPlayer::Sound::none), warmer, speed, edit);
+    };
+}
+
 struct BeepCounter {
     int count = 0;
     BeepCounter() {
@@ -39,12 +48,7 @@ struct Folder {
         QFile::copy(fixtures::sharedMedia("counting.mp4"), a);
         QFile::copy(fixtures::sharedMedia("counting-silent.mp4"), b);
         fixtures::writeImage(c, 64, 48, Qt::gray);
-        auto warmer = std::make_shared<AudioWarmer>();
-        model.editing().setVideoMaker(
-            [warmer](const QString& url, float speed, const std::optional<EditState>& edit) {
-                return std::make_shared<VideoController>(
-                    url, std::make_unique<MpvPlayer>(MpvPlayer::Sound::none), warmer, speed, edit);
-            });
+        model.editing().setVideoMaker(realVideos());
         model.browsing().open(dir.path());
     }
     VideoEditing& editing() { return model.editing(); }

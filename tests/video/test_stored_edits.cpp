@@ -1,0 +1,151 @@
+// A video's edit across runs: each run a model of its own over the same folder and settings, its
+// video on the real controller and player. The edit made with the editor's operations is there in
+// the next run as the same composition, with nothing selected and nothing to undo, and written at
+// its length; a file changed between runs starts whole, and an edit reverted or whose project is
+// closed is not kept.
+#include "edited_folder.h"
+#include "model/composition_plan.h"
+#include "model/edit_store.h"
+#include "model/projects.h"
+#include "platform/settings.h"
+#include "support/test_home.h"
+#include "video/clip_exporter.h"
+
+#include <QProcess>
+
+using namespace editedfolder;
+
+namespace {
+
+// One run of the program: a model of its own, showing the folder's video.
+struct Run {
+    GalleryModel model;
+
+    explicit Run(const QString& folder) {
+        model.editing().setVideoMaker(realVideos());
+        model.browsing().open(folder);
+    }
+    VideoEditing& editing() { return model.editing(); }
+    VideoController* video() { return qobject_cast<VideoController*>(editing().video()); }
+    [[nodiscard]] bool loaded() {
+        return QTest::qWaitFor([this] { return editing().canEditSequence(); }, wait);
+    }
+};
+
+// A folder with a two-second clip.
+struct Clip {
+    QTemporaryDir dir;
+    QString video = dir.filePath("a.mp4");
+
+    Clip() { QFile::copy(fixtures::sharedMedia("counting.mp4"), video); }
+    bool isStored() const {
+        return Settings::current().json(EditStore::key).toObject().contains(video);
+    }
+};
+
+CompositionPlan planOf(const QString& video, const EditState& edit) {
+    return CompositionPlan::of(video, edit, {});
+}
+
+double lengthOf(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    probe.waitForFinished(wait);
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+class TestStoredEdits : public QObject {
+    Q_OBJECT
+private slots:
+    void anEditIsThereInTheNextRun();
+    void aFileChangedBetweenRunsStartsWhole();
+    void aRevertOrAClosedProjectKeepsNothing();
+};
+
+// Split, the second half moved first, the first half trimmed, music faded in and out at half
+// volume.
+void TestStoredEdits::anEditIsThereInTheNextRun() {
+    Clip clip;
+    EditState made;
+    double length = 0;
+    {
+        Run first(clip.dir.path());
+        QVERIFY(first.loaded());
+        first.video()->seek(1);
+        first.editing().splitAtPlayhead();
+        const QList<Segment> halves = first.video()->edit().segments;
+        QCOMPARE(halves.size(), 2);
+        first.editing().moveSegment(halves.at(1).id, 0, false);
+        QVERIFY(first.editing().trimSegment(halves.at(0).id, {0.25, 1}));
+        EditState withMusic = first.video()->edit();
+        const AudioClip music{fixtures::sharedMedia("song.m4a"), {0, 1.5}, 0.25};
+        withMusic.audio = {music};
+        first.editing().commitEdit(withMusic, "Music");
+        first.editing().setAudioFade(music.id, 0.5, 0.25);
+        first.editing().setAudioVolume(music.id, 0.5f);
+        QCOMPARE(first.model.changes().undoStack().size(), 6);
+        made = first.video()->edit();
+        length = first.video()->duration();
+    }
+    QVERIFY(clip.isStored());
+
+    Run second(clip.dir.path());
+    QVERIFY(second.loaded());
+    QTRY_COMPARE_WITH_TIMEOUT(planOf(clip.video, second.video()->edit()), planOf(clip.video, made),
+                              wait);
+    QCOMPARE(second.video()->duration(), length);
+    QCOMPARE(second.video()->edit().audio.first().fadeIn, 0.5);
+    QCOMPARE(second.video()->selectedSegment(), std::nullopt);
+    QCOMPARE(second.video()->selectedAudio(), std::nullopt);
+    QVERIFY(second.model.changes().undoStack().isEmpty());
+    QVERIFY(second.editing().canEditSequence());
+
+    const QString written = clip.dir.filePath("written.mp4");
+    const Status rendered = ClipExporter::render(clip.video, second.video()->edit(), written);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QVERIFY2(std::abs(lengthOf(written) - length) < 0.1, qPrintable(QString::number(length)));
+}
+
+// Another picture under the same name: the edit is dropped from the settings, never applied.
+void TestStoredEdits::aFileChangedBetweenRunsStartsWhole() {
+    Clip clip;
+    {
+        Run first(clip.dir.path());
+        QVERIFY(first.loaded());
+        first.video()->seek(1);
+        first.editing().splitAtPlayhead();
+    }
+    QVERIFY(clip.isStored());
+    QVERIFY(QFile::remove(clip.video));
+    QVERIFY(QFile::copy(fixtures::sharedMedia("counting-silent.mp4"), clip.video));
+
+    Run second(clip.dir.path());
+    QVERIFY(second.loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(!clip.isStored(), wait);
+    QCOMPARE(second.video()->edit().segments.size(), 1);
+    QVERIFY(!second.video()->isEdited());
+}
+
+// Each leaves the settings without the edit; an undo brings it back there too.
+void TestStoredEdits::aRevertOrAClosedProjectKeepsNothing() {
+    Clip clip;
+    Run run(clip.dir.path());
+    QVERIFY(run.loaded());
+    run.video()->seek(1);
+    run.editing().splitAtPlayhead();
+    QTRY_VERIFY_WITH_TIMEOUT(clip.isStored(), wait);
+    run.editing().revertEdits();
+    QTRY_VERIFY_WITH_TIMEOUT(!clip.isStored(), wait);
+    run.model.changes().undo();
+    QTRY_VERIFY_WITH_TIMEOUT(clip.isStored(), wait);
+
+    run.model.projects().startProject(clip.video);
+    run.model.projects().closeProject(clip.video);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip.isStored(), wait);
+}
+
+MORVANE_TEST_MAIN(TestStoredEdits)
+#include "test_stored_edits.moc"
