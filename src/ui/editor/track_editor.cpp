@@ -179,10 +179,12 @@ void TrackEditor::followZoom(double zoom) {
     setView({zoom, track_scroll::clamp(m_motionTo.scroll, m_geometry.trackWidth, zoom)}, false);
 }
 
+// Each controls bar has an editor of its own: only the one on screen answers, or a request would
+// zoom once for each.
 void TrackEditor::answerZoomRequest() {
     const auto& request = m_model.editing().timelineZoomRequest();
     m_answeredRequest = request ? std::optional(request->id) : std::nullopt;
-    if (!request)
+    if (!request || !isVisible())
         return;
     const double anchor = track_scroll::playheadAnchor(m_video.playhead(), m_video.duration(),
                                                        m_motionTo, m_geometry.trackWidth);
