@@ -47,8 +47,10 @@ public:
     // The overview bar hangs this far below the timeline; the editor's geometry holds it, but a
     // press there belongs to what lies under it.
     static constexpr QMargins overhang{0, 0, 0, 11};
-    // The playhead repaints this wide a strip around its x.
-    static constexpr int playheadStrip = 14;
+    // The playhead repaints this wide a strip around its x, from this far above its knob: the knob
+    // with its dark rim and a pixel of antialiasing, whatever the fraction of its x.
+    static constexpr int playheadStrip = 16;
+    static constexpr int playheadRise = 3;
     // The wheel and a pinch count over the timeline's window grown this far up and down.
     static constexpr double wheelReach = 4;
 
