@@ -183,6 +183,7 @@ private slots:
     void speedSubmenuAndSteps();
     void saveAndExportEntriesWriteFiles();
     void helpListsTheVideoKeys();
+    void helpSaysWhatTheVideoKeysDo();
 };
 
 void TestVideoMenu::photoShowsPlaceholdersAndVideoItsCommands() {
@@ -407,6 +408,53 @@ void TestVideoMenu::helpListsTheVideoKeys() {
             QVERIFY2(shown.contains(keys), qPrintable(QString(name) + ": " + keys));
     }
     QVERIFY(shown.contains("Ctrl+Alt+S"));
+}
+
+// The video's rows of the help say what their keys do, and those keys do it: C (as the split
+// command defines it, shown also before a video opens) splits and opens the timeline, Esc closes
+// it, Ctrl+Z undoes the edit. No row speaks of a cut that no key starts.
+void TestVideoMenu::helpSaysWhatTheVideoKeysDo() {
+    VideoApp app;
+    QVERIFY(app.open());
+    QVERIFY(app.settled());
+    const auto videoRows = [&app] {
+        const QList<ShortcutRow> rows = ShortcutList::rows(app.store().state());
+        const auto from = std::find(rows.begin(), rows.end(), ShortcutRow{"In a Video", {}});
+        const auto to = std::find_if(from + 1, rows.end(),
+                                     [](const ShortcutRow& row) { return row.isHeading(); });
+        QMap<QString, QString> described;
+        for (auto row = from + 1; row != to; ++row)
+            described.insert(row->keys, row->description);
+        return described;
+    };
+    const QString split = Commands::keyText(Commands::get("splitAtPlayhead").keys.value(0));
+    QCOMPARE(split, QString("C"));
+    for (const bool videoShown : {false, true}) {
+        if (videoShown) {
+            app.showVideo();
+            QVERIFY(app.settled());
+        }
+        const QMap<QString, QString> rows = videoRows();
+        QCOMPARE(
+            rows.value(split),
+            QString("Split at the playhead, or the selected sound clip, and open the timeline"));
+        QCOMPARE(rows.value("Ctrl+Z"), QString("Undo the last edit"));
+        QCOMPARE(rows.value("Esc"), QString("Deselect, then close editing"));
+        for (const QString& description : rows)
+            QVERIFY2(!description.contains("cut", Qt::CaseInsensitive), qPrintable(description));
+    }
+
+    VideoController& video = *qobject_cast<VideoController*>(app.model().editing().video());
+    video.seek(10);
+    app.press(Qt::Key_C);
+    QCOMPARE(video.segments().size(), 2);
+    QVERIFY(app.model().editing().isEditingVideo());
+    QVERIFY(app.settled());
+    app.press(Qt::Key_Escape);
+    QVERIFY(!app.model().editing().isEditingVideo());
+    QVERIFY(app.settled());
+    app.press(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(video.segments().size(), 1);
 }
 
 MORVANE_TEST_MAIN(TestVideoMenu)

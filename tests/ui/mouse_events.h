@@ -14,3 +14,10 @@ inline void mouse(QWidget& widget, QEvent::Type type, QPointF at,
                       modifiers);
     QCoreApplication::sendEvent(&widget, &event);
 }
+
+// A move with no button held, as the pointer goes on after a release that went elsewhere.
+inline void bareMove(QWidget& widget, QPointF at) {
+    QMouseEvent event(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}

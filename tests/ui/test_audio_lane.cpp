@@ -133,6 +133,8 @@ private slots:
     void theHandlesSetFadesAndVolumeOnRelease_data();
     void theHandlesSetFadesAndVolumeOnRelease();
     void aClickBesideTheClipsDeselects();
+    void anUndoDuringADragIsWhatItGoesOnFrom();
+    void theLabelStaysReadableOverTheVolumeLine();
     void theClipMenuChecksOnlyExactPresets_data();
     void theClipMenuChecksOnlyExactPresets();
     void theClipMenuCallsTheModel();
@@ -315,6 +317,108 @@ void TestAudioLane::aClickBesideTheClipsDeselects() {
     QCOMPARE(lane.video().selectedAudio(), std::optional(clip.id));
     lane.drag(QPointF(block.right() + 40, block.center().y()), {});
     QCOMPARE(lane.video().selectedAudio(), std::optional<QUuid>());
+}
+
+// Ctrl+Z while a clip or a handle is held: the drag goes on from the clip as the undo left it,
+// and its release never brings back what was undone; a clip the undo takes away ends the drag.
+void TestAudioLane::anUndoDuringADragIsWhatItGoesOnFrom() {
+    Lane lane(m_workers);
+    const AudioClip clip = lane.add(30, 10);
+    const double pps = lane.pointsPerSecond();
+    lane.drag(lane.block(clip.id).rect.center(), {QPointF(20 * pps, 0)});
+    QVERIFY(qAbs(lane.clip(clip.id).start - 50) < 1e-6);
+    const QPointF grip = lane.block(clip.id).rect.center();
+    mouse(*lane.editor, QEvent::MouseButtonPress, grip);
+    mouse(*lane.editor, QEvent::MouseMove, grip + QPointF(4 * pps, 0));
+    lane.model.changes().undo();
+    lane.settle();
+    mouse(*lane.editor, QEvent::MouseMove, grip + QPointF(6 * pps, 0));
+    QVERIFY(qAbs(lane.editor->laneDrag().move.value().start - 36) < 1e-6);
+    mouse(*lane.editor, QEvent::MouseButtonRelease, grip + QPointF(6 * pps, 0));
+    lane.settle();
+    QVERIFY(qAbs(lane.clip(clip.id).start - 36) < 1e-6);
+
+    // The volume halved, undone while a handle is held: the handle goes on from full volume.
+    lane.video().selectAudio(clip.id);
+    lane.settle();
+    lane.drag(lane.editor->laneHandles(lane.block(clip.id)).first, {QPointF(0, 10)});
+    QCOMPARE(lane.clip(clip.id).volume, 0.5f);
+    const QPointF handle = lane.editor->laneHandles(lane.block(clip.id)).first;
+    mouse(*lane.editor, QEvent::MouseButtonPress, handle);
+    mouse(*lane.editor, QEvent::MouseMove, handle + QPointF(0, 5));
+    lane.model.changes().undo();
+    lane.settle();
+    mouse(*lane.editor, QEvent::MouseMove, handle + QPointF(0, 10));
+    QCOMPARE(lane.editor->laneDrag().envelope.value().volume, 0.5f);
+    mouse(*lane.editor, QEvent::MouseButtonRelease, handle + QPointF(0, 10));
+    lane.settle();
+    QCOMPARE(lane.clip(clip.id).volume, 0.5f);
+    QCOMPARE(lane.model.changes().undoTitle(), QString("Undo Volume"));
+
+    // Undoing the clip's own arrival ends the drag with nothing to record.
+    const AudioClip other = lane.add(70, 10);
+    const qsizetype steps = lane.steps();
+    const QPointF held = lane.block(other.id).rect.center();
+    mouse(*lane.editor, QEvent::MouseButtonPress, held);
+    mouse(*lane.editor, QEvent::MouseMove, held + QPointF(4 * pps, 0));
+    lane.model.changes().undo();
+    lane.settle();
+    mouse(*lane.editor, QEvent::MouseMove, held + QPointF(6 * pps, 0));
+    QCOMPARE(lane.editor->laneDrag(), TrackEditor::LaneDrag{});
+    mouse(*lane.editor, QEvent::MouseButtonRelease, held + QPointF(6 * pps, 0));
+    lane.settle();
+    QCOMPARE(lane.steps(), steps - 1);
+}
+
+// The volume line leaves the label's room and the selected clip's handles keep out of it, so the
+// label reads the same as over a clip at full volume, whatever the line and the fades do.
+void TestAudioLane::theLabelStaysReadableOverTheVolumeLine() {
+    Lane lane(m_workers);
+    // 15 s is wide enough for the name and too narrow for the volume, which would read otherwise.
+    const AudioClip narrow = lane.add(10, 15);
+    const AudioClip wide = lane.add(40, 40);
+    const auto shape = [&lane](const AudioClip& clip, float volume, double fadeIn) {
+        AudioClip shaped = lane.clip(clip.id);
+        shaped.volume = volume;
+        shaped.fadeIn = fadeIn;
+        lane.model.editing().setAudioEnvelope(clip.id, shaped);
+        lane.settle();
+    };
+    const auto handlesKeepOut = [&lane](const AudioClip& clip) {
+        const TrackEditor::LaneBlock block = lane.block(clip.id);
+        const QRectF room = lane.editor->laneLabel(block).value().room;
+        const auto [in, out] = lane.editor->laneHandles(block);
+        // A handle's circle with its border and shadow.
+        const QMarginsF reach(6.5, 6.5, 6.5, 6.5);
+        for (const QPointF& handle : {in, out})
+            QVERIFY(!QRectF(handle, QSizeF()).marginsAdded(reach).intersects(room));
+    };
+    for (const bool selected : {false, true}) {
+        lane.video().selectAudio(selected ? std::optional(narrow.id) : std::nullopt);
+        for (const double fadeIn : {0.0, 3.0}) {
+            shape(narrow, 1, fadeIn);
+            const QRectF room = lane.editor->laneLabel(lane.block(narrow.id)).value().room;
+            QVERIFY(!lane.editor->laneLabel(lane.block(narrow.id))->name.isEmpty());
+            const QImage clear = lane.editor->grab().toImage().copy(room.toAlignedRect());
+            for (const float volume : {0.25f, 0.5f, 0.75f}) {
+                shape(narrow, volume, fadeIn);
+                QCOMPARE(lane.editor->laneLabel(lane.block(narrow.id))->room, room);
+                const QImage shown = lane.editor->grab().toImage().copy(room.toAlignedRect());
+                QVERIFY2(shown == clear, qPrintable(QString("selected %1, fade %2, volume %3")
+                                                        .arg(selected)
+                                                        .arg(fadeIn)
+                                                        .arg(volume)));
+                if (selected)
+                    handlesKeepOut(narrow);
+            }
+        }
+    }
+    lane.video().selectAudio(wide.id);
+    for (const double fadeIn : {0.0, 3.0, 20.0}) {
+        shape(wide, 0.5, fadeIn);
+        QCOMPARE(lane.editor->laneLabel(lane.block(wide.id))->volume, QString("50%"));
+        handlesKeepOut(wide);
+    }
 }
 
 void TestAudioLane::theClipMenuChecksOnlyExactPresets_data() {

@@ -47,6 +47,8 @@ struct Staged {
     void press(QPointF at) { mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
     void move(QPointF at) { mouse(QEvent::MouseMove, at); }
     void release(QPointF at) { mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton); }
+    // The release goes to another window: the bar hears no more of the button.
+    void loseRelease() { m_held = Qt::NoButton; }
     // The bar's redraws after a burst of changes.
     void settle() { QCoreApplication::processEvents(); }
 
@@ -66,6 +68,7 @@ private slots:
     void aSharpFrameWaitsForThePointerToRest();
     void theBubbleRisesPastTheBarOnTheStage();
     void withoutALengthTheTimeReadsZero();
+    void aScrubWhoseReleaseIsLostEndsAtTheNextMove();
     void accessibleAsAnAdjustableTimeline();
 
 private:
@@ -118,6 +121,29 @@ void TestPlaybackBar::theBubbleStaysForAPointerReleasedNearTheBar() {
 }
 
 // Quick moves show what is at hand; only a pointer that rests 40 ms asks for a sharp frame.
+// An alert that opens mid-scrub takes the release: the next move, without the button, ends the
+// scrub where it was and hovers again; a bar hidden mid-scrub ends it too.
+void TestPlaybackBar::aScrubWhoseReleaseIsLostEndsAtTheNextMove() {
+    Staged staged(m_workers, 60);
+    VideoController& video = staged.framed.video;
+    video.play();
+    staged.press({100, 11});
+    staged.move({150, 11});
+    staged.loseRelease();
+    staged.move({200, 11});
+    QVERIFY(!staged.bar->isDragging());
+    QVERIFY(!video.isScrubbing());
+    QCOMPARE(video.playhead(), 30.0);
+    QVERIFY(staged.framed.player->running);
+    QCOMPARE(staged.bar->hoverX(), std::optional(200.0));
+
+    staged.press({250, 11});
+    QVERIFY(video.isScrubbing());
+    staged.bar->hide();
+    QVERIFY(!video.isScrubbing());
+    QCOMPARE(video.playhead(), 50.0);
+}
+
 void TestPlaybackBar::aSharpFrameWaitsForThePointerToRest() {
     Staged staged(m_workers, 59.5);
     const QList<double> xs{50, 60, 70, 80};

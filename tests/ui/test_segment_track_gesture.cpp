@@ -79,6 +79,7 @@ private slots:
     void autoScrollFollowsTheHeadingOnlyWhenZoomed_data();
     void autoScrollFollowsTheHeadingOnlyWhenZoomed();
     void aHiddenEditorDropsTheDrag();
+    void aMoveWithoutTheButtonEndsTheDrag();
 
 private:
     FrameWorkers m_workers{2};
@@ -352,6 +353,26 @@ void TestSegmentTrackGesture::aHiddenEditorDropsTheDrag() {
     QCOMPARE(editing.editor->drag(), track::Drag{});
     QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
     QCOMPARE(steps(editing), before);
+}
+
+// After a release that went elsewhere (an alert opened mid-drag) the next move has no button
+// held: the drag ends there as cancelled, and the next press is a press of its own.
+void TestSegmentTrackGesture::aMoveWithoutTheButtonEndsTheDrag() {
+    Editing editing(m_workers);
+    editing.split({20, 40});
+    const QList<Segment> segments = editing.video().segments();
+    const qsizetype before = steps(editing);
+    const QPointF from = on(editing, middleOf(block(editing, 2)));
+    drag(editing, from, {{from + QPointF(-20, 0)}, {from + QPointF(-500, 0)}}, false);
+    QVERIFY(editing.editor->drag().reorder);
+    bareMove(*editing.editor, from + QPointF(-520, 0));
+    QCOMPARE(editing.editor->drag(), track::Drag{});
+
+    const QPointF first = on(editing, middleOf(block(editing, 0)));
+    drag(editing, first, {});
+    QCOMPARE(order(editing, segments), (QList<int>{0, 1, 2}));
+    QCOMPARE(steps(editing), before);
+    QCOMPARE(editing.video().selectedSegment(), segments[0].id);
 }
 
 MORVANE_TEST_MAIN(TestSegmentTrackGesture)

@@ -64,6 +64,7 @@ private slots:
     void edgesStopAtTheirBoundsAndSnapToThePlayhead();
     void oneDragIsOneTrimAtAFrozenScale();
     void anUnchangedReleaseRecordsNothing();
+    void anUndoDuringTheDragIsWhatItGoesOnFrom();
     void theHandlesTakePressesBeforeTheBlocks();
 
 private:
@@ -158,6 +159,48 @@ void TestSegmentTrim::anUnchangedReleaseRecordsNothing() {
     }
     QCOMPARE(editing.video().segments(), segments);
     QCOMPARE(steps(editing), before);
+}
+
+// Ctrl+Z while a handle is held: the drag goes on from the range and the scale the undo brought
+// back, and its release trims that range, never bringing back what was undone.
+void TestSegmentTrim::anUndoDuringTheDragIsWhatItGoesOnFrom() {
+    Editing editing(m_workers);
+    prepare(editing, 5);
+    const QUuid middle = editing.video().segments()[1].id;
+    drag(editing, handle(editing, true), {40});
+    QCOMPARE(middleSource(editing), (TimeRange{25, 40}));
+    const qsizetype trimmed = steps(editing);
+
+    const QPointF from = handle(editing, true);
+    drag(editing, from, {16}, false);
+    QVERIFY(editing.editor->layout().pointsPerSecond != pointsPerSecond);
+    editing.model.changes().undo();
+    editing.settle();
+    QCOMPARE(middleSource(editing), (TimeRange{20, 40}));
+    mouse(*editing.editor, QEvent::MouseMove, from + QPointF(32, 0));
+    QCOMPARE(editing.editor->drag().trim, std::optional(track::TrimPreview{middle, {24, 40}}));
+    QCOMPARE(editing.editor->drag().frozenPointsPerSecond, std::optional(pointsPerSecond));
+    mouse(*editing.editor, QEvent::MouseButtonRelease, from + QPointF(32, 0));
+    editing.settle();
+    QCOMPARE(middleSource(editing), (TimeRange{24, 40}));
+    QCOMPARE(steps(editing), trimmed);
+    QCOMPARE(editing.model.changes().undoTitle(), QString("Undo Trim"));
+
+    // A segment the undo takes away ends the drag without a step.
+    editing.model.editing().selectSegment(editing.video().segments()[2].id);
+    editing.settle();
+    const QPointF last = handle(editing, false);
+    drag(editing, last, {-16}, false);
+    editing.model.changes().undo();
+    editing.model.changes().undo();
+    editing.settle();
+    QCOMPARE(editing.video().segments().size(), 2);
+    mouse(*editing.editor, QEvent::MouseMove, last + QPointF(-32, 0));
+    QVERIFY(!editing.editor->drag().trim);
+    mouse(*editing.editor, QEvent::MouseButtonRelease, last + QPointF(-32, 0));
+    editing.settle();
+    QCOMPARE(editing.editor->drag(), track::Drag{});
+    QCOMPARE(steps(editing), trimmed - 2);
 }
 
 void TestSegmentTrim::theHandlesTakePressesBeforeTheBlocks() {

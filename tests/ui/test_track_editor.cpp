@@ -14,6 +14,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -30,6 +31,14 @@ bool turnWheel(TrackEditor& editor, double y, QPoint pixels, QPoint angle,
     wheel.setAccepted(false);
     QCoreApplication::sendEvent(&editor, &wheel);
     return wheel.isAccepted();
+}
+
+// What the screen shows of a widget, as its window was last flushed.
+QImage onScreen(QWidget& widget) {
+    const QPoint at = widget.mapTo(widget.window(), QPoint());
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage();
 }
 
 // Collects the regions of the paint events a widget gets.
@@ -64,7 +73,9 @@ private slots:
     void theOverviewBarHidesAMomentAfterTheLastActivity();
     void aRulerScrubPausesAndResumesAsItFound_data();
     void aRulerScrubPausesAndResumesAsItFound();
+    void aMoveWithoutTheButtonEndsTheRulersScrub();
     void theClockRepaintsOnlyThePlayheadsStrip();
+    void aSeekLeavesNothingOfTheOldPlayheadBehind();
     void theBlocksAreAccessibleChildrenOfTheTimeline();
     void aFailedCompositionIsToldOnce();
 
@@ -293,6 +304,19 @@ void TestTrackEditor::aRulerScrubPausesAndResumesAsItFound() {
     QCOMPARE(editing.player->starts, starts + (playing ? 1 : 0));
 }
 
+// A release that went elsewhere leaves the scrub to the next move, which has no button held.
+void TestTrackEditor::aMoveWithoutTheButtonEndsTheRulersScrub() {
+    Editing editing(m_workers);
+    editing.video().play();
+    TrackEditor& editor = *editing.editor;
+    mouse(editor, QEvent::MouseButtonPress, {200, 8});
+    QVERIFY(editing.video().isScrubbing());
+    bareMove(editor, {400, 8});
+    QVERIFY(!editing.video().isScrubbing());
+    QCOMPARE(editing.video().playhead(), track::timeAt(editor.contentX(200), editor.layout()));
+    QVERIFY(editing.player->running);
+}
+
 void TestTrackEditor::theClockRepaintsOnlyThePlayheadsStrip() {
     Editing editing(m_workers);
     editing.split({20, 40});
@@ -307,10 +331,26 @@ void TestTrackEditor::theClockRepaintsOnlyThePlayheadsStrip() {
     QTRY_VERIFY(!spy.regions.isEmpty());
     const QRect after = editor.playheadRect();
     QVERIFY(before != after);
-    QCOMPARE(before.width(), TrackEditor::playheadStrip);
+    QVERIFY(before.width() >= TrackEditor::playheadStrip);
     const QRegion strips = QRegion(before) + QRegion(after);
     for (const QRegion& painted : spy.regions)
         QVERIFY((painted - strips).isEmpty());
+}
+
+// The screen after each seek is what a whole repaint of the editor shows: no piece of the knob or
+// its rim stays on the ruler, whatever the fraction of the playhead's x.
+void TestTrackEditor::aSeekLeavesNothingOfTheOldPlayheadBehind() {
+    Editing editing(m_workers);
+    editing.split({20, 40});
+    TrackEditor& editor = *editing.editor;
+    for (const double time : {10.0, 0.0, 11.37, 12.61, 0.0}) {
+        editing.video().seek(time);
+        for (int turn = 0; turn < 3; ++turn)
+            editing.settle();
+        const QImage shown = onScreen(editor);
+        editor.repaint();
+        QVERIFY2(onScreen(editor) == shown, qPrintable(QString::number(time)));
+    }
 }
 
 void TestTrackEditor::theBlocksAreAccessibleChildrenOfTheTimeline() {

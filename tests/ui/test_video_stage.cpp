@@ -11,6 +11,9 @@
 #include "support/test_home.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/editor/icon_button.h"
+#include "ui/editor/timeline_background.h"
+#include "ui/editor/track_editor.h"
+#include "ui/editor/track_fold.h"
 #include "ui/editor/video_canvas.h"
 #include "ui/editor/video_stage.h"
 #include "ui/editor/video_timeline.h"
@@ -19,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +55,24 @@ struct Staged : ShownFolder {
         model.view().setFullScreen(on);
         settle();
     }
+    void editing(bool on) {
+        model.editing().setEditingVideo(on);
+        settle();
+    }
+    // Every refresh a change sets off, and the refreshes those set off, has run.
+    void settleAll() {
+        for (int turn = 0; turn < 6; ++turn)
+            settle();
+    }
+    static TrackEditor* editorOf(VideoTimeline* bar) {
+        return bar->trackSlot()->findChild<TrackEditor*>();
+    }
+    // The frame the floating panel should have for the bar's height now.
+    VideoStage::FloatingFrame floatingFrameNow() const {
+        const QMargins shadow = TimelineBackground::shadowMargins(true);
+        const int panel = stage.floatingBar()->sizeHint().height() - shadow.top() - shadow.bottom();
+        return VideoStage::floatingFrame(stage.size(), panel);
+    }
     // The slide of the floating controls runs to its end.
     void slideEnds() {
         QTRY_VERIFY(stage.floatingBar() &&
@@ -71,6 +93,8 @@ private slots:
     void hidesThePointerWhilePlaying();
     void slidesTheFloatingControlsOutInFullScreen();
     void keepsWhatThePointerRestsOn();
+    void aZoomStepZoomsOnceWithBothBarsLaidOut();
+    void theFloatingPanelFollowsTheEditorOpeningAndClosing();
     void aTornDownVideoTakesItsBars();
 };
 
@@ -189,6 +213,54 @@ void TestVideoStage::keepsWhatThePointerRestsOn() {
     s.stage.hide();
     s.clock.advance(4s);
     QVERIFY(s.stage.controlsVisible());
+}
+
+// Each bar has a track editor; once both have been laid out, only the one on screen answers the
+// toolbar's and the menus' zoom requests.
+void TestVideoStage::aZoomStepZoomsOnceWithBothBarsLaidOut() {
+    Staged s;
+    s.editing(true);
+    s.fullScreen(true);
+    QTRY_VERIFY(Staged::editorOf(s.stage.floatingBar())->trackGeometry().trackWidth > 0);
+    s.fullScreen(false);
+    QTRY_VERIFY(Staged::editorOf(s.stage.dockedBar())->trackGeometry().trackWidth > 0);
+    VideoEditing& editing = s.model.editing();
+    struct Step {
+        bool fullScreen;
+        double factor;
+        double zoom;
+    };
+    for (const Step step :
+         {Step{false, 1.6, 1.6}, Step{false, 1.6, 2.56}, Step{false, 0.625, 1.6},
+          Step{true, 1.6, 2.56}, Step{true, 0.625, 1.6}, Step{false, 0.625, 1.0}}) {
+        s.fullScreen(step.fullScreen);
+        editing.zoomTimeline(step.factor);
+        s.settleAll();
+        QVERIFY2(qFuzzyCompare(editing.timelineZoom(), step.zoom),
+                 qPrintable(QString::number(editing.timelineZoom())));
+    }
+}
+
+// In full screen the floating panel grows with the editor under its row and shrinks back as it
+// folds away, and so does the area over which the pointer keeps the controls up.
+void TestVideoStage::theFloatingPanelFollowsTheEditorOpeningAndClosing() {
+    Staged s;
+    s.fullScreen(true);
+    VideoTimeline* bar = s.stage.floatingBar();
+    QWidget* area = bar->parentWidget();
+    const int rowOnly = bar->height();
+    QCOMPARE(area->geometry(), s.floatingFrameNow().area);
+
+    s.editing(true);
+    const int editorHeight = Staged::editorOf(bar)->sizeHint().height();
+    QTRY_COMPARE(bar->height(), rowOnly + TrackFold::spaceAbove + editorHeight);
+    QCOMPARE(area->geometry(), s.floatingFrameNow().area);
+    QVERIFY(area->geometry().bottom() < s.stage.height());
+
+    s.editing(false);
+    QTRY_COMPARE(bar->trackFold()->state(), TrackFold::State::closed);
+    QTRY_COMPARE(bar->height(), rowOnly);
+    QCOMPARE(area->geometry(), s.floatingFrameNow().area);
 }
 
 void TestVideoStage::aTornDownVideoTakesItsBars() {

@@ -17,6 +17,7 @@
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -65,6 +66,14 @@ QString checkedRow(const SpeedMenu& menu) {
     return {};
 }
 
+// What the screen shows of a widget, as its window was last flushed.
+QImage onScreen(QWidget& widget) {
+    const QPoint at = widget.mapTo(widget.window(), QPoint());
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage();
+}
+
 // Runs the animation to its end in the direction it runs.
 void finish(QVariantAnimation* animation) {
     if (animation->state() != QAbstractAnimation::Running)
@@ -88,6 +97,7 @@ private slots:
     void theSpeedLabelIsAccentedAwayFromOne_data();
     void theSpeedLabelIsAccentedAwayFromOne();
     void theSpeedMenuListsFastestFirstAndChecksTheModelsSpeed();
+    void theSpeedLabelShowsEachStepBetweenAccentedSpeeds();
     void theTrackFoldsAwayAfterEditing();
     void reopeningBeforeTheFoldEndsKeepsTheTrack();
     void aBarMadeWhileEditingStartsOpen();
@@ -280,6 +290,27 @@ void TestVideoTimeline::theSpeedMenuListsFastestFirstAndChecksTheModelsSpeed() {
     opened.settle();
     QCOMPARE(menu.speed(), 2.0f);
     QCOMPARE(checkedRow(menu), QString("0.5×"));
+}
+
+// From one accented speed to another only the text changes; the screen shows it all the same.
+void TestVideoTimeline::theSpeedLabelShowsEachStepBetweenAccentedSpeeds() {
+    Opened opened(m_workers);
+    SpeedMenu& menu = *opened.bar->speedMenu();
+    // Set while hidden, the accent comes without its fade.
+    opened.stage.hide();
+    opened.model.editing().setSpeed(1.5);
+    opened.settle();
+    opened.stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opened.stage));
+    for (const float speed : {2.0f, 1.5f, 0.5f, 0.25f}) {
+        opened.model.editing().setSpeed(speed);
+        opened.settle();
+        opened.settle();
+        QCOMPARE(menu.speed(), speed);
+        const QImage shown = onScreen(menu);
+        menu.repaint();
+        QVERIFY2(onScreen(menu) == shown, qPrintable(Preference::speedLabel(speed)));
+    }
 }
 
 void TestVideoTimeline::theTrackFoldsAwayAfterEditing() {

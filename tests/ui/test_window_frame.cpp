@@ -6,8 +6,8 @@
 #include "platform/icon_theme.h"
 #include "platform/symbols.h"
 #include "support/window_services_fixture.h"
-#include "ui/common/viewer_background.h"
 #include "ui/common/drag_session.h"
+#include "ui/common/viewer_background.h"
 #include "ui/window/content_frame.h"
 #include "ui/window/drop_outline.h"
 #include "ui/window/shortcuts_popover.h"
@@ -259,18 +259,36 @@ void TestWindowFrame::shortcutsButtonToggles() {
     const QStringList table = shownTable(*popover->content());
     const QStringList headings{"Photos", "In a Video", "Selecting", "General"};
     const QStringList descriptions{
-        "Previous / next photo", "Like or unlike", "Like and go to next", "Play / pause",
+        "Previous / next photo",
+        "Like or unlike",
+        "Like and go to next",
+        "Play / pause",
         "Before playing: previous / next item. After: skip back / forward",
-        "Pressed twice quickly: previous / next item", "Always skip back / forward",
-        "Play / pause", "On the video’s sides: skip back / forward",
-        "Start a cut; press C again to finish and save", "Open or close editing",
-        "Slower / faster", "Undo the last cut or cut start", "Cancel an open cut", "Mute / unmute",
-        "Add to or remove from the selection", "Select everything up to here",
-        "Select all / keep only the current item", "One item / grid",
-        "In the grid: move a row / open", "Only liked / all", "Undo / redo",
-        "Zoom in / out / to fit", "Show info", "Open a photo or folder",
-        "Move to Trash (Ctrl+Z puts it back)", "New folder for likes", "Previous / next folder",
-        "Enclosing folder", "Full screen"};
+        "Pressed twice quickly: previous / next item",
+        "Always skip back / forward",
+        "Play / pause",
+        "On the video’s sides: skip back / forward",
+        "Split at the playhead, or the selected sound clip, and open the timeline",
+        "Open or close editing",
+        "Slower / faster",
+        "Undo the last edit",
+        "Deselect, then close editing",
+        "Mute / unmute",
+        "Add to or remove from the selection",
+        "Select everything up to here",
+        "Select all / keep only the current item",
+        "One item / grid",
+        "In the grid: move a row / open",
+        "Only liked / all",
+        "Undo / redo",
+        "Zoom in / out / to fit",
+        "Show info",
+        "Open a photo or folder",
+        "Move to Trash (Ctrl+Z puts it back)",
+        "New folder for likes",
+        "Previous / next folder",
+        "Enclosing folder",
+        "Full screen"};
     QStringList shownHeadings;
     QStringList shownDescriptions;
     for (const QString& row : table.mid(0, headings.size() + descriptions.size())) {

@@ -75,6 +75,15 @@ QString key(int key) {
     return Commands::keyText(QKeySequence(key));
 }
 
+// A command's keys as defined, also in a state that doesn't offer them yet (a video's commands
+// before a video is open).
+QString definedKeys(const QString& name) {
+    QStringList texts;
+    for (const QKeySequence& keys : Commands::get(name).keys)
+        texts.append(Commands::keyText(keys));
+    return texts.join(QStringLiteral("  "));
+}
+
 } // namespace
 
 QList<ShortcutRow> rows(const CommandState& state) {
@@ -99,12 +108,13 @@ QList<ShortcutRow> rows(const CommandState& state) {
              tr("Always skip back / forward"))
         .row({tr("Click")}, tr("Play / pause"))
         .row({QStringLiteral("⟲  ⟳")}, tr("On the video’s sides: skip back / forward"))
-        .row({key(Qt::Key_C)}, tr("Start a cut; press C again to finish and save"))
+        .row({definedKeys(QStringLiteral("splitAtPlayhead"))},
+             tr("Split at the playhead, or the selected sound clip, and open the timeline"))
         .row({enter, key(QKeyCombination(Qt::ControlModifier, Qt::Key_E).toCombined())},
              tr("Open or close editing"))
         .row({key(Qt::Key_Comma), key(Qt::Key_Period)}, tr("Slower / faster"))
-        .row({undo}, tr("Undo the last cut or cut start"))
-        .row({escape}, tr("Cancel an open cut"))
+        .row({"a:undo"}, tr("Undo the last edit"))
+        .row({escape}, tr("Deselect, then close editing"))
         .row({key(Qt::Key_M)}, tr("Mute / unmute"));
     table.heading(tr("Selecting"))
         .row({tr("Ctrl+click")}, tr("Add to or remove from the selection"))

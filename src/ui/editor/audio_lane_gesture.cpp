@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <ranges>
 
@@ -63,9 +64,32 @@ bool AudioLaneGesture::press(QMouseEvent& event) {
 }
 
 void AudioLaneGesture::move(QMouseEvent& event) {
-    if (!m_press)
-        return;
-    const QPointF delta = event.position() - m_press->from;
+    if (m_press && recapture() != Stored::gone)
+        follow(event.position());
+}
+
+// A clip changed under the drag (an undo) is what the drag goes on from; one gone ends it.
+AudioLaneGesture::Stored AudioLaneGesture::recapture() {
+    const QList<AudioClip> clips = m_editor.video().edit().audio;
+    const auto stored = std::find_if(clips.begin(), clips.end(), [&](const AudioClip& clip) {
+        return clip.id == m_press->hit.clip.id;
+    });
+    if (stored == clips.end()) {
+        finish();
+        return Stored::gone;
+    }
+    if (*stored == m_press->hit.clip)
+        return Stored::same;
+    m_press->hit.clip = *stored;
+    for (const TrackEditor::LaneBlock& block : m_editor.laneBlocks()) {
+        if (block.clip.id == stored->id)
+            m_press->hit.scale = block.span.scale;
+    }
+    return Stored::changed;
+}
+
+void AudioLaneGesture::follow(QPointF at) {
+    const QPointF delta = at - m_press->from;
     if (m_press->hit.grip == Grip::clip)
         dragClip(*m_press, delta);
     else
@@ -89,18 +113,23 @@ void AudioLaneGesture::dragHandle(const Press& press, QPointF delta) {
     m_editor.setCursor(Qt::ClosedHandCursor);
 }
 
-void AudioLaneGesture::release(QMouseEvent&) {
+void AudioLaneGesture::release(QMouseEvent& event) {
     if (!m_press)
         return;
+    const Stored stored = recapture();
+    if (stored == Stored::gone)
+        return;
+    if (stored == Stored::changed)
+        follow(event.position());
     const TrackEditor::LaneDrag drag = m_editor.laneDrag();
-    const AudioClip stored = m_press->hit.clip;
+    const AudioClip clip = m_press->hit.clip;
     finish();
     VideoEditing& editing = m_editor.model().editing();
-    if (drag.move && std::abs(drag.move->start - stored.start) > lane::leastMove)
-        editing.moveAudio(stored.id, drag.move->start);
+    if (drag.move && std::abs(drag.move->start - clip.start) > lane::leastMove)
+        editing.moveAudio(clip.id, drag.move->start);
     // Handles brought back to where they were change nothing, so nothing is recorded.
-    if (drag.envelope && *drag.envelope != stored)
-        editing.setAudioEnvelope(stored.id, *drag.envelope);
+    if (drag.envelope && *drag.envelope != clip)
+        editing.setAudioEnvelope(clip.id, *drag.envelope);
 }
 
 void AudioLaneGesture::cancel() {

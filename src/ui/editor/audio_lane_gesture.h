@@ -45,8 +45,13 @@ private:
         bool moving = false;
     };
 
+    // What became of the pressed clip since the drag last looked.
+    enum class Stored { same, changed, gone };
+
     bool inLane(QPointF at) const;
     std::optional<Hit> hitAt(QPointF at) const;
+    Stored recapture();
+    void follow(QPointF at);
     void dragClip(Press& press, QPointF delta);
     void dragHandle(const Press& press, QPointF delta);
     void finish();

@@ -218,6 +218,9 @@ void PlaybackBar::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlaybackBar::mouseMoveEvent(QMouseEvent* event) {
+    // The release went elsewhere (an alert took the pointer): the scrub is over.
+    if (m_dragging && !(event->buttons() & Qt::LeftButton))
+        cancelScrub();
     if (m_dragging)
         scrub(event->position());
     else
@@ -234,6 +237,12 @@ void PlaybackBar::leaveEvent(QEvent* event) {
     if (!m_dragging)
         leave();
     QWidget::leaveEvent(event);
+}
+
+void PlaybackBar::hideEvent(QHideEvent* event) {
+    if (m_dragging)
+        cancelScrub();
+    QWidget::hideEvent(event);
 }
 
 void PlaybackBar::resizeEvent(QResizeEvent* event) {
@@ -265,6 +274,14 @@ void PlaybackBar::scrub(QPointF at) {
     m_video.scrub(seconds);
     m_hoverX = x;
     showPreview(seconds);
+    m_refresh.trigger();
+}
+
+// A scrub whose release will never come (the bar hid, or the release went elsewhere) ends where
+// it is.
+void PlaybackBar::cancelScrub() {
+    m_dragging = false;
+    m_video.endScrub();
     m_refresh.trigger();
 }
 

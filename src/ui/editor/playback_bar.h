@@ -56,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -82,6 +83,7 @@ private:
     void hover(QPointF at);
     void scrub(QPointF at);
     void endScrub(QPointF at);
+    void cancelScrub();
     void leave();
     void showPreview(double seconds);
     void cancelPreview();

@@ -115,7 +115,7 @@ void SegmentTrackGesture::release(QMouseEvent& event) {
         endReorder();
         break;
     case State::trimming:
-        endTrim();
+        endTrim(event.position().x());
         break;
     case State::idle:
         break;
@@ -267,30 +267,42 @@ bool SegmentTrackGesture::beginTrim(QPointF editorPoint) {
     const std::optional<QUuid> selected = m_editor.video().selectedSegment();
     if (!leading || !selected)
         return false;
-    const QList<Segment>& segments = m_editor.video().segments();
-    const qsizetype index = indexOf(segments, *selected);
-    if (index < 0)
+    if (indexOf(m_editor.video().segments(), *selected) < 0)
         return false;
-    const double bound = segments[index].limit.value_or(m_editor.video().sourceDuration());
-    m_trim = Trim{*selected, *leading, bound, std::nullopt};
+    m_trim.emplace();
+    m_trim->segment = *selected;
+    m_trim->leading = *leading;
     m_press = Press{trackPoint(editorPoint), *selected, editorPoint.x()};
     m_state = State::trimming;
     return true;
 }
 
+// An edit that landed during the drag (an undo) is what the drag goes on from.
+bool SegmentTrackGesture::editChangedUnderTrim() const {
+    return m_trim->start && m_trim->captured != m_editor.video().segments();
+}
+
 // The first move captures the segment, the playhead and the scale, which stays frozen for the
-// whole drag although the edit's length changes with every step.
+// whole drag although the edit's length changes with every step; a changed edit is captured again.
 void SegmentTrackGesture::trimMove(double editorX) {
+    if (editChangedUnderTrim())
+        m_trim->start.reset();
     track::Drag drag = m_editor.drag();
     if (!m_trim->start) {
+        // The scale and the segments of the edit as it stands, not of what the drag showed.
+        drag.trim.reset();
+        drag.frozenPointsPerSecond.reset();
+        m_editor.setDrag(drag);
         const QList<Segment>& segments = m_editor.video().segments();
         const qsizetype index = indexOf(segments, m_trim->segment);
         if (index < 0)
             return;
         const double pointsPerSecond = m_editor.layout().pointsPerSecond;
+        m_trim->bound = segments[index].limit.value_or(m_editor.video().sourceDuration());
         m_trim->start = track::TrimStart{segments[index].source, 1 / pointsPerSecond,
                                          timeline::startOfSegment(segments, int(index)),
                                          m_editor.video().playhead()};
+        m_trim->captured = segments;
         drag.frozenPointsPerSecond = pointsPerSecond;
     }
     const track::Trimmed made =
@@ -301,7 +313,9 @@ void SegmentTrackGesture::trimMove(double editorX) {
 
 // An accepted trim keeps its preview until the new segments reach the editor, so that the block
 // never springs back in between; an unchanged or refused one ends it at once.
-void SegmentTrackGesture::endTrim() {
+void SegmentTrackGesture::endTrim(double editorX) {
+    if (editChangedUnderTrim())
+        trimMove(editorX);
     track::Drag drag = m_editor.drag();
     drag.frozenPointsPerSecond.reset();
     const std::optional<track::TrimPreview> preview = drag.trim;

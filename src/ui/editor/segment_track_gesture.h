@@ -47,9 +47,11 @@ private:
     struct Trim {
         QUuid segment;
         bool leading = true;
-        // How far the source may reach, as the segment was when the press began.
+        // How far the source may reach, as the segment was when the drag captured it.
         double bound = 0;
         std::optional<track::TrimStart> start;
+        // The segments the start was captured from.
+        QList<Segment> captured;
     };
 
     QPointF trackPoint(QPointF editorPoint) const;
@@ -60,8 +62,9 @@ private:
     void endReorder();
     void click(double x);
     bool beginTrim(QPointF editorPoint);
+    bool editChangedUnderTrim() const;
     void trimMove(double editorX);
-    void endTrim();
+    void endTrim(double editorX);
     void autoScroll();
     double autoScrollSpeed() const;
     void reset();

@@ -87,6 +87,8 @@ void SpeedMenu::follow(float playing, float chosen) {
         return;
     m_playing = playing;
     updateGeometry();
+    // Between two speeds of the same colour only the text changes.
+    update();
     fadeToTone();
 }
 

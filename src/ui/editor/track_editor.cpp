@@ -4,8 +4,8 @@
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
-#include "ui/editor/external_frames.h"
 #include "ui/editor/audio_lane_gesture.h"
+#include "ui/editor/external_frames.h"
 #include "ui/editor/mute_column.h"
 #include "ui/editor/overview_bar.h"
 #include "ui/editor/segment_menu.h"
@@ -179,10 +179,12 @@ void TrackEditor::followZoom(double zoom) {
     setView({zoom, track_scroll::clamp(m_motionTo.scroll, m_geometry.trackWidth, zoom)}, false);
 }
 
+// Each controls bar has an editor of its own: only the one on screen answers, or a request would
+// zoom once for each.
 void TrackEditor::answerZoomRequest() {
     const auto& request = m_model.editing().timelineZoomRequest();
     m_answeredRequest = request ? std::optional(request->id) : std::nullopt;
-    if (!request)
+    if (!request || !isVisible())
         return;
     const double anchor = track_scroll::playheadAnchor(m_video.playhead(), m_video.duration(),
                                                        m_motionTo, m_geometry.trackWidth);
@@ -204,10 +206,9 @@ void TrackEditor::playheadMoved() {
 
 QRect TrackEditor::playheadStripAt(double time) const {
     const double x = track::edgeRoom - m_view.scroll + layout().x(time, m_video.segments());
-    const int top = int(track::rulerHeight) - 6;
-    const QRect strip(int(std::floor(x)) - playheadStrip / 2, top, playheadStrip,
-                      timelineHeight() - top);
-    return strip.intersected(trackWindow().toAlignedRect());
+    const double top = track::rulerHeight - 6 - playheadRise;
+    const QRectF strip(x - playheadStrip / 2.0, top, playheadStrip, timelineHeight() - top);
+    return strip.toAlignedRect().intersected(trackWindow().toAlignedRect());
 }
 
 // --- Zoom and scroll.
@@ -392,6 +393,9 @@ void TrackEditor::mousePressEvent(QMouseEvent* event) {
 }
 
 void TrackEditor::mouseMoveEvent(QMouseEvent* event) {
+    // The release went elsewhere (an alert took the pointer): the press is over.
+    if (!(event->buttons() & Qt::LeftButton))
+        endPointerWork();
     if (m_scrubbing) {
         scrubTo(event->position().x());
         return;
@@ -432,7 +436,8 @@ void TrackEditor::contextMenuEvent(QContextMenuEvent* event) {
     event->ignore();
 }
 
-// A press whose release will never come (the editor hid) ends where it is, changing nothing more.
+// A press whose release will never come (the editor hid, or the release went elsewhere) ends
+// where it is, changing nothing more.
 void TrackEditor::endPointerWork() {
     if (m_scrubbing) {
         m_scrubbing = false;

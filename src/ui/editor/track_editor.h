@@ -47,8 +47,10 @@ public:
     // The overview bar hangs this far below the timeline; the editor's geometry holds it, but a
     // press there belongs to what lies under it.
     static constexpr QMargins overhang{0, 0, 0, 11};
-    // The playhead repaints this wide a strip around its x.
-    static constexpr int playheadStrip = 14;
+    // The playhead repaints this wide a strip around its x, from this far above its knob: the knob
+    // with its dark rim and a pixel of antialiasing, whatever the fraction of its x.
+    static constexpr int playheadStrip = 16;
+    static constexpr int playheadRise = 3;
     // The wheel and a pinch count over the timeline's window grown this far up and down.
     static constexpr double wheelReach = 4;
 
@@ -125,6 +127,18 @@ public:
     std::pair<QPointF, QPointF> laneHandles(const LaneBlock& block) const;
     // The clip as its handles show it: the proposed envelope while one is dragged.
     AudioClip envelopeShown(const AudioClip& clip) const;
+    // A clip's label: the symbol, then the name and the volume where they fit, and the room they
+    // take, through which the volume line does not run. On the selected clip it keeps between the
+    // handles. None when not even the symbol fits.
+    struct LaneLabel {
+        QPointF symbol;
+        QString name;
+        QRectF nameRect;
+        QString volume;
+        QRectF volumeRect;
+        QRectF room;
+    };
+    std::optional<LaneLabel> laneLabel(const LaneBlock& block) const;
     MuteColumn* muteColumn() const { return m_muteColumn; }
     // The text an empty lane shows; none while it has clips.
     std::optional<QString> lanePlaceholder() const;
@@ -213,10 +227,12 @@ private:
     void paintAudioLane(QPainter& painter, const QRectF& dirty);
     void paintLanePlaceholder(QPainter& painter, const QRectF& lane) const;
     void paintAudioClip(QPainter& painter, const LaneBlock& block);
-    void paintClipLabel(QPainter& painter, const LaneBlock& block) const;
+    void paintClipLabel(QPainter& painter, const LaneLabel& label, const AudioClip& clip) const;
     void paintClipWave(QPainter& painter, const LaneBlock& block);
     void paintClipFades(QPainter& painter, const LaneBlock& block) const;
-    void paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected) const;
+    void paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected,
+                       const std::optional<LaneLabel>& label) const;
+    void paintLaneHandles(QPainter& painter, const LaneBlock& block) const;
     void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
     // The segment track's drag, in track_editor_drag_paint.cpp.
     void paintDrag(QPainter& painter, const track::Layout& layout);

@@ -27,6 +27,8 @@ constexpr double plainBorderAlpha = 0.15;
 constexpr double selectedBorder = 2.5;
 constexpr double labelInset = 6;
 constexpr double labelSpacing = 4;
+// The volume line stops this far from the label.
+constexpr double labelGap = 2;
 constexpr int clipSymbolSize = 10;
 constexpr double captionSize = 8;
 constexpr double nameFrom = 70;
@@ -130,6 +132,7 @@ void TrackEditor::paintAudioClip(QPainter& painter, const LaneBlock& block) {
     const AudioClip& clip = block.clip;
     const bool quiet = clip.volume == 0 || m_video.edit().audioTrackOff;
     const bool selected = m_video.selectedAudio() == clip.id;
+    const std::optional<LaneLabel> label = laneLabel(block);
     QPainterPath shape;
     shape.addRoundedRect(block.rect, cornerRadius, cornerRadius);
     painter.save();
@@ -138,7 +141,8 @@ void TrackEditor::paintAudioClip(QPainter& painter, const LaneBlock& block) {
                                       quiet ? quietClipAlpha : clipAlpha));
     paintClipWave(painter, block);
     paintClipFades(painter, block);
-    paintClipLabel(painter, block);
+    if (label)
+        paintClipLabel(painter, *label, clip);
     painter.setBrush(Qt::NoBrush);
     if (selected) {
         const double inset = selectedBorder / 2;
@@ -151,7 +155,9 @@ void TrackEditor::paintAudioClip(QPainter& painter, const LaneBlock& block) {
                                 cornerRadius);
     }
     painter.restore();
-    paintEnvelope(painter, block, selected);
+    paintEnvelope(painter, block, selected, label);
+    if (selected)
+        paintLaneHandles(painter, block);
 }
 
 // Only the bars of the part of the block in the window, give or take the edge room.
@@ -198,44 +204,72 @@ void TrackEditor::paintClipFades(QPainter& painter, const LaneBlock& block) cons
     }
 }
 
-// The symbol, then the name on a block wider than 70, then the volume on one wider than 120.
-void TrackEditor::paintClipLabel(QPainter& painter, const LaneBlock& block) const {
+// The symbol, then the name on a block wider than 70, then the volume on one wider than 120. The
+// selected clip's handles stand over the block, so its label keeps between them.
+std::optional<TrackEditor::LaneLabel> TrackEditor::laneLabel(const LaneBlock& block) const {
     const AudioClip& clip = block.clip;
     const QRectF& rect = block.rect;
-    double x = rect.left() + labelInset;
-    const double right = rect.right() - labelInset;
-    const QPixmap symbol =
-        Symbols::tinted(clipSymbol(clip), clipSymbolSize, devicePixelRatioF(), Qt::white);
-    painter.drawPixmap(QPointF(x, rect.center().y() - clipSymbolSize / 2.0), symbol);
-    x += clipSymbolSize + labelSpacing;
-    if (rect.width() <= nameFrom || x >= right)
-        return;
-    const QFont nameFont = caption(font(), captionSize, QFont::Medium);
-    const QFontMetricsF metrics(nameFont);
-    const QString name = QFileInfo(clip.url).completeBaseName();
-    const bool showVolume = rect.width() > volumeFrom && clip.volume != 0 && clip.volume != 1;
-    const QString volume = tr("%1%").arg(qlonglong(clip.volume * 100));
-    const QFont volumeFont = caption(font(), captionSize, QFont::Normal);
-    const double volumeWidth =
-        showVolume ? QFontMetricsF(volumeFont).horizontalAdvance(volume) + labelSpacing : 0;
-    const QString shown =
-        metrics.elidedText(name, Qt::ElideRight, std::max(0.0, right - x - volumeWidth));
-    painter.setPen(Qt::white);
-    painter.setFont(nameFont);
-    const double nameWidth = metrics.horizontalAdvance(shown);
-    painter.drawText(QRectF(x, rect.top(), nameWidth + 1, rect.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
-    if (!showVolume)
-        return;
-    x += nameWidth + labelSpacing;
-    painter.setFont(volumeFont);
-    painter.setPen(withAlpha(Qt::white, volumeTextAlpha));
-    painter.drawText(QRectF(x, rect.top(), std::max(0.0, right - x), rect.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, volume);
+    double left = rect.left() + labelInset;
+    double right = rect.right() - labelInset;
+    if (m_video.selectedAudio() == clip.id) {
+        const auto [in, out] = laneHandles(block);
+        left = std::max(left, in.x() + handleSide / 2 + labelSpacing);
+        right = std::min(right, out.x() - handleSide / 2 - labelSpacing);
+    }
+    if (left + clipSymbolSize > right)
+        return std::nullopt;
+    LaneLabel label;
+    label.symbol = QPointF(left, rect.center().y() - clipSymbolSize / 2.0);
+    double x = left + clipSymbolSize;
+    double height = clipSymbolSize;
+    if (rect.width() > nameFrom && x + labelSpacing < right) {
+        x += labelSpacing;
+        const QFontMetricsF metrics(caption(font(), captionSize, QFont::Medium));
+        const bool showVolume = rect.width() > volumeFrom && clip.volume != 0 && clip.volume != 1;
+        const QString volume = tr("%1%").arg(qlonglong(clip.volume * 100));
+        const QFontMetricsF volumeMetrics(caption(font(), captionSize, QFont::Normal));
+        const double volumeWidth =
+            showVolume ? volumeMetrics.horizontalAdvance(volume) + labelSpacing : 0;
+        label.name = metrics.elidedText(QFileInfo(clip.url).completeBaseName(), Qt::ElideRight,
+                                        std::max(0.0, right - x - volumeWidth));
+        const double nameWidth = metrics.horizontalAdvance(label.name);
+        label.nameRect = QRectF(x, rect.top(), nameWidth + 1, rect.height());
+        x += nameWidth;
+        height = std::max(height, metrics.height());
+        if (showVolume) {
+            x += labelSpacing;
+            label.volume = volume;
+            label.volumeRect = QRectF(x, rect.top(), std::max(0.0, right - x), rect.height());
+            x = std::min(right, x + volumeMetrics.horizontalAdvance(volume));
+        }
+    }
+    // In whole points, so that the line stops at a pixel's edge.
+    label.room = QRectF(QRectF(left, rect.center().y() - height / 2, x - left, height)
+                            .marginsAdded(QMarginsF(labelGap, labelGap, labelGap, labelGap))
+                            .toAlignedRect());
+    return label;
 }
 
-// The volume line with its fades, and on the selected clip the two handles that drag them.
-void TrackEditor::paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected) const {
+void TrackEditor::paintClipLabel(QPainter& painter, const LaneLabel& label,
+                                 const AudioClip& clip) const {
+    painter.drawPixmap(label.symbol, Symbols::tinted(clipSymbol(clip), clipSymbolSize,
+                                                     devicePixelRatioF(), Qt::white));
+    if (label.name.isEmpty())
+        return;
+    painter.setPen(Qt::white);
+    painter.setFont(caption(font(), captionSize, QFont::Medium));
+    painter.drawText(label.nameRect, Qt::AlignLeft | Qt::AlignVCenter, label.name);
+    if (label.volume.isEmpty())
+        return;
+    painter.setFont(caption(font(), captionSize, QFont::Normal));
+    painter.setPen(withAlpha(Qt::white, volumeTextAlpha));
+    painter.drawText(label.volumeRect, Qt::AlignLeft | Qt::AlignVCenter, label.volume);
+}
+
+// The volume line with its fades, which leaves the label's room free so that the line never runs
+// through the letters.
+void TrackEditor::paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected,
+                                const std::optional<LaneLabel>& label) const {
     const AudioClip shown = envelopeShown(block.clip);
     if (!selected && shown.fadeIn <= 0 && shown.fadeOut <= 0 && shown.volume >= 1)
         return;
@@ -250,24 +284,35 @@ void TrackEditor::paintEnvelope(QPainter& painter, const LaneBlock& block, bool 
     line.lineTo(rect.right() - fadeOut, y);
     line.lineTo(rect.right(), shown.fadeOut > 0 ? floor : y);
     painter.save();
+    if (label) {
+        QPainterPath around;
+        around.addRect(rect.marginsAdded(QMarginsF(lineWidth, lineWidth, lineWidth, lineWidth)));
+        QPainterPath room;
+        room.addRect(label->room);
+        painter.setClipPath(around.subtracted(room), Qt::IntersectClip);
+    }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withAlpha(Qt::white, lineAlpha), lineWidth, Qt::SolidLine, Qt::RoundCap,
                         Qt::RoundJoin));
     painter.drawPath(line);
-    if (selected) {
-        const auto [in, out] = laneHandles(block);
-        const QColor accent = palette().color(QPalette::Highlight);
-        for (const QPointF& centre : {in, out}) {
-            const QRectF circle(centre.x() - handleSide / 2, centre.y() - handleSide / 2,
-                                handleSide, handleSide);
-            painter.setPen(QPen(withAlpha(Qt::black, handleShadow), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(circle.translated(0, 0.75));
-            painter.setPen(QPen(accent, handleBorder));
-            painter.setBrush(Qt::white);
-            const double inset = handleBorder / 2;
-            painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
-        }
+    painter.restore();
+}
+
+// The selected clip's two handles on its volume line.
+void TrackEditor::paintLaneHandles(QPainter& painter, const LaneBlock& block) const {
+    const auto [in, out] = laneHandles(block);
+    const QColor accent = palette().color(QPalette::Highlight);
+    painter.save();
+    for (const QPointF& centre : {in, out}) {
+        const QRectF circle(centre.x() - handleSide / 2, centre.y() - handleSide / 2, handleSide,
+                            handleSide);
+        painter.setPen(QPen(withAlpha(Qt::black, handleShadow), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.translated(0, 0.75));
+        painter.setPen(QPen(accent, handleBorder));
+        painter.setBrush(Qt::white);
+        const double inset = handleBorder / 2;
+        painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
     }
     painter.restore();
 }

@@ -236,6 +236,10 @@ bool VideoStage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_floatingArea &&
         (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
         m_hoveringControls = event->type() == QEvent::Enter;
+    // The floating bar asks for another height as the editor under its row opens and folds away:
+    // the panel, and the area that keeps the controls up, follow it.
+    if (watched == m_floatingArea && event->type() == QEvent::LayoutRequest)
+        placeFloating();
     if (isPointerMove(event) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == this || isAncestorOf(widget))
