@@ -54,11 +54,19 @@ int Projects::startProject(const QString& video) {
     const QString path = paths::standardized(video);
     if (const int at = indexOf(path); at >= 0)
         return at;
-    withMotion(Motion::snappy(), [&] {
-        setProjects(m_projects + QList<EditProject>{{path, {}, newName()}});
-    });
+    QList<EditProject> changed = m_projects;
+    qsizetype at = changed.size();
+    if (std::optional<std::pair<qsizetype, EditProject>> hidden = m_store.reveal(path)) {
+        at = std::min(hidden->first, at);
+        changed.insert(at, std::move(hidden->second));
+    } else {
+        changed.append(EditProject{path, {}, std::nullopt});
+    }
+    if (!changed[at].name)
+        changed[at].name = newName();
+    withMotion(Motion::snappy(), [&] { setProjects(std::move(changed)); });
     saveProjects();
-    return int(m_projects.size() - 1);
+    return int(at);
 }
 
 void Projects::addToProject(const QStringList& files, const std::optional<QString>& project) {

@@ -51,7 +51,8 @@ public:
 
     // --- Operations.
 
-    // The index of the video's project, made (and named) when it has none.
+    // The index of the video's project: made (and named) when it has none, or back where it
+    // stood when it was hidden since the start.
     int startProject(const QString& video);
     // Adds the photos, videos and music among the files to the project, else to the open video's
     // project; files already there, the project's own video and a file given twice are added
