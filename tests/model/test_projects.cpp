@@ -120,7 +120,8 @@ private slots:
     void renameTrimsAndKeepsBlankOut();
     void closingResetsTheOpenEdit();
     void removingStopsItsPreview();
-    void importCountsTheChosenFiles();
+    void importSaysWhatWasAdded_data();
+    void importSaysWhatWasAdded();
 };
 
 // A disk that isn't mounted must not cost its projects: hidden while gone, stored on, and back
@@ -479,18 +480,70 @@ void TestProjects::removingStopsItsPreview() {
     QCOMPARE(shelf.preview->played, QStringList{shelf.song});
 }
 
-void TestProjects::importCountsTheChosenFiles() {
-    Shelf shelf;
-    RecordingDialogs dialogs(shelf.model);
-    dialogs.answer = {shelf.song, shelf.song, shelf.a};
-    shelf.projects().importMedia(shelf.video, ProjectShelf::music);
+// The message counts what was added, else says why nothing was; the music shelf takes sound
+// only. Each row starts from the project of trip.mp4 holding song.mp3.
+void TestProjects::importSaysWhatWasAdded_data() {
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<bool>("intoTrip");
+    QTest::addColumn<int>("shelf");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("projects");
+    const int none = -1, visuals = int(ProjectShelf::visuals), music = int(ProjectShelf::music);
+    QTest::newRow("music shelf") << QStringList{"tune.m4a", "tune.m4a", "a.jpg"} << true << music
+                                 << "Added 1 to Project"
+                                 << QStringList{"trip.mp4: song.mp3 tune.m4a"};
+    QTest::newRow("visuals shelf")
+        << QStringList{"notes.txt", "a.jpg", "song.mp3", "c.png"} << true << visuals
+        << "Added 2 to Project" << QStringList{"trip.mp4: song.mp3 a.jpg c.png"};
+    QTest::newRow("already there")
+        << QStringList{"song.mp3", "trip.mp4"} << true << none
+        << "Nothing added: already in the project" << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("a photo for the music")
+        << QStringList{"a.jpg"} << true << music << "Nothing added: not a sound file"
+        << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("a text file") << QStringList{"notes.txt"} << true << none
+                                 << "Nothing added: not a photo, video or sound"
+                                 << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("no project, a video")
+        << QStringList{"other.mov", "a.jpg"} << false << none << "Added 1 to Project"
+        << QStringList{"trip.mp4: song.mp3", "other.mov:"};
+    QTest::newRow("no project, a photo")
+        << QStringList{"a.jpg"} << false << none << "Nothing added: no project is open"
+        << QStringList{"trip.mp4: song.mp3"};
+}
+
+void TestProjects::importSaysWhatWasAdded() {
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, intoTrip);
+    QFETCH(int, shelf);
+    QFETCH(QString, message);
+    QFETCH(QStringList, projects);
+    Shelf folder;
+    for (const char* name : {"tune.m4a", "notes.txt"})
+        fixtures::writeFile(folder.dir.filePath(name));
+    folder.projects().addToProject({folder.song}, folder.video);
+    RecordingDialogs dialogs(folder.model);
+    for (const QString& name : chosen)
+        dialogs.answer.append(folder.dir.filePath(name));
+    const std::optional<ProjectShelf> into =
+        shelf < 0 ? std::nullopt : std::optional(ProjectShelf(shelf));
+    folder.projects().importMedia(intoTrip ? std::optional(folder.video) : std::nullopt, into);
+
     QCOMPARE(dialogs.panels.size(), 1);
     const Dialogs::OpenPanel& panel = dialogs.panels.first();
-    QVERIFY(panel.audio && !panel.photos && !panel.videos && panel.multiple);
-    QVERIFY(!panel.chooseFolders);
+    QCOMPARE(panel.audio, into != ProjectShelf::visuals);
+    QVERIFY(panel.photos == panel.videos && panel.photos == (into != ProjectShelf::music));
+    QVERIFY(panel.multiple && !panel.chooseFolders);
     QCOMPARE(panel.prompt, QString("Import"));
-    QCOMPARE(shelf.project().media, (QStringList{shelf.song, shelf.a}));
-    QCOMPARE(shelf.model.view().toast()->message, QString("Added 3 to Project"));
+    QCOMPARE(folder.model.view().toast()->message, message);
+    QStringList made;
+    for (const EditProject& project : folder.projects().projects()) {
+        QStringList names{paths::lastComponent(project.video) + ":"};
+        for (const QString& file : project.media)
+            names.append(paths::lastComponent(file));
+        made.append(names.join(' '));
+    }
+    QCOMPARE(made, projects);
 }
 
 MORVANE_TEST_MAIN(TestProjects)
