@@ -46,7 +46,12 @@ std::optional<QString> EditProject::pathOf(const QJsonValue& value) {
     const std::optional<QString> path = paths::fromFileUrl(url);
     if (!path || !path->startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return paths::standardized(*path);
+    // A path that still climbs above the root once cleaned is malformed: it would be read as
+    // another one.
+    const QString clean = paths::standardized(*path);
+    if (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        return std::nullopt;
+    return clean;
 }
 
 std::optional<EditProject> EditProject::fromJson(const QJsonValue& value) {

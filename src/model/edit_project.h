@@ -28,7 +28,8 @@ struct EditProject {
     static std::optional<EditProject> fromJson(const QJsonValue& value);
     // The same object as fromJson reads, locations written as file URLs.
     QJsonValue toJson() const;
-    // The path of a stored location: a local file URL ("file:///home/…"); none for anything else.
+    // The cleaned path of a stored location: a local file URL ("file:///home/…"); none for
+    // anything else and for a path that climbs above the root.
     static std::optional<QString> pathOf(const QJsonValue& value);
 };
 

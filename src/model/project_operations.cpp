@@ -29,13 +29,13 @@ std::optional<QString> Projects::implicitTarget(bool withPage) const {
     return std::nullopt;
 }
 
-QStringList Projects::joinable(const QStringList& files, const QString& video) {
+QStringList Projects::joinable(const QStringList& files) {
     QStringList kept;
     for (const QString& file : files) {
         if (!isLocal(file))
             continue;
         const QString path = paths::standardized(file);
-        if ((GalleryScanner::isMedia(path) || GalleryScanner::isAudio(path)) && path != video &&
+        if ((GalleryScanner::isMedia(path) || GalleryScanner::isAudio(path)) &&
             !kept.contains(path))
             kept.append(path);
     }
@@ -54,41 +54,66 @@ int Projects::startProject(const QString& video) {
     const QString path = paths::standardized(video);
     if (const int at = indexOf(path); at >= 0)
         return at;
-    withMotion(Motion::snappy(), [&] {
-        setProjects(m_projects + QList<EditProject>{{path, {}, newName()}});
-    });
+    QList<EditProject> changed = m_projects;
+    qsizetype at = changed.size();
+    if (std::optional<std::pair<qsizetype, EditProject>> hidden = m_store.reveal(path)) {
+        at = std::min(hidden->first, at);
+        changed.insert(at, std::move(hidden->second));
+    } else {
+        changed.append(EditProject{path, {}, std::nullopt});
+    }
+    if (!changed[at].name)
+        changed[at].name = newName();
+    withMotion(Motion::snappy(), [&] { setProjects(std::move(changed)); });
     saveProjects();
-    return int(m_projects.size() - 1);
+    return int(at);
 }
 
-void Projects::addToProject(const QStringList& files, const std::optional<QString>& project) {
-    const std::optional<QString> target = project ? project : implicitTarget(false);
-    if (!target) {
-        for (const QString& file : files) {
-            if (isLocal(file) && GalleryScanner::isVideo(file))
-                startProject(file);
+Projects::Addition Projects::startProjects(const QStringList& files) {
+    Addition result;
+    for (const QString& file : files) {
+        if (!isLocal(file) || !GalleryScanner::isVideo(file))
+            continue;
+        if (indexOf(paths::standardized(file)) >= 0) {
+            ++result.present;
+        } else {
+            startProject(file);
+            ++result.added;
         }
-        return;
     }
+    return result;
+}
+
+Projects::Addition Projects::addToProject(const QStringList& files,
+                                          const std::optional<QString>& project) {
+    const std::optional<QString> target = project ? project : implicitTarget(false);
+    if (!target)
+        return startProjects(files);
     const int at = startProject(*target);
     const EditProject& found = m_projects.at(at);
+    Addition result;
     QStringList added;
-    for (const QString& path : joinable(files, found.video)) {
-        if (!found.media.contains(path))
+    for (const QString& path : joinable(files)) {
+        if (path == found.video || found.media.contains(path))
+            ++result.present;
+        else
             added.append(path);
     }
+    result.added = int(added.size());
     if (added.isEmpty())
-        return;
+        return result;
     QList<EditProject> changed = m_projects;
     changed[at].media += added;
     withMotion(Motion::snappy(), [&] { setProjects(std::move(changed)); });
     saveProjects();
+    return result;
 }
 
 void Projects::placeInProject(const QStringList& files, const QString& project, int position) {
     const int at = startProject(project);
     const QStringList& media = m_projects.at(at).media;
-    const QStringList moving = joinable(files, m_projects.at(at).video);
+    QStringList moving = joinable(files);
+    moving.removeAll(m_projects.at(at).video);
     if (moving.isEmpty())
         return;
     const qsizetype requested = std::clamp<qsizetype>(position, 0, media.size());
@@ -188,11 +213,28 @@ void Projects::importMedia(const std::optional<QString>& project,
     panel.photos = panel.videos = shelf != ProjectShelf::music;
     panel.audio = shelf != ProjectShelf::visuals;
     QPointer<GalleryModel> gallery(&model());
-    panels->open(panel, [gallery, target](const QStringList& chosen) {
+    panels->open(panel, [gallery, target, shelf](const QStringList& chosen) {
         if (!gallery || chosen.isEmpty())
             return;
-        gallery->projects().addToProject(chosen, target);
-        gallery->view().notify(tr("Added %1 to Project").arg(chosen.size()),
+        // The panel's filter can be switched to any file; the music shelf keeps to sound.
+        QStringList files = chosen;
+        if (shelf == ProjectShelf::music)
+            files.removeIf([](const QString& file) { return !GalleryScanner::isAudio(file); });
+        const Addition result = gallery->projects().addToProject(files, target);
+        gallery->view().notify(importMessage(result, target.has_value(), shelf),
                                QStringLiteral("square.and.arrow.down"), false, std::nullopt);
     });
+}
+
+QString Projects::importMessage(const Addition& result, bool hasTarget,
+                                std::optional<ProjectShelf> shelf) {
+    if (result.added > 0)
+        return tr("Added %1 to Project").arg(result.added);
+    if (result.present > 0)
+        return tr("Nothing added: already in the project");
+    if (!hasTarget)
+        return tr("Nothing added: no project is open");
+    if (shelf == ProjectShelf::music)
+        return tr("Nothing added: not a sound file");
+    return tr("Nothing added: not a photo, video or sound");
 }

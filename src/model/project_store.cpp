@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSet>
 
 namespace {
 
@@ -21,69 +20,76 @@ QString videoOf(const QJsonValue& entry) {
 } // namespace
 
 QList<EditProject> ProjectStore::read(const Settings& settings) {
-    m_hiddenProjects = {};
-    m_hiddenMedia.clear();
-    m_unreadable.reset();
+    m_projects = {};
+    m_media.clear();
+    m_unreadable = false;
     if (!settings.contains(key))
         return {};
     const QJsonValue stored = settings.json(key);
     if (!stored.isArray()) {
-        m_unreadable = settings.string(key).value_or(QString());
+        m_unreadable = true;
         return {};
     }
     QList<EditProject> shown;
     for (const QJsonValue& entry : stored.toArray()) {
-        std::optional<EditProject> project = EditProject::fromJson(entry);
-        if (!project || !exists(project->video)) {
-            m_hiddenProjects.append(entry);
+        const std::optional<EditProject> project = EditProject::fromJson(entry);
+        if (!project || !exists(project->video) || m_media.contains(project->video)) {
+            m_projects.appendHidden(entry);
             continue;
         }
-        // The entries in stored order; the project reads only those it can show.
-        const QJsonArray media = entry.toObject().value(QLatin1String("media")).toArray();
-        QStringList kept;
-        for (qsizetype i = 0; i < media.size(); ++i) {
-            const std::optional<QString> path = EditProject::pathOf(media.at(i));
-            if (path && exists(*path))
-                kept.append(*path);
-            else
-                m_hiddenMedia[project->video].append(media.at(i));
-        }
-        project->media = kept;
-        shown.append(std::move(*project));
+        m_projects.appendShown(project->video);
+        shown.append(show(entry, *project));
     }
     return shown;
 }
 
+EditProject ProjectStore::show(const QJsonValue& entry, EditProject project) {
+    StoredOrder& order = m_media[project.video];
+    order = {};
+    project.media.clear();
+    for (const QJsonValue& item : entry.toObject().value(QLatin1String("media")).toArray()) {
+        const std::optional<QString> path = EditProject::pathOf(item);
+        if (path && exists(*path)) {
+            project.media.append(*path);
+            order.appendShown(*path);
+        } else {
+            order.appendHidden(item);
+        }
+    }
+    return project;
+}
+
 void ProjectStore::write(Settings& settings, const QList<EditProject>& shown) {
     if (m_unreadable) {
-        settings.setValue(unreadableKey, *m_unreadable);
-        m_unreadable.reset();
+        settings.keepAside(key, unreadableKey);
+        m_unreadable = false;
     }
-    QJsonArray stored;
-    QSet<QString> videos;
-    for (const EditProject& project : shown) {
-        QJsonObject entry = project.toJson().toObject();
-        QJsonArray media = entry.value(QLatin1String("media")).toArray();
-        for (const QJsonValue& hidden : m_hiddenMedia.value(project.video)) {
-            if (!media.contains(hidden))
-                media.append(hidden);
-        }
-        entry.insert(QStringLiteral("media"), media);
-        stored.append(entry);
-        videos.insert(project.video);
-    }
-    // A hidden project gives way to a shown one of the same video.
-    for (const QJsonValue& hidden : m_hiddenProjects) {
-        const QString video = videoOf(hidden);
-        if (video.isEmpty() || !videos.contains(video))
-            stored.append(hidden);
-    }
-    settings.setJson(key, stored);
+    QHash<QString, StoredOrder> media;
+    QList<StoredOrder::Shown> projects;
+    for (const EditProject& project : shown)
+        projects.append({project.video, stored(project, media)});
+    m_media = std::move(media);
+    settings.setJson(key, m_projects.merged(projects));
+}
+
+QJsonValue ProjectStore::stored(const EditProject& project,
+                                QHash<QString, StoredOrder>& media) const {
+    QJsonObject entry = project.toJson().toObject();
+    if (media.contains(project.video))
+        return entry;
+    StoredOrder order = m_media.value(project.video);
+    const QJsonArray urls = entry.value(QLatin1String("media")).toArray();
+    QList<StoredOrder::Shown> files;
+    for (qsizetype i = 0; i < project.media.size(); ++i)
+        files.append({project.media.at(i), urls.at(i)});
+    entry.insert(QStringLiteral("media"), order.merged(files));
+    media.insert(project.video, order);
+    return entry;
 }
 
 QStringList ProjectStore::hiddenNames() const {
     QStringList names;
-    for (const QJsonValue& hidden : m_hiddenProjects) {
+    for (const QJsonValue& hidden : m_projects.hidden()) {
         const QJsonValue name = hidden.toObject().value(QLatin1String("name"));
         if (name.isString())
             names.append(name.toString());
@@ -91,11 +97,20 @@ QStringList ProjectStore::hiddenNames() const {
     return names;
 }
 
-void ProjectStore::videoMoved(const QString& from, const QString& to) {
-    if (!m_hiddenMedia.contains(from))
-        return;
-    const QJsonArray media = m_hiddenMedia.take(from);
-    QJsonArray& kept = m_hiddenMedia[to];
-    for (const QJsonValue& entry : media)
-        kept.append(entry);
+std::optional<std::pair<qsizetype, EditProject>> ProjectStore::reveal(const QString& video) {
+    const auto found =
+        m_projects.reveal(video, [&](const QJsonValue& entry) { return videoOf(entry) == video; });
+    if (!found)
+        return std::nullopt;
+    return std::pair(found->first, show(found->second, *EditProject::fromJson(found->second)));
+}
+
+void ProjectStore::fileMoved(const QString& from, const QString& to) {
+    m_projects.rename(from, to);
+    for (StoredOrder& order : m_media)
+        order.rename(from, to);
+    if (m_media.contains(from)) {
+        const StoredOrder moved = m_media.take(from);
+        m_media[to].append(moved);
+    }
 }

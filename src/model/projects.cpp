@@ -107,7 +107,7 @@ void Projects::remapFile(const QString& from, const QString& to) {
             changed = true;
         }
     }
-    m_store.videoMoved(from, to);
+    m_store.fileMoved(from, to);
     if (changed) {
         setProjects(std::move(remapped));
         saveProjects();

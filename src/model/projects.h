@@ -51,12 +51,20 @@ public:
 
     // --- Operations.
 
-    // The index of the video's project, made (and named) when it has none.
+    // The index of the video's project: made (and named) when it has none, or back where it
+    // stood when it was hidden since the start.
     int startProject(const QString& video);
+    // What adding files did: how many joined, and how many were there already (the project's
+    // own video among them); the rest could not join. Without a project, how many videos got a
+    // project of their own and how many had one.
+    struct Addition {
+        int added = 0;
+        int present = 0;
+    };
     // Adds the photos, videos and music among the files to the project, else to the open video's
     // project; files already there, the project's own video and a file given twice are added
     // once at most. With neither, each video given gets a project of its own.
-    void addToProject(const QStringList& files, const std::optional<QString>& project = {});
+    Addition addToProject(const QStringList& files, const std::optional<QString>& project = {});
     // Puts the files at the position of the project's media: new ones are inserted, ones already
     // there move.
     void placeInProject(const QStringList& files, const QString& project, int position);
@@ -79,8 +87,12 @@ public:
 private:
     // The project to act on when none is given: the shown page's, else the open video's.
     std::optional<QString> implicitTarget(bool withPage) const;
-    // The files that may join the project, standardized, in order, each once.
-    static QStringList joinable(const QStringList& files, const QString& video);
+    // The photos, videos and music among the files, standardized, in order, each once.
+    static QStringList joinable(const QStringList& files);
+    // Each video among the files gets a project of its own.
+    Addition startProjects(const QStringList& files);
+    static QString importMessage(const Addition& result, bool hasTarget,
+                                 std::optional<ProjectShelf> shelf);
     int indexOf(const QString& video) const;
     QString newName() const;
 

@@ -138,6 +138,16 @@ void Settings::remove(const QString& key) {
     emit changed(key);
 }
 
+void Settings::keepAside(const QString& key, const QString& asideKey) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_settings.contains(key))
+            return;
+        m_settings.setValue(asideKey, m_settings.value(key));
+    }
+    emit changed(asideKey);
+}
+
 void Settings::sync() {
     QMutexLocker lock(&m_mutex);
     m_settings.sync();

@@ -43,6 +43,10 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void setJson(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
+    // Copies the value stored under the key to asideKey exactly as it is stored, whatever its
+    // type, so that a value no reader understands survives what replaces it. Nothing when the
+    // key holds nothing.
+    void keepAside(const QString& key, const QString& asideKey);
     void sync();
 
     QStringList storedKeys() const;

@@ -11,6 +11,7 @@
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -25,6 +26,20 @@ Settings& settings() {
 
 QString fileURL(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+// A URL of the path that climbs above the root first.
+QString climbing(const QString& path) {
+    return "file:///p/../.." + path;
+}
+
+// The value of the key as the settings file holds it.
+QByteArray iniLine(const QString& file, const QByteArray& key) {
+    for (const QByteArray& line : fixtures::readFile(file).split('\n')) {
+        if (line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return {};
 }
 
 QJsonObject stored(const QString& video, const QJsonArray& media, const QJsonValue& name = {}) {
@@ -87,7 +102,11 @@ class TestProjects : public QObject {
 private slots:
     void init() { browse::clearSettings(); }
     void missingFilesStayStoredUntilTheyAreBack();
+    void hiddenEntriesKeepTheirPlace();
+    void aHiddenProjectComesBackWhenAnOperationMeetsIt();
+    void closingForgetsHiddenMedia();
     void badEntriesAreHiddenAlone();
+    void unreadableValueIsSetAside_data();
     void unreadableValueIsSetAside();
     void nothingIsWrittenBeforeTheFirstChange();
     void namesCountStoredProjects();
@@ -101,7 +120,8 @@ private slots:
     void renameTrimsAndKeepsBlankOut();
     void closingResetsTheOpenEdit();
     void removingStopsItsPreview();
-    void importCountsTheChosenFiles();
+    void importSaysWhatWasAdded_data();
+    void importSaysWhatWasAdded();
 };
 
 // A disk that isn't mounted must not cost its projects: hidden while gone, stored on, and back
@@ -125,12 +145,74 @@ void TestProjects::missingFilesStayStoredUntilTheyAreBack() {
     fixtures::writeFile(away);
     GalleryModel model;
     QCOMPARE(model.projects().projects(),
-             (QList<EditProject>{{kept, {photo, away}, QString("Holiday")},
-                                 {gone, {}, QString("Project 2")}}));
+             (QList<EditProject>{{gone, {}, QString("Project 2")},
+                                 {kept, {away, photo}, QString("Holiday")}}));
 }
 
-// A project or a media entry that is not a local file is hidden like a missing one; the rest of
-// the list is read.
+// The stored order is the person's: a hidden entry stays after the entry it followed while the
+// shown ones are renamed, moved, closed and added.
+void TestProjects::hiddenEntriesKeepTheirPlace() {
+    Shelf shelf;
+    const QString away = shelf.dir.filePath("away.jpg"), gone = shelf.dir.filePath("gone.mp4");
+    const QString renamed = shelf.dir.filePath("a2.jpg");
+    settings().setJson(
+        "projects",
+        QJsonArray{stored(fileURL(shelf.other), {}, "Other"), stored(fileURL(gone), {}, "Gone"),
+                   stored(fileURL(shelf.video), {fileURL(shelf.a), fileURL(away), fileURL(shelf.b)},
+                          "Trip")});
+    GalleryModel model;
+    Projects& projects = model.projects();
+    projects.remapFile(shelf.a, renamed);
+    projects.placeInProject({shelf.b}, shelf.video, 0);
+    projects.closeProject(shelf.other);
+    projects.startProject(shelf.song);
+    QCOMPARE(
+        settings().json("projects"),
+        QJsonValue(QJsonArray{stored(fileURL(gone), {}, "Gone"),
+                              stored(fileURL(shelf.video),
+                                     {fileURL(shelf.b), fileURL(renamed), fileURL(away)}, "Trip"),
+                              stored(fileURL(shelf.song), {}, "Project 1")}));
+}
+
+// A disk that was away at the start and is back: the first operation on its video brings its
+// project back where it stood, with its name and media, rather than a new empty one.
+void TestProjects::aHiddenProjectComesBackWhenAnOperationMeetsIt() {
+    Shelf shelf;
+    const QString gone = shelf.dir.filePath("gone.mp4"), away = shelf.dir.filePath("away.jpg");
+    const QJsonObject trip = stored(fileURL(gone), {fileURL(shelf.a), fileURL(away)}, "Trip");
+    settings().setJson("projects", QJsonArray{trip, stored(fileURL(shelf.video), {}, "Other")});
+    GalleryModel model;
+    QCOMPARE(model.projects().projects().size(), 1);
+    fixtures::writeFile(gone);
+
+    model.projects().addToProject({shelf.song}, gone);
+    QCOMPARE(model.projects().projects(),
+             (QList<EditProject>{{gone, {shelf.a, shelf.song}, QString("Trip")},
+                                 {shelf.video, {}, QString("Other")}}));
+    QCOMPARE(model.projects().startProject(gone), 0);
+    QCOMPARE(
+        settings().json("projects"),
+        QJsonValue(QJsonArray{
+            stored(fileURL(gone), {fileURL(shelf.a), fileURL(away), fileURL(shelf.song)}, "Trip"),
+            stored(fileURL(shelf.video), {}, "Other")}));
+}
+
+// A new project of a closed project's video starts empty, even of the files that were away.
+void TestProjects::closingForgetsHiddenMedia() {
+    Shelf shelf;
+    const QString away = shelf.dir.filePath("away.jpg");
+    settings().setJson("projects",
+                       QJsonArray{stored(fileURL(shelf.video), {fileURL(away)}, "Trip")});
+    GalleryModel model;
+    model.projects().closeProject(shelf.video);
+    model.projects().startProject(shelf.video);
+    QCOMPARE(settings().json("projects"),
+             QJsonValue(QJsonArray{stored(fileURL(shelf.video), {}, "Project 1")}));
+}
+
+// A project or a media entry that is not a local file or that climbs above the root is hidden
+// like a missing one, in its place; a second project of the same video too. The rest of the list
+// is read, its paths cleaned.
 void TestProjects::badEntriesAreHiddenAlone() {
     QTemporaryDir dir;
     const QString video = dir.filePath("v.mp4"), photo = dir.filePath("p.jpg");
@@ -138,36 +220,62 @@ void TestProjects::badEntriesAreHiddenAlone() {
     fixtures::writeFile(photo);
     const QJsonArray list{
         stored("http://example.com/v.mp4", {}),
-        stored(fileURL(video), {"http://example.com/p.jpg", fileURL(photo), "file://[x", 4}),
+        stored(fileURL(video), {"http://example.com/p.jpg", fileURL(photo), "file://[x", 4,
+                                climbing(photo), fileURL("/p/.." + photo)}),
         QJsonObject{{"video", fileURL(photo)}},
         stored(video, {}),
         stored("file://[x", {}),
         QJsonObject{{"video", fileURL(photo)}, {"media", QJsonArray{}}, {"name", 2}},
+        stored(climbing(video), {}),
+        stored(fileURL(video), {}, "Twin"),
     };
     settings().setJson("projects", list);
     GalleryModel model;
     QCOMPARE(model.projects().projects(),
-             (QList<EditProject>{{video, {photo}, QString("Project 1")}}));
+             (QList<EditProject>{{video, {photo, photo}, QString("Project 1")}}));
 
     model.projects().saveProjects();
     QJsonArray expected = list;
-    expected.removeAt(1);
-    expected.prepend(stored(
-        fileURL(video), {fileURL(photo), "http://example.com/p.jpg", "file://[x", 4}, "Project 1"));
+    expected[1] = stored(fileURL(video),
+                         {"http://example.com/p.jpg", fileURL(photo), "file://[x", 4,
+                          climbing(photo), fileURL(photo)},
+                         "Project 1");
     QCOMPARE(settings().json("projects"), QJsonValue(expected));
 }
 
-void TestProjects::unreadableValueIsSetAside() {
-    const QString text = R"([{"video": "file:///tmp", "media": [})";
-    settings().setValue("projects", text);
-    Shelf shelf;
-    QVERIFY(shelf.projects().projects().isEmpty());
-    QCOMPARE(settings().value("projects").toString(), text);
+// Whatever was stored under "projects" that can't be read is set aside as it was, its type too,
+// when the first save replaces it.
+void TestProjects::unreadableValueIsSetAside_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("broken JSON") << QVariant(R"([{"video": "file:///tmp", "media": [})");
+    QTest::newRow("a list") << QVariant(QStringList{"a", "b"});
+    QTest::newRow("bytes") << QVariant(QByteArray("[]\x01"));
+    QTest::newRow("another type") << QVariant(QDate(2024, 1, 2));
+}
 
-    shelf.projects().startProject(shelf.video);
-    QCOMPARE(settings().value("projects.unreadable").toString(), text);
-    QCOMPARE(settings().json("projects"),
-             QJsonValue(QJsonArray{stored(fileURL(shelf.video), {}, "Project 1")}));
+void TestProjects::unreadableValueIsSetAside() {
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.conf");
+    {
+        Settings written(file);
+        written.setValue("projects", value);
+    }
+    const QByteArray storedLine = iniLine(file, "projects");
+    Settings reread(file);
+    Settings* previous = Settings::install(&reread);
+    {
+        Shelf shelf;
+        QVERIFY(shelf.projects().projects().isEmpty());
+        reread.sync();
+        QCOMPARE(iniLine(file, "projects"), storedLine);
+        shelf.projects().startProject(shelf.video);
+        reread.sync();
+        QCOMPARE(iniLine(file, "projects.unreadable"), storedLine);
+        QCOMPARE(reread.json("projects"),
+                 QJsonValue(QJsonArray{stored(fileURL(shelf.video), {}, "Project 1")}));
+    }
+    Settings::install(previous);
 }
 
 void TestProjects::nothingIsWrittenBeforeTheFirstChange() {
@@ -372,18 +480,70 @@ void TestProjects::removingStopsItsPreview() {
     QCOMPARE(shelf.preview->played, QStringList{shelf.song});
 }
 
-void TestProjects::importCountsTheChosenFiles() {
-    Shelf shelf;
-    RecordingDialogs dialogs(shelf.model);
-    dialogs.answer = {shelf.song, shelf.song, shelf.a};
-    shelf.projects().importMedia(shelf.video, ProjectShelf::music);
+// The message counts what was added, else says why nothing was; the music shelf takes sound
+// only. Each row starts from the project of trip.mp4 holding song.mp3.
+void TestProjects::importSaysWhatWasAdded_data() {
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<bool>("intoTrip");
+    QTest::addColumn<int>("shelf");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("projects");
+    const int none = -1, visuals = int(ProjectShelf::visuals), music = int(ProjectShelf::music);
+    QTest::newRow("music shelf") << QStringList{"tune.m4a", "tune.m4a", "a.jpg"} << true << music
+                                 << "Added 1 to Project"
+                                 << QStringList{"trip.mp4: song.mp3 tune.m4a"};
+    QTest::newRow("visuals shelf")
+        << QStringList{"notes.txt", "a.jpg", "song.mp3", "c.png"} << true << visuals
+        << "Added 2 to Project" << QStringList{"trip.mp4: song.mp3 a.jpg c.png"};
+    QTest::newRow("already there")
+        << QStringList{"song.mp3", "trip.mp4"} << true << none
+        << "Nothing added: already in the project" << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("a photo for the music")
+        << QStringList{"a.jpg"} << true << music << "Nothing added: not a sound file"
+        << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("a text file") << QStringList{"notes.txt"} << true << none
+                                 << "Nothing added: not a photo, video or sound"
+                                 << QStringList{"trip.mp4: song.mp3"};
+    QTest::newRow("no project, a video")
+        << QStringList{"other.mov", "a.jpg"} << false << none << "Added 1 to Project"
+        << QStringList{"trip.mp4: song.mp3", "other.mov:"};
+    QTest::newRow("no project, a photo")
+        << QStringList{"a.jpg"} << false << none << "Nothing added: no project is open"
+        << QStringList{"trip.mp4: song.mp3"};
+}
+
+void TestProjects::importSaysWhatWasAdded() {
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, intoTrip);
+    QFETCH(int, shelf);
+    QFETCH(QString, message);
+    QFETCH(QStringList, projects);
+    Shelf folder;
+    for (const char* name : {"tune.m4a", "notes.txt"})
+        fixtures::writeFile(folder.dir.filePath(name));
+    folder.projects().addToProject({folder.song}, folder.video);
+    RecordingDialogs dialogs(folder.model);
+    for (const QString& name : chosen)
+        dialogs.answer.append(folder.dir.filePath(name));
+    const std::optional<ProjectShelf> into =
+        shelf < 0 ? std::nullopt : std::optional(ProjectShelf(shelf));
+    folder.projects().importMedia(intoTrip ? std::optional(folder.video) : std::nullopt, into);
+
     QCOMPARE(dialogs.panels.size(), 1);
     const Dialogs::OpenPanel& panel = dialogs.panels.first();
-    QVERIFY(panel.audio && !panel.photos && !panel.videos && panel.multiple);
-    QVERIFY(!panel.chooseFolders);
+    QCOMPARE(panel.audio, into != ProjectShelf::visuals);
+    QVERIFY(panel.photos == panel.videos && panel.photos == (into != ProjectShelf::music));
+    QVERIFY(panel.multiple && !panel.chooseFolders);
     QCOMPARE(panel.prompt, QString("Import"));
-    QCOMPARE(shelf.project().media, (QStringList{shelf.song, shelf.a}));
-    QCOMPARE(shelf.model.view().toast()->message, QString("Added 3 to Project"));
+    QCOMPARE(folder.model.view().toast()->message, message);
+    QStringList made;
+    for (const EditProject& project : folder.projects().projects()) {
+        QStringList names{paths::lastComponent(project.video) + ":"};
+        for (const QString& file : project.media)
+            names.append(paths::lastComponent(file));
+        made.append(names.join(' '));
+    }
+    QCOMPARE(made, projects);
 }
 
 MORVANE_TEST_MAIN(TestProjects)
