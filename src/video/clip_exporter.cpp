@@ -37,8 +37,10 @@ Status writeThrough(const QString& target, const std::function<Status(const QStr
     Status written = write(temporary);
     if (written)
         written = fileops::moveNoReplace(temporary, target);
-    if (!written)
+    if (!written) {
+        written = Temporaries::told(written.error(), temporary, target);
         QFile::remove(temporary);
+    }
     return written;
 }
 

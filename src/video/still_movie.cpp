@@ -103,6 +103,8 @@ Status write(const QImage& image, const QString& folder, const QString& target) 
         if (!done && done.error().kind() == Error::Kind::fileExists && fileops::exists(target))
             done = success();
     }
+    if (!done)
+        done = Temporaries::told(done.error(), temporary, target);
     QFile::remove(temporary);
     return done;
 }
