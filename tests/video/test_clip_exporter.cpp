@@ -162,6 +162,7 @@ private slots:
     void failedWriteNamesWhatIsMadeAndWhy();
     void fullDiskIsToldAsSuch_data();
     void fullDiskIsToldAsSuch();
+    void sourceCutShortIsNotWritten();
     void killedWritersTemporaryIsSwept();
     void editOfReorderedFramesShowsNoneCutAway();
     void copiedEditWithItsSoundOffHasNone();
@@ -391,6 +392,52 @@ void TestClipExporter::fullDiskIsToldAsSuch() {
     if (!failed)
         QSKIP("no small file system can be mounted here");
     QCOMPARE(*failed, 0);
+}
+
+// A video cut off partway with its index still whole promises more than it holds: what is asked
+// of it past where it ends is refused, naming that, and nothing is written; what lies before is
+// still cut.
+void TestClipExporter::sourceCutShortIsNotWritten() {
+    const QString whole = m_dir.filePath("whole.mp4");
+    fixtures::writeWithFfmpeg(
+        {{whole, {"-f",   "lavfi",   "-i",        "testsrc2=s=160x96:r=30:d=3",
+                  "-f",   "lavfi",   "-i",        "sine=d=3",
+                  "-c:v", "libx264", "-bf",       "0",
+                  "-g",   "15",      "-pix_fmt",  "yuv420p",
+                  "-c:a", "aac",     "-movflags", "+faststart"}}});
+    const QStringList positions =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pos", "-of", "csv=p=0", whole}))
+            .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(positions.size(), 90);
+    // Into the frame at 1.5 s.
+    const QString cutShort = m_dir.filePath("short.mp4");
+    QVERIFY(QFile::copy(whole, cutShort));
+    QVERIFY(QFile::resize(cutShort, positions[45].toLongLong() + 1));
+
+    QTemporaryDir out;
+    const QString edit = "\u201cshort.mp4\u201d ends at 0:01, before the edit does.";
+    const QString clip = "\u201cshort.mp4\u201d ends at 0:01, before the clip does.";
+    const Status rendered = ClipExporter::render(
+        cutShort, EditState{{piece(1.5, 3), piece(0, 1.5)}, {}}, out.filePath("edit.mp4"));
+    QVERIFY(!rendered);
+    QCOMPARE(rendered.error().message(), edit);
+    // A piece of another file that ends early, behind one that is whole.
+    const Status inserted = ClipExporter::render(
+        whole, EditState{{piece(0, 1), piece(1, 2.5, cutShort)}, {}}, out.filePath("edit.mp4"));
+    QVERIFY(!inserted);
+    QCOMPARE(inserted.error().message(), edit);
+    for (bool precise : {false, true}) {
+        const Status cut =
+            ClipExporter::cut(cutShort, {0.5, 2.5}, out.filePath("clip.mp4"), precise);
+        QVERIFY(!cut);
+        QCOMPARE(cut.error().message(), clip);
+    }
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+
+    const QString before = out.filePath("before.mp4");
+    QVERIFY(ClipExporter::cut(cutShort, {0, 1.45}, before, true).ok());
+    QVERIFY(plays(before));
 }
 
 // A writer killed midway leaves its temporary; the next process to use the destination removes
