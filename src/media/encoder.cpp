@@ -1,5 +1,6 @@
 #include "media/encoder.h"
 
+#include "media/av_library.h"
 #include "media/media_file.h"
 #include "media/write_error.h"
 #include "platform/file_ops.h"
@@ -161,6 +162,10 @@ public:
     }
 
     Status run() {
+        if (const QString missing = av::loadFailure(
+                {av::Library::util, av::Library::codec, av::Library::format, av::Library::filter});
+            !missing.isEmpty())
+            return Error::media(missing);
         for (const Input& input : m_job.inputs) {
             Result<Source> source = openSource(input);
             if (!source)

@@ -1,5 +1,7 @@
 #include "media/media_file.h"
 
+#include "media/av_library.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -90,6 +92,10 @@ std::optional<double> MediaFile::cutShortAt(int stream) const {
 }
 
 Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {
+    if (const QString missing =
+            av::loadFailure({av::Library::util, av::Library::codec, av::Library::format});
+        !missing.isEmpty())
+        return Error::media(missing);
     quietFFmpeg();
     auto state = std::make_unique<State>();
     // Non-blocking, so that a FIFO under a video's name cannot hang the open.

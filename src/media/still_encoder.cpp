@@ -1,5 +1,6 @@
 #include "media/still_encoder.h"
 
+#include "media/av_library.h"
 #include "media/write_error.h"
 #include "platform/paths.h"
 
@@ -177,6 +178,10 @@ private:
 } // namespace
 
 Status encodeStill(const QImage& picture, double seconds, const QString& target) {
+    if (const QString missing = av::loadFailure(
+            {av::Library::util, av::Library::codec, av::Library::format, av::Library::scale});
+        !missing.isEmpty())
+        return Error::media(missing);
     // The application keeps no log; without this the encoder reports on stderr.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
