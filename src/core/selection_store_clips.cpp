@@ -1,8 +1,8 @@
 // Clip files in the destination: their names, their records, and removing them while unchanged.
 #include "core/selection_store.h"
 
-#include "platform/file_ops.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
 #include <cerrno>

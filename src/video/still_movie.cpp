@@ -2,8 +2,8 @@
 
 #include "core/photo_decoder.h"
 #include "media/still_encoder.h"
-#include "platform/file_ops.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
 #include "video/clip_exporter_failure.h"
