@@ -1,23 +1,30 @@
 // Clip files in the destination: their names, their records, and removing them while unchanged.
 #include "core/selection_store.h"
 
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 
+// A long video name is cut so that the clip's name fits the file system, keeping its label, its
+// number and its extension whole.
 Result<QString> SelectionStore::clipDestination(const QString& video, const QString& label) {
     if (Status valid = validateFolder(true); !valid)
         return valid.error();
     const auto [stem, extension] = paths::splitExtension(paths::lastComponent(video));
-    QString part = stem + QStringLiteral(" (") + label + QLatin1Char(')');
-    part.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('.'));
+    const auto plain = [](QString text) {
+        return text.replace(QLatin1Char('/'), QLatin1Char('-'))
+            .replace(QLatin1Char(':'), QLatin1Char('.'));
+    };
+    const QString labelled = QStringLiteral(" (") + plain(label) + QLatin1Char(')');
     const QString suffix =
         QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("mov") : extension);
-    QString candidate = inDestination(part + suffix);
+    QString candidate = inDestination(paths::fittingName(plain(stem), labelled + suffix));
     for (int number = 2; occupied(candidate); ++number)
-        candidate = inDestination(part + QLatin1Char(' ') + QString::number(number) + suffix);
+        candidate = inDestination(paths::fittingName(
+            plain(stem), labelled + QLatin1Char(' ') + QString::number(number) + suffix));
     return candidate;
 }
 

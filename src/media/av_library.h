@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 extern "C" {
@@ -21,6 +24,11 @@ enum class Library { format, codec, filter, util, scale, resample };
 // The library's own function of that name, loaded by the first call on any thread; null when
 // the library (said once in the log) or the function is missing.
 void* lookup(Library library, const char* name);
+
+// What the person is told when one of the libraries can't be loaded, naming the first such; empty
+// when all of them load. Work that needs them asks first, since what a missing library's calls
+// answer ("no object") would otherwise read as running out of memory.
+QString loadFailure(std::initializer_list<Library> libraries);
 
 // What a call answers when its library or the function is missing: what FFmpeg answers when it
 // fails — no object, no value, no time, or "function not implemented".

@@ -1,6 +1,8 @@
 #include "media/encoder.h"
 
+#include "media/av_library.h"
 #include "media/media_file.h"
+#include "media/write_error.h"
 #include "platform/file_ops.h"
 #include "platform/temporaries.h"
 
@@ -160,6 +162,10 @@ public:
     }
 
     Status run() {
+        if (const QString missing = av::loadFailure(
+                {av::Library::util, av::Library::codec, av::Library::format, av::Library::filter});
+            !missing.isEmpty())
+            return Error::media(missing);
         for (const Input& input : m_job.inputs) {
             Result<Source> source = openSource(input);
             if (!source)
@@ -242,9 +248,11 @@ private:
             if (Status opened = openAudioEncoder(); !opened)
                 return opened;
         }
-        if (avio_open(&m_output->pb, target.constData(), AVIO_FLAG_WRITE) < 0 ||
-            avformat_write_header(m_output, nullptr) < 0)
-            return Error::posix(EIO, m_job.target);
+        if (const int opened = avio_open(&m_output->pb, target.constData(), AVIO_FLAG_WRITE);
+            opened < 0)
+            return writeError(opened, m_job.target);
+        if (const int written = avformat_write_header(m_output, nullptr); written < 0)
+            return writeError(written, m_job.target);
         return success();
     }
 
@@ -327,7 +335,12 @@ private:
             if (Status fed = feed(*next, frame.get()); !fed)
                 return fed;
         }
-        return av_write_trailer(m_output) < 0 ? Status(Error::posix(EIO, m_job.target)) : success();
+        if (const int ended = av_write_trailer(m_output); ended < 0)
+            return writeError(ended, m_job.target);
+        // The last of the file leaves its buffer only now, where a full disk still shows.
+        if (const int closed = avio_closep(&m_output->pb); closed < 0)
+            return writeError(closed, m_job.target);
+        return success();
     }
 
     std::vector<Sink*> sinks() {
@@ -390,8 +403,8 @@ private:
                 return failure(QStringLiteral("the encoder failed"));
             av_packet_rescale_ts(packet.get(), sink.encoder->time_base, sink.stream->time_base);
             packet->stream_index = sink.stream->index;
-            if (av_interleaved_write_frame(m_output, packet.get()) < 0)
-                return Error::posix(EIO, m_job.target);
+            if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)
+                return writeError(written, m_job.target);
         }
     }
 
@@ -452,14 +465,16 @@ Status encodeInPlace(Job job, const QString& temporaryPrefix,
     const QString target = job.target;
     // No extension, so that a crash's leftover keeps the form the sweep recognises.
     job.target = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
-    const Status written = encode(job, cancelled);
-    const bool placed = written && fileops::moveNoReplace(job.target, target).ok();
-    QFile::remove(job.target);
+    Status written = encode(job, cancelled);
+    if (written) {
+        written = fileops::moveNoReplace(job.target, target);
+        if (!written && QFileInfo(target).isFile())
+            written = success();
+    }
     if (!written)
-        return written;
-    if (!placed && !QFileInfo(target).isFile())
-        return Error::posix(EIO, target);
-    return success();
+        written = Temporaries::told(written.error(), job.target, target);
+    QFile::remove(job.target);
+    return written;
 }
 
 } // namespace encoder

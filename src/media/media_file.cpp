@@ -1,5 +1,7 @@
 #include "media/media_file.h"
 
+#include "media/av_library.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -73,7 +75,27 @@ AVFormatContext* MediaFile::format() const {
     return d->format;
 }
 
+std::optional<double> MediaFile::cutShortAt(int stream) const {
+    struct stat st;
+    if (fstat(d->fd, &st) != 0)
+        return std::nullopt;
+    AVStream* indexed = d->format->streams[stream];
+    std::optional<int64_t> first;
+    for (int i = 0, count = avformat_index_get_entries_count(indexed); i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
+        if (entry && entry->pos + entry->size > st.st_size && (!first || entry->timestamp < *first))
+            first = entry->timestamp;
+    }
+    if (!first)
+        return std::nullopt;
+    return double(*first) * av_q2d(indexed->time_base);
+}
+
 Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {
+    if (const QString missing =
+            av::loadFailure({av::Library::util, av::Library::codec, av::Library::format});
+        !missing.isEmpty())
+        return Error::media(missing);
     quietFFmpeg();
     auto state = std::make_unique<State>();
     // Non-blocking, so that a FIFO under a video's name cannot hang the open.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct AVFormatContext;
 
@@ -25,6 +26,11 @@ public:
     ~MediaFile();
 
     AVFormatContext* format() const;
+
+    // Where a file cut short (its index still whole) stops holding the stream: the time, in
+    // seconds, of the stream's first frame that the index places past the file's end. None while
+    // every frame the index lists is in the file, or it lists none.
+    std::optional<double> cutShortAt(int stream) const;
 
 private:
     struct State;

@@ -1,5 +1,7 @@
 #include "media/still_encoder.h"
 
+#include "media/av_library.h"
+#include "media/write_error.h"
 #include "platform/paths.h"
 
 #include <cmath>
@@ -84,7 +86,12 @@ public:
         }
         if (Status flushed = write(nullptr); !flushed)
             return flushed;
-        return av_write_trailer(m_output) < 0 ? Status(Error::posix(EIO, m_target)) : success();
+        if (const int ended = av_write_trailer(m_output); ended < 0)
+            return writeError(ended, m_target);
+        // The last of the file leaves its buffer only now, where a full disk still shows.
+        if (const int closed = avio_closep(&m_output->pb); closed < 0)
+            return writeError(closed, m_target);
+        return success();
     }
 
 private:
@@ -102,8 +109,10 @@ private:
         const int opened = avio_open2(&m_output->pb, paths::native(m_target).constData(),
                                       AVIO_FLAG_WRITE, nullptr, &options);
         av_dict_free(&options);
-        if (opened < 0 || avformat_write_header(m_output, nullptr) < 0)
-            return Error::posix(EIO, m_target);
+        if (opened < 0)
+            return writeError(opened, m_target);
+        if (const int written = avformat_write_header(m_output, nullptr); written < 0)
+            return writeError(written, m_target);
         return success();
     }
 
@@ -155,8 +164,8 @@ private:
                 packet->duration = 1;
             av_packet_rescale_ts(packet.get(), m_encoder->time_base, m_stream->time_base);
             packet->stream_index = m_stream->index;
-            if (av_interleaved_write_frame(m_output, packet.get()) < 0)
-                return Error::posix(EIO, m_target);
+            if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)
+                return writeError(written, m_target);
         }
     }
 
@@ -169,6 +178,10 @@ private:
 } // namespace
 
 Status encodeStill(const QImage& picture, double seconds, const QString& target) {
+    if (const QString missing = av::loadFailure(
+            {av::Library::util, av::Library::codec, av::Library::format, av::Library::scale});
+        !missing.isEmpty())
+        return Error::media(missing);
     // The application keeps no log; without this the encoder reports on stderr.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });

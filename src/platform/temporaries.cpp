@@ -113,4 +113,12 @@ bool removeLeftovers(const QString& folder, const QStringList& prefixes) {
     return true;
 }
 
+Error told(const Error& error, const QString& temporary, const QString& target) {
+    if (error.path() != temporary || error.code() == 0)
+        return error;
+    struct stat info;
+    const bool made = ::lstat(paths::native(temporary).constData(), &info) == 0;
+    return Error::posix(error.code(), made ? target : paths::parent(target));
+}
+
 } // namespace Temporaries

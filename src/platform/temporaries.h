@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +24,10 @@ bool isLeftover(std::string_view name, std::string_view prefix);
 // Links, folders and every other name stay. False when the folder can't be listed; a leftover
 // that can't be removed is passed over, as it costs space, never data.
 bool removeLeftovers(const QString& folder, const QStringList& prefixes);
+
+// An error about the hidden temporary of a write, told about what the person knows: the file
+// being made once the temporary exists, else the folder it was to be made in. The cause stays;
+// an error about anything else stays as it is. Asked before the temporary is removed.
+Error told(const Error& error, const QString& temporary, const QString& target);
 
 } // namespace Temporaries

@@ -3,21 +3,26 @@
 #include "core/selection_store.h"
 #include "core/time_text.h"
 #include "media/encoder.h"
+#include "media/media_file.h"
 #include "platform/file_ops.h"
+#include "platform/paths.h"
 #include "platform/temporaries.h"
 #include "video/composition_probe.h"
 #include "video/containers.h"
 #include "video/export_jobs.h"
 #include "video/stream_copy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavformat/avformat.h>
 }
 
 namespace ClipExporter {
@@ -37,9 +42,62 @@ Status writeThrough(const QString& target, const std::function<Status(const QStr
     Status written = write(temporary);
     if (written)
         written = fileops::moveNoReplace(temporary, target);
-    if (!written)
+    if (!written) {
+        written = Temporaries::told(written.error(), temporary, target);
         QFile::remove(temporary);
+    }
     return written;
+}
+
+// What is being written from the sources: a clip of one or an edit of several.
+enum class Made { clip, edit };
+
+Error endsEarly(const QString& file, double end, Made made) {
+    const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(file));
+    const QString message =
+        made == Made::clip
+            ? QCoreApplication::translate("ClipExporter", "%1 ends at %2, before the clip does.")
+            : QCoreApplication::translate("ClipExporter", "%1 ends at %2, before the edit does.");
+    return Error::media(message.arg(name, formatTime(end)));
+}
+
+// Where the picture of the file stops short of the range by more than a frame, when the file
+// was cut short: a write would carry on without picture, or with silence, to the range's end.
+// The range counts only up to where the file says its picture ends.
+std::optional<double> endWithin(const MediaFile& file, const TimeRange& range) {
+    AVFormatContext* format = file.format();
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return std::nullopt;
+    const std::optional<double> end = file.cutShortAt(index);
+    if (!end)
+        return std::nullopt;
+    AVStream* stream = format->streams[index];
+    double asked = range.end;
+    if (stream->duration > 0) {
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        asked = std::min(asked, double(start + stream->duration) * av_q2d(stream->time_base));
+    }
+    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+    const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
+    return *end < asked - frame ? end : std::nullopt;
+}
+
+// Every part's picture is in its file; checked before anything is written, each file opened once.
+Status wholeSources(const QList<std::pair<QString, TimeRange>>& parts, Made made) {
+    std::map<QString, MediaFile> opened;
+    for (const auto& [path, range] : parts) {
+        auto found = opened.find(path);
+        if (found == opened.end()) {
+            Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+            if (!file)
+                return file.error();
+            found = opened.emplace(path, std::move(*file)).first;
+        }
+        if (const std::optional<double> end = endWithin(found->second, range))
+            return endsEarly(path, *end, made);
+    }
+    return success();
 }
 
 // Encodes the job into path, in the container for a file of that extension.
@@ -81,6 +139,8 @@ QString label(const TimeRange& range) {
 }
 
 Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
+    if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
+        return whole;
     const QString extension = QFileInfo(target).suffix();
     return writeThrough(target, [&](const QString& path) -> Status {
         if (!precise)
@@ -99,6 +159,13 @@ Status render(const QString& video, const EditState& edit, const QString& target
         return plan.error();
     if (plan->pieces.isEmpty())
         return failure(Failure::Kind::failed);
+    QList<std::pair<QString, TimeRange>> pictures;
+    for (const CompositionPiece& piece : plan->pieces) {
+        if (piece.hasVideo)
+            pictures.append({piece.file, piece.source});
+    }
+    if (Status whole = wholeSources(pictures, Made::edit); !whole)
+        return whole;
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
         const Status copied = writeThrough(target, [&](const QString& path) {

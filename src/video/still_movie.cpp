@@ -2,6 +2,7 @@
 
 #include "core/photo_decoder.h"
 #include "media/still_encoder.h"
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
@@ -22,8 +23,6 @@ namespace StillMovie {
 namespace {
 
 const QString temporaryPrefix = QStringLiteral(".morvane-still-");
-// The longest file name the file systems take, in bytes.
-constexpr qsizetype nameLimit = 255;
 
 std::atomic<int> decodes = 0;
 
@@ -38,24 +37,13 @@ qint64 modifiedSeconds(const QString& photo) {
     return modified.isValid() ? modified.toSecsSinceEpoch() : 0;
 }
 
-// The first bytes of text that fit in limit without cutting a character apart.
-QString leadingBytes(const QString& text, qsizetype limit) {
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= limit)
-        return text;
-    qsizetype end = limit;
-    while (end > 0 && (uchar(bytes[end]) & 0xc0) == 0x80)
-        --end;
-    return QString::fromUtf8(bytes.left(end));
-}
-
 // "<photo's name without extension>-<hash of path and time>.mov"; a long photo name is cut so
 // that the whole stays within the file systems' limit, the hash keeping the names apart.
 QString movieName(const QString& photo) {
     const QString key = photo + '|' + QString::number(modifiedSeconds(photo));
     const QString suffix = '-' + hashText(key.toUtf8()) + QStringLiteral(".mov");
     const QString base = paths::splitExtension(paths::lastComponent(photo)).first;
-    return leadingBytes(base, nameLimit - suffix.toUtf8().size()) + suffix;
+    return paths::fittingName(base, suffix);
 }
 
 Status makeFolder(const QString& folder) {
@@ -115,6 +103,8 @@ Status write(const QImage& image, const QString& folder, const QString& target) 
         if (!done && done.error().kind() == Error::Kind::fileExists && fileops::exists(target))
             done = success();
     }
+    if (!done)
+        done = Temporaries::told(done.error(), temporary, target);
     QFile::remove(temporary);
     return done;
 }

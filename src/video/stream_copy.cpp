@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
 
@@ -104,8 +105,11 @@ public:
         }
         if (Status flushed = writeHeldPicture(); !flushed)
             return flushed;
-        if (av_write_trailer(m_output) < 0)
-            return Error::posix(EIO, m_path);
+        if (const int ended = av_write_trailer(m_output); ended < 0)
+            return writeError(ended, m_path);
+        // The last of the file leaves its buffer only now, where a full disk still shows.
+        if (const int closed = avio_closep(&m_output->pb); closed < 0)
+            return writeError(closed, m_path);
         return success();
     }
 
@@ -149,7 +153,7 @@ private:
         }
         if (const int opened = avio_open(&m_output->pb, path.constData(), AVIO_FLAG_WRITE);
             opened < 0)
-            return Error::posix(AVUNERROR(opened), m_path);
+            return writeError(opened, m_path);
         // The container turns down what its codec tags alone did not tell.
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
@@ -370,8 +374,8 @@ private:
     }
 
     Status writeOut(AVPacket* packet) {
-        if (av_interleaved_write_frame(m_output, packet) < 0)
-            return Error::posix(EIO, m_path);
+        if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
+            return writeError(written, m_path);
         return success();
     }
 

@@ -14,6 +14,8 @@ private slots:
     void clipNames_data();
     void clipNames();
     void clipDestinationNeedsAPlainFolder();
+    void longVideoNameIsCutToFit_data();
+    void longVideoNameIsCutToFit();
     void recordingReplacesByFileName();
     void unreadableRecordsAreNotWritten_data();
     void unreadableRecordsAreNotWritten();
@@ -92,6 +94,36 @@ void TestSelectionStoreClips::clipDestinationNeedsAPlainFolder() {
     const auto name = store.clipDestination(m_folder + "/v.mp4", "0:05");
     QVERIFY(!name);
     QVERIFY(name.error().is(GalleryError::invalidSelectionFolder));
+}
+
+void TestSelectionStoreClips::longVideoNameIsCutToFit_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("labelled");
+    QTest::newRow("time range") << "0:05\u20130:07"
+                                << " (0.05\u20130.07)";
+    QTest::newRow("edited") << "edited"
+                            << " (edited)";
+}
+
+// A video name of 250 bytes in two-byte characters: each clip's name is cut between two of them
+// to fit, keeps its label, its number and its extension, and can be made.
+void TestSelectionStoreClips::longVideoNameIsCutToFit() {
+    QFETCH(QString, label);
+    QFETCH(QString, labelled);
+    const QString stem = 'a' + QString(122, QChar(0xe9)) + 'b';
+    QCOMPARE((stem + ".mp4").toUtf8().size(), 250);
+    SelectionStore store(m_folder, m_dest);
+    for (const QString& number : {QString(), QString(" 2"), QString(" 3")}) {
+        const Result<QString> made = store.clipDestination(m_folder + '/' + stem + ".mp4", label);
+        QVERIFY(made);
+        const QString name = QFileInfo(*made).fileName();
+        const QString tail = labelled + number + ".mp4";
+        QVERIFY2(name.endsWith(tail), qPrintable(name));
+        QVERIFY(stem.startsWith(name.chopped(tail.size())));
+        // At most one byte short: never half a character.
+        QVERIFY(name.toUtf8().size() <= 255 && name.toUtf8().size() >= 254);
+        fixtures::writeFile(*made);
+    }
 }
 
 void TestSelectionStoreClips::recordingReplacesByFileName() {

@@ -1,3 +1,4 @@
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -18,6 +19,8 @@ private slots:
     void pathsGivenToTheSystem();
     void fileUrls_data();
     void fileUrls();
+    void fittingNames_data();
+    void fittingNames();
 };
 
 void TestPaths::standardized_data() {
@@ -130,4 +133,24 @@ void TestPaths::fileUrls() {
 }
 
 MORVANE_TEST_MAIN(TestPaths)
+void TestPaths::fittingNames_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("kept");
+    // 300 characters of each width before a tail of 10 bytes: 245 bytes of room.
+    QTest::newRow("one byte") << "a" << 245;
+    QTest::newRow("two bytes") << "\u00e9" << 122;
+    QTest::newRow("three bytes") << "\u20ac" << 81;
+    QTest::newRow("four bytes, two UTF-16 units") << "\U0001F600" << 61;
+}
+
+// The stem loses whole characters from its end, never part of one; the tail stays whole.
+void TestPaths::fittingNames() {
+    QFETCH(QString, character);
+    QFETCH(int, kept);
+    const QString tail = " (2).mp4\u00e9";
+    QCOMPARE(tail.toUtf8().size(), 10);
+    QCOMPARE(paths::fittingName(character.repeated(300), tail), character.repeated(kept) + tail);
+    QCOMPARE(paths::fittingName(character, tail), character + tail);
+}
+
 #include "test_paths.moc"

@@ -3,7 +3,9 @@
 // copy from an encode, the container, the length, and what stays on disk when a write fails.
 #include "core/selection_store.h"
 #include "platform/temporaries.h"
+#include "support/fixtures.h"
 #include "support/media_fixtures.h"
+#include "support/small_file_system.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(EditState)
 
@@ -109,6 +113,33 @@ Segment piece(double from, double to, std::optional<QString> file = std::nullopt
     return Segment{std::move(file), {from, to}};
 }
 
+// The writes a person can ask for, by name, of two seconds of the video into target.
+Status writeOf(const QString& kind, const QString& video, const QString& target) {
+    if (kind == "edit")
+        return ClipExporter::render(video, EditState{{piece(0, 1), piece(1, 2)}, {}}, target);
+    return ClipExporter::cut(video, {0, 2}, target, kind == "precise cut");
+}
+
+// What the person is told of a write that failed on the path for the system's reason.
+QString cannotUse(const QString& name, int errnum) {
+    return QString("\u201c%1\u201d couldn\u2019t be used: %2.")
+        .arg(name, QString::fromLocal8Bit(std::strerror(errnum)));
+}
+
+// In a child process, where a failed comparison can't fail the test: 0 when the write failed
+// with that message and left the folder empty, else 1 (and what differed on the error output).
+int failsWith(const QString& kind, const QString& video, const QString& folder,
+              const QString& message) {
+    const Status written = writeOf(kind, video, folder + "/clip.mp4");
+    const QString told = written ? QString("written") : written.error().message();
+    const QStringList left = fixtures::listNames(folder);
+    if (told == message && left.isEmpty())
+        return 0;
+    qWarning("%s: told \"%s\", left %s", qPrintable(kind), qPrintable(told),
+             qPrintable(left.join(", ")));
+    return 1;
+}
+
 } // namespace
 
 class TestClipExporter : public QObject {
@@ -127,6 +158,11 @@ private slots:
     void existingTargetStaysAsItWas_data();
     void existingTargetStaysAsItWas();
     void failedWriteLeavesNothing();
+    void failedWriteNamesWhatIsMadeAndWhy_data();
+    void failedWriteNamesWhatIsMadeAndWhy();
+    void fullDiskIsToldAsSuch_data();
+    void fullDiskIsToldAsSuch();
+    void sourceCutShortIsNotWritten();
     void killedWritersTemporaryIsSwept();
     void editOfReorderedFramesShowsNoneCutAway();
     void copiedEditWithItsSoundOffHasNone();
@@ -308,6 +344,100 @@ void TestClipExporter::failedWriteLeavesNothing() {
         QVERIFY(!cut.error().message().isEmpty());
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.mp4"});
+}
+
+void TestClipExporter::failedWriteNamesWhatIsMadeAndWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("quick cut") << "quick cut";
+    QTest::newRow("precise cut") << "precise cut";
+    QTest::newRow("edit") << "edit";
+}
+
+// Never the hidden temporary: a folder that takes no new file is named with its reason, a file
+// that can't be written whole is named with its own.
+void TestClipExporter::failedWriteNamesWhatIsMadeAndWhy() {
+    QFETCH(QString, kind);
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    QTemporaryDir dir;
+    const QString locked = dir.filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+    QCOMPARE(fixtures::asUnprivilegedUser(
+                 [&] { return failsWith(kind, video, locked, cannotUse("locked", EACCES)); }),
+             0);
+
+    const QString open = dir.filePath("open");
+    QVERIFY(QDir().mkdir(open));
+    const Status written = [&] {
+        const fixtures::FileSizeLimit limit(2048);
+        return writeOf(kind, video, open + "/clip.mp4");
+    }();
+    QVERIFY(!written);
+    QCOMPARE(written.error().message(), cannotUse("clip.mp4", EFBIG));
+    QCOMPARE(fixtures::listNames(open), QStringList{});
+}
+
+void TestClipExporter::fullDiskIsToldAsSuch_data() {
+    failedWriteNamesWhatIsMadeAndWhy_data();
+}
+
+void TestClipExporter::fullDiskIsToldAsSuch() {
+    QFETCH(QString, kind);
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    QTemporaryDir dir;
+    const std::optional<int> failed = fixtures::onSmallFileSystem(dir.path(), 4096, [&] {
+        return failsWith(kind, video, dir.path(), cannotUse("clip.mp4", ENOSPC));
+    });
+    if (!failed)
+        QSKIP("no small file system can be mounted here");
+    QCOMPARE(*failed, 0);
+}
+
+// A video cut off partway with its index still whole promises more than it holds: what is asked
+// of it past where it ends is refused, naming that, and nothing is written; what lies before is
+// still cut.
+void TestClipExporter::sourceCutShortIsNotWritten() {
+    const QString whole = m_dir.filePath("whole.mp4");
+    fixtures::writeWithFfmpeg(
+        {{whole, {"-f",   "lavfi",   "-i",        "testsrc2=s=160x96:r=30:d=3",
+                  "-f",   "lavfi",   "-i",        "sine=d=3",
+                  "-c:v", "libx264", "-bf",       "0",
+                  "-g",   "15",      "-pix_fmt",  "yuv420p",
+                  "-c:a", "aac",     "-movflags", "+faststart"}}});
+    const QStringList positions =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pos", "-of", "csv=p=0", whole}))
+            .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(positions.size(), 90);
+    // Into the frame at 1.5 s.
+    const QString cutShort = m_dir.filePath("short.mp4");
+    QVERIFY(QFile::copy(whole, cutShort));
+    QVERIFY(QFile::resize(cutShort, positions[45].toLongLong() + 1));
+
+    QTemporaryDir out;
+    const QString edit = "\u201cshort.mp4\u201d ends at 0:01, before the edit does.";
+    const QString clip = "\u201cshort.mp4\u201d ends at 0:01, before the clip does.";
+    const Status rendered = ClipExporter::render(
+        cutShort, EditState{{piece(1.5, 3), piece(0, 1.5)}, {}}, out.filePath("edit.mp4"));
+    QVERIFY(!rendered);
+    QCOMPARE(rendered.error().message(), edit);
+    // A piece of another file that ends early, behind one that is whole.
+    const Status inserted = ClipExporter::render(
+        whole, EditState{{piece(0, 1), piece(1, 2.5, cutShort)}, {}}, out.filePath("edit.mp4"));
+    QVERIFY(!inserted);
+    QCOMPARE(inserted.error().message(), edit);
+    for (bool precise : {false, true}) {
+        const Status cut =
+            ClipExporter::cut(cutShort, {0.5, 2.5}, out.filePath("clip.mp4"), precise);
+        QVERIFY(!cut);
+        QCOMPARE(cut.error().message(), clip);
+    }
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+
+    const QString before = out.filePath("before.mp4");
+    QVERIFY(ClipExporter::cut(cutShort, {0, 1.45}, before, true).ok());
+    QVERIFY(plays(before));
 }
 
 // A writer killed midway leaves its temporary; the next process to use the destination removes

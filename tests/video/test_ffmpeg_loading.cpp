@@ -1,6 +1,7 @@
 // FFmpeg's libraries are not loaded with the program but by the first call that needs one, on
 // whichever workers call first; where they are broken, every read and write fails with its own
 // message and nothing crashes.
+#include "media/av_library.h"
 #include "media/av_sonames.h"
 #include "media/frame_grabber.h"
 #include "support/media_fixtures.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,7 +101,7 @@ void TestFfmpegLoading::failsWhereTheLibrariesAreBroken_data() {
     QTest::newRow("libraries that cannot be loaded")
         << QByteArray("not a library") << "Videos and sounds cannot be read";
     // Empty: a copy of another library, which loads but has none of FFmpeg's functions.
-    QTest::newRow("libraries without the functions") << QByteArray() << QString();
+    QTest::newRow("libraries without the functions") << QByteArray() << "is not FFmpeg's";
 }
 
 void TestFfmpegLoading::failsWhereTheLibrariesAreBroken() {
@@ -139,11 +139,14 @@ void TestFfmpegLoading::failsWhereTheLibrariesAreBroken() {
                           "sound", "still movie", "thumbnail", "video info"}));
     for (auto it = outcome.begin(); it != outcome.end(); ++it)
         QVERIFY2(it.value().startsWith("failed"), qPrintable(it.key() + ": " + it.value()));
-    // What the person is told where a message goes with the failure.
-    const QRegularExpression told(QStringLiteral("^failed: \\S"));
+    // What the person is told where a message goes with the failure: that the libraries are
+    // missing, and which, not what the first call that failed would suggest.
+    const QString told = QString("failed: The video libraries couldn\u2019t be loaded: %1 is "
+                                 "missing or broken.")
+                             .arg(av::sonames[std::size_t(av::Library::util)]);
     for (const char* what :
          {"probe", "grabber", "sound", "still movie", "quick cut", "precise cut"})
-        QVERIFY2(told.match(outcome.value(what)).hasMatch(), what);
+        QCOMPARE(outcome.value(what), told);
     // Nothing half-written stays behind.
     QCOMPARE(QDir(written.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{});
