@@ -309,6 +309,10 @@ void avfilter_inout_free(AVFilterInOut** inout) {
 }
 
 // libavutil
+int av_channel_layout_compare(const AVChannelLayout* chl, const AVChannelLayout* chl1) {
+    return av::call<av_channel_layout_compare>(av::Library::util, __func__, chl, chl1);
+}
+
 int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src) {
     return av::call<av_channel_layout_copy>(av::Library::util, __func__, dst, src);
 }
@@ -369,6 +373,10 @@ void av_free(void* ptr) {
 
 void av_freep(void* ptr) {
     av::call<av_freep>(av::Library::util, __func__, ptr);
+}
+
+int av_get_bytes_per_sample(AVSampleFormat sample_fmt) {
+    return av::call<av_get_bytes_per_sample>(av::Library::util, __func__, sample_fmt);
 }
 
 const char* av_get_sample_fmt_name(AVSampleFormat sample_fmt) {
