@@ -437,6 +437,10 @@ int sws_setColorspaceDetails(SwsContext* c, const int inv_table[4], int srcRange
 }
 
 // libswresample
+SwrContext* swr_alloc() {
+    return av::call<swr_alloc>(av::Library::resample, __func__);
+}
+
 int swr_alloc_set_opts2(SwrContext** ps, AVChannelLayout* out_ch_layout,
                         AVSampleFormat out_sample_fmt, int out_sample_rate,
                         AVChannelLayout* in_ch_layout, AVSampleFormat in_sample_fmt,
@@ -448,6 +452,10 @@ int swr_alloc_set_opts2(SwrContext** ps, AVChannelLayout* out_ch_layout,
 
 int swr_convert(SwrContext* s, uint8_t** out, int out_count, const uint8_t** in, int in_count) {
     return av::call<swr_convert>(av::Library::resample, __func__, s, out, out_count, in, in_count);
+}
+
+int swr_convert_frame(SwrContext* swr, AVFrame* output, const AVFrame* input) {
+    return av::call<swr_convert_frame>(av::Library::resample, __func__, swr, output, input);
 }
 
 void swr_free(SwrContext** s) {
