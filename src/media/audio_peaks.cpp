@@ -2,27 +2,21 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/sound_resampler.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace audio_peaks {
 
 namespace {
 
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
 using av::Codec;
-using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
 
 // The file's length in seconds, when it is known and positive.
 std::optional<double> durationOf(const AVFormatContext* format) {
@@ -43,42 +37,6 @@ Codec openDecoder(const AVStream* stream) {
         avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return nullptr;
     return codec;
-}
-
-// Decoded sound of any layout and format to 8 kHz mono signed 16-bit.
-Resampler openResampler(const AVCodecContext* codec) {
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    AVChannelLayout in;
-    if (av_channel_layout_copy(&in, &codec->ch_layout) < 0)
-        return nullptr;
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&in, std::max(1, in.nb_channels));
-    SwrContext* made = nullptr;
-    const int set = swr_alloc_set_opts2(&made, &mono, AV_SAMPLE_FMT_S16, sampleRate, &in,
-                                        codec->sample_fmt, codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    Resampler resampler(made);
-    if (set < 0 || swr_init(resampler.get()) < 0)
-        return nullptr;
-    return resampler;
-}
-
-// Resamples one decoded frame (none flushes) into the buckets.
-bool resample(SwrContext* resampler, const AVFrame* frame, std::vector<int16_t>& out,
-              Buckets& buckets) {
-    const int inCount = frame ? frame->nb_samples : 0;
-    const int room = swr_get_out_samples(resampler, inCount);
-    if (room < 0)
-        return false;
-    out.resize(size_t(std::max(room, 1)));
-    uint8_t* target = reinterpret_cast<uint8_t*>(out.data());
-    const int made =
-        swr_convert(resampler, &target, room,
-                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inCount);
-    if (made < 0)
-        return false;
-    buckets.add(out.data(), made);
-    return true;
 }
 
 } // namespace
@@ -119,16 +77,18 @@ std::optional<AudioPeaks> read(const QString& path, const std::function<bool()>&
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const Codec codec = openDecoder(format->streams[index]);
-    const Resampler resampler = codec ? openResampler(codec.get()) : nullptr;
-    if (!resampler)
+    if (!codec)
         return std::nullopt;
     Buckets buckets(qsizetype(*duration * perSecond) + 1);
+    SoundResampler resampler(1, AV_SAMPLE_FMT_S16, sampleRate);
+    const SoundResampler::Take take = [&](const uint8_t* samples, int count) {
+        buckets.add(reinterpret_cast<const int16_t*>(samples), count);
+    };
     const av::Packet packet(av_packet_alloc());
     const av::Frame frame(av_frame_alloc());
-    std::vector<int16_t> out;
     const auto drain = [&] {
         while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-            const bool taken = resample(resampler.get(), frame.get(), out, buckets);
+            const bool taken = resampler.convert(*frame, take);
             av_frame_unref(frame.get());
             if (!taken)
                 return false;
@@ -147,8 +107,8 @@ std::optional<AudioPeaks> read(const QString& path, const std::function<bool()>&
             break;
     }
     avcodec_send_packet(codec.get(), nullptr);
-    drain();
-    resample(resampler.get(), nullptr, out, buckets);
+    if (drain())
+        resampler.flush(take);
     std::optional<QList<float>> peaks = buckets.normalised();
     if (!peaks)
         return std::nullopt;

@@ -309,6 +309,10 @@ void avfilter_inout_free(AVFilterInOut** inout) {
 }
 
 // libavutil
+int av_channel_layout_compare(const AVChannelLayout* chl, const AVChannelLayout* chl1) {
+    return av::call<av_channel_layout_compare>(av::Library::util, __func__, chl, chl1);
+}
+
 int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src) {
     return av::call<av_channel_layout_copy>(av::Library::util, __func__, dst, src);
 }
@@ -371,6 +375,10 @@ void av_freep(void* ptr) {
     av::call<av_freep>(av::Library::util, __func__, ptr);
 }
 
+int av_get_bytes_per_sample(AVSampleFormat sample_fmt) {
+    return av::call<av_get_bytes_per_sample>(av::Library::util, __func__, sample_fmt);
+}
+
 const char* av_get_sample_fmt_name(AVSampleFormat sample_fmt) {
     return av::call<av_get_sample_fmt_name>(av::Library::util, __func__, sample_fmt);
 }
@@ -429,6 +437,10 @@ int sws_setColorspaceDetails(SwsContext* c, const int inv_table[4], int srcRange
 }
 
 // libswresample
+SwrContext* swr_alloc() {
+    return av::call<swr_alloc>(av::Library::resample, __func__);
+}
+
 int swr_alloc_set_opts2(SwrContext** ps, AVChannelLayout* out_ch_layout,
                         AVSampleFormat out_sample_fmt, int out_sample_rate,
                         AVChannelLayout* in_ch_layout, AVSampleFormat in_sample_fmt,
@@ -440,6 +452,10 @@ int swr_alloc_set_opts2(SwrContext** ps, AVChannelLayout* out_ch_layout,
 
 int swr_convert(SwrContext* s, uint8_t** out, int out_count, const uint8_t** in, int in_count) {
     return av::call<swr_convert>(av::Library::resample, __func__, s, out, out_count, in, in_count);
+}
+
+int swr_convert_frame(SwrContext* swr, AVFrame* output, const AVFrame* input) {
+    return av::call<swr_convert_frame>(av::Library::resample, __func__, swr, output, input);
 }
 
 void swr_free(SwrContext** s) {

@@ -22,6 +22,7 @@ extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 }
 
 namespace encoder {
@@ -46,6 +47,9 @@ struct PacketFree {
 struct GraphFree {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
@@ -64,6 +68,9 @@ struct Source {
     bool finished = false;
     // Where the last frame given to the graph stops showing, in the stream's time base.
     int64_t shownUntil = AV_NOPTS_VALUE;
+    // Turns sound whose layout, format or rate changed partway back into what the buffer was
+    // made for: the graph refuses a change.
+    std::unique_ptr<SwrContext, ResamplerFree> conform;
 
     AVStream* avStream() const { return file->format()->streams[stream]; }
 };
@@ -141,6 +148,51 @@ int64_t endOf(const Source& source, const AVFrame* frame) {
     const int64_t shown =
         rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
     return frame->pts + shown;
+}
+
+// Whether the buffer takes the frame as it is: a picture, or sound as the buffer was made for.
+// Channels without names take the buffer's.
+bool fitsBuffer(const Source& source, const AVFrame& frame) {
+    const AVFilterLink* link = source.buffer->outputs[0];
+    if (link->type != AVMEDIA_TYPE_AUDIO)
+        return true;
+    const bool sameChannels =
+        frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+            ? frame.ch_layout.nb_channels == link->ch_layout.nb_channels
+            : av_channel_layout_compare(&frame.ch_layout, &link->ch_layout) == 0;
+    return sameChannels && frame.format == link->format && frame.sample_rate == link->sample_rate;
+}
+
+// The sound of the frame as the buffer was made for, at the frame's time. A conversion set up for
+// an earlier change starts anew.
+int conformed(Source& source, const AVFrame& frame, AVFrame* out) {
+    const AVFilterLink* link = source.buffer->outputs[0];
+    out->format = link->format;
+    out->sample_rate = link->sample_rate;
+    if (const int copied = av_channel_layout_copy(&out->ch_layout, &link->ch_layout); copied < 0)
+        return copied;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!source.conform)
+            source.conform.reset(swr_alloc());
+        const int made = swr_convert_frame(source.conform.get(), out, &frame);
+        if (made != AVERROR_INPUT_CHANGED) {
+            out->pts = frame.pts;
+            return made;
+        }
+        source.conform.reset();
+    }
+    return AVERROR_INPUT_CHANGED;
+}
+
+// Gives the frame to the source's buffer, which takes its references.
+int addFrame(Source& source, AVFrame* frame) {
+    if (fitsBuffer(source, *frame))
+        return av_buffersrc_add_frame(source.buffer, frame);
+    const Frame made(av_frame_alloc());
+    const int converted = made ? conformed(source, *frame, made.get()) : AVERROR(ENOMEM);
+    if (converted < 0)
+        return converted;
+    return made->nb_samples > 0 ? av_buffersrc_add_frame(source.buffer, made.get()) : 0;
 }
 
 // One output: the sink the graph ends in, its encoder and its stream in the file.
@@ -428,7 +480,7 @@ private:
             past = source.end > 0 && at > source.end;
             if (!past && frame->pts != AV_NOPTS_VALUE)
                 source.shownUntil = endOf(source, frame);
-            const int added = past ? 0 : av_buffersrc_add_frame(source.buffer, frame);
+            const int added = past ? 0 : addFrame(source, frame);
             av_frame_unref(frame);
             if (added < 0)
                 return failure(QStringLiteral("the filter graph refused a frame"));

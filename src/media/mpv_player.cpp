@@ -23,7 +23,13 @@
 namespace {
 
 enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply, loadReply };
-enum Observed : quint64 { timeObserved = 1, pauseObserved, rateObserved, audioObserved };
+enum Observed : quint64 {
+    timeObserved = 1,
+    pauseObserved,
+    rateObserved,
+    audioObserved,
+    endObserved
+};
 
 // Runs work on a worker and then, on the calling thread, then with its result, unless the player
 // is gone by then.
@@ -202,6 +208,7 @@ void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
     mpv_observe_property(mpv, pauseObserved, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, rateObserved, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, audioObserved, "aid", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, endObserved, "eof-reached", MPV_FORMAT_FLAG);
     // The core keeps what the player before left set; this file starts from this player's state.
     applyState();
     loadOnceDrawn(path, 0);
@@ -492,8 +499,22 @@ void MpvPlayer::property(const mpv_event& event) {
         m_reportedAudioTrack =
             change->format == MPV_FORMAT_INT64 ? *static_cast<const int64_t*>(change->data) : 0;
         break;
+    case endObserved:
+        reachedEnd(change->format == MPV_FORMAT_FLAG && *static_cast<const int*>(change->data));
+        break;
     default:
         break;
+    }
+}
+
+// mpv pauses at the end, but its report of that pause may be passed over as stale (a start was
+// asked for just before) or never come (a quick change is reported by its last value only): the
+// end's own report says it stopped. One that comes while a seek is on its way is stale.
+void MpvPlayer::reachedEnd(bool reached) {
+    m_atEnd = reached;
+    if (reached && m_running && !m_seeking) {
+        m_running = false;
+        emit runningChanged(false);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     void setMuted(bool muted) override;
     double position() const override { return m_position; }
     bool isRunning() const override { return m_running; }
+    bool isAtEnd() const override { return m_atEnd && !m_seeking; }
 
     // The frame shown once the seeks asked for so far have arrived (null when there is none).
     void takeFrame(std::function<void(QImage)> done);
@@ -79,6 +80,7 @@ private:
     void restarted();
     void replied(const mpv_event& event);
     void property(const mpv_event& event);
+    void reachedEnd(bool reached);
     void moved(double seconds);
     void reportLoaded();
     void fail();
@@ -116,6 +118,8 @@ private:
     std::optional<double> m_end;
     // Pause requests mpv has not answered; its reports of the pause are stale until it has.
     int m_pauseRequests = 0;
+    // mpv says it reached the end of what it plays, or the end set.
+    bool m_atEnd = false;
     double m_position = 0;
     bool m_seeking = false;
     // Seeks mpv has not taken yet.

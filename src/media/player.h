@@ -66,6 +66,10 @@ public:
     virtual double position() const = 0;
     // Whether it is running rather than paused.
     virtual bool isRunning() const = 0;
+    // Whether it stopped by itself at the end of what it plays, or at the end set, and has not
+    // been moved since. There a start runs only past an end set and lifted since; at the end of
+    // what it plays it stays where it is.
+    virtual bool isAtEnd() const = 0;
 
 signals:
     // The file is open; its length in seconds, not necessarily finite or positive.

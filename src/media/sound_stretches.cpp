@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/sound_resampler.h"
 #include "platform/allocator.h"
 
 #include <QFile>
@@ -14,8 +15,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -24,32 +23,8 @@ namespace {
 // settled by its start.
 constexpr double settling = 0.2;
 
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
-using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
-
 Error failure(const QString& file) {
     return Error::media(QStringLiteral("The sound of “%1” couldn’t be read.").arg(file));
-}
-
-// Any decoded sound to the stretches' rate in interleaved stereo floats.
-Resampler openResampler(const AVFrame* frame) {
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in;
-    if (av_channel_layout_copy(&in, &frame->ch_layout) < 0)
-        return nullptr;
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&in, std::max(1, in.nb_channels));
-    SwrContext* made = nullptr;
-    const int set =
-        swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLT, SoundStretches::sampleRate, &in,
-                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    Resampler resampler(made);
-    if (set < 0 || swr_init(resampler.get()) < 0)
-        return nullptr;
-    return resampler;
 }
 
 // Decodes one stretch of a file's sound: the resampled sound goes on from where the first frame's
@@ -87,7 +62,7 @@ public:
                 return failure(m_path);
         }
         avcodec_send_packet(m_decoder.get(), nullptr);
-        if (!drain() || !resample(nullptr))
+        if (!drain() || !m_resampler.flush(m_take))
             return failure(m_path);
         return SoundStretches::Samples(m_samples);
     }
@@ -124,39 +99,23 @@ private:
 
     // The first frame sets where the sound goes on the stretch; the rest follows on from it.
     bool place(const AVFrame* frame) {
-        if (!m_resampler) {
-            m_resampler = openResampler(frame);
-            if (!m_resampler)
-                return false;
+        if (!m_at) {
             const int64_t pts = frame->best_effort_timestamp;
             const double at = pts == AV_NOPTS_VALUE ? 0 : double(pts) * av_q2d(m_stream->time_base);
             m_at = std::llround(at * SoundStretches::sampleRate) -
                    m_index * SoundStretches::stretchFrames;
         }
-        return resample(frame);
+        return m_resampler.convert(*frame, m_take);
     }
 
-    bool resample(const AVFrame* frame) {
-        if (!m_resampler)
-            return true;
-        const int inCount = frame ? frame->nb_samples : 0;
-        const int room = swr_get_out_samples(m_resampler.get(), inCount);
-        if (room < 0)
-            return false;
-        m_out.resize(2 * size_t(std::max(room, 1)));
-        auto* target = reinterpret_cast<uint8_t*>(m_out.data());
-        const int made = swr_convert(
-            m_resampler.get(), &target, room,
-            frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inCount);
-        if (made < 0)
-            return false;
+    // Keeps what of the resampled sound falls within the stretch.
+    void keep(const float* samples, int64_t count) {
         const int64_t first = std::max<int64_t>(0, -*m_at);
-        const int64_t last = std::min<int64_t>(made, SoundStretches::stretchFrames - *m_at);
+        const int64_t last = std::min<int64_t>(count, SoundStretches::stretchFrames - *m_at);
         if (last > first)
-            std::copy(m_out.begin() + 2 * first, m_out.begin() + 2 * last,
+            std::copy(samples + 2 * first, samples + 2 * last,
                       m_samples->begin() + 2 * (*m_at + first));
-        *m_at += made;
-        return true;
+        *m_at += count;
     }
 
     const QString m_path;
@@ -164,10 +123,12 @@ private:
     std::shared_ptr<std::vector<float>> m_samples;
     AVStream* m_stream = nullptr;
     av::Codec m_decoder;
-    Resampler m_resampler;
+    SoundResampler m_resampler{2, AV_SAMPLE_FMT_FLT, SoundStretches::sampleRate};
+    const SoundResampler::Take m_take = [this](const uint8_t* samples, int count) {
+        keep(reinterpret_cast<const float*>(samples), count);
+    };
     // Where the resampler's next sample goes, in frames from the stretch's start.
     std::optional<int64_t> m_at;
-    std::vector<float> m_out;
 };
 
 QString keyOf(const QString& file, int64_t index) {

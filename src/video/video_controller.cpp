@@ -58,6 +58,7 @@ void VideoController::runningChanged(bool running) {
     if (m_isScrubbing)
         return;
     if (!running) {
+        m_stoppedInsideRange = m_rangeEnd && *m_rangeEnd < m_duration - restartMargin;
         endRangePlayback();
         reportPosition();
     }
@@ -111,13 +112,21 @@ void VideoController::play() {
 }
 
 void VideoController::start(bool restartAtEnd) {
-    if (restartAtEnd && m_duration > 0 && m_time >= m_duration - restartMargin) {
+    if (restartAtEnd && m_duration > 0 && isAtEnd()) {
         withMotion(Motion::smooth(), [&] { setTime(0); });
         m_player->seek(0, 0);
     }
+    m_stoppedInsideRange = false;
     m_player->start(m_speed);
     setPlaying(true);
     change(m_engaged, true);
+}
+
+// Near the end, or where the player stopped at its end: the last frame of a slow video starts
+// well before the end, and a player there runs only once it is moved. The end of a range inside
+// the video is no end: the player plays on from it.
+bool VideoController::isAtEnd() const {
+    return m_time >= m_duration - restartMargin || (m_player->isAtEnd() && !m_stoppedInsideRange);
 }
 
 void VideoController::pause() {

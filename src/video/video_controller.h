@@ -134,6 +134,7 @@ private:
     void install(const std::optional<PlayerEdit>& edit);
     void runningChanged(bool running);
     void start(bool restartAtEnd);
+    bool isAtEnd() const;
     void stopPlayer();
     void endRangePlayback();
     double clamped(double seconds) const;
@@ -175,6 +176,8 @@ private:
     bool m_isScrubbing = false;
     bool m_wasPlayingBeforeScrub = false;
     std::optional<double> m_rangeEnd;
+    // The player stopped by itself at the end of a range that ends before the video does.
+    bool m_stoppedInsideRange = false;
     bool m_tornDown = false;
     // The clock's timers end with these: a new one replaces (and so cancels) the one before.
     std::unique_ptr<QObject> m_feedbackTimer;

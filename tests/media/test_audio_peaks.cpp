@@ -19,6 +19,8 @@ private slots:
     void aQuietFileStaysLow();
     void filesWithoutSoundHaveNone_data();
     void filesWithoutSoundHaveNone();
+    void aLayoutOrRateThatChangesPartwayIsFollowed_data();
+    void aLayoutOrRateThatChangesPartwayIsFollowed();
 
 private:
     QString made(const QString& name) const { return m_dir.filePath(name); }
@@ -103,6 +105,30 @@ void TestAudioPeaks::filesWithoutSoundHaveNone_data() {
 void TestAudioPeaks::filesWithoutSoundHaveNone() {
     QFETCH(QString, file);
     QVERIFY(!audio_peaks::read(file));
+}
+
+void TestAudioPeaks::aLayoutOrRateThatChangesPartwayIsFollowed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("stereo, then mono") << "stereo-then-mono.mp3";
+    QTest::newRow("stereo, then mono at half the rate") << "stereo-then-mono-22k.mp3";
+}
+
+// 2 s of a steady tone in each part: both parts are read whole and keep their level. The joint
+// is left out: the decoder itself clicks there.
+void TestAudioPeaks::aLayoutOrRateThatChangesPartwayIsFollowed() {
+    QFETCH(QString, name);
+    const std::optional<AudioPeaks> read = audio_peaks::read(fixtures::sharedMedia(name));
+    QVERIFY(read);
+    QVERIFY2(read->peaks.size() >= 79 && read->peaks.size() <= 83,
+             qPrintable(QString::number(read->peaks.size())));
+    QVERIFY2(read->duration > 4 && read->duration < 4.2,
+             qPrintable(QString::number(read->duration)));
+    for (const auto& [first, last] : {std::pair{2, 38}, std::pair{43, 78}}) {
+        const auto part = read->peaks.mid(first, last - first);
+        const auto [lowest, highest] = std::minmax_element(part.begin(), part.end());
+        QVERIFY2(*lowest > 0.1f && *lowest > 0.9f * *highest,
+                 qPrintable(QString("%1: %2 to %3").arg(first).arg(*lowest).arg(*highest)));
+    }
 }
 
 MORVANE_TEST_MAIN(TestAudioPeaks)

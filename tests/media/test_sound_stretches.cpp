@@ -25,6 +25,15 @@ float loudest(const SoundStretches::Samples& samples, double from, double to) {
     return peak;
 }
 
+// The same in the right channel only.
+float loudestRight(const SoundStretches::Samples& samples, double from, double to) {
+    float peak = 0;
+    for (auto i = size_t(from * SoundStretches::sampleRate);
+         i < size_t(to * SoundStretches::sampleRate); ++i)
+        peak = std::max(peak, std::abs((*samples)[2 * i + 1]));
+    return peak;
+}
+
 QStringList tone(double seconds, int volumePercent) {
     return {
         "-f",   "lavfi",
@@ -41,6 +50,8 @@ private slots:
     void aStretchIsSilentPastTheSound();
     void aReplacedFileIsDecodedAnew();
     void stretchesGoLeastRecentlyUsedFirst();
+    void aLayoutOrRateThatChangesPartwayIsFollowed_data();
+    void aLayoutOrRateThatChangesPartwayIsFollowed();
 
 private:
     QTemporaryDir m_dir;
@@ -98,6 +109,24 @@ void TestSoundStretches::stretchesGoLeastRecentlyUsedFirst() {
     QCOMPARE(stretches.decodes(), 5);
     QVERIFY(stretches.stretch(file, 1));
     QCOMPARE(stretches.decodes(), 6);
+}
+
+void TestSoundStretches::aLayoutOrRateThatChangesPartwayIsFollowed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("stereo, then mono") << "stereo-then-mono.mp3";
+    QTest::newRow("stereo, then mono at half the rate") << "stereo-then-mono-22k.mp3";
+}
+
+// 2 s of a tone in each part: the second part sounds on time, in both channels, and the sound ends
+// where the file does.
+void TestSoundStretches::aLayoutOrRateThatChangesPartwayIsFollowed() {
+    QFETCH(QString, name);
+    SoundStretches stretches;
+    const auto first = stretches.stretch(fixtures::sharedMedia(name), 0);
+    QVERIFY(first);
+    QVERIFY(loudest(*first, 0.2, 1.9) > 0.05);
+    QVERIFY(loudestRight(*first, 2.2, 3.9) > 0.05);
+    QCOMPARE(loudest(*first, 4.2, 10), 0.0f);
 }
 
 MORVANE_TEST_MAIN(TestSoundStretches)

@@ -41,8 +41,11 @@ QStringList countingFrames(const QStringList& codec, bool sound = true) {
 // 59.5 s whose brightness tells the time: luma 16 + 3 × the second, a keyframe every 2 s;
 // lossless, so that no frame keeps an older brightness.
 const QStringList ramp{
-    "-f",       "lavfi",   "-i", "color=black:s=160x96:r=30:d=59.5,geq=lum='16+3*T':cb=128:cr=128",
-    "-c:v",     "libx264", "-qp", "0", "-g", "60",
+    "-f",       "lavfi",
+    "-i",       "color=black:s=160x96:r=30:d=59.5,geq=lum='16+3*T':cb=128:cr=128",
+    "-c:v",     "libx264",
+    "-qp",      "0",
+    "-g",       "60",
     "-pix_fmt", "yuv420p"};
 
 void writeText(const QString& name, const QByteArray& text) {
@@ -53,6 +56,28 @@ void writeText(const QString& name, const QByteArray& text) {
 
 fixtures::FfmpegOutput output(const QString& name, const QStringList& arguments) {
     return {fixtures::sharedMediaFolder() + '/' + name, arguments};
+}
+
+// 2 s of a tone as MP3, in that many channels at that rate, without the header that counts its
+// frames: joined after another part, it would give the whole file the length of the first.
+fixtures::FfmpegOutput mp3Part(const QString& name, int channels, int rate) {
+    return output(name, {"-f", "lavfi", "-i", QString("sine=f=440:r=%1:d=2").arg(rate), "-ac",
+                         QString::number(channels), "-c:a", "libmp3lame", "-b:a", "64k",
+                         "-write_xing", "0"});
+}
+
+// The parts one after another, as `cat` joins them; the parts go.
+void join(const QString& name, const QStringList& parts) {
+    QByteArray joined;
+    for (const QString& part : parts) {
+        QFile file(fixtures::sharedMedia(part));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("Can't read %s", qPrintable(file.fileName()));
+        joined += file.readAll();
+        file.close();
+        file.remove();
+    }
+    writeText(name, joined);
 }
 
 } // namespace
@@ -79,6 +104,12 @@ int main(int argc, char** argv) {
          output("counting-vp9.webm", countingFrames({"-c:v", "libvpx-vp9", "-c:a", "libopus"})),
          output("counting-silent.mp4", countingFrames({"-c:v", "libx264"}, false))});
     fixtures::writeWithFfmpeg(made);
+    // Sound whose layout, or layout and rate, changes partway.
+    fixtures::writeWithFfmpeg({mp3Part("stereo.mp3", 2, 44100), mp3Part("mono.mp3", 1, 44100),
+                               mp3Part("stereo-too.mp3", 2, 44100),
+                               mp3Part("mono-22k.mp3", 1, 22050)});
+    join("stereo-then-mono.mp3", {"stereo.mp3", "mono.mp3"});
+    join("stereo-then-mono-22k.mp3", {"stereo-too.mp3", "mono-22k.mp3"});
     // The rotation tag is written when the stream is copied, as cameras store it.
     QList<fixtures::FfmpegOutput> turned;
     for (int rotation : {0, 90, 180, 270})

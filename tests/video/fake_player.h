@@ -24,6 +24,7 @@ public:
     std::optional<double> end;
     bool muted = false;
     double at = 0;
+    bool atEnd = false;
 
     struct Replacement {
         std::optional<PlayerEdit> edit;
@@ -39,6 +40,7 @@ public:
         replacements.append({edit, seconds, run});
         at = seconds;
         running = run;
+        atEnd = false;
     }
     void start(float startRate) override {
         running = true;
@@ -53,11 +55,13 @@ public:
     void seek(double seconds, double tolerance) override {
         seeks.append({seconds, tolerance});
         at = seconds;
+        atEnd = false;
     }
     void setEnd(std::optional<double> seconds) override { end = seconds; }
     void setMuted(bool mute) override { muted = mute; }
     double position() const override { return at; }
     bool isRunning() const override { return running; }
+    bool isAtEnd() const override { return atEnd; }
 
     // --- What the player reports.
 
@@ -67,6 +71,7 @@ public:
     void stopAt(double seconds) {
         at = seconds;
         running = false;
+        atEnd = true;
         emit runningChanged(false);
     }
 };

@@ -529,6 +529,11 @@ void TestClipExporter::editWithOtherMediaIsEncoded_data() {
     QTest::newRow("music clip") << EditState{{piece(0.2, 1.4)},
                                              {AudioClip{song, {0, 1}, 0.5, 0.5f, 0.2, 0.2}}}
                                 << 1.2;
+    // Stereo at 44.1 kHz until 2 s, mono at 22.05 kHz after.
+    QTest::newRow("music whose layout changes")
+        << EditState{{piece(0.2, 1.4)},
+                     {AudioClip{fixtures::sharedMedia("stereo-then-mono-22k.mp3"), {1.4, 2.6}}}}
+        << 1.2;
     QTest::newRow("picture of another size")
         << EditState{{piece(0, 0.5), piece(0, 0.5, fixtures::sharedMedia("clip.mp4"))}, {}} << 1.0;
 }

@@ -1,6 +1,6 @@
 // The controller on the real player (mpv with null outputs) over the shared clips: loading,
-// exact and loose seeks checked on the frame shown, playing to the end, ranges, pause, speed,
-// and files that must fail.
+// exact and loose seeks checked on the frame shown, playing to the end and from there again,
+// ranges, pause, speed, and files that must fail.
 #include "media/keyframe_times.h"
 #include "media/mpv_player.h"
 #include "support/media_fixtures.h"
@@ -64,6 +64,8 @@ class TestMpvPlayback : public QObject {
 private slots:
     void playsEachKindOfClip_data();
     void playsEachKindOfClip();
+    void playAtTheEndOfASlowClipStartsOver_data();
+    void playAtTheEndOfASlowClipStartsOver();
     void playOrPauseAskedWhileLoading_data();
     void playOrPauseAskedWhileLoading();
     void refusedFilesFail_data();
@@ -132,6 +134,49 @@ void TestMpvPlayback::playsEachKindOfClip() {
     video.play();
     QCOMPARE(video.playhead(), 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 0.2, wait);
+}
+
+void TestMpvPlayback::playAtTheEndOfASlowClipStartsOver_data() {
+    QTest::addColumn<int>("rate");
+    QTest::newRow("10 fps") << 10;
+    QTest::newRow("15 fps") << 15;
+}
+
+// A silent clip of few frames a second stops on its last frame, a whole frame before its end,
+// where mpv runs again only once it is moved: a play there starts over, and what shows as playing
+// is what runs.
+void TestMpvPlayback::playAtTheEndOfASlowClipStartsOver() {
+    QFETCH(int, rate);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("slow.mp4");
+    fixtures::writeWithFfmpeg(
+        {{path,
+          {"-f", "lavfi", "-i", QString("color=black:s=160x96:r=%1:d=2").arg(rate), "-c:v",
+           "libx264", "-pix_fmt", "yuv420p"}}});
+    RealVideo open(path);
+    VideoController& video = open.video;
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+
+    video.play();
+    QTRY_VERIFY_WITH_TIMEOUT(!video.isPlaying(), wait);
+    QVERIFY2(video.playhead() < video.duration() - VideoController::restartMargin,
+             qPrintable(QString::number(video.playhead())));
+    QVERIFY(open.player->isAtEnd());
+
+    video.togglePlay(true);
+    QCOMPARE(video.playhead(), 0.0);
+    QVERIFY(video.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 0.3, wait);
+    QVERIFY(video.isPlaying());
+    video.togglePlay(true);
+    QVERIFY(!video.isPlaying());
+    const double paused = open.player->position();
+    QTest::qWait(500);
+    QVERIFY(open.player->position() <= paused + 1.0 / rate);
+    // Played to the end once more, it stops there again.
+    video.play();
+    QTRY_VERIFY_WITH_TIMEOUT(!video.isPlaying(), wait);
+    QVERIFY(open.player->isAtEnd());
 }
 
 void TestMpvPlayback::playOrPauseAskedWhileLoading_data() {

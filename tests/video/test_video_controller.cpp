@@ -72,6 +72,8 @@ class TestVideoController : public QObject {
 private slots:
     void playStartsOverOnlyAtTheEnd_data();
     void playStartsOverOnlyAtTheEnd();
+    void playStartsOverWhereThePlayerStoppedAtTheEnd_data();
+    void playStartsOverWhereThePlayerStoppedAtTheEnd();
     void rangePlaysFromItsStartAndStopsAtItsEnd_data();
     void rangePlaysFromItsStartAndStopsAtItsEnd();
     void pauseEndsTheRange();
@@ -118,6 +120,42 @@ void TestVideoController::playStartsOverOnlyAtTheEnd() {
     QCOMPARE(c.player->rate, 1.0f);
     QVERIFY(c.video.isPlaying());
     QVERIFY(c.video.engaged());
+}
+
+void TestVideoController::playStartsOverWhereThePlayerStoppedAtTheEnd_data() {
+    QTest::addColumn<std::optional<TimeRange>>("range");
+    QTest::addColumn<std::optional<double>>("movedTo");
+    QTest::addColumn<bool>("startsOver");
+    const std::optional<TimeRange> none;
+    QTest::newRow("end of the video") << none << std::optional<double>() << true;
+    QTest::newRow("end of a range to the end")
+        << std::optional(TimeRange{8, 10}) << std::optional<double>() << true;
+    QTest::newRow("end of a range inside")
+        << std::optional(TimeRange{2, 4}) << std::optional<double>() << false;
+    QTest::newRow("moved since") << none << std::optional(5.0) << false;
+}
+
+// The last frame of a 10 fps video starts 0.1 s before its end, where the player stops and
+// reports its position; it runs again only once it is moved.
+void TestVideoController::playStartsOverWhereThePlayerStoppedAtTheEnd() {
+    QFETCH(std::optional<TimeRange>, range);
+    QFETCH(std::optional<double>, movedTo);
+    QFETCH(bool, startsOver);
+    Controlled c;
+    range ? c.video.play(*range) : c.video.play();
+    const double stop = (range ? range->end : 10.0) - 0.1;
+    c.player->stopAt(stop);
+    QVERIFY(!c.video.isPlaying());
+    QCOMPARE(c.video.playhead(), stop);
+    if (movedTo)
+        c.video.seek(*movedTo);
+    c.player->seeks.clear();
+
+    c.video.play();
+    QCOMPARE(c.player->seeks, (startsOver ? QList<Seek>{{0, 0}} : QList<Seek>{}));
+    QCOMPARE(c.video.playhead(), startsOver ? 0 : movedTo.value_or(stop));
+    QVERIFY(c.player->running);
+    QVERIFY(c.video.isPlaying());
 }
 
 void TestVideoController::rangePlaysFromItsStartAndStopsAtItsEnd_data() {
