@@ -395,6 +395,8 @@ void addVideoEditing(QList<Command>& list) {
     Command edit = titled("editVideo", "Edit Video", {ctrl(Qt::Key_E)});
     edit.titles.append(tr("Done Editing"));
     edit.titleIn = either(edit.titles, &State::isEditingVideo);
+    // A video that can't be played has nothing to edit.
+    edit.enabled = [](const State& state) { return state.isEditingVideo || !state.videoFailed; };
     edit.run = [](GalleryModel& model) { model.editing().toggleVideoEditing(); };
     list.append(forVideo(edit));
     Command split = titled("splitAtPlayhead", "Split at Playhead", {Qt::Key_C});
