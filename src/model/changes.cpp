@@ -95,6 +95,8 @@ void Changes::redo() {
 // entry on top when it runs; it stays on its stack while it runs and leaves it by its id, so
 // entries pushed meanwhile stay. A failed run drops its entry and leaves the other stack alone.
 void Changes::stepHistory(bool forward) {
+    if (stepEdit(forward))
+        return;
     const auto stack = [this, forward] { return forward ? m_redoStack : m_undoStack; };
     const auto setStack = [this, forward](QList<Change> list) {
         forward ? setRedoStack(std::move(list)) : setUndoStack(std::move(list));
@@ -104,19 +106,12 @@ void Changes::stepHistory(bool forward) {
     };
     const auto other = [this, forward] { return forward ? m_undoStack : m_redoStack; };
 
-    if (!stack().isEmpty()) {
-        const Change top = stack().last();
-        if (const auto* sequence = std::get_if<Change::Sequence>(&top.kind)) {
-            model().editing().applyEdit(forward ? sequence->after : sequence->before, top.source);
-            setStack(stack().mid(0, stack().size() - 1));
-            setOther(other() + QList<Change>{top});
-            return;
-        }
-    }
     auto taken = std::make_shared<std::optional<QUuid>>();
     m_engine->run(
-        [stack, taken]() -> std::optional<Change> {
-            if (stack().isEmpty())
+        [this, forward, stack, taken]() -> std::optional<Change> {
+            // A second undo pressed while the first still ran may find a video edit on top
+            // when its turn comes: that one, too, is applied at once and moves no view.
+            if (stack().isEmpty() || stepEdit(forward))
                 return std::nullopt;
             *taken = stack().last().id;
             return stack().last();
@@ -131,6 +126,23 @@ void Changes::stepHistory(bool forward) {
             setOther(other() + QList<Change>{finished});
             reveal(entry.source);
         });
+}
+
+bool Changes::stepEdit(bool forward) {
+    const QList<Change>& from = forward ? m_redoStack : m_undoStack;
+    if (from.isEmpty())
+        return false;
+    const Change top = from.last();
+    const auto* sequence = std::get_if<Change::Sequence>(&top.kind);
+    if (!sequence)
+        return false;
+    model().editing().applyEdit(forward ? sequence->after : sequence->before, top.source);
+    QList<Change> taken = forward ? m_redoStack : m_undoStack;
+    taken.removeLast();
+    const QList<Change> given = (forward ? m_undoStack : m_redoStack) + QList<Change>{top};
+    forward ? setRedoStack(std::move(taken)) : setUndoStack(std::move(taken));
+    forward ? setUndoStack(given) : setRedoStack(given);
+    return true;
 }
 
 void Changes::reveal(const QString& url) {

@@ -64,6 +64,9 @@ public:
 private:
     // Takes the newest entry of one history stack through a queued run onto the other.
     void stepHistory(bool forward);
+    // Applies the video edit on top of the undo (redo) stack at once and moves it onto the other
+    // stack; false when the top entry is not a video edit.
+    bool stepEdit(bool forward);
     // Brings the item of a finished undo or redo into view.
     void reveal(const QString& url);
 

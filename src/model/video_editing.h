@@ -197,7 +197,8 @@ public:
 
     // --- Playback commands.
 
-    // Opens or closes the editor under the open video; opening gives the video a project.
+    // Opens or closes the editor under the open video; opening gives the video a project. A
+    // video that failed to load is not opened for editing: that beeps.
     void toggleVideoEditing();
     // An arrow key: skips in a video the user has played, and moves to the neighbouring item
     // otherwise or on a second press the same way within the double-click interval. pressed is

@@ -25,6 +25,9 @@ std::chrono::milliseconds doubleClickInterval() {
 void VideoEditing::toggleVideoEditing() {
     if (!m_video)
         return;
+    // A video that can't be played has nothing to edit: no editor, and no project for it.
+    if (!m_isEditingVideo && m_video->failed())
+        return Beep::play();
     if (m_isEditingVideo && m_video->cutStart())
         cancelCut();
     withMotion(Motion::smooth(), [this] { setEditingVideo(!m_isEditingVideo); });

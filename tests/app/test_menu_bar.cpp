@@ -298,25 +298,72 @@ void TestMenuBar::noTwoEnabledActionsShareAShortcut() {
     QCOMPARE(clashes(menus), QStringList());
 }
 
-// A key of two commands would fire neither; a tip that names a key names one a command has.
-void TestMenuBar::definitionsNameEachKeyOnce() {
-    auto app = shell::launch(3);
-    QVERIFY(app);
-    const CommandState state(app->model());
+namespace {
+
+// Which command has each key in the state; a key that two have is listed in clashes.
+QHash<QKeySequence, QString> keyOwners(const CommandState& state, QStringList& clashes) {
     QHash<QKeySequence, QString> owners;
     for (const Command& command : Commands::all()) {
         for (const QKeySequence& keys : command.keysFor(state)) {
-            QVERIFY2(!owners.contains(keys),
-                     qPrintable(keys.toString() + ": " + owners.value(keys) + ", " + command.name));
+            if (owners.contains(keys))
+                clashes.append(keys.toString() + ": " + owners.value(keys) + ", " + command.name);
             owners.insert(keys, command.name);
         }
+    }
+    return owners;
+}
+
+} // namespace
+
+// A key of two commands would fire neither; a tip that names a key names one a command is
+// defined with. Delete moves to the Trash, except while the open editor has a segment or a sound
+// clip selected: then it deletes that, as Backspace does.
+void TestMenuBar::definitionsNameEachKeyOnce() {
+    auto app = shell::launch(3);
+    QVERIFY(app);
+    CommandState video;
+    video.videoOpen = video.isVideo = video.canEditSequence = true;
+    video.currentURL = QStringLiteral("/trip/clip.mp4");
+    video.segmentCount = 2;
+    CommandState segment = video;
+    segment.hasSelectedSegment = true;
+    CommandState editing = video;
+    editing.isEditingVideo = true;
+    CommandState editingSegment = segment;
+    editingSegment.isEditingVideo = true;
+    CommandState editingSound = editing;
+    editingSound.hasSelectedAudio = true;
+    const struct {
+        const char* name;
+        CommandState state;
+        QString deleteKey;
+        QString backspace;
+    } states[] = {
+        {"photos", CommandState(app->model()), "trash", {}},
+        {"video", video, "trash", {}},
+        {"segment, editor closed", segment, "trash", "delete"},
+        {"editor, nothing selected", editing, "trash", {}},
+        {"editor, segment", editingSegment, "delete", "delete"},
+        {"editor, sound clip", editingSound, "delete", "delete"},
+    };
+    for (const auto& [name, state, deleteKey, backspace] : states) {
+        QStringList clashes;
+        const QHash<QKeySequence, QString> owners = keyOwners(state, clashes);
+        QVERIFY2(clashes.isEmpty(), qPrintable(name + (": " + clashes.join(", "))));
+        QVERIFY2(owners.value(QKeySequence(Qt::Key_Delete)) == deleteKey, name);
+        QVERIFY2(owners.value(QKeySequence(Qt::Key_Backspace)) == backspace, name);
+    }
+    for (const Command& command : Commands::all()) {
         for (const QString& reference : command.tipKeys) {
             const QString name = reference.section(u':', 0, 0);
             const qsizetype index = reference.section(u':', 1).toInt();
             QVERIFY2(Commands::find(name), qPrintable(reference));
-            QVERIFY2(index < Commands::get(name).keysFor(state).size(), qPrintable(reference));
+            QVERIFY2(index < Commands::get(name).keys.size(), qPrintable(reference));
         }
     }
+    // Where Delete deletes, the trash button's tip names no key.
+    QCOMPARE(Commands::toolTip(Commands::get("trash"), editingSegment), QString("Move to Trash"));
+    QCOMPARE(Commands::toolTip(Commands::get("trash"), segment), QString("Move to Trash (Del)"));
 }
 
 namespace {

@@ -235,9 +235,11 @@ void TestVideoMenu::rules_data() {
     const QStringList edited = loaded + QStringList{"revertToOriginal", "exportEditedVideo"};
     const QStringList moves{"moveSegmentToStart", "moveSegmentToEnd"};
     const QStringList saves{"saveSegmentAsClip", "saveSegmentToFolder"};
+    // A video that can't be played is neither played nor edited.
     QStringList failed = playing;
     failed.removeAll("play");
     failed.removeAll("splitAtPlayhead");
+    failed.removeAll("editVideo");
     QTest::newRow("loading") << Scene::loading << playing;
     QTest::newRow("failed") << Scene::failed << failed;
     QTest::newRow("loaded") << Scene::loaded << loaded;

@@ -1,24 +1,28 @@
+#include "accessible_app.h"
+#include "e2e_media.h"
 #include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
 // Opening the video editor in the real application gives the video on screen a project, which
-// is stored in the settings file at once and once only.
+// is stored in the settings file at once and once only; a video that can't be played offers no
+// editing at all.
 class TestE2EEditing : public QObject {
     Q_OBJECT
 private slots:
     void returnOnAVideoStoresItsProject();
+    void aVideoThatCantPlayOffersNoEditing();
 };
 
 void TestE2EEditing::returnOnAVideoStoresItsProject() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
     const QString video = dir.filePath(QStringLiteral("trip/clip.mp4"));
-    // The editor opens on any video shown, whether its player can play it or not.
-    fixtures::writeFile(video, "not played here");
+    QVERIFY(e2e::makeClip(video, {.seconds = 2}));
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -39,6 +43,34 @@ void TestE2EEditing::returnOnAVideoStoresItsProject() {
     QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
     QCOMPARE(e2e::settingsText().count(url), 1);
     QVERIFY(!e2e::settingsText().contains(QStringLiteral("Project 2")));
+}
+
+// Random bytes named like a video: once its player has given up, the editor's button is greyed
+// out, and neither Return nor Ctrl+E makes a project.
+void TestE2EEditing::aVideoThatCantPlayOffersNoEditing() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator(52).fillRange(reinterpret_cast<quint32*>(noise.data()),
+                                   noise.size() / int(sizeof(quint32)));
+    fixtures::writeFile(dir.filePath(QStringLiteral("trip/x.mp4")), noise);
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp tree(app.processId());
+    std::optional<e2e::AccessibleApp::Node> edit;
+    QTRY_VERIFY_WITH_TIMEOUT((edit = tree.find({"Edit Video", "push button"})),
+                             e2e::launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!tree.isEnabled(*edit), e2e::effectTimeoutMs);
+
+    QVERIFY(e2e::press(app.processId(), {"Return"}));
+    QVERIFY(e2e::press(app.processId(), {"ctrl+e"}));
+    // A project would be stored at once; give the keys the time to reach the window.
+    QTest::qWait(1500);
+    QVERIFY(!tree.isEnabled(*edit));
+    QVERIFY(!e2e::settingsText().contains(QStringLiteral("x.mp4")));
+    app.terminate();
+    QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
+    QVERIFY(!e2e::settingsText().contains(QStringLiteral("x.mp4")));
 }
 
 MORVANE_TEST_MAIN(TestE2EEditing)

@@ -1,9 +1,11 @@
 #include "accessible_app.h"
 #include "e2e_media.h"
+#include "platform/trash.h"
 #include "running_app.h"
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -43,6 +45,7 @@ class TestE2ESegmentTrack : public QObject {
     Q_OBJECT
 private slots:
     void aBlockDraggedToTheStartLeadsTheWrittenVideo();
+    void theDeleteKeyDeletesTheSelectedBlockNotTheFile();
 };
 
 void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
@@ -107,6 +110,44 @@ void TestE2ESegmentTrack::aBlockDraggedToTheStartLeadsTheWrittenVideo() {
     const int luma = firstLuma(written);
     QVERIFY2(std::abs(luma - (lumaAtStart + clip.lumaPerSecond * movedStart)) < 8,
              qPrintable(QStringLiteral("%1 for %2 s").arg(luma).arg(movedStart)));
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+}
+
+// In the editor the Delete key removes the selected block, as Backspace does; the video stays in
+// its folder, open, and nothing goes to the Trash.
+void TestE2ESegmentTrack::theDeleteKeyDeletesTheSelectedBlockNotTheFile() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("trip/a.mp4"));
+    QVERIFY(e2e::makeClip(video, clip));
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", "animation"}).has_value(),
+                             e2e::launchTimeoutMs);
+    QVERIFY(e2e::press(app.processId(), {"Return"}));
+    std::optional<e2e::AccessibleApp::Node> timeline;
+    QTRY_VERIFY_WITH_TIMEOUT((timeline = accessible.find({"Timeline", "list"})).has_value(),
+                             effectTimeoutMs);
+    const auto blocks = [&] { return accessible.childNames(*timeline, "list item"); };
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), QStringList{"6.0 s"}, effectTimeoutMs);
+
+    // Split at the middle of the ruler, then select the second half with a click.
+    const QRect editor = accessible.extents(*timeline);
+    e2e::clickAt(
+        {editor.left() + 8 + int(std::lround((editor.width() - 54) / 2.0)), editor.top() + 9});
+    QVERIFY(e2e::press(app.processId(), {"c"}));
+    QTRY_COMPARE_WITH_TIMEOUT(blocks().size(), 2, effectTimeoutMs);
+    const QStringList halves = blocks();
+    e2e::clickAt(accessible.extents(*accessible.find({halves[1], "list item"})).center());
+
+    QVERIFY(e2e::press(app.processId(), {"Delete"}));
+    QTRY_COMPARE_WITH_TIMEOUT(blocks(), QStringList{halves[0]}, effectTimeoutMs);
+    QVERIFY(QFileInfo::exists(video));
+    QVERIFY(QDir(Trash::homeTrash() + QStringLiteral("/files")).isEmpty());
+    QVERIFY(accessible.find({"a.mp4", "animation"}).has_value());
 
     app.terminate();
     QVERIFY(app.waitForFinished(effectTimeoutMs));

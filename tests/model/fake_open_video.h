@@ -31,7 +31,8 @@ public:
     bool engaged() const override { return m_engaged; }
     void setEngaged(bool engaged) { m_engaged = engaged; }
     bool isPlaying() const override { return m_playing; }
-    bool failed() const override { return false; }
+    bool failed() const override { return m_failed; }
+    void setFailed(bool failed) { change(m_failed, failed); }
     float speed() const override { return m_speed; }
     void play() override { change(m_playing, true); }
     void pause() override { change(m_playing, false); }
@@ -85,6 +86,7 @@ private:
     bool m_playing = false;
     bool m_tornDown = false;
     bool m_engaged = false;
+    bool m_failed = false;
     std::optional<QUuid> m_segment;
     std::optional<QUuid> m_audio;
     std::optional<double> m_cutStart;

@@ -3,6 +3,7 @@
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -75,6 +76,8 @@ private slots:
     void entriesPushedDuringARunStay();
     void aFailedUndoDropsOnlyItsEntry();
     void videoEditsUndoAtOnce();
+    void aQueuedStepReachingAVideoEditAppliesItInPlace_data();
+    void aQueuedStepReachingAVideoEditAppliesItInPlace();
     void nothingToUndoOrRedo();
     void historyNames_data();
     void historyNames();
@@ -186,6 +189,52 @@ void TestModelUndo::videoEditsUndoAtOnce() {
     QCOMPARE(model.changes().engine().pendingSteps(), 1);
     QCOMPARE(model.view().toast()->message, QString("A like"));
     QVERIFY(drained(model));
+}
+
+void TestModelUndo::aQueuedStepReachingAVideoEditAppliesItInPlace_data() {
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("undo") << false;
+    QTest::newRow("redo") << true;
+}
+
+// A second press while a rename's run is still on the file queue is queued too; when its turn
+// comes the history's top is a video edit, which it applies as a press would have: the photo on
+// screen stays, the video is not shown.
+void TestModelUndo::aQueuedStepReachingAVideoEditAppliesItInPlace() {
+    QFETCH(bool, forward);
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "clip.mp4"});
+    const Change edit = sequence(opened.item("clip.mp4"), "Split");
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("x.jpg"));
+    model.changes().setUndoStack({edit});
+    model.changes().perform(rename(elsewhere.filePath("x.jpg"), elsewhere.filePath("y.jpg")));
+    QVERIFY(drained(model));
+    if (forward) {
+        model.changes().undo();
+        QVERIFY(drained(model));
+        model.changes().setUndoStack({});
+        model.changes().setRedoStack(QList<Change>{edit} + model.changes().redoStack());
+    }
+    const auto press = [&] { forward ? model.changes().redo() : model.changes().undo(); };
+
+    FileQueueGate gate(model);
+    press();
+    QCoreApplication::processEvents();
+    press();
+    QCOMPARE(model.changes().engine().pendingSteps(), 2);
+    gate.release();
+    QVERIFY(drained(model));
+
+    QCOMPARE(listNames(elsewhere.path()), QStringList({forward ? "y.jpg" : "x.jpg"}));
+    const QList<Change>& done = forward ? model.changes().undoStack() : model.changes().redoStack();
+    QCOMPARE(done.size(), 2);
+    // The rename made the edit's entry anew, under a new id.
+    QCOMPARE(Changes::name(done.last().kind), QString("Split"));
+    QVERIFY((forward ? model.changes().redoStack() : model.changes().undoStack()).isEmpty());
+    const Change::Sequence& states = std::get<Change::Sequence>(edit.kind);
+    QVERIFY(model.editing().sequence(edit.source) == (forward ? states.after : states.before));
+    QCOMPARE(model.browsing().currentURL(), std::optional<QString>(opened.item("a.jpg")));
 }
 
 void TestModelUndo::nothingToUndoOrRedo() {

@@ -55,6 +55,7 @@ private slots:
     void speedSteps();
     void speedWithoutAVideoCarriesOver();
     void openingTheEditorMakesOneProject();
+    void aVideoThatFailedToLoadIsNotEdited();
     void cancellingACutDropsItsMarks();
 };
 
@@ -202,6 +203,18 @@ void TestPlaybackCommands::openingTheEditorMakesOneProject() {
     QCOMPARE(projects.size(), 2);
     QCOMPARE(projects.last().video, opened.items[1]);
     QCOMPARE(projects.last().name, QString("Project 2"));
+}
+
+// Nothing of a video that can't be played can be edited: opening the editor beeps and makes no
+// project.
+void TestPlaybackCommands::aVideoThatFailedToLoadIsNotEdited() {
+    Videos opened;
+    opened.video().setFailed(true);
+    browse::BeepCounter beep;
+    opened.editing().toggleVideoEditing();
+    QVERIFY(!opened.editing().isEditingVideo());
+    QCOMPARE(beep.count, 1);
+    QVERIFY(opened.model.projects().projects().isEmpty());
 }
 
 void TestPlaybackCommands::cancellingACutDropsItsMarks() {

@@ -289,18 +289,26 @@ void TestWindowFrame::shortcutsButtonToggles() {
         "Previous / next folder",
         "Enclosing folder",
         "Full screen"};
+    // Delete's other meaning follows Move to Trash.
+    QStringList expected = descriptions;
+    expected.insert(expected.indexOf("Move to Trash (Ctrl+Z puts it back)") + 1,
+                    "In the editor: delete the selected segment or sound clip");
     QStringList shownHeadings;
     QStringList shownDescriptions;
-    for (const QString& row : table.mid(0, headings.size() + descriptions.size())) {
+    for (const QString& row : table.mid(0, headings.size() + expected.size())) {
         if (row.contains(" | "))
             shownDescriptions.append(descriptionOf(row));
         else
             shownHeadings.append(row);
     }
     QCOMPARE(shownHeadings, headings);
-    QCOMPARE(shownDescriptions, descriptions);
+    QCOMPARE(shownDescriptions, expected);
     QVERIFY(table.contains("+  =  -  0 | Zoom in / out / to fit"));
-    QCOMPARE(table.value(headings.size() + descriptions.size()), QString("Menu Commands"));
+    // Both meanings of Delete, whatever the state.
+    QVERIFY(table.contains("Del | Move to Trash (Ctrl+Z puts it back)"));
+    QVERIFY(table.contains("Backspace  Del | In the editor: delete the selected segment or sound "
+                           "clip"));
+    QCOMPARE(table.value(headings.size() + expected.size()), QString("Menu Commands"));
 
     button(window, "shortcuts")->click();
     QVERIFY(!popover->isVisible());

@@ -111,6 +111,11 @@ void addFile(QList<Command>& list) {
     list.append(titled("quit", "Quit", {ctrl(Qt::Key_Q)}));
 }
 
+// The Delete key deletes what the open editor has selected; elsewhere it trashes.
+bool deleteKeyEdits(const State& state) {
+    return state.isEditingVideo && (state.hasSelectedSegment || state.hasSelectedAudio);
+}
+
 // The Edit commands go to a focused text field first, which the application decides when one is
 // chosen; their runs here are what they do to the model otherwise.
 void addEdit(QList<Command>& list) {
@@ -138,10 +143,15 @@ void addEdit(QList<Command>& list) {
     };
     duplicate.run = [](GalleryModel& model) { model.editing().duplicateSegment(); };
     list.append(duplicate);
-    // Delete takes the key only while a segment or a sound clip is selected.
-    Command remove = titled("delete", "Delete", {QKeySequence(Qt::Key_Backspace)});
+    // Backspace deletes a selected segment or sound clip; in the open editor Delete does too, as
+    // it does in every editor, and Move to Trash gives it up meanwhile.
+    Command remove =
+        titled("delete", "Delete", {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)});
     remove.keysIn = [keys = remove.keys](const State& state) {
-        return state.hasSelectedSegment || state.hasSelectedAudio ? keys : QList<QKeySequence>{};
+        if (deleteKeyEdits(state))
+            return keys;
+        return state.hasSelectedSegment || state.hasSelectedAudio ? keys.mid(0, 1)
+                                                                  : QList<QKeySequence>{};
     };
     remove.enabled = [](const State& state) {
         return state.hasSelectedAudio || (state.hasSelectedSegment && state.segmentCount >= 2);
@@ -307,11 +317,14 @@ void addPhoto(QList<Command>& list) {
     next.enabled = &State::canGoNext;
     next.run = [](GalleryModel& model) { model.browsing().navigate(1); };
     list.append(next);
-    // Delete, as file managers use it.
+    // Delete, as file managers use it, except while the open editor has something selected.
     Command trash = titled("trash", "Move to Trash", {Qt::Key_Delete});
     trash.titles.append(tr("Move %1 Items to Trash"));
     trash.titleIn = [titles = trash.titles](const State& state) {
         return state.isMultiSelection ? titles.at(1).arg(state.selectedItemsCount) : titles.at(0);
+    };
+    trash.keysIn = [keys = trash.keys](const State& state) {
+        return deleteKeyEdits(state) ? QList<QKeySequence>{} : keys;
     };
     trash.tip = trash.title();
     trash.tipKeys = {trash.name};
@@ -395,6 +408,8 @@ void addVideoEditing(QList<Command>& list) {
     Command edit = titled("editVideo", "Edit Video", {ctrl(Qt::Key_E)});
     edit.titles.append(tr("Done Editing"));
     edit.titleIn = either(edit.titles, &State::isEditingVideo);
+    // A video that can't be played has nothing to edit.
+    edit.enabled = [](const State& state) { return state.isEditingVideo || !state.videoFailed; };
     edit.run = [](GalleryModel& model) { model.editing().toggleVideoEditing(); };
     list.append(forVideo(edit));
     Command split = titled("splitAtPlayhead", "Split at Playhead", {Qt::Key_C});
@@ -562,7 +577,10 @@ QString toolTip(const Command& command, const CommandState& state) {
     for (const QString& reference : command.tipKeys) {
         const QString name = reference.section(u':', 0, 0);
         const int index = reference.section(u':', 1).toInt();
-        named.append(keyText(get(name).keysFor(state).value(index)));
+        // A key another command has taken in this state is not named.
+        const QList<QKeySequence> keys = get(name).keysFor(state);
+        if (index < keys.size())
+            named.append(keyText(keys.at(index)));
     }
     if (named.isEmpty())
         return tip;

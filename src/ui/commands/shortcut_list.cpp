@@ -32,11 +32,14 @@ public:
         return *this;
     }
     // The keys of a row in order, alternatives separated by two spaces: "a:name" stands for the
-    // shortcuts of the command of that name, anything else for itself.
+    // shortcuts of the command of that name, "d:name" for every key it is defined with, whatever
+    // the state, anything else for itself.
     Builder& row(const QStringList& parts, const QString& description) {
         QStringList keys;
         for (const QString& part : parts)
-            keys.append(part.startsWith(QLatin1String("a:")) ? actionKeys(part.mid(2)) : part);
+            keys.append(part.startsWith(QLatin1String("a:"))   ? actionKeys(part.mid(2))
+                        : part.startsWith(QLatin1String("d:")) ? definedKeys(part.mid(2))
+                                                               : part);
         keys.removeAll(QString());
         m_rows.append({keys.join(QStringLiteral("  ")), description});
         return *this;
@@ -65,6 +68,12 @@ public:
 private:
     QString actionKeys(const QString& name) const {
         return Commands::keyTexts(Commands::get(name), m_state).join(QStringLiteral("  "));
+    }
+    static QString definedKeys(const QString& name) {
+        QStringList texts;
+        for (const QKeySequence& keys : Commands::get(name).keys)
+            texts.append(Commands::keyText(keys));
+        return texts.join(QStringLiteral("  "));
     }
 
     const CommandState& m_state;
@@ -130,7 +139,9 @@ QList<ShortcutRow> rows(const CommandState& state) {
              tr("Zoom in / out / to fit"))
         .row({"a:inspector"}, tr("Show info"))
         .row({"a:open"}, tr("Open a photo or folder"))
-        .row({"a:trash"}, tr("Move to Trash (%1 puts it back)").arg(undo))
+        // Delete has two meanings, told apart by whether the editor has something selected.
+        .row({"d:trash"}, tr("Move to Trash (%1 puts it back)").arg(undo))
+        .row({"d:delete"}, tr("In the editor: delete the selected segment or sound clip"))
         .row({"a:newFolder"}, tr("New folder for likes"))
         .row({"a:back", "a:forward"}, tr("Previous / next folder"))
         .row({"a:enclosingFolder"}, tr("Enclosing folder"))

@@ -140,7 +140,8 @@ VideoTimeline::Look VideoTimeline::look() const {
                 m_model.view().showFilmstripInVideo(),
                 m_video.speed(),
                 m_model.editing().playbackSpeed(),
-                m_video.duration()};
+                m_video.duration(),
+                m_video.failed()};
 }
 
 // Touches the controls only when what they show has changed.
@@ -166,6 +167,8 @@ void VideoTimeline::showButtons(const Look& look) {
              look.playing ? tr("Pause") : tr("Play"));
     m_edit->setSymbol(QStringLiteral("pencil"));
     m_edit->setActive(look.editing);
+    // A video that can't be played has nothing to edit.
+    m_edit->setEnabled(look.editing || !look.failed);
     describe(m_edit, look.editing ? tr("Done Editing (Return or Esc)") : tr("Edit (Return or C)"),
              look.editing ? tr("Done Editing") : tr("Edit Video"));
     if (m_filmstrip) {

@@ -70,6 +70,7 @@ private:
         float speed = 1;
         float chosenSpeed = 1;
         double duration = 0;
+        bool failed = false;
 
         bool operator==(const Look&) const = default;
     };
