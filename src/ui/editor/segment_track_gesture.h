@@ -58,6 +58,7 @@ private:
     void beginReorder(QPointF at);
     void reorderMove(QPointF at, bool copy);
     void endReorder();
+    void drop();
     void click(double x);
     bool beginTrim(QPointF editorPoint);
     void trimMove(double editorX);
