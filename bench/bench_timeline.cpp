@@ -1,19 +1,26 @@
 // Paints the track editor (offscreen) over an edit of 300 segments from 20 files with 40 audio
 // clips, its frame strip made from a real 10-minute video, and prints at zoom 1, 8 and 24: the
 // time of each paint while scrolling from one end to the other, and of each playhead move while
-// playing (median, 99th percentile and worst; goal under 16 ms); then the time to lay the
-// segments out again after a segment changes.
+// playing (median, 99th percentile and worst; goal under 16 ms); at zoom 1, every frame while the
+// blocks glide to their places after a reorder and after an undo (goal: 99th percentile under
+// 8 ms, none at 16 ms); then the time to lay the segments out again after a segment changes.
 #include "median.h"
+#include "model/browsing.h"
+#include "model/changes.h"
 #include "open_editor.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "wait_for.h"
 
+#include "ui/editor/block_glide.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -23,6 +30,9 @@ constexpr int segmentCount = 300;
 constexpr int fileCount = 20;
 constexpr int audioCount = 40;
 constexpr int frames = 240;
+constexpr int glides = 12;
+// Half the blocks change places.
+constexpr int reorderTo = segmentCount / 2;
 
 // Every 20th segment comes from the open video, the others from 19 other files, in turn.
 EditState longEdit(const QString& folder) {
@@ -80,6 +90,51 @@ std::vector<double> playing(TrackEditor& editor, VideoController& video) {
     return times;
 }
 
+// Each frame of a glide: the frame's timer and the repaint it asks for, until every block stands.
+// Turns of the event loop without a frame are not counted.
+void glideFrames(TrackEditor& editor, std::vector<double>& times) {
+    int framed = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&editor.glide(), &BlockGlide::moved, [&] { ++framed; });
+    editor.repaint();
+    while (editor.glide().isMoving()) {
+        QThread::msleep(2);
+        const int before = framed;
+        const double ms = elapsedMs([] { QCoreApplication::processEvents(); });
+        if (framed != before)
+            times.push_back(ms);
+    }
+    QObject::disconnect(counting);
+}
+
+// The first segment goes to the middle and back, a reorder each way.
+std::vector<double> reordering(TrackEditor& editor, VideoController& video, GalleryModel& model) {
+    std::vector<double> times;
+    for (int glide = 0; glide < glides; ++glide) {
+        const int from = glide % 2 == 0 ? 0 : reorderTo;
+        model.editing().moveSegment(video.segments().at(from).id, reorderTo - from, false);
+        QCoreApplication::processEvents();
+        glideFrames(editor, times);
+    }
+    return times;
+}
+
+// A reorder that stands, then its undo glides every moved block back.
+std::vector<double> undoing(TrackEditor& editor, VideoController& video, GalleryModel& model) {
+    std::vector<double> times;
+    for (int glide = 0; glide < glides; ++glide) {
+        const QUuid first = video.segments().at(0).id;
+        model.editing().moveSegment(first, reorderTo, false);
+        QCoreApplication::processEvents();
+        editor.repaint();
+        waitFor([&] { return !editor.glide().isMoving(); }, 5000);
+        model.changes().undo();
+        waitFor([&] { return video.segments().at(0).id == first; }, 5000);
+        glideFrames(editor, times);
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +168,13 @@ int main(int argc, char** argv) {
         report("playing", zoom, playing(editor, video));
         video.pause();
     }
+
+    // Edits of the sequence are made in an open folder.
+    opened.model.browsing().setFolder(dir.path());
+    editor.zoomTo(1, 0, false);
+    editor.repaint();
+    report("gliding after a reorder", 1, reordering(editor, video, opened.model));
+    report("gliding after an undo", 1, undoing(editor, video, opened.model));
 
     // Each change trims one more segment: a new edit to lay out over the widest content.
     std::vector<double> layouts;
