@@ -8,7 +8,7 @@
 namespace {
 
 // Closer than this to its place, a block is there.
-constexpr double still = 0.25;
+constexpr double arrived = 0.25;
 
 bool running(const Animation& animation, Clock::TimePoint start, Clock::TimePoint now) {
     return animation.shareAt(start, now) < 1;
@@ -81,7 +81,7 @@ void BlockGlide::follow(const track::Layout& before, const track::Layout& after,
             continue;
         }
         const Run run{was->x - item.x, was->width - item.width, false, now, motion};
-        if (std::abs(run.dx) > ::still || std::abs(run.dw) > ::still)
+        if (std::abs(run.dx) > arrived || std::abs(run.dw) > arrived)
             runs.insert(id, run);
     }
     for (const track::Item& item : before.items) {
