@@ -15,6 +15,7 @@
 #include "ui/editor/block_glide.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -54,6 +55,10 @@ EditState longEdit(const QString& folder) {
 }
 
 void report(const char* name, double zoom, std::vector<double> times) {
+    if (times.empty()) {
+        std::printf("%s at zoom %g: no frames\n", name, zoom);
+        return;
+    }
     const auto late =
         std::count_if(times.begin(), times.end(), [](double ms) { return ms >= frameGoalMs; });
     std::printf("%s at zoom %g: %zu frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %td at "
@@ -90,46 +95,43 @@ std::vector<double> playing(TrackEditor& editor, VideoController& video) {
     return times;
 }
 
-// Each frame of a glide: the frame's timer and the repaint it asks for, until every block stands.
-// Turns of the event loop without a frame are not counted.
+// Every turn of the event loop in which the glide drew a frame, from the change on until every
+// block stands; turns without a frame are not counted.
 void glideFrames(TrackEditor& editor, std::vector<double>& times) {
     int framed = 0;
     const QMetaObject::Connection counting =
         QObject::connect(&editor.glide(), &BlockGlide::moved, [&] { ++framed; });
-    editor.repaint();
-    while (editor.glide().isMoving()) {
-        QThread::msleep(2);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000 && (framed == 0 || editor.glide().isMoving())) {
         const int before = framed;
         const double ms = elapsedMs([] { QCoreApplication::processEvents(); });
         if (framed != before)
             times.push_back(ms);
+        QThread::msleep(2);
     }
     QObject::disconnect(counting);
 }
 
 // The first segment goes to the middle and back, a reorder each way.
-std::vector<double> reordering(TrackEditor& editor, VideoController& video, GalleryModel& model) {
+std::vector<double> reordering(VideoController& video, GalleryModel& model, TrackEditor& editor) {
     std::vector<double> times;
     for (int glide = 0; glide < glides; ++glide) {
         const int from = glide % 2 == 0 ? 0 : reorderTo;
         model.editing().moveSegment(video.segments().at(from).id, reorderTo - from, false);
-        QCoreApplication::processEvents();
         glideFrames(editor, times);
     }
     return times;
 }
 
 // A reorder that stands, then its undo glides every moved block back.
-std::vector<double> undoing(TrackEditor& editor, VideoController& video, GalleryModel& model) {
+std::vector<double> undoing(VideoController& video, GalleryModel& model, TrackEditor& editor) {
     std::vector<double> times;
+    std::vector<double> unused;
     for (int glide = 0; glide < glides; ++glide) {
-        const QUuid first = video.segments().at(0).id;
-        model.editing().moveSegment(first, reorderTo, false);
-        QCoreApplication::processEvents();
-        editor.repaint();
-        waitFor([&] { return !editor.glide().isMoving(); }, 5000);
+        model.editing().moveSegment(video.segments().at(0).id, reorderTo, false);
+        glideFrames(editor, unused);
         model.changes().undo();
-        waitFor([&] { return video.segments().at(0).id == first; }, 5000);
         glideFrames(editor, times);
     }
     return times;
@@ -173,8 +175,8 @@ int main(int argc, char** argv) {
     opened.model.browsing().setFolder(dir.path());
     editor.zoomTo(1, 0, false);
     editor.repaint();
-    report("gliding after a reorder", 1, reordering(editor, video, opened.model));
-    report("gliding after an undo", 1, undoing(editor, video, opened.model));
+    report("gliding after a reorder", 1, reordering(video, opened.model, editor));
+    report("gliding after an undo", 1, undoing(video, opened.model, editor));
 
     // Each change trims one more segment: a new edit to lay out over the widest content.
     std::vector<double> layouts;
