@@ -95,8 +95,8 @@ std::vector<double> playing(TrackEditor& editor, VideoController& video) {
     return times;
 }
 
-// Every turn of the event loop in which the glide drew a frame, from the change on until every
-// block stands; turns without a frame are not counted.
+// Every turn of the event loop in which the glide drew a frame (its timer and the repaint it asks
+// for), from the change on until every block stands; turns without a frame are not counted.
 void glideFrames(TrackEditor& editor, std::vector<double>& times) {
     int framed = 0;
     const QMetaObject::Connection counting =
@@ -105,7 +105,12 @@ void glideFrames(TrackEditor& editor, std::vector<double>& times) {
     waited.start();
     while (waited.elapsed() < 5000 && (framed == 0 || editor.glide().isMoving())) {
         const int before = framed;
-        const double ms = elapsedMs([] { QCoreApplication::processEvents(); });
+        // A frame's repaint is a posted request; it is taken up in the frame's own turn.
+        const double ms = elapsedMs([&] {
+            QCoreApplication::processEvents();
+            if (framed != before)
+                QCoreApplication::sendPostedEvents();
+        });
         if (framed != before)
             times.push_back(ms);
         QThread::msleep(2);
