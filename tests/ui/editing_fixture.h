@@ -87,16 +87,20 @@ struct Editing : ShownVideo {
         host.resize(editorWidth, 200);
         editor->setGeometry(0, 20, editorWidth, editor->sizeHint().height());
         host.show();
-        QTRY_VERIFY(!editor->isRevealing());
+        settle();
+        clock.advance(std::chrono::seconds(1));
+        QVERIFY(!editor->isRevealing());
     }
     double trackWidth() const { return editor->trackGeometry().trackWidth; }
-    // Splits at each time, in order.
+    // Splits at each time, in order; the blocks stand at their new places.
     void split(std::initializer_list<double> times) {
         for (const double time : times) {
             video().seek(time);
             model.editing().splitAtPlayhead();
         }
         settle();
+        editor->layout();
+        clock.advance(std::chrono::seconds(1));
     }
     void zoom(double to) {
         editor->zoomTo(to, 0, false);

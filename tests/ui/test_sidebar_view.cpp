@@ -19,6 +19,7 @@
 #include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
+#include "video/fake_video_maker.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -101,6 +102,8 @@ private slots:
     void theProjectPlaceholderReadsAsANote();
     void projectsShowOpenWithTheirFiles();
     void projectRowsRenameAndClose();
+    void theEditingDotScalesAndFadesInAndOut_data() { theTrashRowLeavesAsItCame_data(); }
+    void theEditingDotScalesAndFadesInAndOut();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -353,6 +356,43 @@ void TestSidebarView::theTrashRowLeavesAsItCame() {
     // Rows leaving for a search's results go at once.
     f.view->searchField().setText(QStringLiteral("x"));
     QVERIFY(exits().isEmpty());
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
+}
+
+// The project's green dot comes as its video opens and goes as the video closes, each time along
+// the snappy spring (the short ease-out under Reduce Motion).
+void TestSidebarView::theEditingDotScalesAndFadesInAndOut() {
+    using namespace std::chrono_literals;
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    const std::chrono::milliseconds duration = reduceMotion ? 120ms : Motion::snappy().duration;
+    testing::ManualClock clock;
+    SidebarFixture f;
+    FakePlayer* player = nullptr;
+    f.model.editing().setVideoMaker(fakeVideoMaker(player, std::make_shared<AudioWarmer>()));
+    const QString video = f.path("v.mp4");
+    f.model.projects().newProject({video});
+    const auto row = [&] { return f.rows().indexOf(SidebarItem::project(video)); };
+    QTRY_VERIFY(row().isValid());
+    const RowFades& dots = f.view->editingDots();
+    const auto editing = [&] { return row().data(SidebarModel::currentRole).toBool(); };
+
+    for (const bool opening : {true, false}) {
+        // As showing an item does: the video opens with it, and closes as another one shows.
+        if (opening)
+            f.model.editing().openVideo(video);
+        else
+            f.model.editing().closeVideo();
+        f.model.browsing().setCurrentURL(opening ? video : f.path("a.jpg"));
+        QTRY_COMPARE(editing(), opening);
+        // The row is drawn anew once the burst of changes has passed.
+        QTRY_COMPARE(dots.progress(row()), 0.0);
+        clock.advance(duration / 2);
+        QVERIFY(dots.progress(row()) > 0 && dots.progress(row()) < 1);
+        clock.advance(duration - duration / 2);
+        QCOMPARE(dots.progress(row()), 1.0);
+    }
+    f.model.projects().closeProject(video);
     Settings::current().setValue(QStringLiteral("reduceMotion"), false);
 }
 

@@ -140,6 +140,8 @@ void TestTimelineDrops::theCaretShowsWhileADragHovers() {
     const auto data = files({media("song.mp3")});
     QVERIFY(drops.enter(Drops::onTrack(x), *data));
     QCOMPARE(drops.editor->trackDropX(), x);
+    // The caret has faded in.
+    drops.clock.advance(std::chrono::seconds(1));
     const QPoint caret = Drops::onTrack(x).toPoint();
     QCOMPARE(drops.editor->grab().toImage().pixelColor(caret), accent);
 
@@ -152,6 +154,7 @@ void TestTimelineDrops::theCaretShowsWhileADragHovers() {
 
     drops.leave();
     QCOMPARE(drops.editor->laneDropX(), std::nullopt);
+    drops.clock.advance(std::chrono::seconds(1));
     QVERIFY(drops.editor->grab().toImage().pixelColor(border) != accent);
 
     // Past the timeline's window, over the mute column, nothing is offered.

@@ -1,6 +1,7 @@
 // The video canvas over a real controller on a fake player, in a model whose skip it calls: the
 // circles, where a click counts as a skip, the badge and the flash, the idle hiding of the circles
 // and the pointer, the placeholder of a failed video and the accessibility texts.
+#include "core/motion.h"
 #include "core/preference.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
@@ -10,6 +11,7 @@
 #include "ui/common/empty_state.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/editor/video_canvas.h"
+#include "ui/editor/video_canvas_overlay.h"
 #include "video/audio_warmer.h"
 #include "video/fake_video_maker.h"
 #include "video/video_controller.h"
@@ -105,6 +107,8 @@ private slots:
     void aSkipCircleTakesClicksWithinItsReach_data();
     void aSkipCircleTakesClicksWithinItsReach();
     void skipsInARowGrowOneBadge();
+    void aGrowingBadgeBouncesAndRollsItsNumber_data();
+    void aGrowingBadgeBouncesAndRollsItsNumber();
     void thePlayCircleTogglesWithoutAFlashUntilTheCirclesHide();
     void enteringOntoASkipCircleLightsItFromTheNextMove();
     void aDoubleClickTogglesTwice();
@@ -167,6 +171,51 @@ void TestVideoCanvas::skipsInARowGrowOneBadge() {
     stage.click(Stage::back);
     QCOMPARE(stage.look().badge->seconds, 10);
     QVERIFY(stage.look().badge->id != first);
+}
+
+void TestVideoCanvas::aGrowingBadgeBouncesAndRollsItsNumber_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("snappy") << false;
+    QTest::newRow("Reduce Motion") << true;
+}
+
+// Each time the seconds change the symbol swells and settles back while the number rolls to
+// the new one; a new badge comes without either.
+void TestVideoCanvas::aGrowingBadgeBouncesAndRollsItsNumber() {
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    const std::chrono::milliseconds duration = reduceMotion ? 120ms : Motion::snappy().duration;
+    QVERIFY(duration < VideoController::feedbackTime);
+    Stage stage;
+    QVERIFY(stage.active());
+    const VideoCanvasOverlay& overlay = stage.canvas->overlay();
+    stage.showCircles(Stage::forward);
+    stage.click(Stage::forward);
+    QCOMPARE(stage.look().badge->seconds, 10);
+    QCOMPARE(overlay.badgeSymbolScale(), 1.0);
+    QCOMPARE(overlay.badgeNumberChange(), 1.0);
+
+    stage.click(Stage::forward);
+    QCOMPARE(stage.look().badge->seconds, 20);
+    QCOMPARE(overlay.badgeNumberChange(), 0.0);
+    // Frame by frame the symbol swells to its height and comes back while the number rolls.
+    double highest = 1;
+    for (auto at = 16ms; at < duration; at += 16ms) {
+        stage.clock.advance(16ms);
+        highest = std::max(highest, overlay.badgeSymbolScale());
+        QVERIFY(overlay.badgeNumberChange() > 0 && overlay.badgeNumberChange() < 1);
+    }
+    QVERIFY(highest > 1.2);
+    stage.clock.advance(duration);
+    QCOMPARE(overlay.badgeSymbolScale(), 1.0);
+    QCOMPARE(overlay.badgeNumberChange(), 1.0);
+
+    stage.move(Stage::back);
+    stage.click(Stage::back);
+    QCOMPARE(stage.look().badge->seconds, 10);
+    stage.clock.advance(duration / 2);
+    QCOMPARE(overlay.badgeSymbolScale(), 1.0);
+    QCOMPARE(overlay.badgeNumberChange(), 1.0);
 }
 
 void TestVideoCanvas::thePlayCircleTogglesWithoutAFlashUntilTheCirclesHide() {

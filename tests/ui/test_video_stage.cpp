@@ -7,8 +7,10 @@
 #include "media/frame_workers.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "platform/settings.h"
 #include "support/editor_services_fixture.h"
 #include "support/test_home.h"
+#include "ui/common/clock_tween.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/editor/icon_button.h"
 #include "ui/editor/timeline_background.h"
@@ -19,10 +21,13 @@
 #include "ui/editor/video_timeline.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -75,10 +80,11 @@ struct Staged : ShownFolder {
     }
     // The slide of the floating controls runs to its end.
     void slideEnds() {
-        QTRY_VERIFY(stage.floatingBar() &&
-                    (stage.controlsVisible()
-                         ? stage.floatingBar()->parentWidget()->y() < stage.height()
-                         : stage.floatingBar()->parentWidget()->y() >= stage.height()));
+        clock.advance(std::chrono::seconds(1));
+        QVERIFY(stage.floatingBar() &&
+                (stage.controlsVisible()
+                     ? stage.floatingBar()->parentWidget()->y() < stage.height()
+                     : stage.floatingBar()->parentWidget()->y() >= stage.height()));
     }
 };
 
@@ -96,6 +102,8 @@ private slots:
     void aZoomStepZoomsOnceWithBothBarsLaidOut();
     void theFloatingPanelFollowsTheEditorOpeningAndClosing();
     void aTornDownVideoTakesItsBars();
+    void theFloatingControlsFadeAsTheySlide_data();
+    void theFloatingControlsFadeAsTheySlide();
 };
 
 void TestVideoStage::floatingFrame_data() {
@@ -283,4 +291,51 @@ void TestVideoStage::aTornDownVideoTakesItsBars() {
 }
 
 MORVANE_TEST_MAIN(TestVideoStage)
+void TestVideoStage::theFloatingControlsFadeAsTheySlide_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("snappy") << false;
+    QTest::newRow("Reduce Motion") << true;
+}
+
+// Half-way out the controls stand between their place and the bottom edge, half faded; at rest
+// they are drawn as they are, without the effect.
+void TestVideoStage::theFloatingControlsFadeAsTheySlide() {
+    QFETCH(bool, reduceMotion);
+    Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
+    const std::chrono::milliseconds slide = reduceMotion ? 120ms : Motion::snappy().duration;
+    Staged s;
+    s.play();
+    s.fullScreen(true);
+    s.slideEnds();
+    QWidget& area = *s.stage.floatingBar()->parentWidget();
+    const int in = area.y();
+    QVERIFY(!area.graphicsEffect());
+    const auto opacity = [&] {
+        return qobject_cast<QGraphicsOpacityEffect*>(area.graphicsEffect())->opacity();
+    };
+
+    s.move(&s.stage.canvas());
+    s.clock.advance(3s);
+    QVERIFY(!s.stage.controlsVisible());
+    s.clock.advance(slide / 2);
+    QVERIFY(area.y() > in && area.y() < s.stage.height());
+    QVERIFY(opacity() > 0 && opacity() < 1);
+    const double out = double(area.y() - in) / (s.stage.height() - in);
+    // As far faded as slid, up to the slide's whole points.
+    QVERIFY(std::abs(opacity() - (1 - out)) < 0.02);
+    // The frame after the slide's end puts them in their last place.
+    s.clock.advance(slide - slide / 2 + ClockTween::frameInterval);
+    QVERIFY(area.y() >= s.stage.height());
+    QVERIFY(!area.graphicsEffect());
+
+    s.move(&s.stage.canvas());
+    s.clock.advance(slide / 2);
+    QVERIFY(area.y() > in && area.y() < s.stage.height());
+    QVERIFY(opacity() > 0 && opacity() < 1);
+    s.clock.advance(slide);
+    QCOMPARE(area.y(), in);
+    QVERIFY(!area.graphicsEffect());
+    Settings::current().setValue(QStringLiteral("reduceMotion"), false);
+}
+
 #include "test_video_stage.moc"

@@ -2,10 +2,10 @@
 
 #include "core/motion.h"
 #include "platform/clock.h"
+#include "ui/common/clock_tween.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -23,12 +23,15 @@ void fillCapsule(QPainter& painter, const QRectF& rect, QColor colour, double al
 } // namespace
 
 OverviewBar::OverviewBar(std::function<void(double)> scroll, QWidget* parent)
-    : QWidget(parent), m_scroll(std::move(scroll)), m_fade(new QVariantAnimation(this)) {
+    : QWidget(parent), m_scroll(std::move(scroll)), m_opacity(new ClockTween(0, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(stripHeight);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_opacity = value.toDouble();
+    connect(m_opacity, &ClockTween::moved, this, [this] {
         update();
+        if (m_withdrawing && !m_opacity->isMoving()) {
+            m_withdrawing = false;
+            hide();
+        }
     });
 }
 
@@ -44,11 +47,31 @@ void OverviewBar::follow(track_scroll::View view, double trackWidth) {
     update();
 }
 
+double OverviewBar::opacity() const {
+    return m_opacity->value();
+}
+
 void OverviewBar::reveal() {
+    m_withdrawing = false;
     m_shown = true;
     fade();
     m_hideTimer = std::make_unique<QObject>();
     Clock::current().callAfter(hideAfter, m_hideTimer.get(), [this] { hideUnlessHeld(); });
+}
+
+void OverviewBar::withdraw() {
+    if (!isVisible() || m_withdrawing)
+        return;
+    m_hideTimer.reset();
+    m_shown = false;
+    m_hovered = false;
+    m_grab.reset();
+    m_withdrawing = true;
+    fade();
+    if (!m_opacity->isMoving()) {
+        m_withdrawing = false;
+        hide();
+    }
 }
 
 void OverviewBar::hideUnlessHeld() {
@@ -59,26 +82,17 @@ void OverviewBar::hideUnlessHeld() {
 }
 
 void OverviewBar::fade() {
-    const double target = (m_shown || isActive()) ? 1 : 0;
-    if (m_fade->endValue().toDouble() == target &&
-        (m_fade->state() == QAbstractAnimation::Running || m_opacity == target))
-        return;
-    m_fade->stop();
-    const Animation motion = Motion::resolved(Motion::fade());
-    m_fade->setStartValue(m_opacity);
-    m_fade->setEndValue(target);
-    m_fade->setDuration(int(motion.duration.count()));
-    m_fade->setEasingCurve(motion.easing);
-    m_fade->start();
+    m_opacity->moveTo((m_shown || isActive()) ? 1 : 0, Motion::fade());
 }
 
 void OverviewBar::paintEvent(QPaintEvent*) {
-    if (m_opacity <= 0)
+    const double opacity = this->opacity();
+    if (opacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setOpacity(m_opacity);
+    painter.setOpacity(opacity);
     const bool active = isActive();
     const double h = active ? activeHeight : restHeight;
     const double top = (stripHeight - h) / 2;

@@ -9,12 +9,13 @@
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
+class ClockTween;
 
 // The thin bar under a zoomed-in timeline that shows which part of it is in view: dragging the
 // thumb scrolls, a press beside it centres the thumb under the pointer. It shows on any scroll or
 // zoom and when the pointer moves over the editor, and hides a moment after the last of them
-// unless the pointer is on it or holds it. Its timer runs on the application's Clock.
+// unless the pointer is on it or holds it; it fades out as the zoom falls back to 1. Its timer
+// and its fades run on the application's Clock.
 class OverviewBar final : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +32,12 @@ public:
     void follow(track_scroll::View view, double trackWidth);
     // Shows the bar and starts its time to hide again.
     void reveal();
+    // The timeline is no longer zoomed in: the bar fades out and then hides.
+    void withdraw();
     bool isShown() const { return m_shown; }
     bool isActive() const { return m_hovered || m_grab.has_value(); }
     // How much of the bar is drawn, 0 to 1, as it fades.
-    double opacity() const { return m_opacity; }
+    double opacity() const;
     track_scroll::Thumb thumb() const { return m_thumb; }
 
 protected:
@@ -58,8 +61,8 @@ private:
     bool m_shown = false;
     bool m_hovered = false;
     std::optional<double> m_grab;
-    double m_opacity = 0;
-    QVariantAnimation* m_fade;
+    bool m_withdrawing = false;
+    ClockTween* m_opacity;
     // The pending hide; a new one replaces, and so cancels, the one before.
     std::unique_ptr<QObject> m_hideTimer;
 };

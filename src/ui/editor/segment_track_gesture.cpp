@@ -1,5 +1,6 @@
 #include "ui/editor/segment_track_gesture.h"
 
+#include "core/motion.h"
 #include "model/edit_timeline.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
@@ -178,7 +179,7 @@ void SegmentTrackGesture::pressedMove(QPointF at, bool copy) {
     track::Drag drag = m_editor.drag();
     drag.reorder = track::Reorder{item->segment.id, at.x(), m_press->at.x() - item->x};
     drag.copy = copy;
-    m_editor.setDrag(drag);
+    withMotion(Motion::snappy(), [&] { m_editor.setDrag(drag); });
     m_state = State::reordering;
 }
 
@@ -191,15 +192,19 @@ void SegmentTrackGesture::reorderMove(QPointF at, bool copy) {
     drag.copy = copy;
     drag.jump = track::jump(at.y(), at.x() - m_press->at.x());
     drag.lift = track::lift(at.y() - m_press->at.y());
-    m_editor.setDrag(drag);
+    withMotion(Motion::snappy(), [&] { m_editor.setDrag(drag); });
     m_state = drag.jump ? State::jumping : State::reordering;
     if (!m_autoScroll->isActive() && autoScrollSpeed() != 0)
         m_autoScroll->start();
 }
 
 // The destination is the one the last layout showed; a move back onto its own place only
-// selects the segment, so that it records nothing.
+// selects the segment, so that it records nothing. The dropped block settles into its place.
 void SegmentTrackGesture::endReorder() {
+    withMotion(Motion::settle(), [this] { drop(); });
+}
+
+void SegmentTrackGesture::drop() {
     const track::Drag drag = m_editor.drag();
     const std::optional<int> destination = m_editor.layout().destination;
     track::Drag ended = drag;

@@ -60,6 +60,7 @@ private:
     void beginReorder(QPointF at);
     void reorderMove(QPointF at, bool copy);
     void endReorder();
+    void drop();
     void click(double x);
     bool beginTrim(QPointF editorPoint);
     bool editChangedUnderTrim() const;

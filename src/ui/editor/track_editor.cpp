@@ -4,7 +4,9 @@
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "ui/common/clock_tween.h"
 #include "ui/editor/audio_lane_gesture.h"
+#include "ui/editor/block_glide.h"
 #include "ui/editor/external_frames.h"
 #include "ui/editor/mute_column.h"
 #include "ui/editor/overview_bar.h"
@@ -19,6 +21,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -45,11 +48,12 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
     : QWidget(parent), m_model(model), m_video(video), m_frames(frames), m_services(services),
       m_tiles(frames, tileSize.width(), tileSize.height()), m_view{model.editing().timelineZoom(),
                                                                    0},
-      m_viewMotion(new QVariantAnimation(this)), m_reveal(new QVariantAnimation(this)),
+      m_glide(new BlockGlide(this)), m_jumpBadgeShown(new ClockTween(0, this)),
+      m_viewMotion(new QVariantAnimation(this)),
       m_overview(new OverviewBar([this](double scroll) { setScroll(scroll); }, this)),
       m_zoomFilter(new TimelineZoomFilter(*this)),
       m_external(new ExternalFrames(services.pipeline, tileSize, this)),
-      m_muteColumn(new MuteColumn(model, this)) {
+      m_caretShown(new ClockTween(0, this)), m_muteColumn(new MuteColumn(model, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -71,9 +75,9 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
                   m_motionFrom.scroll + (m_motionTo.scroll - m_motionFrom.scroll) * at};
         viewChanged(before);
     });
-    m_reveal->setStartValue(0.0);
-    m_reveal->setEndValue(1.0);
-    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_glide, &BlockGlide::moved, this, [this] { update(blockBand()); });
+    connect(m_jumpBadgeShown, &ClockTween::moved, this, qOverload<>(&QWidget::update));
+    connect(m_caretShown, &ClockTween::moved, this, qOverload<>(&QWidget::update));
     connect(&model, &GalleryModel::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::playheadMoved, &m_playhead, &Coalescer::trigger);
@@ -111,20 +115,57 @@ const track::Layout& TrackEditor::layout() const {
     if (!m_layout || m_layoutWidth != width) {
         m_layout = track::layout(m_video.segments(), width, m_drag);
         m_layoutWidth = width;
+        arranged();
     }
     return *m_layout;
 }
 
+// The change that invalidates the layout tells how the blocks go to their new places: inside a
+// withMotion() scope along its motion, else along the one of an earlier change not laid out yet.
 void TrackEditor::invalidateLayout() {
+    if (const std::optional<Animation> motion = Motion::current())
+        m_arrangeMotion = motion;
     m_layout.reset();
     update();
+}
+
+// The blocks glide whenever their arrangement changes, with the snappy spring unless the change
+// said otherwise. The block under the pointer keeps to it.
+void TrackEditor::arranged() const {
+    if (m_arranged && m_arranged->signature != m_layout->signature && isVisible()) {
+        const std::optional<QUuid> lifted =
+            m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
+        m_glide->follow(*m_arranged, *m_layout,
+                        m_arrangeMotion.value_or(Motion::resolved(Motion::snappy())), lifted);
+    }
+    m_arranged = m_layout;
+    m_arrangeMotion.reset();
+}
+
+// The segment track with what hangs under it: the strip a glide repaints.
+QRect TrackEditor::blockBand() const {
+    return QRectF(0, track::trackTop - 2, m_geometry.windowWidth, track::trackHeight + 4)
+        .toAlignedRect();
 }
 
 void TrackEditor::setDrag(const track::Drag& drag) {
     if (drag == m_drag)
         return;
     m_drag = drag;
+    followJumpBadge();
     invalidateLayout();
+}
+
+// The badge fades in as a drag is pulled out of the track and out, where it was, as it comes back
+// or ends.
+void TrackEditor::followJumpBadge() {
+    if (m_drag.reorder && m_drag.jump)
+        m_jumpBadge = {*m_drag.jump, m_drag.copy, m_drag.reorder->pointer};
+    m_jumpBadgeShown->moveTo(m_drag.reorder && m_drag.jump ? 1 : 0, Motion::fade());
+}
+
+double TrackEditor::jumpBadgeOpacity() const {
+    return m_jumpBadgeShown->value();
 }
 
 // --- Following the model and the controller.
@@ -271,7 +312,10 @@ void TrackEditor::placeOverview() {
     m_overview->setGeometry(int(track::edgeRoom), stripTop, int(m_geometry.trackWidth),
                             OverviewBar::stripHeight);
     m_overview->follow(m_view, m_geometry.trackWidth);
-    m_overview->setVisible(m_view.zoom > track_scroll::overviewZoom);
+    if (m_view.zoom > track_scroll::overviewZoom)
+        m_overview->show();
+    else
+        m_overview->withdraw();
 }
 
 // --- The widget's life.
@@ -304,28 +348,48 @@ void TrackEditor::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+// The mute column is widgets of its own: it fades with the playhead through an opacity effect,
+// which goes with the reveal.
 void TrackEditor::reveal() {
-    m_reveal->stop();
+    m_glide->clear();
+    m_revealStart = Clock::current().now();
+    m_muteColumn->setGraphicsEffect(new QGraphicsOpacityEffect);
+    revealFrame();
+}
+
+void TrackEditor::revealFrame() {
     const int longest =
         std::max({int(Motion::resolved(Motion::smooth()).duration.count()),
                   rulerRevealDelay + int(Motion::resolved(Motion::snappy()).duration.count()),
                   playheadRevealDelay + int(Motion::resolved(Motion::fade()).duration.count())});
-    m_reveal->setDuration(longest);
-    m_reveal->start();
+    if (m_revealStart &&
+        Clock::current().now() - *m_revealStart >= std::chrono::milliseconds(longest))
+        m_revealStart.reset();
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_muteColumn->graphicsEffect()))
+        effect->setOpacity(playheadReveal());
+    if (!m_revealStart)
+        m_muteColumn->setGraphicsEffect(nullptr);
+    update();
+    if (!m_revealStart || m_revealFrameDue)
+        return;
+    m_revealFrameDue = true;
+    Clock::current().callAfter(ClockTween::frameInterval, this, [this] {
+        m_revealFrameDue = false;
+        revealFrame();
+    });
 }
 
 bool TrackEditor::isRevealing() const {
-    return m_reveal->state() == QAbstractAnimation::Running;
+    return m_revealStart.has_value();
 }
 
 // How far a layer of the reveal has come, 0 to 1.
 double TrackEditor::revealProgress(int delayMs, const Animation& motion) const {
-    if (m_reveal->state() != QAbstractAnimation::Running)
+    if (!m_revealStart)
         return 1;
     const Animation resolved = Motion::resolved(motion);
-    const double elapsed = m_reveal->currentTime() - delayMs;
-    const double span = std::max<double>(resolved.duration.count(), 1);
-    return resolved.easing.valueForProgress(std::clamp(elapsed / span, 0.0, 1.0));
+    return resolved.easedAt(*m_revealStart + std::chrono::milliseconds(delayMs),
+                            Clock::current().now());
 }
 
 double TrackEditor::rulerReveal() const {

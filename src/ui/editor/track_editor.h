@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/motion.h"
 #include "model/edit_state.h"
 #include "platform/coalescer.h"
 #include "ui/editor/audio_lane_layout.h"
@@ -14,15 +15,17 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class BlockGlide;
+class ClockTween;
 class ExternalFrames;
 class GalleryModel;
 class MuteColumn;
 class OverviewBar;
-struct Animation;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -80,6 +83,11 @@ public:
     const EditorServices& services() const { return m_services; }
     // A segment's block in the editor's coordinates; none when it has no block.
     std::optional<QRectF> blockRect(const QUuid& segment) const;
+    // How the blocks and the slot are drawn while they glide to a new arrangement.
+    const BlockGlide& glide() const { return *m_glide; }
+    // How strongly the jump badge and the file drop caret are drawn, as they fade in and out.
+    double jumpBadgeOpacity() const;
+    double dropCaretOpacity() const;
 
     // Zooms keeping the content point under anchor (from the track's left edge) in place.
     void zoomTo(double zoom, double anchor, bool animated);
@@ -198,8 +206,11 @@ private:
     void viewChanged(const track_scroll::View& before);
     void placeOverview();
     void invalidateLayout();
+    void arranged() const;
+    QRect blockBand() const;
     QRect playheadStripAt(double time) const;
     void reveal();
+    void revealFrame();
     double revealProgress(int delayMs, const Animation& motion) const;
     double rulerReveal() const;
     double laneReveal() const;
@@ -237,7 +248,14 @@ private:
     // The segment track's drag, in track_editor_drag_paint.cpp.
     void paintDrag(QPainter& painter, const track::Layout& layout);
     void paintLifted(QPainter& painter, const track::Item& item, double x);
-    void paintJumpBadge(QPainter& painter, bool toEnd) const;
+    // The jump badge as last shown, kept while it fades out.
+    struct JumpBadge {
+        bool toEnd = false;
+        bool copy = false;
+        double pointer = 0;
+    };
+    void followJumpBadge();
+    void paintJumpBadge(QPainter& painter, const JumpBadge& badge) const;
     void paintTrimHandles(QPainter& painter) const;
 
     // File drops, in track_editor_drops.cpp.
@@ -261,6 +279,12 @@ private:
     mutable std::optional<track::Layout> m_layout;
     // The content width the cached layout was made for.
     mutable double m_layoutWidth = 0;
+    // The arrangement last laid out, and the motion of the change that will make the next one.
+    mutable std::optional<track::Layout> m_arranged;
+    mutable std::optional<Animation> m_arrangeMotion;
+    BlockGlide* m_glide;
+    JumpBadge m_jumpBadge;
+    ClockTween* m_jumpBadgeShown;
     std::optional<Look> m_shown;
     std::optional<QUuid> m_answeredRequest;
     QRect m_playheadRect;
@@ -271,13 +295,18 @@ private:
     QVariantAnimation* m_viewMotion;
     track_scroll::View m_motionFrom;
     track_scroll::View m_motionTo;
-    QVariantAnimation* m_reveal;
+    // When the reveal began, on the Clock; none once it has ended.
+    std::optional<std::chrono::steady_clock::time_point> m_revealStart;
+    bool m_revealFrameDue = false;
     OverviewBar* m_overview;
     TimelineZoomFilter* m_zoomFilter;
     // Segment blocks' contents: the pictures of segments from other files.
     ExternalFrames* m_external;
     // File drops: the file drag hovering over the timeline.
     std::optional<FileDrag> m_fileDrag;
+    // The caret as last shown, kept while it fades out.
+    FileDrag m_caretDrag;
+    ClockTween* m_caretShown;
     MuteColumn* m_muteColumn;
     // The audio lane.
     LaneDrag m_laneDrag;

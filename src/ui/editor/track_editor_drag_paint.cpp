@@ -84,6 +84,11 @@ void TrackEditor::paintDrag(QPainter& painter, const track::Layout& shown) {
             ? shown.items.end()
             : std::find_if(shown.items.begin(), shown.items.end(),
                            [&](const track::Item& item) { return item.segment.id == reorder->id; });
+    if (const double badge = jumpBadgeOpacity(); badge > 0) {
+        painter.setOpacity(reveal * badge);
+        paintJumpBadge(painter, m_jumpBadge);
+        painter.setOpacity(reveal);
+    }
     if (dragged == shown.items.end()) {
         paintTrimHandles(painter);
     } else {
@@ -95,8 +100,6 @@ void TrackEditor::paintDrag(QPainter& painter, const track::Layout& shown) {
                                         std::max(reorder->pointer - reorder->grab, -standOut))
                              : dragged->x;
         paintLifted(painter, *dragged, x);
-        if (m_drag.jump)
-            paintJumpBadge(painter, *m_drag.jump);
     }
     painter.restore();
 }
@@ -118,9 +121,10 @@ void TrackEditor::paintLifted(QPainter& painter, const track::Item& item, double
 }
 
 // "Move to End" and the like on an accent capsule under the track, beside the pointer.
-void TrackEditor::paintJumpBadge(QPainter& painter, bool toEnd) const {
-    const QString label = m_drag.copy ? (toEnd ? tr("Copy to End") : tr("Copy to Start"))
-                                      : (toEnd ? tr("Move to End") : tr("Move to Start"));
+void TrackEditor::paintJumpBadge(QPainter& painter, const JumpBadge& shown) const {
+    const bool toEnd = shown.toEnd;
+    const QString label = shown.copy ? (toEnd ? tr("Copy to End") : tr("Copy to Start"))
+                                     : (toEnd ? tr("Move to End") : tr("Move to Start"));
     QFont font = this->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setWeight(QFont::DemiBold);
@@ -128,7 +132,7 @@ void TrackEditor::paintJumpBadge(QPainter& painter, bool toEnd) const {
     const double side = std::round(metrics.height() * 0.9);
     const QSizeF size(badgePadX * 2 + side + badgeSpacing + metrics.horizontalAdvance(label),
                       badgePadY * 2 + std::max(side, metrics.height()));
-    const double pointer = m_drag.reorder->pointer;
+    const double pointer = shown.pointer;
     const double contentWidth = m_geometry.contentWidth(m_view.zoom);
     const double x = toEnd
                          ? std::max(0.0, std::min(contentWidth - badgeReach, pointer + badgeBeside))

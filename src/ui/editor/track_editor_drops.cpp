@@ -2,6 +2,7 @@
 #include "core/time_text.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
+#include "ui/common/clock_tween.h"
 #include "ui/editor/capsule_label.h"
 #include "ui/editor/track_editor.h"
 #include "ui/editor/track_gestures.h"
@@ -65,7 +66,14 @@ void TrackEditor::setFileDrag(std::optional<FileDrag> drag) {
     if (drag == m_fileDrag)
         return;
     m_fileDrag = drag;
+    if (drag)
+        m_caretDrag = *drag;
+    m_caretShown->moveTo(drag ? 1 : 0, Motion::fade());
     update();
+}
+
+double TrackEditor::dropCaretOpacity() const {
+    return m_caretShown->value();
 }
 
 // Files are copied into the edit, never moved: the proposal is always a copy.
@@ -125,10 +133,14 @@ void TrackEditor::dropFile(const QString& path, const FileDrag& drop) {
         editing.insertMedia(path, time);
 }
 
-// The caret over the track or the lane, and the lane's accent outline while a file hovers it.
+// The caret over the track or the lane, and the lane's accent outline while a file hovers it;
+// they fade in as the file comes and out, where they stood, as it goes.
 void TrackEditor::paintFileDrag(QPainter& painter) {
-    if (!m_fileDrag)
+    const double opacity = dropCaretOpacity();
+    if (opacity <= 0)
         return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
     const QColor accent = palette().color(QPalette::Highlight);
     const double left = track::edgeRoom - m_view.scroll;
     const double laneHeight = trackWindow().bottom() - track::laneTop;
@@ -136,8 +148,8 @@ void TrackEditor::paintFileDrag(QPainter& painter) {
     double top = 0;
     double height = 0;
     QString label;
-    if (m_fileDrag->lane) {
-        x = *laneDropX();
+    if (m_caretDrag.lane) {
+        x = m_caretDrag.x;
         top = track::laneTop;
         height = laneHeight;
         label = tr("Add sound at ") + formatTime(track::timeAt(x, layout()));
@@ -148,7 +160,7 @@ void TrackEditor::paintFileDrag(QPainter& painter) {
         painter.drawRoundedRect(lane.adjusted(inset, inset, -inset, -inset), laneRadius,
                                 laneRadius);
     } else {
-        x = *trackDropX();
+        x = track::snappedDrop(m_caretDrag.x, layout());
         top = track::trackTop;
         height = track::trackHeight;
         label = tr("Insert at ") + formatTime(track::timeAt(x, layout()));
@@ -165,4 +177,5 @@ void TrackEditor::paintFileDrag(QPainter& painter) {
     painter.drawRoundedRect(caret, caretWidth / 2, caretWidth / 2);
     CapsuleLabel::paint(painter, QPointF(left + x, top) + caretLabelOffset,
                         CapsuleLabel::font(font()), label, caretPadding, accent);
+    painter.restore();
 }

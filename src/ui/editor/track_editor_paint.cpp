@@ -1,4 +1,5 @@
 #include "core/time_text.h"
+#include "ui/editor/block_glide.h"
 #include "ui/editor/block_label.h"
 #include "ui/editor/external_frames.h"
 #include "ui/editor/ruler_ticks.h"
@@ -149,16 +150,32 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
         m_drag.reorder ? std::optional(m_drag.reorder->id) : m_video.selectedSegment();
     const std::optional<QUuid> lifted =
         m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
-    for (const track::Item& item : shown.items) {
-        const QRectF block(left + item.x, track::trackTop, item.width, track::trackHeight);
-        // The lifted block is drawn over everything else by paintDrag.
-        if ((reveal >= 1 && !block.intersects(dirty)) || item.segment.id == lifted)
-            continue;
-        const bool chosen = item.segment.id == lifted || item.segment.id == selected;
-        paintBlock(painter, item, block, chosen, dirty);
+    const double opacity = painter.opacity();
+    for (const BlockGlide::Leaving& gone : m_glide->leaving()) {
+        painter.setOpacity(opacity * gone.opacity);
+        const track::Item& item = gone.item;
+        paintBlock(painter, item,
+                   QRectF(left + item.x, track::trackTop, item.width, track::trackHeight), false,
+                   dirty);
     }
-    if (shown.slot)
-        paintSlot(painter, *shown.slot);
+    for (const track::Item& item : shown.items) {
+        // The lifted block is drawn over everything else by paintDrag.
+        if (item.segment.id == lifted)
+            continue;
+        const BlockGlide::Look look = m_glide->look(item);
+        const QRectF block(left + look.x, track::trackTop, look.width, track::trackHeight);
+        if (reveal >= 1 && !block.intersects(dirty))
+            continue;
+        track::Item drawn = item;
+        drawn.x = look.x;
+        drawn.width = look.width;
+        painter.setOpacity(opacity * look.opacity);
+        paintBlock(painter, drawn, block, item.segment.id == selected, dirty);
+    }
+    if (const std::optional<BlockGlide::Look> slot = m_glide->slot(shown)) {
+        painter.setOpacity(opacity * slot->opacity);
+        paintSlot(painter, track::Slot{slot->x, slot->width});
+    }
     painter.restore();
 }
 

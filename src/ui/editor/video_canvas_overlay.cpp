@@ -2,12 +2,16 @@
 
 #include "core/motion.h"
 #include "platform/symbols.h"
+#include "ui/common/clock_tween.h"
 #include "ui/common/hud_background.h"
 #include "ui/editor/tabular_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -27,6 +31,10 @@ constexpr double badgePadX = 18;
 constexpr double badgePadY = 12;
 constexpr double badgeSpacing = 6;
 constexpr double badgeFontScale = 1.5;
+// At the height of its bounce the badge's symbol is this much larger.
+constexpr double bounceGrowth = 0.25;
+// The number rolls this share of its height: the former one up and out, the new one up into place.
+constexpr double numberRoll = 0.6;
 constexpr double flashSymbolSize = VideoCanvasLayout::playSymbolSize;
 // The drawings keep a margin inside their square: a symbol of a point size is drawn this much
 // larger to fill about that size.
@@ -109,8 +117,19 @@ void VideoCanvasOverlay::Tween::jumpTo(double target) {
     m_value = target;
 }
 
-VideoCanvasOverlay::VideoCanvasOverlay(QWidget* parent) : QWidget(parent) {
+VideoCanvasOverlay::VideoCanvasOverlay(QWidget* parent)
+    : QWidget(parent), m_bounce(new ClockTween(1, this)), m_numberChange(new ClockTween(1, this)) {
     setMouseTracking(true);
+    connect(m_bounce, &ClockTween::moved, this, qOverload<>(&QWidget::update));
+    connect(m_numberChange, &ClockTween::moved, this, qOverload<>(&QWidget::update));
+}
+
+double VideoCanvasOverlay::badgeSymbolScale() const {
+    return 1 + bounceGrowth * std::sin(std::numbers::pi * m_bounce->value());
+}
+
+double VideoCanvasOverlay::badgeNumberChange() const {
+    return m_numberChange->value();
 }
 
 void VideoCanvasOverlay::setLook(const Look& look) {
@@ -146,12 +165,20 @@ void VideoCanvasOverlay::followLit(Hover lit, bool animated) {
     follow(m_forwardLit, Hover::forward);
 }
 
-// A badge that grows keeps its place; one of a new id comes in while the one before goes.
+// A badge that grows keeps its place, bounces its symbol and rolls its number; one of a new id
+// comes in while the one before goes.
 void VideoCanvasOverlay::followBadge(const std::optional<Badge>& badge) {
     if (badge && m_badge && badge->id == m_badge->id) {
+        if (badge->seconds != m_badge->seconds) {
+            m_formerSeconds = m_badge->seconds;
+            m_bounce->run(0, 1, Motion::snappy());
+            m_numberChange->run(0, 1, Motion::snappy());
+        }
         m_badge = badge;
         return;
     }
+    m_bounce->jumpTo(1);
+    m_numberChange->jumpTo(1);
     if (m_badge) {
         m_leavingBadge = m_badge;
         m_badgeLeaving.jumpTo(m_badgeShown.value());
@@ -171,9 +198,9 @@ void VideoCanvasOverlay::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_leavingBadge && m_badgeLeaving.value() > 0)
-        paintBadge(painter, layout, *m_leavingBadge, m_badgeLeaving.value());
+        paintBadge(painter, layout, *m_leavingBadge, m_badgeLeaving.value(), false);
     if (m_badge && m_badgeShown.value() > 0)
-        paintBadge(painter, layout, *m_badge, m_badgeShown.value());
+        paintBadge(painter, layout, *m_badge, m_badgeShown.value(), true);
     if (m_flash.value() > 0)
         paintFlash(painter, layout);
     if (m_circles.value() > 0)
@@ -195,7 +222,7 @@ void VideoCanvasOverlay::paintCircles(QPainter& painter, const VideoCanvasLayout
 // The seconds, in digits of one width, with the symbol of their direction on a capsule, above
 // that direction's circle.
 void VideoCanvasOverlay::paintBadge(QPainter& painter, const VideoCanvasLayout& layout,
-                                    const Badge& badge, double progress) {
+                                    const Badge& badge, double progress, bool current) {
     const QFont font = badgeFont(this->font());
     const QFontMetricsF metrics(font);
     const QString text = tr("%1 sec").arg(badge.seconds);
@@ -212,14 +239,32 @@ void VideoCanvasOverlay::paintBadge(QPainter& painter, const VideoCanvasLayout& 
     const QColor ink = palette().color(QPalette::WindowText);
     const QPointF start = shape.topLeft() + QPointF(badgePadX, badgePadY);
     drawSymbol(painter, badge.forward ? QStringLiteral("goforward") : QStringLiteral("gobackward"),
-               start + QPointF(symbolSide / 2, symbolSide / 2), symbolSide, ink);
+               start + QPointF(symbolSide / 2, symbolSide / 2),
+               symbolSide * (current ? badgeSymbolScale() : 1), ink);
     painter.setFont(font);
     painter.setPen(ink);
-    TabularText::draw(
+    paintNumber(
         painter,
         QRectF(start + QPointF(symbolSide + badgeSpacing, 0), QSizeF(textWidth, metrics.height())),
-        Qt::AlignLeft, text);
+        badge.seconds, current);
     painter.restore();
+}
+
+// While the seconds change the former number rolls up and fades as the new one rises into place.
+void VideoCanvasOverlay::paintNumber(QPainter& painter, const QRectF& place, int seconds,
+                                     bool current) const {
+    const double change = current ? badgeNumberChange() : 1;
+    const double opacity = painter.opacity();
+    const double roll = place.height() * numberRoll;
+    if (change < 1) {
+        painter.setOpacity(opacity * (1 - change));
+        TabularText::draw(painter, place.translated(0, -roll * change), Qt::AlignLeft,
+                          tr("%1 sec").arg(m_formerSeconds));
+    }
+    painter.setOpacity(opacity * change);
+    TabularText::draw(painter, place.translated(0, roll * (1 - change)), Qt::AlignLeft,
+                      tr("%1 sec").arg(seconds));
+    painter.setOpacity(opacity);
 }
 
 void VideoCanvasOverlay::paintFlash(QPainter& painter, const VideoCanvasLayout& layout) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct Animation;
+class ClockTween;
 class QVariantAnimation;
 
 // The transparent layer over the video's picture. It paints the three circles, the skip badge
@@ -43,6 +44,10 @@ public:
 
     const Look& look() const { return m_look; }
     void setLook(const Look& look);
+    // The skip badge's symbol bounces each time its seconds change: its scale now, 1 at rest.
+    double badgeSymbolScale() const;
+    // How far the badge's number has rolled from its former seconds to the new, 0 to 1.
+    double badgeNumberChange() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,7 +75,8 @@ private:
     void followLit(VideoCanvasLayout::Hover lit, bool animated);
     void paintCircles(QPainter& painter, const VideoCanvasLayout& layout);
     void paintBadge(QPainter& painter, const VideoCanvasLayout& layout, const Badge& badge,
-                    double progress);
+                    double progress, bool current);
+    void paintNumber(QPainter& painter, const QRectF& place, int seconds, bool current) const;
     void paintFlash(QPainter& painter, const VideoCanvasLayout& layout);
 
     Look m_look;
@@ -83,6 +89,10 @@ private:
     Tween m_badgeShown{this, 0};
     std::optional<Badge> m_leavingBadge;
     Tween m_badgeLeaving{this, 0};
+    // The seconds a growing badge showed before, while its number rolls to the new ones.
+    int m_formerSeconds = 0;
+    ClockTween* m_bounce;
+    ClockTween* m_numberChange;
     QString m_flashSymbol;
     Tween m_flash{this, 0};
 };

@@ -6,6 +6,7 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "ui/common/clock_tween.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/common/viewer_background.h"
 #include "ui/editor/timeline_background.h"
@@ -18,9 +19,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -43,7 +44,7 @@ VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWid
       m_canvas(new VideoCanvas(model, m_surface ? m_surface : new QWidget, this)),
       m_dockedPlace(new QWidget(this)), m_divider(new QFrame(m_dockedPlace)),
       m_placeholder(new QWidget(m_dockedPlace)), m_floatingArea(new QWidget(this)),
-      m_slide(new QVariantAnimation(this)) {
+      m_slide(new ClockTween(1, this)) {
     setObjectName(QStringLiteral("videoStage"));
     setMouseTracking(true);
     auto* column = new QVBoxLayout(this);
@@ -62,9 +63,10 @@ VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWid
     m_floatingArea->setObjectName(QStringLiteral("floatingControls"));
     m_floatingArea->setAttribute(Qt::WA_Hover);
     m_floatingArea->hide();
-    m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { placeFloating(); });
+    connect(m_slide, &ClockTween::moved, this, [this] {
+        placeFloating();
+        fadeFloating();
+    });
     connect(&m_model, &GalleryModel::willChange, &m_refresh, &Coalescer::trigger);
     connect(&Settings::current(), &Settings::changed, this, [this](const QString& key) {
         if (key == viewerBackground::key)
@@ -124,8 +126,7 @@ void VideoStage::bind(VideoController* video) {
     unbind();
     m_controlsVisible = true;
     m_hoveringControls = false;
-    m_slide->stop();
-    m_slide->setCurrentTime(m_slide->duration());
+    m_slide->jumpTo(1);
     if (!video)
         return;
     m_video = video;
@@ -201,14 +202,22 @@ void VideoStage::idleEnded() {
 
 void VideoStage::setControlsVisible(bool visible) {
     m_controlsVisible = visible;
-    m_slide->stop();
-    const Animation motion = Motion::resolved(Motion::snappy());
-    const double from = m_slide->currentValue().toDouble();
-    m_slide->setStartValue(from);
-    m_slide->setEndValue(visible ? 1.0 : 0.0);
-    m_slide->setEasingCurve(motion.easing);
-    m_slide->setDuration(qMax(1, static_cast<int>(motion.duration.count())));
-    m_slide->start();
+    m_slide->moveTo(visible ? 1.0 : 0.0, Motion::snappy());
+}
+
+// They fade as they slide. The effect draws them through a picture of their own, so it is there
+// only while they move.
+void VideoStage::fadeFloating() {
+    if (!m_slide->isMoving()) {
+        m_floatingArea->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_floatingArea->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect;
+        m_floatingArea->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(m_slide->value());
 }
 
 // The controls slide down out of the stage as the slide runs to 0.
@@ -218,7 +227,7 @@ void VideoStage::placeFloating() {
     const QMargins shadow = TimelineBackground::shadowMargins(true);
     const int panelHeight = m_floating->sizeHint().height() - shadow.top() - shadow.bottom();
     const FloatingFrame frame = floatingFrame(size(), panelHeight);
-    const double shown = m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : 1;
+    const double shown = m_slide->value();
     const int drop = static_cast<int>((1 - shown) * (height() - frame.area.top()));
     m_floatingArea->setGeometry(frame.area.translated(0, drop));
     m_floating->setGeometry(frame.panel.translated(-frame.area.topLeft()) + shadow);

@@ -14,7 +14,7 @@
 
 class GalleryModel;
 class QFrame;
-class QVariantAnimation;
+class ClockTween;
 class VideoCanvas;
 class VideoController;
 class VideoFrames;
@@ -95,6 +95,7 @@ private:
     void idleEnded();
     void setControlsVisible(bool visible);
     void placeFloating();
+    void fadeFloating();
     void trackPointer(QWidget* widget);
     static VideoSurface* makeSurface();
 
@@ -114,7 +115,8 @@ private:
     bool m_hoveringControls = false;
     // The pending idle timer ends with this; a wake replaces it.
     std::unique_ptr<QObject> m_idle;
-    QVariantAnimation* m_slide;
+    // The floating controls' way in, 0 (out below the bottom edge) to 1 (in place).
+    ClockTween* m_slide;
     std::optional<Look> m_shown;
     Coalescer m_refresh{[this] { refresh(); }};
 };

@@ -136,9 +136,12 @@ void SidebarDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& gi
         paintIcon(painter, iconRect, iconOf(index, ratio),
                   enabled ? QIcon::Normal : QIcon::Disabled,
                   m_fades.pictures ? m_fades.pictures->progress(index) : 1.0);
-    if (kindOf(index) == SidebarModel::Kind::project &&
-        index.data(SidebarModel::currentRole).toBool())
-        paintEditingMark(painter, option.rect.adjusted(0, 0, -padding, 0));
+    if (kindOf(index) == SidebarModel::Kind::project) {
+        const bool editing = index.data(SidebarModel::currentRole).toBool();
+        const double dot = m_fades.editingDots ? m_fades.editingDots->progress(index) : 1.0;
+        if (const double presence = editing ? dot : 1 - dot; presence > 0)
+            paintEditingMark(painter, option.rect.adjusted(0, 0, -padding, 0), presence);
+    }
 
     QRect text = paintBadge(painter, option, index.data(SidebarModel::badgeRole).toInt());
     text.setLeft(iconRect.right() + spacing);
@@ -195,12 +198,15 @@ void SidebarDelegate::paintListenButton(QPainter* painter, const QRect& rect, bo
 }
 
 // The project whose video is being edited: a small green dot at the row's end.
-void SidebarDelegate::paintEditingMark(QPainter* painter, const QRect& row) {
+void SidebarDelegate::paintEditingMark(QPainter* painter, const QRect& row, double presence) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(52, 199, 89));
-    painter->drawEllipse(QRectF(row.right() - 7, row.center().y() - 3.5, 7, 7));
+    painter->setOpacity(painter->opacity() * presence);
+    const double side = 7 * (0.5 + 0.5 * presence);
+    const QPointF centre(row.right() - 3.5, row.center().y());
+    painter->drawEllipse(centre, side / 2, side / 2);
     painter->restore();
 }
 

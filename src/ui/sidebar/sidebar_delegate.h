@@ -18,11 +18,12 @@ public:
     static constexpr int iconSide = 18;
     static constexpr double iconRadius = 3;
 
-    // How far rows are in their fades: a picture over its symbol, a row coming into the list.
-    // None for either draws it as it stands.
+    // How far rows are in their fades: a picture over its symbol, a row coming into the list, the
+    // green dot of the project being edited coming or going. None for any draws it as it stands.
     struct Fades {
         const RowFades* pictures;
         const RowFades* arrivals;
+        const RowFades* editingDots;
     };
 
     // Rows whose files the state says are dragged are drawn faded.
@@ -41,7 +42,8 @@ public:
     // Asks the loader for a file row's picture; folder rows never do.
     Icon iconOf(const QModelIndex& index, qreal ratio) const;
     static void paintListenButton(QPainter* painter, const QRect& rect, bool previewing);
-    static void paintEditingMark(QPainter* painter, const QRect& row);
+    // presence runs from 0 (gone) to 1 (there): the dot grows from half its size as it fades in.
+    static void paintEditingMark(QPainter* painter, const QRect& row, double presence = 1);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

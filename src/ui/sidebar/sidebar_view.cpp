@@ -45,14 +45,14 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
       m_selection(model, *m_open), m_rows(new SidebarModel(model, loader, marks, this)),
       m_thumbnails(new ThumbnailLoader(pipeline, this)), m_search(new QLineEdit(this)),
       m_tree(new SidebarTree(*m_rows, drags, pipeline, this)), m_pictures(new RowFades(m_tree)),
-      m_arrivals(new RowFades(m_tree)),
+      m_arrivals(new RowFades(m_tree)), m_dots(new RowFades(m_tree)),
       m_reselect(new Coalescer([this] { showSelection(); }, this)) {
     m_search->setPlaceholderText(tr("Search"));
     m_search->setAccessibleName(tr("Search"));
     m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
     m_tree->setItemDelegate(
-        new SidebarDelegate(*m_thumbnails, drags, {m_pictures, m_arrivals}, m_tree));
+        new SidebarDelegate(*m_thumbnails, drags, {m_pictures, m_arrivals, m_dots}, m_tree));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
@@ -96,6 +96,7 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     });
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &SidebarView::rowsCame);
     connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SidebarView::rowsLeaving);
+    connect(m_rows, &QAbstractItemModel::dataChanged, this, &SidebarView::followEditingDots);
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SidebarView::dropFarLoads);
     expandShown({}, 0, m_rows->rowCount() - 1);
@@ -244,13 +245,36 @@ void SidebarView::requestMenu(const QPoint& at) {
     emit contextMenuRequested(items, m_tree->viewport()->mapToGlobal(at));
 }
 
-// The Trash row comes in materializing when the first file goes to the Trash.
+// The Trash row comes in materializing when the first file goes to the Trash. A project row
+// comes with its green dot, if it has one, as it stands.
 void SidebarView::rowsCame(const QModelIndex& parent, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_rows->index(row, 0, parent);
-        if (SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt()) ==
-            SidebarModel::Kind::trash)
+        const auto kind = SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt());
+        if (kind == SidebarModel::Kind::trash)
             m_arrivals->start(index, Motion::snappy());
+        if (kind == SidebarModel::Kind::project && index.data(SidebarModel::currentRole).toBool())
+            m_editing.insert(index.data(SidebarModel::pathRole).toString());
+    }
+}
+
+// The green dot of the project being edited scales and fades in as its video opens, and out as
+// another item opens.
+void SidebarView::followEditingDots(const QModelIndex& first, const QModelIndex& last) {
+    for (int row = first.row(); row <= last.row(); ++row) {
+        const QModelIndex index = m_rows->index(row, 0, first.parent());
+        if (SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt()) !=
+            SidebarModel::Kind::project)
+            continue;
+        const QString video = index.data(SidebarModel::pathRole).toString();
+        const bool editing = index.data(SidebarModel::currentRole).toBool();
+        if (editing == m_editing.contains(video))
+            continue;
+        if (editing)
+            m_editing.insert(video);
+        else
+            m_editing.remove(video);
+        m_dots->start(index, Motion::snappy());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 class Coalescer;
@@ -45,6 +46,7 @@ public:
     const RowFades& pictureFades() const { return *m_pictures; }
     // Rows that came into the list while it was shown, materializing.
     const RowFades& rowArrivals() const { return *m_arrivals; }
+    const RowFades& editingDots() const { return *m_dots; }
 
     // Shows the search's results while the search field holds text.
     void setResults(const QStringList& paths, bool searching);
@@ -69,6 +71,7 @@ private:
     void requestMenu(const QPoint& at);
     void dropFarLoads();
     void rowsCame(const QModelIndex& parent, int first, int last);
+    void followEditingDots(const QModelIndex& first, const QModelIndex& last);
     void rowsLeaving(const QModelIndex& parent, int first, int last);
     void bringIntoSight(const SidebarItem& row);
     // The in-place rename field of the row the model's rename names, or none.
@@ -84,6 +87,9 @@ private:
     SidebarTree* m_tree;
     RowFades* m_pictures;
     RowFades* m_arrivals;
+    RowFades* m_dots;
+    // The main videos of the project rows that show the green dot.
+    QSet<QString> m_editing;
     Coalescer* m_reselect;
     QPersistentModelIndex m_renaming;
     // Set while the view changes the list's selection itself, or rows leave.
