@@ -101,6 +101,7 @@ private slots:
     void theProjectPlaceholderReadsAsANote();
     void projectsShowOpenWithTheirFiles();
     void projectRowsRenameAndClose();
+    void theCurrentRowFollowsARecentFolderThatMoves();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -612,6 +613,28 @@ void TestSidebarView::projectRowsRenameAndClose() {
     QVERIFY(close != buttons.end());
     (*close)->click();
     QTRY_VERIFY(f.model.projects().projects().isEmpty());
+}
+
+// Opening a recent folder moves it to the top of Recents; the list's current row, on which Return
+// acts, goes with it rather than staying on the row that comes into its place.
+void TestSidebarView::theCurrentRowFollowsARecentFolderThatMoves() {
+    SidebarFixture f;
+    const QString bad = f.root.filePath("Bad");
+    const QString trip = f.root.filePath("Trip");
+    fixtures::writeImage(bad + "/b.jpg");
+    fixtures::writeImage(trip + "/t.jpg");
+    f.model.browsing().setRecentFolders({f.folder, bad, trip});
+    const auto recent = [](const QString& folder) {
+        return SidebarItem::node({SidebarItem::Node::Section::recents, folder, folder, true});
+    };
+    QTRY_VERIFY(f.rows().indexOf(recent(trip)).isValid());
+    f.tree().selectionModel()->setCurrentIndex(f.rows().indexOf(recent(trip)),
+                                               QItemSelectionModel::NoUpdate);
+
+    f.model.browsing().setRecentFolders({trip, f.folder, bad});
+    QTRY_COMPARE(f.rows().indexOf(recent(trip)).row(), 0);
+    QCOMPARE(f.rows().indexOf(recent(bad)).row(), 2);
+    QCOMPARE(f.tree().currentIndex(), f.rows().indexOf(recent(trip)));
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)
