@@ -11,7 +11,9 @@
 #include "model/music_preview.h"
 #include "model/sidebar_live.h"
 #include "model/video_editing.h"
+#include "model/view_state.h"
 #include "platform/icon_theme.h"
+#include "platform/reveal.h"
 #include "platform/settings.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
@@ -29,9 +31,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolTip>
+#include <QUrl>
 
 namespace {
 
@@ -98,6 +102,7 @@ private slots:
     void withoutAFolderAllAndLikedAreDisabled();
     void typingSwapsRecentsAndLocationsForResults();
     void trashRowFollowsTheTrashedCount();
+    void aTrashNothingShowsIsToldOf();
     void theTrashRowLeavesAsItCame_data();
     void theTrashRowLeavesAsItCame();
     void closedSectionsStayClosedAfterARestart();
@@ -321,6 +326,28 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     f.model.changes().setTrashedCount(0);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
     QCOMPARE(reset.size(), 0);
+}
+
+// Without a file manager or an application for folders, the Trash row's click says so.
+void TestSidebarView::aTrashNothingShowsIsToldOf() {
+    SidebarFixture f;
+    QStringList asked;
+    Reveal::setDesktop(
+        {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
+         [&](const QUrl& location) {
+             asked.append(location.scheme());
+             return false;
+         }});
+    const auto restore = qScopeGuard([] { Reveal::setDesktop(Reveal::systemDesktop()); });
+    f.model.changes().setTrashedCount(1);
+    const QModelIndex library = f.rows().sectionIndex(SidebarModel::Section::library);
+    QModelIndex trash;
+    QTRY_VERIFY((trash = f.rows().index(1, 0, library)).data().toString() == "Trash");
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, f.tree().visualRect(trash).center());
+    QCOMPARE(asked, (QStringList{"trash", "file"}));
+    QVERIFY(f.model.view().toast());
+    QCOMPARE(f.model.view().toast()->message,
+             "Couldn’t show the Trash. Undo puts back what you moved there.");
 }
 
 void TestSidebarView::theTrashRowLeavesAsItCame_data() {
