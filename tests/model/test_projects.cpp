@@ -7,6 +7,7 @@
 #include "model/projects.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -382,6 +383,7 @@ void TestProjects::importCountsTheChosenFiles() {
     QVERIFY(panel.audio && !panel.photos && !panel.videos && panel.multiple);
     QVERIFY(!panel.chooseFolders);
     QCOMPARE(panel.prompt, QString("Import"));
+    QCOMPARE(panel.startFolder, paths::parent(shelf.video));
     QCOMPARE(shelf.project().media, (QStringList{shelf.song, shelf.a}));
     QCOMPARE(shelf.model.view().toast()->message, QString("Added 3 to Project"));
 }
