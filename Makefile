@@ -29,5 +29,5 @@ test: test-build
 bench: app-build
 	cmake --build build/app -j $(JOBS)
 	@for b in build/app/bench/bench_*; do \
-		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; \
+		if [ -f "$$b" ] && [ -x "$$b" ]; then scripts/run-bench "$$b" || exit 1; fi; \
 	done

@@ -11,8 +11,8 @@
 //   showed, those it played less those it dropped), frames dropped, the processor time of each
 //   process with all its threads and of the X server, and the peak resident memory.
 //
-// Needs an X server with a screen of at least 2600 × 720; without a display it runs itself under
-// xvfb-run with one.
+// Needs an X server with a screen of at least 2600 × 720 (scripts/run-bench makes one when there is
+// no display).
 #include "media/mpv_client.h"
 #include "media/mpv_player.h"
 #include "mpv_program.h"
@@ -273,31 +273,9 @@ void report(const char* name, const QList<Clip>& clips, const QString& socket) {
                 mine.peak / peer.peak);
 }
 
-// Without a display, the same program once more under a virtual X server of its own.
-int underVirtualDisplay(int argc, char** argv) {
-    QStringList arguments{
-        "-a", "-s",
-        QString("-screen 0 %1x%2x24").arg(screenNeeded.width()).arg(screenNeeded.height() + 80),
-        QString::fromLocal8Bit(argv[0])};
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    std::vector<QByteArray> bytes{"xvfb-run"};
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toLocal8Bit());
-    std::vector<char*> pointers;
-    for (QByteArray& argument : bytes)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    execvp("xvfb-run", pointers.data());
-    std::printf("bench_stage skipped: no display, and xvfb-run can't be run\n");
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return underVirtualDisplay(argc, argv);
     QApplication app(argc, argv);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     if (screen.width() < screenNeeded.width() || screen.height() < screenNeeded.height()) {

@@ -65,8 +65,6 @@ public:
     // are saving or queued, while scanning, and for items the folder does not list.
     void trash(const std::optional<QString>& url = std::nullopt);
     bool canTrash() const;
-    // Opens the user's Trash in the file manager, else its files folder.
-    static void showTrash();
 
     // Changes are saving or queued, or a folder is being scanned: the file commands refuse then.
     bool isBusy() const;

@@ -1,11 +1,9 @@
-// Move to Trash and Show Trash. The trash and put-back runs themselves are changes like any other.
+// Move to Trash. The trash and put-back runs themselves are changes like any other.
 #include "model/gallery_model.h"
 
 #include "model/browsing.h"
 #include "model/changes.h"
 #include "model/likes.h"
-
-#include "platform/reveal.h"
 
 void GalleryModel::trash(const std::optional<QString>& url) {
     if (browsing().selection().size() >= 2 && (!url || browsing().selection().contains(*url))) {
@@ -28,8 +26,4 @@ void GalleryModel::trash(const std::optional<QString>& url) {
 // Changes waiting in the queue do not disable the command; trash() refuses them then.
 bool GalleryModel::canTrash() const {
     return browsing().currentURL() && !changes().isSaving() && !browsing().isScanning();
-}
-
-void GalleryModel::showTrash() {
-    Reveal::showTrash();
 }

@@ -212,6 +212,10 @@ void Projects::importMedia(const std::optional<QString>& project,
     panel.multiple = true;
     panel.photos = panel.videos = shelf != ProjectShelf::music;
     panel.audio = shelf != ProjectShelf::visuals;
+    // Media for a video most often lie beside it.
+    const OpenVideo* open = model().editing().video();
+    if (const std::optional<QString> near = open ? std::optional(open->url()) : target)
+        panel.startFolder = paths::parent(*near);
     QPointer<GalleryModel> gallery(&model());
     panels->open(panel, [gallery, target, shelf](const QStringList& chosen) {
         if (!gallery || chosen.isEmpty())

@@ -85,11 +85,10 @@ void openFolder(const QString& folder) {
                               });
 }
 
-void showTrash() {
-    if (current().open(QUrl(QStringLiteral("trash:///"))))
-        return;
-    current().open(
-        QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
+bool showTrash() {
+    return current().open(QUrl(QStringLiteral("trash:///"))) ||
+           current().open(
+               QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
 }
 
 } // namespace Reveal

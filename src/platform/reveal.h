@@ -15,8 +15,9 @@ namespace Reveal {
 void showItems(const QStringList& items);
 // A window showing the folder's contents.
 void openFolder(const QString& folder);
-// The user's Trash in the file manager, else its files folder.
-void showTrash();
+// The user's Trash in the file manager, else its files folder; false when the desktop took
+// neither.
+bool showTrash();
 
 // The two ways out to the desktop. Tests put their own here, so that nothing opens on the host.
 struct Desktop {

@@ -48,6 +48,7 @@ private slots:
     void launchPath_data();
     void launchPath();
     void launchOpensTheFolder();
+    void keysBeforeAnythingShowsAreTheViewers();
     void migratedValuesReachTheModel();
     void handedPathOpensAsNewStep();
     void firstFrameIsCentredDefault();
@@ -111,6 +112,18 @@ void TestAppShell::launchOpensTheFolder() {
 }
 
 // The model reads its remembered state while it is made, so the migration must come first.
+// Space toggles a focused button: pressed before any photo shows, it reaches the viewer, which
+// leaves it, and not the toolbar's first button, which would hide the sidebar.
+void TestAppShell::keysBeforeAnythingShowsAreTheViewers() {
+    AppDelegate delegate;
+    delegate.launch(std::nullopt);
+    MainWindow& window = delegate.window();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.viewerPane());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    QVERIFY(window.sidebarPane()->isVisible());
+}
+
 void TestAppShell::migratedValuesReachTheModel() {
     QTemporaryDir folder;
     Settings::current().remove(LegacyDefaults::markerKey);

@@ -248,8 +248,7 @@ void TestVideoMenu::rules_data() {
     QTest::newRow("a piece of its own") << Scene::ownSegment << edited + moves + saves;
 }
 
-// The rules hold on the snapshot; a command the model does not carry out yet stays disabled in
-// the menu whatever its rule says.
+// The rules hold on the snapshot, and the menu enables exactly the entries they allow.
 void TestVideoMenu::rules() {
     QFETCH(Scene, scene);
     QFETCH(QStringList, ruled);
@@ -259,20 +258,14 @@ void TestVideoMenu::rules() {
     QVERIFY(app.settled());
     const CommandState& state = app.store().state();
     QStringList holding;
-    QStringList enabled;
     for (QAction* entry : app.menu()->actions()) {
-        if (entry->isSeparator())
-            continue;
-        const Command& command = Commands::get(entry->objectName());
-        if (command.enabled(state))
-            holding.append(command.name);
-        if (command.enabled(state) && !command.planned)
-            enabled.append(command.name);
+        if (!entry->isSeparator() && Commands::get(entry->objectName()).enabled(state))
+            holding.append(entry->objectName());
     }
+    QCOMPARE(app.enabledEntries(), holding);
     holding.sort();
     ruled.sort();
     QCOMPARE(holding.join(" "), ruled.join(" "));
-    QCOMPARE(app.enabledEntries(), enabled);
 }
 
 // Play, Mute and the sound item read the controller, Edit Video the model; each title changes

@@ -6,12 +6,10 @@
 #include "model/changes.h"
 #include "model/view_state.h"
 #include "platform/file_ops.h"
-#include "platform/reveal.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 
 #include <QDir>
-#include <QUrl>
 
 using namespace changefixtures;
 using namespace likefixtures;
@@ -47,8 +45,6 @@ private slots:
     void trashIsRefused_data();
     void trashIsRefused();
     void putBackOntoAnOccupiedPlaceFails();
-    void showTrashOpensTheTrashElseItsFiles_data();
-    void showTrashOpensTheTrashElseItsFiles();
 };
 
 void TestModelTrash::trashAndPutBackRoundTrip_data() {
@@ -169,32 +165,6 @@ void TestModelTrash::putBackOntoAnOccupiedPlaceFails() {
     QCOMPARE(listNames(trashInfo()), QStringList({"a.jpg.trashinfo"}));
     QCOMPARE(model.changes().trashedCount(), 1);
     QVERIFY(model.changes().undoStack().isEmpty());
-}
-
-void TestModelTrash::showTrashOpensTheTrashElseItsFiles_data() {
-    QTest::addColumn<bool>("desktopKnowsTheTrash");
-    QTest::addColumn<QStringList>("opened");
-    const QString trash = "trash:///";
-    QTest::newRow("the desktop shows the Trash") << true << QStringList({trash});
-    QTest::newRow("it does not") << false
-                                 << QStringList(
-                                        {trash, QUrl::fromLocalFile(trashFiles()).toString()});
-}
-
-void TestModelTrash::showTrashOpensTheTrashElseItsFiles() {
-    QFETCH(bool, desktopKnowsTheTrash);
-    QFETCH(QStringList, opened);
-    QStringList asked;
-    Reveal::setDesktop(
-        {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
-         [&](const QUrl& location) {
-             asked.append(location.toString());
-             return desktopKnowsTheTrash || location.isLocalFile();
-         }});
-
-    GalleryModel::showTrash();
-
-    QCOMPARE(asked, opened);
 }
 
 MORVANE_TEST_MAIN(TestModelTrash)

@@ -7,6 +7,7 @@
 #include "model/projects.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -535,6 +536,8 @@ void TestProjects::importSaysWhatWasAdded() {
     QVERIFY(panel.photos == panel.videos && panel.photos == (into != ProjectShelf::music));
     QVERIFY(panel.multiple && !panel.chooseFolders);
     QCOMPARE(panel.prompt, QString("Import"));
+    if (intoTrip)
+        QCOMPARE(panel.startFolder, paths::parent(folder.video));
     QCOMPARE(folder.model.view().toast()->message, message);
     QStringList made;
     for (const EditProject& project : folder.projects().projects()) {

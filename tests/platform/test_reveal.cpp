@@ -1,7 +1,10 @@
+#include "platform/paths.h"
 #include "platform/reveal.h"
+#include "platform/trash.h"
 #include "support/test_home.h"
 
 #include <QDBusConnection>
+#include <QUrl>
 
 namespace {
 
@@ -37,6 +40,8 @@ private slots:
     void revealReachesTheFileManager_data();
     void revealReachesTheFileManager();
     void missingSessionBusIsAFailedCall();
+    void showTrashOpensTheTrashElseItsFiles_data();
+    void showTrashOpensTheTrashElseItsFiles();
 };
 
 void TestReveal::revealReachesTheFileManager_data() {
@@ -95,6 +100,36 @@ void TestReveal::missingSessionBusIsAFailedCall() {
                                             [&](bool ok) { answered = ok; });
     QVERIFY(QTest::qWaitFor([&] { return answered.has_value(); }, 5000));
     QCOMPARE(answered, false);
+}
+
+void TestReveal::showTrashOpensTheTrashElseItsFiles_data() {
+    QTest::addColumn<bool>("desktopKnowsTheTrash");
+    QTest::addColumn<bool>("desktopOpensFolders");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("shown");
+    const QString trash = "trash:///";
+    const QString files =
+        QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), "files")).toString();
+    QTest::newRow("the desktop shows the Trash") << true << true << QStringList{trash} << true;
+    QTest::newRow("it does not") << false << true << QStringList{trash, files} << true;
+    QTest::newRow("nothing shows it") << false << false << QStringList{trash, files} << false;
+}
+
+void TestReveal::showTrashOpensTheTrashElseItsFiles() {
+    QFETCH(bool, desktopKnowsTheTrash);
+    QFETCH(bool, desktopOpensFolders);
+    QFETCH(QStringList, opened);
+    QStringList asked;
+    Reveal::setDesktop(
+        {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
+         [&](const QUrl& location) {
+             asked.append(location.toString());
+             return location.isLocalFile() ? desktopOpensFolders : desktopKnowsTheTrash;
+         }});
+    const bool shown = Reveal::showTrash();
+    Reveal::setDesktop({});
+    QCOMPARE(asked, opened);
+    QTEST(shown, "shown");
 }
 
 MORVANE_TEST_MAIN(TestReveal)

@@ -10,11 +10,14 @@
 #include "ui/common/drag_state.h"
 #include "ui/viewer/project_grid.h"
 #include "ui/viewer/project_page_model.h"
+#include "ui/window/window_drop.h"
 #include "video/waveforms.h"
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using changefixtures::OpenedFolder;
 
@@ -47,21 +50,24 @@ struct Page {
             shown.append(grid.cards().index(row).data().toString());
         return shown;
     }
-    // Drops files from another program on the page; whether the page took them.
+    // Drops files from another program in the middle of the cards; whether the page took them.
     bool drop(const QStringList& names) {
+        return dropOn(grid.viewport(), grid.viewport()->rect().center(), names);
+    }
+    // The same at a point of the widget: the cards' viewport, or the page around it.
+    bool dropOn(QWidget* target, QPoint at, const QStringList& names) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& name : names)
             urls.append(QUrl::fromLocalFile(opened.item(name)));
         data.setUrls(urls);
-        const QPoint at = grid.viewport()->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(grid.viewport(), &enter);
-        if (!enter.isAccepted())
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction)
             return false;
         QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(grid.viewport(), &event);
-        return event.isAccepted();
+        QCoreApplication::sendEvent(target, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     }
     void doubleClick(int row) {
         const QPoint at = grid.visualRect(grid.cards().index(row)).topLeft() + QPoint(12, 12);
@@ -76,6 +82,7 @@ class TestProjectGrid : public QObject {
 private slots:
     void anEmptyShelfShowsTheImportCard();
     void droppedFilesJoinInOrder();
+    void dropsNeverFallThroughToTheWindow();
     void doubleClicksOpenOrPlay();
     void columnsFitThePage_data();
     void columnsFitThePage();
@@ -99,6 +106,34 @@ void TestProjectGrid::droppedFilesJoinInOrder() {
     QTRY_COMPARE(page.model.projects().projects().first().music(),
                  QStringList{page.opened.item("song.mp3")});
     QCOMPARE(page.cards().size(), 4);
+}
+
+// The page's margins take files as the cards' area does, and what the page refuses stays refused
+// there: the window around it, which opens what is dropped on it, never sees the drag.
+void TestProjectGrid::dropsNeverFallThroughToTheWindow() {
+    Page page;
+    QWidget window;
+    QStringList opened;
+    new WindowDrop(
+        window, [](bool) {}, [&](const QString& path) { opened.append(path); });
+    (new QVBoxLayout(&window))->addWidget(&page.grid);
+    const auto release = qScopeGuard([&] { page.grid.setParent(nullptr); });
+    window.resize(700, 500);
+    window.show();
+    page.grid.show();
+    QCoreApplication::processEvents();
+    const QPoint margin(ProjectGrid::margin / 2, ProjectGrid::margin / 2);
+    QVERIFY(page.grid.viewport()->geometry().top() > margin.y());
+
+    QVERIFY(page.dropOn(&page.grid, margin, {"b.jpg"}));
+    QTRY_COMPARE(page.cards(), (QStringList{"Add Videos or Photos", "b"}));
+    QVERIFY(!page.dropOn(&page.grid, margin, {"notes.txt"}));
+    // The page's own video, as when its card is dragged back onto the page.
+    QVERIFY(!page.drop({"v.mp4"}));
+    QVERIFY(!page.drop({"notes.txt"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, QStringList());
+    QVERIFY(page.model.projects().isShowingProject());
 }
 
 void TestProjectGrid::doubleClicksOpenOrPlay() {

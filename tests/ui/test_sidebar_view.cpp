@@ -8,8 +8,12 @@
 #include "sidebar_fixtures.h"
 
 #include "core/motion.h"
+#include "model/music_preview.h"
 #include "model/sidebar_live.h"
+#include "model/video_editing.h"
+#include "model/view_state.h"
 #include "platform/icon_theme.h"
+#include "platform/reveal.h"
 #include "platform/settings.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
@@ -24,10 +28,15 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QToolTip>
+#include <QUrl>
 
 namespace {
 
@@ -70,6 +79,12 @@ QStringList redrawn(const QSignalSpy& spy) {
     return names;
 }
 
+class SilentPreview final : public MusicPreview {
+public:
+    void play(const QString&) override {}
+    void stop() override {}
+};
+
 } // namespace
 
 class TestSidebarView : public QObject {
@@ -88,6 +103,7 @@ private slots:
     void withoutAFolderAllAndLikedAreDisabled();
     void typingSwapsRecentsAndLocationsForResults();
     void trashRowFollowsTheTrashedCount();
+    void aTrashNothingShowsIsToldOf();
     void theTrashRowLeavesAsItCame_data();
     void theTrashRowLeavesAsItCame();
     void closedSectionsStayClosedAfterARestart();
@@ -104,6 +120,10 @@ private slots:
     void projectRowsRenameAndClose();
     void theEditingDotScalesAndFadesInAndOut_data() { theTrashRowLeavesAsItCame_data(); }
     void theEditingDotScalesAndFadesInAndOut();
+    void aMusicRowsButtonPlaysAndStops();
+    void rowHelpNamesTheButtonOrMarkUnderThePointer_data();
+    void rowHelpNamesTheButtonOrMarkUnderThePointer();
+    void theCurrentRowFollowsARecentFolderThatMoves();
 };
 
 // Each click is a row name, "^" first for a Ctrl-click.
@@ -309,6 +329,28 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     f.model.changes().setTrashedCount(0);
     QTRY_COMPARE(titles(), (QStringList{"New Folder…", "All", "Liked"}));
     QCOMPARE(reset.size(), 0);
+}
+
+// Without a file manager or an application for folders, the Trash row's click says so.
+void TestSidebarView::aTrashNothingShowsIsToldOf() {
+    SidebarFixture f;
+    QStringList asked;
+    Reveal::setDesktop(
+        {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
+         [&](const QUrl& location) {
+             asked.append(location.scheme());
+             return false;
+         }});
+    const auto restore = qScopeGuard([] { Reveal::setDesktop(Reveal::systemDesktop()); });
+    f.model.changes().setTrashedCount(1);
+    const QModelIndex library = f.rows().sectionIndex(SidebarModel::Section::library);
+    QModelIndex trash;
+    QTRY_VERIFY((trash = f.rows().index(1, 0, library)).data().toString() == "Trash");
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, f.tree().visualRect(trash).center());
+    QCOMPARE(asked, (QStringList{"trash", "file"}));
+    QVERIFY(f.model.view().toast());
+    QCOMPARE(f.model.view().toast()->message,
+             "Couldn’t show the Trash. Undo puts back what you moved there.");
 }
 
 void TestSidebarView::theTrashRowLeavesAsItCame_data() {
@@ -652,6 +694,95 @@ void TestSidebarView::projectRowsRenameAndClose() {
     QVERIFY(close != buttons.end());
     (*close)->click();
     QTRY_VERIFY(f.model.projects().projects().isEmpty());
+}
+
+// The button plays the file and a click on it again stops it, while the row's highlight, and
+// with it the selection's own toggle, stays as it was.
+void TestSidebarView::aMusicRowsButtonPlaysAndStops() {
+    SidebarFixture f;
+    f.model.editing().setPreviewMaker([] { return std::make_unique<SilentPreview>(); });
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    fixtures::writeFile(f.path("song.mp3"), "song");
+    f.model.projects().newProject({f.path("v.mp4"), f.path("song.mp3")});
+    const SidebarItem song = SidebarItem::node(
+        {SidebarItem::Node::Section::project, f.path("v.mp4"), f.path("song.mp3"), false});
+    QModelIndex row;
+    QTRY_VERIFY((row = f.rows().indexOf(song)).isValid());
+    f.tree().scrollTo(row);
+    const QPoint button = SidebarDelegate::iconRect(f.tree().visualRect(row)).center();
+    const auto help = [&] {
+        QHelpEvent tip(QEvent::ToolTip, button, f.tree().viewport()->mapToGlobal(button));
+        QApplication::sendEvent(f.tree().viewport(), &tip);
+        return QToolTip::text();
+    };
+    QCOMPARE(help(), QString("Listen"));
+
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, button);
+    QCOMPARE(f.model.editing().previewingAudio(), std::optional(f.path("song.mp3")));
+    QCOMPARE(help(), QString("Stop"));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, button);
+    QCOMPARE(f.model.editing().previewingAudio(), std::nullopt);
+    QCOMPARE(help(), QString("Listen"));
+    QVERIFY(f.view->selection().highlighted().isEmpty());
+}
+
+void TestSidebarView::rowHelpNamesTheButtonOrMarkUnderThePointer_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("state");
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::addColumn<QString>("help");
+    const int media = int(SidebarModel::Kind::projectMedia);
+    const int project = int(SidebarModel::Kind::project);
+    QTest::newRow("music, on its button") << media << "/m/song.mp3" << false << false << "Listen";
+    QTest::newRow("music heard, on its button")
+        << media << "/m/song.mp3" << true << false << "Stop";
+    QTest::newRow("music, beside its button") << media << "/m/song.mp3" << false << true << "";
+    QTest::newRow("a video's picture") << media << "/m/v.mp4" << false << false << "";
+    QTest::newRow("the project being edited, on its dot")
+        << project << "/m/v.mp4" << true << true << "You’re editing this video";
+    QTest::newRow("another project's end") << project << "/m/v.mp4" << false << true << "";
+}
+
+void TestSidebarView::rowHelpNamesTheButtonOrMarkUnderThePointer() {
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(bool, state);
+    QFETCH(bool, atTheEnd);
+    QStandardItemModel rows;
+    auto* item = new QStandardItem;
+    item->setData(kind, SidebarModel::kindRole);
+    item->setData(path, SidebarModel::pathRole);
+    item->setData(state, SidebarModel::previewingRole);
+    item->setData(state, SidebarModel::currentRole);
+    rows.appendRow(item);
+    const QRect row(0, 0, 240, 24);
+    const QPoint point = atTheEnd ? QPoint(row.right() - 8, row.center().y())
+                                  : SidebarDelegate::iconRect(row).center();
+    QTEST(SidebarDelegate::helpAt(rows.index(0, 0), row, point), "help");
+}
+
+// Opening a recent folder moves it to the top of Recents; the list's current row, on which Return
+// acts, goes with it rather than staying on the row that comes into its place.
+void TestSidebarView::theCurrentRowFollowsARecentFolderThatMoves() {
+    SidebarFixture f;
+    const QString bad = f.root.filePath("Bad");
+    const QString trip = f.root.filePath("Trip");
+    fixtures::writeImage(bad + "/b.jpg");
+    fixtures::writeImage(trip + "/t.jpg");
+    f.model.browsing().setRecentFolders({f.folder, bad, trip});
+    const auto recent = [](const QString& folder) {
+        return SidebarItem::node({SidebarItem::Node::Section::recents, folder, folder, true});
+    };
+    QTRY_VERIFY(f.rows().indexOf(recent(trip)).isValid());
+    f.tree().selectionModel()->setCurrentIndex(f.rows().indexOf(recent(trip)),
+                                               QItemSelectionModel::NoUpdate);
+
+    f.model.browsing().setRecentFolders({trip, f.folder, bad});
+    QTRY_COMPARE(f.rows().indexOf(recent(trip)).row(), 0);
+    QCOMPARE(f.rows().indexOf(recent(bad)).row(), 2);
+    QCOMPARE(f.tree().currentIndex(), f.rows().indexOf(recent(trip)));
 }
 
 MORVANE_TEST_MAIN(TestSidebarView)

@@ -344,6 +344,10 @@ void TestVideoCanvas::aFailedVideoShowsThePlaceholderAndNoCircles() {
     QCOMPARE(placeholder.description(),
              "The file may be damaged or in a format that isn’t supported.");
     QVERIFY(!stage.picture->isVisible());
+    // Read out as the canvas's description, the canvas staying one element named after the file.
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(stage.canvas);
+    QCOMPARE(canvas->text(QAccessible::Description), "Can’t Play This Video");
+    QCOMPARE(canvas->text(QAccessible::Name), "clip.mp4");
 
     stage.showCircles(Stage::forward);
     QVERIFY(!stage.canvas->circlesShown());
@@ -400,6 +404,7 @@ void TestVideoCanvas::accessibleAsTheVideoWithAPlayAction() {
     QCOMPARE(canvas->text(QAccessible::Name), "clip.mp4");
     QCOMPARE(canvas->text(QAccessible::Value), "0:05 / 1:23");
     QCOMPARE(canvas->childCount(), 0);
+    QCOMPARE(canvas->text(QAccessible::Description), QString());
     QAccessibleActionInterface* actions = canvas->actionInterface();
     QCOMPARE(actions->actionNames(), QStringList{"Play"});
     actions->doAction("Play");

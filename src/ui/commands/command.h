@@ -44,8 +44,6 @@ struct Command {
     Read<bool> checked;
     // What it does to the model; empty for a command the window or the application carries out.
     std::function<void(GalleryModel&)> run;
-    // Placed with its titles, keys and rule, but nothing carries it out yet: always disabled.
-    bool planned = false;
 
     QString titleFor(const CommandState& state) const { return titleIn ? titleIn(state) : title(); }
     QString labelFor(const CommandState& state) const;
@@ -55,9 +53,7 @@ struct Command {
     QList<QKeySequence> keysFor(const CommandState& state) const {
         return keysIn ? keysIn(state) : keys;
     }
-    bool enabledFor(const CommandState& state) const {
-        return !planned && (!enabled || enabled(state));
-    }
+    bool enabledFor(const CommandState& state) const { return !enabled || enabled(state); }
     bool isCheckable() const { return bool(checked); }
     bool checkedFor(const CommandState& state) const { return checked && checked(state); }
     QString title() const { return titles.value(0); }

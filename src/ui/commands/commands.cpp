@@ -9,6 +9,7 @@
 #include "model/projects.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "platform/reveal.h"
 #include "platform/share.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/go_place.h"
@@ -262,7 +263,12 @@ void addGo(QList<Command>& list) {
     up.run = [](GalleryModel& model) { model.browsing().goUp(); };
     list.append(up);
     Command trash = titled("trashFolder", "Trash");
-    trash.run = [](GalleryModel&) { GalleryModel::showTrash(); };
+    // What went to the Trash can still be put back without seeing it.
+    trash.run = [](GalleryModel& model) {
+        if (!Reveal::showTrash())
+            model.view().notify(tr("Couldn’t show the Trash. Undo puts back what you moved there."),
+                                QStringLiteral("trash"), false, std::nullopt);
+    };
     list.append(trash);
     for (const GoPlace& place : GoPlace::all()) {
         Command go;

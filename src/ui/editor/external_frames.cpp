@@ -19,7 +19,7 @@ std::optional<QPixmap> ExternalFrames::at(const QString& path, double devicePixe
     }
     if (const auto kept = m_cut.constFind(path); kept != m_cut.constEnd())
         return *kept;
-    if (m_failed.contains(path) || m_loads.contains(path))
+    if (failed(path) || m_loads.contains(path))
         return std::nullopt;
     if (const std::optional<DecodedPhoto> cached = m_pipeline.cached(path, true)) {
         keep(path, cached->image);
@@ -27,6 +27,17 @@ std::optional<QPixmap> ExternalFrames::at(const QString& path, double devicePixe
     }
     start(path);
     return std::nullopt;
+}
+
+bool ExternalFrames::failed(const QString& path) {
+    const auto found = m_failed.constFind(path);
+    if (found == m_failed.cend())
+        return false;
+    // A file still being written fails until it is whole; its next version is tried again.
+    if (*found == m_pipeline.version(path))
+        return true;
+    m_failed.erase(found);
+    return false;
 }
 
 void ExternalFrames::start(const QString& path) {
@@ -46,7 +57,7 @@ QCoro::Task<> ExternalFrames::fetch(QPointer<ExternalFrames> self, QString path,
     if (photo && !photo->image.isNull())
         self->keep(path, photo->image);
     else
-        self->m_failed.insert(path);
+        self->m_failed.insert(path, self->m_pipeline.version(path));
     emit self->arrived();
 }
 
@@ -54,7 +65,7 @@ QCoro::Task<> ExternalFrames::fetch(QPointer<ExternalFrames> self, QString path,
 // small enough to scale here once.
 void ExternalFrames::keep(const QString& path, const QImage& image) {
     if (image.isNull()) {
-        m_failed.insert(path);
+        m_failed.insert(path, m_pipeline.version(path));
         return;
     }
     const QSize pixels = (m_size * m_ratio).toSize();

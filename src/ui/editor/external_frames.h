@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -34,6 +33,8 @@ signals:
     void arrived();
 
 private:
+    // The file's picture failed at the version the pipeline knows now.
+    bool failed(const QString& path);
     void start(const QString& path);
     static QCoro::Task<> fetch(QPointer<ExternalFrames> self, QString path, TaskHandle handle);
     void keep(const QString& path, const QImage& image);
@@ -43,6 +44,6 @@ private:
     double m_ratio = 0;
     QHash<QString, QPixmap> m_cut;
     QHash<QString, TaskHandle> m_loads;
-    // Files without a picture, which are not asked for again.
-    QSet<QString> m_failed;
+    // The version of each file without a picture, which is not asked for again.
+    QHash<QString, std::optional<double>> m_failed;
 };

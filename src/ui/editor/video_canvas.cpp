@@ -31,6 +31,10 @@ public:
             return canvas()->fileName();
         case QAccessible::Value:
             return canvas()->timeText();
+        case QAccessible::Description:
+            // The placeholder is drawn on the canvas, which stays the one element.
+            return canvas()->placeholder().isVisibleTo(canvas()) ? canvas()->placeholder().title()
+                                                                 : QString();
         default:
             return QAccessibleWidget::text(kind);
         }
@@ -203,7 +207,11 @@ VideoCanvasOverlay::Look VideoCanvas::look() const {
 
 void VideoCanvas::refresh() {
     const bool failed = m_video && m_video->failed();
-    m_placeholder->setVisible(failed);
+    if (failed != m_placeholder->isVisibleTo(this)) {
+        m_placeholder->setVisible(failed);
+        QAccessibleEvent told(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&told);
+    }
     m_picture->setVisible(m_video && !failed);
     m_overlay->setLook(look());
 }

@@ -9,10 +9,13 @@
 #include "ui/sidebar/sidebar_model.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace {
 
@@ -24,6 +27,16 @@ constexpr int headingHeight = 26;
 
 SidebarModel::Kind kindOf(const QModelIndex& index) {
     return SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt());
+}
+
+bool isMusicRow(const QModelIndex& index) {
+    return kindOf(index) == SidebarModel::Kind::projectMedia &&
+           GalleryScanner::isAudio(index.data(SidebarModel::pathRole).toString());
+}
+
+// Where paintEditingMark draws the green dot in the whole row.
+QRectF editingMarkRect(const QRect& row) {
+    return {row.right() - padding - 7.0, row.center().y() - 3.5, 7, 7};
 }
 
 QColor secondary(const QPalette& palette) {
@@ -89,6 +102,38 @@ int SidebarDelegate::textStart() {
     return padding + iconSide + spacing;
 }
 
+QRect SidebarDelegate::iconRect(const QRect& row) {
+    const QRect area = row.adjusted(padding, 0, -padding, 0);
+    return {area.left(), area.top() + (qMin(area.height(), rowHeight) - iconSide) / 2, iconSide,
+            iconSide};
+}
+
+bool SidebarDelegate::onListenButton(const QModelIndex& index, const QRect& row,
+                                     const QPoint& point) {
+    return isMusicRow(index) && iconRect(row).contains(point);
+}
+
+QString SidebarDelegate::helpAt(const QModelIndex& index, const QRect& row, const QPoint& point) {
+    if (onListenButton(index, row, point))
+        return index.data(SidebarModel::previewingRole).toBool() ? tr("Stop") : tr("Listen");
+    const bool editing = kindOf(index) == SidebarModel::Kind::project &&
+                         index.data(SidebarModel::currentRole).toBool();
+    // A little room around the dot, which is small to aim at.
+    if (editing && editingMarkRect(row).adjusted(-3, -3, 3, 3).contains(point))
+        return tr("You’re editing this video");
+    return {};
+}
+
+bool SidebarDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const QString help =
+        event->type() == QEvent::ToolTip ? helpAt(index, option.rect, event->pos()) : QString();
+    if (help.isEmpty())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), help, view->viewport(), option.rect);
+    return true;
+}
+
 void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
                             const QModelIndex& index) const {
     const double arrival = m_fades.arrivals ? m_fades.arrivals->progress(index) : 1.0;
@@ -125,12 +170,9 @@ void SidebarDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& gi
 
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool selected = option.state & QStyle::State_Selected;
-    const QRect area = option.rect.adjusted(padding, 0, -padding, 0);
-    const QRect iconRect(area.left(), area.top() + (qMin(area.height(), rowHeight) - iconSide) / 2,
-                         iconSide, iconSide);
+    const QRect iconRect = SidebarDelegate::iconRect(option.rect);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-    const QString path = index.data(SidebarModel::pathRole).toString();
-    if (kindOf(index) == SidebarModel::Kind::projectMedia && GalleryScanner::isAudio(path))
+    if (isMusicRow(index))
         paintListenButton(painter, iconRect, index.data(SidebarModel::previewingRole).toBool());
     else
         paintIcon(painter, iconRect, iconOf(index, ratio),

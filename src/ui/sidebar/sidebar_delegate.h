@@ -32,6 +32,12 @@ public:
 
     // Where a row's name begins, from the row's leading edge.
     static int textStart();
+    // Where a row's icon, or a music row's Listen/Stop button, sits in the row.
+    static QRect iconRect(const QRect& row);
+    // The point of the row falls on its music file's Listen/Stop button.
+    static bool onListenButton(const QModelIndex& index, const QRect& row, const QPoint& point);
+    // The help of the button or the mark under the point; empty elsewhere in the row.
+    static QString helpAt(const QModelIndex& index, const QRect& row, const QPoint& point);
 
     // What a row's icon shows: the file's picture once loaded, else the icon.
     struct Icon {
@@ -48,6 +54,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option,

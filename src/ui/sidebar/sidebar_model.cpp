@@ -10,6 +10,7 @@
 #include "model/sidebar_live.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
+#include "ui/commands/commands.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
 #include "ui/sidebar/sidebar_model_row.h"
@@ -346,7 +347,7 @@ void SidebarModel::press(const QModelIndex& index) {
         m_model.files().createFolder();
         break;
     case Kind::trash:
-        GalleryModel::showTrash();
+        Commands::get("trashFolder").run(m_model);
         break;
     case Kind::addMedia:
         m_model.projects().importMedia(rowAt(index)->root);

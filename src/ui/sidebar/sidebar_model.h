@@ -17,6 +17,7 @@ class CurrentRowMarks;
 class FolderItem;
 class FolderLoader;
 class GalleryModel;
+struct RowRange;
 
 // The rows of the sidebar: Library (New Folder…, Trash while something was trashed, All, Liked),
 // Project, then either the search results or Recents and Locations with their folder trees.
@@ -132,6 +133,12 @@ private:
     // Turns the rows under parent into one row per key, keeping the rows that stay.
     void syncRows(Row& parent, const QStringList& keys,
                   const std::function<std::unique_ptr<Row>(const QString&)>& make);
+    void dropGone(Row& parent, const RowRange& range, QHash<QString, int>& arriving,
+                  QMultiHash<QString, Row*>& moving);
+    void placeMoving(Row& parent, const QStringList& keys, QMultiHash<QString, Row*>& moving);
+    int moveRow(Row& parent, int from, int to);
+    void addNew(Row& parent, const QStringList& keys,
+                const std::function<std::unique_ptr<Row>(const QString&)>& make);
     void addRows(Row& parent, int first, std::vector<std::unique_ptr<Row>> rows);
     // The results' own line saying a finished search found nothing.
     void placeNoResults(Row& results, bool shown);

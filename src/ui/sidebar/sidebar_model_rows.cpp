@@ -14,6 +14,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 void SidebarModel::refresh() {
     SidebarSnapshot now = SidebarSnapshot::of(m_model);
     if (now == m_shown)
@@ -168,6 +170,8 @@ void SidebarModel::syncChildren(Row& row) {
     });
 }
 
+// Rows that only change places are moved, not made anew, so that what the view keeps of a row
+// (the current row, the selection, an open folder) goes with it.
 void SidebarModel::syncRows(Row& parent, const QStringList& keys,
                             const std::function<std::unique_ptr<Row>(const QString&)>& make) {
     QStringList before;
@@ -175,13 +179,94 @@ void SidebarModel::syncRows(Row& parent, const QStringList& keys,
     for (const auto& child : parent.children)
         before.append(child->key());
     const RowChanges changes = rowChanges({std::nullopt, before}, {std::nullopt, keys});
-    for (const RowRange& range : changes.removed)
-        dropRows(parent, range.first, range.last);
+    QHash<QString, int> arriving;
     for (const RowRange& range : changes.inserted) {
-        std::vector<std::unique_ptr<Row>> rows;
         for (int i = range.first; i <= range.last; ++i)
+            ++arriving[keys[i]];
+    }
+    QMultiHash<QString, Row*> moving;
+    for (const RowRange& range : changes.removed)
+        dropGone(parent, range, arriving, moving);
+    placeMoving(parent, keys, moving);
+    addNew(parent, keys, make);
+}
+
+// Drops the rows of the range that do not come back; those that do are left to move.
+void SidebarModel::dropGone(Row& parent, const RowRange& range, QHash<QString, int>& arriving,
+                            QMultiHash<QString, Row*>& moving) {
+    int goneTo = -1;
+    for (int i = range.last; i >= range.first - 1; --i) {
+        Row* row = i >= range.first ? parent.children[size_t(i)].get() : nullptr;
+        int* comes = row ? &arriving[row->key()] : nullptr;
+        if (comes && *comes > 0) {
+            --*comes;
+            moving.insert(row->key(), row);
+        } else if (row) {
+            goneTo = goneTo < 0 ? i : goneTo;
+            continue;
+        }
+        if (goneTo >= 0)
+            dropRows(parent, i + 1, goneTo);
+        goneTo = -1;
+    }
+}
+
+// Each moving row goes right after the row that comes before it in keys; the others stay.
+void SidebarModel::placeMoving(Row& parent, const QStringList& keys,
+                               QMultiHash<QString, Row*>& moving) {
+    std::vector<Row*> staying;
+    for (const auto& child : parent.children) {
+        if (!moving.contains(child->key(), child.get()))
+            staying.push_back(child.get());
+    }
+    size_t nextStaying = 0;
+    int next = 0;
+    for (const QString& key : keys) {
+        const auto mover = moving.find(key);
+        if (mover != moving.end()) {
+            next = moveRow(parent, (*mover)->position, next);
+            moving.erase(mover);
+        } else if (nextStaying < staying.size() && staying[nextStaying]->key() == key) {
+            next = staying[nextStaying++]->position + 1;
+        }
+    }
+}
+
+// Moves the row to the place before the row now at to; gives the place after it.
+int SidebarModel::moveRow(Row& parent, int from, int to) {
+    if (from == to)
+        return to + 1;
+    const QModelIndex index = indexOf(parent);
+    beginMoveRows(index, from, from, index, to);
+    auto& children = parent.children;
+    if (from > to)
+        std::rotate(children.begin() + to, children.begin() + from, children.begin() + from + 1);
+    else
+        std::rotate(children.begin() + from, children.begin() + from + 1, children.begin() + to);
+    for (int i = std::min(from, to); i <= std::max(from, to - 1); ++i)
+        children[size_t(i)]->position = i;
+    endMoveRows();
+    return from > to ? to + 1 : to;
+}
+
+// The rows whose keys were not there before come in at their places.
+void SidebarModel::addNew(Row& parent, const QStringList& keys,
+                          const std::function<std::unique_ptr<Row>(const QString&)>& make) {
+    int at = 0;
+    for (int i = 0; i < keys.size();) {
+        if (at < int(parent.children.size()) && parent.children[size_t(at)]->key() == keys[i]) {
+            ++at;
+            ++i;
+            continue;
+        }
+        std::vector<std::unique_ptr<Row>> rows;
+        for (; i < keys.size() &&
+               !(at < int(parent.children.size()) && parent.children[size_t(at)]->key() == keys[i]);
+             ++i)
             rows.push_back(make(keys[i]));
-        addRows(parent, range.first, std::move(rows));
+        const int count = int(rows.size());
+        addRows(parent, at, std::move(rows));
+        at += count;
     }
 }
 

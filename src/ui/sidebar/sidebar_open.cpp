@@ -36,6 +36,7 @@ void SidebarOpen::open(const QString& url, const std::optional<SidebarItem>& row
     if (folder && paths::standardized(*folder) == paths::standardized(url))
         return;
     m_model.browsing().open(url, HistoryStep::newStep);
+    emit opening(url);
 }
 
 bool SidebarOpen::isInOpenFolder(const QString& url) const {

@@ -42,6 +42,8 @@ public:
 
 signals:
     void highlightedChanged();
+    // A folder or file opens as a new step; it shows later.
+    void opening(const QString& url);
     // The highlight moved to this row by itself; the view brings it into sight.
     void scrollTo(const SidebarItem& row);
 

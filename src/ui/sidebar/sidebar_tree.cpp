@@ -1,9 +1,12 @@
 #include "ui/sidebar/sidebar_tree.h"
 
+#include "model/gallery_model.h"
+#include "model/video_editing.h"
 #include "platform/paths.h"
 #include "ui/common/drag_session.h"
 #include "ui/common/presence.h"
 #include "ui/sidebar/drop_feedback.h"
+#include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tree_drop.h"
 
@@ -11,6 +14,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 SidebarTree::SidebarTree(SidebarModel& rows, DragState& drags, ImagePipeline& pipeline,
                          QWidget* parent)
@@ -48,6 +53,8 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
     // leaves the selection, and with it the open folder, the current item and the filter, alone.
     if (event->button() != Qt::LeftButton)
         return event->accept();
+    if (pressListen(event->position().toPoint()))
+        return event->accept();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || index.flags().testFlag(Qt::ItemIsSelectable))
         return QTreeView::mousePressEvent(event);
@@ -61,7 +68,8 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
 }
 
 void SidebarTree::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    // The button's own release is no click on the row.
+    if (event->button() != Qt::LeftButton || std::exchange(m_listenPressed, false))
         return event->accept();
     QTreeView::mouseReleaseEvent(event);
 }
@@ -69,7 +77,21 @@ void SidebarTree::mouseReleaseEvent(QMouseEvent* event) {
 void SidebarTree::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return event->accept();
+    // Each click on the button is a press of its own.
+    if (pressListen(event->position().toPoint()))
+        return event->accept();
     QTreeView::mouseDoubleClickEvent(event);
+}
+
+// A music row's Listen/Stop button plays or stops the file and leaves the row's selection alone,
+// so that a second click on the row that plays stops it.
+bool SidebarTree::pressListen(const QPoint& at) {
+    const QModelIndex index = indexAt(at);
+    if (!SidebarDelegate::onListenButton(index, visualRect(index), at))
+        return false;
+    m_rows.gallery().editing().togglePreview(index.data(SidebarModel::pathRole).toString());
+    m_listenPressed = true;
+    return true;
 }
 
 // Only file rows drag; folders stay where they are in the tree.

@@ -14,13 +14,14 @@ class SidebarModel;
 class TreeDrop;
 
 // The sidebar's one list: a tree over SidebarModel. Clicking a heading opens or closes its
-// section and clicking a button row runs it, without touching the selection; only the left button
-// chooses rows. A folder row lists its folder once it is drawn, so that an empty folder loses its
-// disclosure mark. Double-clicking is left to the owner: it opens rows rather than expanding them.
-// File rows drag out as file URIs; drags that began in the application drop onto folder rows (a
-// move) and between file rows (the folder's own order), in the trees and the search results.
-// Files from anywhere, other programs included, drop onto the Project section: on its placeholder
-// to start a project, on a project's row to add them, between its rows to place them there.
+// section and clicking a button row, or a music row's Listen/Stop button, runs it, without
+// touching the selection; only the left button chooses rows. A folder row lists its folder once
+// it is drawn, so that an empty folder loses its disclosure mark. Double-clicking is left to the
+// owner: it opens rows rather than expanding them. File rows drag out as file URIs; drags that
+// began in the application drop onto folder rows (a move) and between file rows (the folder's own
+// order), in the trees and the search results. Files from anywhere, other programs included, drop
+// onto the Project section: on its placeholder to start a project, on a project's row to add them,
+// between its rows to place them there.
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
@@ -63,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool pressListen(const QPoint& at);
     // The tree drop of the row under the point and the half of it the point is in.
     std::optional<std::pair<TreeDrop, RowDropZone::Half>> dropAt(const QPoint& at) const;
     void showGap(std::optional<TreeGap> gap);
@@ -84,4 +86,5 @@ private:
     Presence* m_feedback;
     std::optional<TreeGap> m_shownGap;
     std::optional<ProjectTarget> m_shownProjectTarget;
+    bool m_listenPressed = false;
 };

@@ -136,16 +136,16 @@ void ProjectGrid::startDrag(Qt::DropActions) {
         DragSession::run(*this, files, m_drags, m_pipeline);
 }
 
+// Every drag over the page stays with the page, so that nothing falls through to the window,
+// which would open the file and leave the page: what adds nothing is refused here.
 void ProjectGrid::dragEnterEvent(QDragEnterEvent* event) {
-    if (addable(*event->mimeData(), event->source()).isEmpty())
-        return event->ignore();
-    setDropTarget(true);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    dragMoveEvent(event);
 }
 
 void ProjectGrid::dragMoveEvent(QDragMoveEvent* event) {
-    event->setDropAction(Qt::CopyAction);
+    const bool adds = !addable(*event->mimeData(), event->source()).isEmpty();
+    setDropTarget(adds);
+    event->setDropAction(adds ? Qt::CopyAction : Qt::IgnoreAction);
     event->accept();
 }
 
@@ -172,12 +172,33 @@ void ProjectGrid::dropEvent(QDropEvent* event) {
     setDropTarget(false);
     const QStringList files = addable(*event->mimeData(), event->source());
     const std::optional<ProjectPage>& page = m_model.projects().projectPage();
+    event->accept();
     if (files.isEmpty() || !page)
-        return event->ignore();
+        return event->setDropAction(Qt::IgnoreAction);
     for (const QString& file : files)
         m_model.projects().addToProject({file}, page->project);
     event->setDropAction(Qt::CopyAction);
-    event->accept();
+}
+
+// The margins and the bands that centre the grid are the page too, though outside the list's
+// viewport, which alone gets drags of its own accord.
+bool ProjectGrid::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+    case QEvent::DragLeave:
+        dragLeaveEvent(static_cast<QDragLeaveEvent*>(event));
+        return true;
+    case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        return QListView::event(event);
+    }
 }
 
 void ProjectGrid::setDropTarget(bool target) {

@@ -15,8 +15,8 @@ class Waveforms;
 // card first, then the project's photos and videos, or its music. A click selects a card; a
 // double-click opens a photo or video, or plays or stops a music file, as the card's own play
 // button does; cards drag out as files; a card's menu is the project file menu. Files dropped
-// anywhere on the page join the project, each by itself; a drop that would add nothing is
-// refused while it hovers.
+// anywhere on the page, its margins included, join the project, each by itself; a drop that would
+// add nothing is refused there, never passed on to the window.
 class ProjectGrid final : public QListView {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ public:
     bool isDropTarget() const { return m_dropTarget; }
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -6,6 +6,7 @@
 #include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/symbols.h"
+#include "ui/commands/commands.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/hud_background.h"
 #include "ui/viewer/viewer_accessible.h"
@@ -97,7 +98,7 @@ void StatusHud::runAction() {
         Reveal::showItems({action.url});
         break;
     case Toast::Action::Kind::showTrash:
-        GalleryModel::showTrash();
+        Commands::get("trashFolder").run(m_model);
         break;
     }
 }

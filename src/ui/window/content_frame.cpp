@@ -46,6 +46,8 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
       m_outline(new DropOutline(&window)) {
     m_viewer->setObjectName(QStringLiteral("viewer"));
     m_viewer->setAutoFillBackground(true);
+    // The content takes the keys its children leave, not a toolbar button.
+    m_viewer->setFocusPolicy(Qt::TabFocus);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({sidebarWidth.ideal, smallest.width(), inspectorWidth.ideal});

@@ -4,6 +4,7 @@
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/video_stage.h"
@@ -12,6 +13,7 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/rename/floating_rename_host.h"
 #include "ui/sidebar/sidebar_actions.h"
+#include "ui/sidebar/sidebar_open.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/viewer/detail_view.h"
 #include "ui/viewer/project_grid.h"
@@ -63,8 +65,24 @@ MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWid
     fill(sidebarPane(), sidebar);
     new SidebarActions(m_model, *sidebar, QDir::homePath(), sidebar);
     new FloatingRenameHost(m_model, m_frame);
+    connect(&sidebar->opener(), &SidebarOpen::opening, this,
+            [this](const QString& url) { m_openingFromSidebar = url; });
+    connect(&m_model, &GalleryModel::currentURLChanged, this, &MainWindow::showOpened);
+    // Keys pressed before anything shows are the viewer's, not the first toolbar button's.
+    viewerPane()->setFocus();
     // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's;
     // it shrinks on a screen too small for it (fitOnScreen).
+}
+
+// What the sidebar opened has come: the viewer's keys reach the viewer again, so that Return opens
+// the editor of the video shown rather than a sidebar row.
+void MainWindow::showOpened(const std::optional<QString>& current) {
+    if (!m_openingFromSidebar || !current ||
+        (*current != *m_openingFromSidebar && paths::parent(*current) != *m_openingFromSidebar))
+        return;
+    m_openingFromSidebar.reset();
+    viewerPane()->setFocus(Qt::OtherFocusReason);
+    m_model.view().setSidebarFocused(false);
 }
 
 QWidget* MainWindow::sidebarPane() const {

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <chrono>
+#include <optional>
 
 class ContentFrame;
 class GalleryModel;
@@ -63,6 +64,7 @@ private:
     // Before the first show, once the menu bar is in place: a frame saved by an earlier run, else
     // the first size centred on the screen; either made to fit the screen it lands on.
     void placeOnScreen();
+    void showOpened(const std::optional<QString>& current);
     void placeFirstTime();
     void fitOnScreen();
     void fitOnceFrameKnown();
@@ -72,6 +74,8 @@ private:
 
     GalleryModel& m_model;
     ContentFrame* m_frame;
+    // A folder or file the sidebar is opening, until it shows.
+    std::optional<QString> m_openingFromSidebar;
     bool m_placed = false;
     bool m_frameFitted = false;
     quint64 m_frameChanges = 0;

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int windowWidth = 460;
@@ -62,8 +64,8 @@ QWidget* SettingsWindow::generalTab() {
     form->addRow(QString(), reduceMotion);
     form->addRow(
         secondaryText(tr("Photos you like and clips you cut are copied to the destination folder "
-                         "chosen in the toolbar — by default a folder inside the one you opened. "
-                         "Originals are never moved or changed.")));
+                         "chosen in the sidebar under Library — by default a folder inside the one "
+                         "you opened. Originals are never moved or changed.")));
     return tab;
 }
 
@@ -79,10 +81,20 @@ QComboBox* SettingsWindow::seekPicker(const QString& key) {
 }
 
 QWidget* SettingsWindow::videoTab() {
+    // The two boxes' labels take the same width, so that their pickers line up.
+    QLabel* arrowLabel = new QLabel(tr("With arrow keys"));
+    QLabel* buttonsLabel = new QLabel(tr("With the skip buttons"));
+    QLabel* qualityLabel = new QLabel(tr("Clip quality"));
+    int labelWidth = 0;
+    for (const QLabel* label : {arrowLabel, buttonsLabel, qualityLabel})
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel* label : {arrowLabel, buttonsLabel, qualityLabel})
+        label->setMinimumWidth(labelWidth);
+
     auto* skipping = new QGroupBox(tr("Skipping"));
     auto* skipForm = new QFormLayout(skipping);
-    skipForm->addRow(tr("With arrow keys"), seekPicker(Preference::arrowSeek));
-    skipForm->addRow(tr("With the skip buttons"), seekPicker(Preference::doubleClickSeek));
+    skipForm->addRow(arrowLabel, seekPicker(Preference::arrowSeek));
+    skipForm->addRow(buttonsLabel, seekPicker(Preference::doubleClickSeek));
 
     auto* quality = new QComboBox;
     quality->setObjectName(Preference::preciseClips);
@@ -100,7 +112,7 @@ QWidget* SettingsWindow::videoTab() {
     });
     auto* clips = new QGroupBox(tr("Clips"));
     auto* clipsForm = new QFormLayout(clips);
-    clipsForm->addRow(tr("Clip quality"), quality);
+    clipsForm->addRow(qualityLabel, quality);
     clipsForm->addRow(m_clipsFooter);
 
     auto* tab = new QWidget;

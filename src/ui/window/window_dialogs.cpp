@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -59,6 +62,19 @@ void setFileMode(QFileDialog& dialog, const Dialogs::OpenPanel& panel) {
     dialog.setNameFilters(nameFilters(panel));
 }
 
+// Shown, the detail view's columns, Size and Date included, are seen whole: the window grows by
+// what they lack. Their widths follow the font, which only the shown dialog has settled.
+void showColumnsWhole(QFileDialog& dialog) {
+    const QTreeView* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details || !details->isVisible())
+        return;
+    const int lacking = details->header()->length() +
+                        details->verticalScrollBar()->sizeHint().width() -
+                        details->viewport()->width();
+    if (lacking > 0)
+        dialog.resize(dialog.width() + lacking, dialog.height());
+}
+
 } // namespace
 
 WindowDialogs::WindowDialogs(QWidget* window) : m_window(window) {}
@@ -87,6 +103,7 @@ void WindowDialogs::open(const OpenPanel& panel, std::function<void(const QStrin
                              chosen(files);
                      });
     present(dialog);
+    showColumnsWhole(*dialog);
 }
 
 void WindowDialogs::save(const SavePanel& panel, std::function<void(const QString&)> chosen) {
