@@ -1,7 +1,8 @@
 // The picture of a 1080p and a 4K H.264 clip on screen, beside the mpv program drawing the same
 // clips in its own 1280 × 720 window with the same kind of renderer (--vo=gpu --gpu-sw: Mesa's
 // software OpenGL, as under Xvfb), the two windows side by side; for playback also beside mpv's
-// plain X11 output (--vo=x11), which draws without OpenGL.
+// plain X11 output (--vo=x11), which draws without OpenGL, and with each of our renderers forced
+// (OpenGL read back, mpv's software renderer) beside the one this machine gets.
 //
 // - Open to first frame: each clip has a square of its own colour in the middle of every frame,
 //   and the clips take turns, so the time runs from asking for the next clip until the screen's
@@ -15,6 +16,7 @@
 // Needs an X server with a screen of at least 2600 × 720; without a display it runs itself under
 // xvfb-run with one.
 #include "media/mpv_client.h"
+#include "media/mpv_frames.h"
 #include "media/mpv_player.h"
 #include "mpv_program.h"
 #include "rounds.h"
@@ -259,6 +261,19 @@ void printRatios(const char* peerName, const Playback& mine, const Playback& pee
                 mine.peak / peer.peak);
 }
 
+// Our window with the given renderer in place of the machine's: played on its own.
+Playback ourPlayback(const Clip& clip, MpvFrames::Renderer renderer) {
+    MpvFrames::setRenderer(renderer);
+    Playback result;
+    {
+        Ours ours;
+        ours.open(clip);
+        result = ours.play();
+    }
+    MpvFrames::setRenderer(std::nullopt);
+    return result;
+}
+
 // mpv's plain X11 output, which draws in software without OpenGL: played on its own.
 Playback x11Playback(const Clip& clip, const QString& socket) {
     Theirs x11(socket, {"--vo=x11"});
@@ -267,9 +282,9 @@ Playback x11Playback(const Clip& clip, const QString& socket) {
 }
 
 void report(const char* name, const QList<Clip>& clips, const QString& socket) {
-    Ours ours;
     Playback mine, gpu;
     {
+        Ours ours;
         Theirs theirs(socket, {"--vo=gpu", "--gpu-sw"});
         // Each side has shown a clip once before the rounds.
         ours.open(clips.at(1));
@@ -287,7 +302,16 @@ void report(const char* name, const QList<Clip>& clips, const QString& socket) {
         gpu = theirs.play();
     }
     const Playback x11 = x11Playback(clips.at(0), socket + ".x11");
+    const Playback openGL = ourPlayback(clips.at(0), MpvFrames::Renderer::openGL);
+    const Playback software = ourPlayback(clips.at(0), MpvFrames::Renderer::software);
+    const auto chosen = MpvFrames::renderer();
+    std::printf("    this machine's renderer: %s\n", !chosen ? "unknown"
+                                                     : *chosen == MpvFrames::Renderer::software
+                                                         ? "software"
+                                                         : "OpenGL");
     printPlayback("ours", mine);
+    printPlayback("ours GL", openGL);
+    printPlayback("ours SW", software);
     printPlayback("mpv gpu", gpu);
     printPlayback("mpv x11", x11);
     printRatios("mpv gpu", mine, gpu, "≤ 1.0");
