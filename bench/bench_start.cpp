@@ -231,7 +231,8 @@ void photos(const QString& folder, int count, const QString& other) {
 void videos(const QString& folder) {
     const QString clip = folder + "/b.mp4";
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
-    const QStringList mpvArguments{"--no-config", "--keep-open=yes", "--vo=gpu", "--gpu-sw", clip};
+    const QStringList mpvArguments{"--no-config", "--no-terminal", "--keep-open=yes",
+                                   "--vo=gpu",    "--gpu-sw",      clip};
     bool lost = false;
     const auto launch = [&](const QString& program, const QStringList& arguments) {
         const auto shown = firstShown(program, arguments, isClip);
