@@ -1,6 +1,8 @@
 // The picture of a 1080p and a 4K H.264 clip on screen, beside the mpv program drawing the same
 // clips in its own 1280 × 720 window with the same kind of renderer (--vo=gpu --gpu-sw: Mesa's
-// software OpenGL, as under Xvfb), the two windows side by side.
+// software OpenGL, as under Xvfb), the two windows side by side; for playback also beside mpv's
+// plain X11 output (--vo=x11), which draws without OpenGL, and with each of our renderers forced
+// (OpenGL read back, mpv's software renderer) beside the one this machine gets.
 //
 // - Open to first frame: each clip has a square of its own colour in the middle of every frame,
 //   and the clips take turns, so the time runs from asking for the next clip until the screen's
@@ -14,6 +16,7 @@
 // Needs an X server with a screen of at least 2600 × 720 (scripts/run-bench makes one when there is
 // no display).
 #include "media/mpv_client.h"
+#include "media/mpv_frames.h"
 #include "media/mpv_player.h"
 #include "mpv_program.h"
 #include "rounds.h"
@@ -205,13 +208,14 @@ private:
 
 class Theirs {
 public:
-    explicit Theirs(const QString& socket)
-        : m_mpv(socket, {"--vo=gpu", "--gpu-sw", "--ao=null", "--force-window=yes", "--no-border",
-                         QString("--geometry=%1x%2+%3+%4")
-                             .arg(windowSize.width())
-                             .arg(windowSize.height())
-                             .arg(mpvPlace.x())
-                             .arg(mpvPlace.y())}) {}
+    // mpv with the given video output options.
+    Theirs(const QString& socket, const QStringList& output)
+        : m_mpv(socket, output + QStringList{"--ao=null", "--force-window=yes", "--no-border",
+                                             QString("--geometry=%1x%2+%3+%4")
+                                                 .arg(windowSize.width())
+                                                 .arg(windowSize.height())
+                                                 .arg(mpvPlace.x())
+                                                 .arg(mpvPlace.y())}) {}
 
     double open(const Clip& clip) {
         return untilShown(mpvPlace, clip, [&] { m_mpv.reply({"loadfile", clip.path, "replace"}); });
@@ -242,35 +246,76 @@ private:
 
 void printPlayback(const char* who, const Playback& playback) {
     std::printf(
-        "    %-5s %5.1f frames drawn/s, %3lld dropped, processor %5.2f s, X server %5.2f s, "
+        "    %-9s %5.1f frames drawn/s, %3lld dropped, processor %5.2f s, X server %5.2f s, "
         "peak %4.0f MiB\n",
         who, playback.framesPerSecond, static_cast<long long>(playback.dropped), playback.processor,
         playback.server, playback.peak);
 }
 
-void report(const char* name, const QList<Clip>& clips, const QString& socket) {
-    Ours ours;
-    Theirs theirs(socket);
-    // Each side has shown a clip once before the rounds.
-    ours.open(clips.at(1));
-    theirs.open(clips.at(1));
-    // Each side opens the clip it did not show last.
-    int ourNext = 0, theirNext = 0;
-    const Rounds opens = Rounds::alternate(
-        rounds, [&] { return ours.open(clips.at(std::exchange(ourNext, 1 - ourNext))); },
-        [&] { return theirs.open(clips.at(std::exchange(theirNext, 1 - theirNext))); });
-    std::printf("%s, %dx%d windows, %d alternating rounds: medians (lowest–highest)\n", name,
-                windowSize.width(), windowSize.height(), rounds);
-    printRounds("open to first frame on screen", "mpv", "ms", opens, "≤ 1.0");
-    std::printf("  playing %d s:\n", playMs / 1000);
-    const Playback mine = ours.play();
-    const Playback peer = theirs.play();
-    printPlayback("ours", mine);
-    printPlayback("mpv", peer);
-    std::printf("    processor ratio %.2f, with the X server %.2f; peak memory ratio %.2f\n",
-                mine.processor / peer.processor,
-                (mine.processor + mine.server) / (peer.processor + peer.server),
+void printRatios(const char* peerName, const Playback& mine, const Playback& peer,
+                 const char* goal) {
+    std::printf("    against %-9s processor %.2f, with the X server %.2f (goal %s); peak memory "
+                "%.2f (goal ≤ 1.25)\n",
+                peerName, mine.processor / peer.processor,
+                (mine.processor + mine.server) / (peer.processor + peer.server), goal,
                 mine.peak / peer.peak);
+}
+
+// Our window with the given renderer in place of the machine's: played on its own.
+Playback ourPlayback(const Clip& clip, MpvFrames::Renderer renderer) {
+    MpvFrames::setRenderer(renderer);
+    Playback result;
+    {
+        Ours ours;
+        ours.open(clip);
+        result = ours.play();
+    }
+    MpvFrames::setRenderer(std::nullopt);
+    return result;
+}
+
+// mpv's plain X11 output, which draws in software without OpenGL: played on its own.
+Playback x11Playback(const Clip& clip, const QString& socket) {
+    Theirs x11(socket, {"--vo=x11"});
+    x11.open(clip);
+    return x11.play();
+}
+
+void report(const char* name, const QList<Clip>& clips, const QString& socket) {
+    Playback mine, gpu;
+    {
+        Ours ours;
+        Theirs theirs(socket, {"--vo=gpu", "--gpu-sw"});
+        // Each side has shown a clip once before the rounds.
+        ours.open(clips.at(1));
+        theirs.open(clips.at(1));
+        // Each side opens the clip it did not show last.
+        int ourNext = 0, theirNext = 0;
+        const Rounds opens = Rounds::alternate(
+            rounds, [&] { return ours.open(clips.at(std::exchange(ourNext, 1 - ourNext))); },
+            [&] { return theirs.open(clips.at(std::exchange(theirNext, 1 - theirNext))); });
+        std::printf("%s, %dx%d windows, %d alternating rounds: medians (lowest–highest)\n", name,
+                    windowSize.width(), windowSize.height(), rounds);
+        printRounds("open to first frame on screen", "mpv", "ms", opens, "≤ 1.0");
+        std::printf("  playing %d s:\n", playMs / 1000);
+        mine = ours.play();
+        gpu = theirs.play();
+    }
+    const Playback x11 = x11Playback(clips.at(0), socket + ".x11");
+    const Playback openGL = ourPlayback(clips.at(0), MpvFrames::Renderer::openGL);
+    const Playback software = ourPlayback(clips.at(0), MpvFrames::Renderer::software);
+    const auto chosen = MpvFrames::renderer();
+    std::printf("    this machine's renderer: %s\n", !chosen ? "unknown"
+                                                     : *chosen == MpvFrames::Renderer::software
+                                                         ? "software"
+                                                         : "OpenGL");
+    printPlayback("ours", mine);
+    printPlayback("ours GL", openGL);
+    printPlayback("ours SW", software);
+    printPlayback("mpv gpu", gpu);
+    printPlayback("mpv x11", x11);
+    printRatios("mpv gpu", mine, gpu, "≤ 1.0");
+    printRatios("mpv x11", mine, x11, "≤ 1.2");
 }
 
 } // namespace

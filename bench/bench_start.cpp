@@ -4,7 +4,7 @@
 // - launch to the first photo's pixels on the screen on a folder of 24-megapixel JPEGs, with the
 //   main thread's processor time until then; beside feh (fitting the photo to its window) on the
 //   same folder, when it is installed;
-// - launch on a clip to its first frame on the screen;
+// - launch on a clip to its first frame on the screen, beside the mpv program launched on it;
 // - the first video of a run after a photo: from the key that shows it to its frame, and whether
 //   the window kept its native window and the keyboard focus.
 // Prints the medians and every run. The photos' count is the first argument (200 unless given);
@@ -12,6 +12,7 @@
 // before a change).
 #include "detailed_image.h"
 #include "median.h"
+#include "rounds.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
@@ -224,27 +225,52 @@ void photos(const QString& folder, int count, const QString& other) {
         std::printf("  feh: not installed\n");
 }
 
+// Launched on the clip to its first frame on screen, beside the mpv program launched on it (its
+// OpenGL output, allowed Mesa's software OpenGL), in alternating rounds; then the first video
+// after a photo.
 void videos(const QString& folder) {
-    std::vector<double> launches, switches;
-    int sameWindow = 0, focused = 0;
-    firstShown(morvane(), {folder + "/b.mp4"}, isClip);
-    for (int i = 0; i < runs; ++i) {
-        const auto launched = firstShown(morvane(), {folder + "/b.mp4"}, isClip);
-        const auto switched = photoThenVideo(morvane(), folder + "/a.jpg");
-        if (!launched || !switched) {
+    const QString clip = folder + "/b.mp4";
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    const QStringList mpvArguments{"--no-config", "--no-terminal", "--keep-open=yes",
+                                   "--vo=gpu",    "--gpu-sw",      clip};
+    bool lost = false;
+    const auto launch = [&](const QString& program, const QStringList& arguments) {
+        const auto shown = firstShown(program, arguments, isClip);
+        lost = lost || !shown;
+        return shown ? shown->ms : 0.0;
+    };
+    launch(morvane(), {clip});
+    std::printf("the first video of a run, 720p, %d alternating rounds: median (lowest–highest)\n",
+                runs);
+    if (mpv.isEmpty()) {
+        std::printf("  mpv: not installed\n");
+    } else {
+        launch(mpv, mpvArguments);
+        const Rounds launches = Rounds::alternate(
+            runs, [&] { return launch(morvane(), {clip}); },
+            [&] { return launch(mpv, mpvArguments); });
+        if (lost) {
             std::printf("the video never showed\n");
             return;
         }
-        launches.push_back(launched->ms);
+        printRounds("launch on it to its first frame", "mpv", "ms", launches, "<= 1");
+    }
+    std::vector<double> switches;
+    int sameWindow = 0, focused = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto switched = photoThenVideo(morvane(), folder + "/a.jpg");
+        if (!switched) {
+            std::printf("the video never showed\n");
+            return;
+        }
         switches.push_back(switched->ms);
         sameWindow += switched->sameWindow ? 1 : 0;
         focused += switched->focused ? 1 : 0;
     }
-    std::printf("the first video of a run, 720p, median of %d\n", runs);
-    std::printf("  launch on it to its first frame on screen: %.0f ms\n", median(launches));
-    std::printf("  after a photo, the key to its first frame: %.0f ms; the window kept in %d "
-                "runs of %d, the focus kept in %d\n",
-                median(switches), sameWindow, runs, focused);
+    std::printf("  after a photo, the key to its first frame: ");
+    printSpread("%.0f", switches);
+    std::printf(" ms, goal <= 150; the window kept in %d runs of %d, the focus kept in %d\n",
+                sameWindow, runs, focused);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "app/legacy_defaults.h"
 #include "app/menu_bar.h"
 #include "app/video_layer.h"
+#include "app/video_preload.h"
 #include "core/folder_order.h"
+#include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
 #include "core/preference.h"
 #include "model/browsing.h"
@@ -63,8 +65,12 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_menus = new MenuBar(*m_model, commands, *m_window, this);
     m_help = new HelpPresenter(*m_model, commands, m_window.get(), this);
     m_window->bringToFront();
-    if (path)
-        m_model->browsing().open(*path, HistoryStep::newStep);
+    if (!path)
+        return;
+    // Launched on a video, playback is readied while its folder is read.
+    if (GalleryScanner::isVideo(*path))
+        m_preload->start();
+    m_model->browsing().open(*path, HistoryStep::newStep);
 }
 
 void AppDelegate::install(VideoLayer layer) {
@@ -74,6 +80,8 @@ void AppDelegate::install(VideoLayer layer) {
     m_model->setMediaWork(std::move(layer.media));
     m_model->editing().setMediaReader(std::move(layer.reader));
     m_monitors->setVideoKeys(std::move(layer.keys));
+    delete m_preload;
+    m_preload = new VideoPreload(*m_model, *m_window, std::move(layer.preload), this);
 }
 
 void AppDelegate::openHanded(const QString& path) {

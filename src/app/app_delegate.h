@@ -14,6 +14,7 @@ class GalleryModel;
 class HelpPresenter;
 class MainWindow;
 class MenuBar;
+class VideoPreload;
 class WindowDialogs;
 struct VideoLayer;
 
@@ -44,6 +45,7 @@ public:
     MainWindow& window() { return *m_window; }
     MenuBar& menus() { return *m_menus; }
     HelpPresenter& help() { return *m_help; }
+    VideoPreload& preload() { return *m_preload; }
 
 private:
     // First, so that it goes last.
@@ -54,4 +56,5 @@ private:
     EventMonitors* m_monitors = nullptr;
     MenuBar* m_menus = nullptr;
     HelpPresenter* m_help = nullptr;
+    VideoPreload* m_preload = nullptr;
 };

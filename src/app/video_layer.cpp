@@ -1,6 +1,7 @@
 #include "app/video_layer.h"
 
 #include "media/frame_grabber.h"
+#include "media/mpv_client.h"
 #include "media/mpv_player.h"
 #include "model/gallery_model.h"
 #include "video/audio_warmer.h"
@@ -32,5 +33,7 @@ VideoLayer VideoLayer::available() {
         if (video && action == KeyTable::KeyAction::togglePlay)
             video->togglePlay(true);
     };
+    // The core outlives the client handle made with it.
+    layer.preload = [] { MpvClient::make(MpvClient::Sound::system); };
     return layer;
 }

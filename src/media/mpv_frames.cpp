@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 // What the caller's thread and the drawing thread share.
@@ -29,9 +30,33 @@ namespace {
 // window paints without converting.
 constexpr GLenum bgraPixels = 0x80E1;
 
+// mpv's software renderer draws fastest into rows that start on this many bytes.
+constexpr qsizetype softwareAlignment = 64;
+
+constexpr int noRenderer = -1;
+// The renderer set in place of the machine's, and the machine's once found out.
+std::atomic<int> setRendererIndex{noRenderer};
+std::atomic<int> machineRendererIndex{noRenderer};
+
+std::optional<MpvFrames::Renderer> rendererAt(int index) {
+    if (index == noRenderer)
+        return std::nullopt;
+    return static_cast<MpvFrames::Renderer>(index);
+}
+
+// An image of rows aligned for the software renderer.
+QImage alignedImage(QSize size, QImage::Format format) {
+    const qsizetype stride = (qsizetype(size.width()) * 4 + softwareAlignment - 1) /
+                             softwareAlignment * softwareAlignment;
+    void* bits = std::aligned_alloc(softwareAlignment, stride * size.height());
+    return QImage(static_cast<uchar*>(bits), size.width(), size.height(), stride, format, std::free,
+                  bits);
+}
+
 } // namespace
 
-// Lives on the drawing thread, with its OpenGL context current there from start() to stop().
+// Lives on the drawing thread, with its OpenGL context, when it draws through one, current there
+// from start() to stop().
 class FrameDrawer {
 public:
     FrameDrawer(std::shared_ptr<MpvClient> client, std::shared_ptr<DrawnFrames> shared,
@@ -46,7 +71,10 @@ public:
     void requestDraw();
 
 private:
+    bool makeContext();
     void draw();
+    QImage* drawWithOpenGL(QSize size);
+    QImage* drawInMemory(QSize size);
     bool fitTarget(QSize size);
     void freeTarget();
     QImage& freeImage(QSize size);
@@ -69,7 +97,27 @@ private:
     std::vector<QImage> m_images;
 };
 
+// The first picture of the process finds out the machine's renderer from its OpenGL context; a
+// software renderer needs no context.
 bool FrameDrawer::start() {
+    if (MpvFrames::renderer() != MpvFrames::Renderer::software && !makeContext())
+        return false;
+    if (MpvFrames::renderer() == MpvFrames::Renderer::software) {
+        stop();
+        m_picture = MpvPicture::make(
+            m_client, [this] { requestDraw(); }, MpvPicture::Api::software);
+    } else {
+        m_picture = MpvPicture::make(m_client, [this] { requestDraw(); });
+    }
+    if (!m_picture) {
+        stop();
+        return false;
+    }
+    requestDraw();
+    return true;
+}
+
+bool FrameDrawer::makeContext() {
     m_context = std::make_unique<QOpenGLContext>();
     if (!m_context->create()) {
         m_context.reset();
@@ -83,12 +131,11 @@ bool FrameDrawer::start() {
         return false;
     }
     m_bgra = !m_context->isOpenGLES() || m_context->hasExtension("GL_EXT_read_format_bgra");
-    m_picture = MpvPicture::make(m_client, [this] { requestDraw(); });
-    if (!m_picture) {
-        stop();
-        return false;
-    }
-    requestDraw();
+    const auto* name =
+        reinterpret_cast<const char*>(m_context->functions()->glGetString(GL_RENDERER));
+    int unknown = noRenderer;
+    machineRendererIndex.compare_exchange_strong(
+        unknown, static_cast<int>(MpvFrames::rendererFor(name ? name : "")));
     return true;
 }
 
@@ -103,6 +150,7 @@ void FrameDrawer::stop() {
     m_context.reset();
     m_surface.reset();
     m_images.clear();
+    m_bgra = true;
 }
 
 void FrameDrawer::requestDraw() {
@@ -126,19 +174,32 @@ void FrameDrawer::draw() {
         m_background = background;
         m_picture->setBackground(background);
     }
-    if (!fitTarget(size))
-        return;
     const int before = m_picture->framesDrawn();
     // Waits until the frame is due: this thread paces playback.
-    m_picture->render(m_framebuffer, size);
+    QImage* image = m_context ? drawWithOpenGL(size) : drawInMemory(size);
+    if (!image)
+        return;
     if (m_picture->framesDrawn() != before)
         ++m_shared->frames;
+    publish(*image);
+}
+
+QImage* FrameDrawer::drawWithOpenGL(QSize size) {
+    if (!fitTarget(size))
+        return nullptr;
+    m_picture->render(m_framebuffer, size);
     QImage& image = freeImage(size);
     QOpenGLFunctions* gl = m_context->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl->glReadPixels(0, 0, size.width(), size.height(), m_bgra ? bgraPixels : GL_RGBA,
                      GL_UNSIGNED_BYTE, image.bits());
-    publish(image);
+    return &image;
+}
+
+QImage* FrameDrawer::drawInMemory(QSize size) {
+    QImage& image = freeImage(size);
+    m_picture->render(image);
+    return &image;
 }
 
 bool FrameDrawer::fitTarget(QSize size) {
@@ -179,7 +240,8 @@ QImage& FrameDrawer::freeImage(QSize size) {
             return image;
     std::erase_if(m_images,
                   [&](const QImage& image) { return image.isDetached() && image.size() != size; });
-    return m_images.emplace_back(size, format);
+    // OpenGL reads back into rows without padding.
+    return m_images.emplace_back(m_context ? QImage(size, format) : alignedImage(size, format));
 }
 
 void FrameDrawer::publish(const QImage& image) {
@@ -240,6 +302,23 @@ void MpvFrames::setBackground(const QColor& colour) {
         m_shared->background = colour;
     }
     m_drawer->requestDraw();
+}
+
+MpvFrames::Renderer MpvFrames::rendererFor(QByteArrayView openGLRenderer) {
+    // Mesa's drivers that draw on the processor.
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (openGLRenderer.contains(software))
+            return Renderer::software;
+    return Renderer::openGL;
+}
+
+void MpvFrames::setRenderer(std::optional<Renderer> renderer) {
+    setRendererIndex = renderer ? static_cast<int>(*renderer) : noRenderer;
+}
+
+std::optional<MpvFrames::Renderer> MpvFrames::renderer() {
+    const int set = setRendererIndex;
+    return rendererAt(set != noRenderer ? set : machineRendererIndex.load());
 }
 
 QImage MpvFrames::image() const {

@@ -80,6 +80,11 @@ int mpv_set_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char*
     return call ? call(ctx, reply_userdata, name, format, data) : MPV_ERROR_UNSUPPORTED;
 }
 
+int mpv_get_property(mpv_handle* ctx, const char* name, mpv_format format, void* data) {
+    static auto* const call = real<decltype(mpv_get_property)>("mpv_get_property");
+    return call ? call(ctx, name, format, data) : MPV_ERROR_UNSUPPORTED;
+}
+
 int mpv_get_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char* name,
                            mpv_format format) {
     static auto* const call = real<decltype(mpv_get_property_async)>("mpv_get_property_async");

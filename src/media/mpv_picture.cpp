@@ -1,6 +1,8 @@
 #include "media/mpv_picture.h"
 
 #include <QOpenGLContext>
+#include <QPainter>
+#include <QRegion>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -21,18 +23,25 @@ void setOutput(mpv_handle* mpv, const char* output) {
 
 } // namespace
 
-std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, Update update) {
-    if (!client || !QOpenGLContext::currentContext())
+std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, Update update,
+                                             Api api) {
+    const bool openGL = api == Api::openGL;
+    if (!client || (openGL && !QOpenGLContext::currentContext()))
         return nullptr;
     std::unique_ptr<MpvPicture> picture(
         new MpvPicture(std::move(client), std::make_unique<Update>(std::move(update))));
     mpv_opengl_init_params gl{procAddress, nullptr};
-    mpv_render_param params[] = {
+    mpv_render_param openGLParams[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&picture->m_context, picture->m_client->get(), params) < 0)
+    mpv_render_param softwareParams[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&picture->m_context, picture->m_client->get(),
+                                  openGL ? openGLParams : softwareParams) < 0)
         return nullptr;
     mpv_render_context_set_update_callback(
         picture->m_context, [](void* data) { (*static_cast<Update*>(data))(); },
@@ -55,11 +64,15 @@ MpvPicture::~MpvPicture() {
     mpv_render_context_free(m_context);
 }
 
-void MpvPicture::render(unsigned framebuffer, QSize size) {
-    // Also lets mpv do the work it needs this thread for. Without a new frame the last one is
-    // drawn again: the widget's whole picture is drawn each time.
+// Also lets mpv do the work it needs this thread for. Without a new frame the last one is drawn
+// again: the widget's whole picture is drawn each time.
+void MpvPicture::noteFrame() {
     if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
         ++m_framesDrawn;
+}
+
+void MpvPicture::render(unsigned framebuffer, QSize size) {
+    noteFrame();
     mpv_opengl_fbo target{static_cast<int>(framebuffer), size.width(), size.height(), 0};
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
@@ -68,7 +81,41 @@ void MpvPicture::render(unsigned framebuffer, QSize size) {
     mpv_render_context_render(m_context, params);
 }
 
+void MpvPicture::render(QImage& image) {
+    noteFrame();
+    int size[] = {image.width(), image.height()};
+    // mpv's name of QImage::Format_RGB32's bytes in memory on little-endian machines.
+    char format[] = "bgr0";
+    size_t stride = static_cast<size_t>(image.bytesPerLine());
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_context, params);
+    fillBars(image);
+}
+
+// The software renderer leaves the bars black: they are painted in the background colour here,
+// around the picture fitted as mpv fits it.
+void MpvPicture::fillBars(QImage& image) const {
+    int64_t width = 0, height = 0;
+    if (mpv_get_property(m_client->get(), "video-out-params/dw", MPV_FORMAT_INT64, &width) < 0 ||
+        mpv_get_property(m_client->get(), "video-out-params/dh", MPV_FORMAT_INT64, &height) < 0 ||
+        width <= 0 || height <= 0)
+        return;
+    const QSize fitted = QSize(int(width), int(height)).scaled(image.size(), Qt::KeepAspectRatio);
+    const QRect picture(
+        QPoint((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2),
+        fitted);
+    QPainter painter(&image);
+    const QRegion bars = QRegion(image.rect()).subtracted(picture);
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, m_background);
+}
+
 void MpvPicture::setBackground(const QColor& colour) {
+    m_background = colour;
     const QByteArray name = colour.name(QColor::HexRgb).toLatin1();
     // The option's name changed between mpv's versions; the one this build lacks does nothing.
     for (const char* option : {"background", "background-color"}) {

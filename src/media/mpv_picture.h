@@ -3,6 +3,7 @@
 #include "media/mpv_client.h"
 
 #include <QColor>
+#include <QImage>
 #include <QSize>
 
 #include <functional>
@@ -10,18 +11,21 @@
 
 struct mpv_render_context;
 
-// The picture of an mpv core drawn through mpv's render API into the OpenGL context current when
-// it is made; the core draws into it from then on, also the file already playing. Made, used and
-// freed on the thread of that context, with the context current each time; free it before the
-// context goes away. mpv's advanced control stays off, so no mpv call here waits on the thread
-// that draws.
+// The picture of an mpv core drawn through mpv's render API, either into the OpenGL context
+// current when it is made or by mpv's software renderer straight into an image's memory; the core
+// draws into it from then on, also the file already playing. Made, used and freed on one thread,
+// with its OpenGL context, if it draws through one, current each time; free it before that context
+// goes away. mpv's advanced control stays off, so no mpv call here waits on the thread that draws.
 class MpvPicture {
 public:
     // Called on one of mpv's threads whenever a new frame is due: it may only post a call.
     using Update = std::function<void()>;
 
+    enum class Api { openGL, software };
+
     // Null when the render context can't be made (no usable OpenGL).
-    static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update);
+    static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update,
+                                            Api api = Api::openGL);
     // The core draws nowhere again.
     ~MpvPicture();
     MpvPicture(const MpvPicture&) = delete;
@@ -30,12 +34,18 @@ public:
     // Draws the newest frame into the framebuffer, its top row first as images are, with the parts
     // the picture leaves uncovered in the background colour. Pixels, not points.
     void render(unsigned framebuffer, QSize size);
+    // The software renderer's: draws the newest frame into the whole of the image, of
+    // QImage::Format_RGB32.
+    void render(QImage& image);
     // The colour of the bars around a picture of another shape.
     void setBackground(const QColor& colour);
     // New frames drawn since it was made.
     int framesDrawn() const { return m_framesDrawn; }
 
 private:
+    void noteFrame();
+    void fillBars(QImage& image) const;
+
     MpvPicture(std::shared_ptr<MpvClient> client, std::unique_ptr<Update> update)
         : m_client(std::move(client)), m_update(std::move(update)) {}
 
@@ -44,4 +54,5 @@ private:
     std::unique_ptr<Update> m_update;
     mpv_render_context* m_context = nullptr;
     int m_framesDrawn = 0;
+    QColor m_background = Qt::black;
 };

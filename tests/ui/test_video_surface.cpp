@@ -1,7 +1,9 @@
-// The picture of the real player drawn off screen with Mesa's OpenGL and painted by the widget
-// under a real X server: what it shows is the video's own frame, the right way up and in its own
-// colours, and follows it while it plays, also in a widget made after the file started and after
-// the widget moved to another window.
+// The picture of the real player drawn off screen, through Mesa's OpenGL and by mpv's software
+// renderer, and painted by the widget under a real X server: what it shows is the video's own
+// frame, the right way up and in its own colours, and follows it while it plays, also in a widget
+// made after the file started and after the widget moved to another window. Which renderer a
+// machine gets follows what its OpenGL is.
+#include "media/mpv_frames.h"
 #include "media/mpv_player.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -61,15 +63,69 @@ bool waitForNewFrames(VideoSurface& surface, int count) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(MpvFrames::Renderer)
+
 class TestVideoSurface : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
+    void init();
+    void cleanupTestCase();
+    void choosesTheSoftwareRendererForSoftwareOpenGL_data();
+    void choosesTheSoftwareRendererForSoftwareOpenGL();
+    void findsThisMachinesRenderer();
     void drawsThePlayingFrames();
     void showsTheFrameTheRightWayUp();
     void keepsThePictureInAnotherWindow();
     void drawsThePausedFrameAgainWhenShownAgain();
     void playsOnWhenTheWindowDoesNotPaint();
 };
+
+void TestVideoSurface::initTestCase_data() {
+    QTest::addColumn<MpvFrames::Renderer>("renderer");
+    QTest::newRow("OpenGL") << MpvFrames::Renderer::openGL;
+    QTest::newRow("software") << MpvFrames::Renderer::software;
+}
+
+void TestVideoSurface::init() {
+    QFETCH_GLOBAL(MpvFrames::Renderer, renderer);
+    MpvFrames::setRenderer(renderer);
+}
+
+void TestVideoSurface::cleanupTestCase() {
+    MpvFrames::setRenderer(std::nullopt);
+}
+
+void TestVideoSurface::choosesTheSoftwareRendererForSoftwareOpenGL_data() {
+    QTest::addColumn<QByteArray>("openGL");
+    QTest::addColumn<MpvFrames::Renderer>("chosen");
+    QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)")
+                              << MpvFrames::Renderer::software;
+    QTest::newRow("softpipe") << QByteArray("softpipe") << MpvFrames::Renderer::software;
+    QTest::newRow("swrast") << QByteArray("Software Rasterizer") << MpvFrames::Renderer::software;
+    QTest::newRow("Radeon, compiled by LLVM")
+        << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)")
+        << MpvFrames::Renderer::openGL;
+    QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)")
+                           << MpvFrames::Renderer::openGL;
+    QTest::newRow("unknown") << QByteArray() << MpvFrames::Renderer::openGL;
+}
+
+// The rows' names as drivers give them.
+void TestVideoSurface::choosesTheSoftwareRendererForSoftwareOpenGL() {
+    QFETCH(QByteArray, openGL);
+    QFETCH(MpvFrames::Renderer, chosen);
+    QCOMPARE(MpvFrames::rendererFor(openGL), chosen);
+}
+
+// This X server's OpenGL is Mesa's llvmpipe.
+void TestVideoSurface::findsThisMachinesRenderer() {
+    MpvFrames::setRenderer(std::nullopt);
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    QCOMPARE(MpvFrames::renderer(), MpvFrames::Renderer::software);
+}
 
 void TestVideoSurface::drawsThePlayingFrames() {
     auto* surface = new VideoSurface(MpvClient::Sound::none);
