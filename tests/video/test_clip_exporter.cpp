@@ -357,8 +357,13 @@ void TestClipExporter::failedWriteNamesWhatIsMadeAndWhy_data() {
 // that can't be written whole is named with its own.
 void TestClipExporter::failedWriteNamesWhatIsMadeAndWhy() {
     QFETCH(QString, kind);
-    const QString video = fixtures::sharedMedia("counting.mp4");
-    QTemporaryDir dir;
+    // Under /tmp, not the test home's private folder, so that the unprivileged user reaches the
+    // folders and is refused only where the test says; with a copy of the video it can read,
+    // wherever the shared media lie.
+    QTemporaryDir dir(QStringLiteral("/tmp/morvane-locked-XXXXXX"));
+    const QString video = dir.filePath("counting.mp4");
+    QVERIFY(QFile::copy(fixtures::sharedMedia("counting.mp4"), video));
+    QVERIFY(::chmod(QFile::encodeName(video).constData(), 0644) == 0);
     const QString locked = dir.filePath("locked");
     QVERIFY(QDir().mkdir(locked));
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
