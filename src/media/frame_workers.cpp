@@ -64,15 +64,22 @@ struct Run {
     std::shared_ptr<const std::atomic<bool>> closing;
     std::shared_ptr<Collector> collector;
     QPointer<QObject> context;
+    std::shared_ptr<QObject> mailbox;
 
     bool stopped() const { return job.isCancelled() || closing->load(); }
 
+    // Through the mailbox, never to the context itself: the context may be deleted on its own
+    // thread between a worker's look at it and the post, and a post to a deleted object crashes.
+    // Whether it is still there is asked on its thread.
     void send(int index, const QImage& image) const {
         if (!context)
             return;
         QMetaObject::invokeMethod(
-            context.data(),
-            [collector = collector, index, image] { collector->arrive(index, image); },
+            mailbox.get(),
+            [collector = collector, context = context, index, image] {
+                if (context)
+                    collector->arrive(index, image);
+            },
             Qt::QueuedConnection);
     }
 
@@ -90,6 +97,12 @@ struct Run {
         }
     }
 };
+
+// An object on the calling thread that takes the runs' posts for it and goes, on that thread,
+// once the last run holding it is done.
+std::shared_ptr<QObject> mailbox() {
+    return {new QObject, [](QObject* box) { box->deleteLater(); }};
+}
 
 // The times sorted, each with its place in the request, cut into runs of nearly equal length.
 QList<QList<Target>> split(const QList<double>& times, int runs) {
@@ -152,9 +165,10 @@ FrameJob FrameWorkers::grab(Request request, QObject* context, Delivery delivery
     const QList<QList<Target>> cut = split(request.times, runs);
     // Decoders side by side take one thread each; a lone one takes what it likes.
     const auto threads = cut.size() > 1 ? FrameGrabber::Threads::one : FrameGrabber::Threads::all;
+    const std::shared_ptr<QObject> box = mailbox();
     for (const QList<Target>& targets : cut) {
         auto run = std::make_shared<Run>(
-            Run{request, targets, job, m_closing, collector, QPointer(context)});
+            Run{request, targets, job, m_closing, collector, QPointer(context), box});
         if (request.sharp) {
             m_sharp.start(
                 [run, sharp = m_sharpGrabber] { run->grabAll(sharp->open(run->request.path)); });
