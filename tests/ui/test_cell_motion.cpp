@@ -10,7 +10,7 @@
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "thumbnail_fixtures.h"
-#include "ui/grid/cell_motion.h"
+#include "ui/common/cell_motion.h"
 #include "ui/grid/filmstrip.h"
 #include "ui/grid/grid_view.h"
 

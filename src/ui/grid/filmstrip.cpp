@@ -1,6 +1,6 @@
 #include "ui/grid/filmstrip.h"
 
-#include "ui/grid/cell_motion.h"
+#include "ui/common/cell_motion.h"
 #include "ui/grid/thumbnail_delegate.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "model/gallery_list_model.h"
 #include "platform/symbols.h"
+#include "ui/common/cell_motion.h"
 #include "ui/common/materialize_effect.h"
-#include "ui/grid/cell_motion.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -5,9 +5,9 @@
 #include "model/gallery_list_model.h"
 #include "model/gallery_model.h"
 #include "platform/coalescer.h"
+#include "ui/common/cell_motion.h"
 #include "ui/common/item_menu.h"
 #include "ui/common/thumbnail_loader.h"
-#include "ui/grid/cell_motion.h"
 #include "ui/grid/thumbnail_delegate.h"
 
 #include <QContextMenuEvent>

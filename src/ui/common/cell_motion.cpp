@@ -1,4 +1,4 @@
-#include "ui/grid/cell_motion.h"
+#include "ui/common/cell_motion.h"
 
 #include <QPainter>
 #include <QWidget>
