@@ -172,21 +172,26 @@ void CellMotion::dropVanishing(const QString& path) {
 }
 
 void CellMotion::paintVanishing(QPainter& painter) {
+    paintVanishing(
+        painter, [](QPainter& painter, const QPixmap& image, const QRectF& place, double presence) {
+            const double scale = CellLook::scaleAt(presence);
+            painter.save();
+            painter.setOpacity(presence);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(place.center());
+            painter.scale(scale, scale);
+            painter.translate(-place.center());
+            painter.drawPixmap(place.topLeft(), image);
+            painter.restore();
+        });
+}
+
+void CellMotion::paintVanishing(QPainter& painter, const VanishingLook& look) {
     const QPoint scrolled = m_scrolled();
     const Clock::TimePoint now = Clock::current().now();
-    for (const Vanishing& vanishing : std::as_const(m_vanishing)) {
-        const double presence = vanishing.presence.value(now);
-        const QRectF place = vanishing.place.translated(-scrolled);
-        const double scale = CellLook::scaleAt(presence);
-        painter.save();
-        painter.setOpacity(presence);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(place.center());
-        painter.scale(scale, scale);
-        painter.translate(-place.center());
-        painter.drawPixmap(place.topLeft(), vanishing.image);
-        painter.restore();
-    }
+    for (const Vanishing& vanishing : std::as_const(m_vanishing))
+        look(painter, vanishing.image, vanishing.place.translated(-scrolled),
+             vanishing.presence.value(now));
 }
 
 void CellMotion::clear() {

@@ -97,7 +97,12 @@ public:
     // view's content).
     void vanish(const QString& path, const QPixmap& image, const QRect& place);
     void dropVanishing(const QString& path);
+    // Draws image at place (in the viewport) as a cell at that presence.
+    using VanishingLook = std::function<void(QPainter& painter, const QPixmap& image,
+                                             const QRectF& place, double presence)>;
+    // Each vanishing cell shrinks and fades, or looks as look draws it.
     void paintVanishing(QPainter& painter);
+    void paintVanishing(QPainter& painter, const VanishingLook& look);
 
     bool vanishing() const { return !m_vanishing.isEmpty(); }
     bool animating() const { return !m_running.isEmpty() || vanishing(); }

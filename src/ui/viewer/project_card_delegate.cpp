@@ -1,6 +1,9 @@
 #include "ui/viewer/project_card_delegate.h"
 
+#include "core/motion.h"
 #include "platform/symbols.h"
+#include "ui/common/cell_motion.h"
+#include "ui/common/materialize_effect.h"
 #include "ui/common/thumbnail_loader.h"
 #include "ui/common/waveform_shape.h"
 #include "ui/viewer/project_page_model.h"
@@ -41,8 +44,40 @@ QRect ProjectCardDelegate::playButton(const QRect& card, int side) {
     return QRect(card.center() - QPoint(button / 2, button / 2), QSize(button, button));
 }
 
+// The import card stays in place; the others come, go and move with the page's motion. A card
+// that comes is drawn as an image while it materializes.
 void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+    if (!m_motion || kindOf(index) == Kind::import)
+        return paintCard(painter, option, index);
+    const CellLook look =
+        m_motion->look(index.data(ProjectPageModel::pathRole).toString(), option.rect, {}, false);
+    if (look.presence < 1) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        return drawMaterialized(painter, still(option, index, ratio),
+                                QRectF(option.rect).translated(look.offset),
+                                materialize(look.presence));
+    }
+    painter->save();
+    painter->translate(look.offset);
+    paintCard(painter, option, index);
+    painter->restore();
+}
+
+QPixmap ProjectCardDelegate::still(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                   qreal ratio) const {
+    QPixmap image(option.rect.size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem at = option;
+    at.rect.moveTo(0, 0);
+    QPainter painter(&image);
+    paintCard(&painter, at, index);
+    return image;
+}
+
+void ProjectCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
     const QRectF card = QRectF(option.rect).adjusted(inset, inset, -inset, -inset);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

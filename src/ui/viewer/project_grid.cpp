@@ -1,12 +1,15 @@
 #include "ui/viewer/project_grid.h"
 
+#include "core/motion.h"
 #include "model/browsing.h"
 #include "model/edit_project.h"
 #include "model/gallery_model.h"
 #include "model/projects.h"
 #include "model/video_editing.h"
 #include "model/view_state.h"
+#include "ui/common/cell_motion.h"
 #include "ui/common/drag_session.h"
+#include "ui/common/materialize_effect.h"
 #include "ui/common/project_drop.h"
 #include "ui/common/project_menus.h"
 #include "ui/common/thumbnail_loader.h"
@@ -19,17 +22,28 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ProjectGrid::ProjectGrid(GalleryModel& model, ImagePipeline& pipeline, DragState& drags,
                          Waveforms& waveforms, QWidget* parent)
     : QListView(parent), m_model(model), m_pipeline(pipeline), m_drags(drags),
       m_cards(new ProjectPageModel(model, this)), m_thumbnails(new ThumbnailLoader(pipeline, this)),
-      m_delegate(new ProjectCardDelegate(*m_thumbnails, waveforms, this)) {
+      m_delegate(new ProjectCardDelegate(*m_thumbnails, waveforms, this)),
+      m_motion(new CellMotion(viewport(),
+                              [this] { return QPoint(horizontalOffset(), verticalOffset()); })) {
     setObjectName(QStringLiteral("projectPage"));
     setAccessibleName(tr("Project"));
     setModel(m_cards);
     setItemDelegate(m_delegate);
+    m_delegate->setMotion(m_motion);
+    connect(m_cards, &QAbstractItemModel::rowsAboutToBeInserted, this, &ProjectGrid::noteBefore);
+    connect(m_cards, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { arriving(first, last); });
+    connect(m_cards, &QAbstractItemModel::modelReset, this, [this] {
+        m_motion->clear();
+        forget();
+    });
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
@@ -74,6 +88,95 @@ void ProjectGrid::placeCells() {
     m_delegate->setSide(side);
     setGridSize(QSize(cell + spacing, cell + spacing));
     doItemsLayout();
+}
+
+QRect ProjectGrid::nearRect() const {
+    const int height = viewport()->height();
+    return viewport()->rect().adjusted(0, -height, 0, height);
+}
+
+QRect ProjectGrid::placeOf(const QModelIndex& index) const {
+    return visualRect(index).translated(horizontalOffset(), verticalOffset());
+}
+
+// The rows of a burst change one range after another; the places are taken before the first.
+// The import card never moves.
+void ProjectGrid::noteBefore() {
+    if (m_changing || !isVisible())
+        return;
+    m_changing = true;
+    executeDelayedItemsLayout();
+    const QRect near = nearRect();
+    for (int row = 1; row < m_cards->rowCount(); ++row) {
+        const QModelIndex index = m_cards->index(row);
+        if (!visualRect(index).intersects(near))
+            continue;
+        const QString path = pathAt(index);
+        m_before.insert(path, placeOf(index).translated(m_motion->offset(path).toPoint()));
+    }
+    QMetaObject::invokeMethod(this, &ProjectGrid::settle, Qt::QueuedConnection);
+}
+
+// Before the list view forgets where its cards lie.
+void ProjectGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+    leaving(first, last);
+    QListView::rowsAboutToBeRemoved(parent, first, last);
+}
+
+// A card that leaves is drawn as it was while it fades where it was.
+void ProjectGrid::leaving(int first, int last) {
+    noteBefore();
+    if (!m_changing)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_cards->index(row);
+        const QString path = pathAt(index);
+        const auto place = m_before.constFind(path);
+        if (place == m_before.cend())
+            continue;
+        option.rect = QRect(QPoint(), place->size());
+        option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+        m_motion->vanish(path, m_delegate->still(option, index, devicePixelRatioF()), *place);
+    }
+}
+
+void ProjectGrid::arriving(int first, int last) {
+    if (m_changing)
+        m_arrived.emplace_back(first, last);
+}
+
+// A card that was near glides from where it was drawn, one that came materializes in place; a
+// card that left and came back at once only glides.
+void ProjectGrid::settle() {
+    if (!m_changing)
+        return;
+    executeDelayedItemsLayout();
+    const QRect near = nearRect();
+    for (int row = 1; row < m_cards->rowCount(); ++row) {
+        const QModelIndex index = m_cards->index(row);
+        const QString path = pathAt(index);
+        const QRect place = placeOf(index);
+        const auto before = m_before.constFind(path);
+        const bool arrived = std::ranges::any_of(
+            m_arrived, [row](const Rows& rows) { return rows.first <= row && row <= rows.second; });
+        if (before != m_before.cend()) {
+            m_motion->dropVanishing(path);
+            if (before->topLeft() != place.topLeft())
+                m_motion->travel(path, before->topLeft() - place.topLeft());
+        } else if (arrived && visualRect(index).intersects(near)) {
+            m_motion->appear(path);
+        }
+    }
+    forget();
+    viewport()->update();
+}
+
+void ProjectGrid::forget() {
+    m_changing = false;
+    m_before.clear();
+    m_arrived.clear();
 }
 
 QString ProjectGrid::pathAt(const QModelIndex& index) const {
@@ -211,10 +314,23 @@ void ProjectGrid::resizeEvent(QResizeEvent* event) {
     placeCells();
 }
 
+// What left is drawn under the cards that glide over its place.
 void ProjectGrid::paintEvent(QPaintEvent* event) {
+    settle();
+    if (m_motion->vanishing()) {
+        QPainter painter(viewport());
+        m_motion->paintVanishing(painter, [](QPainter& painter, const QPixmap& image,
+                                             const QRectF& place, double presence) {
+            drawMaterialized(&painter, image, place, materialize(presence));
+        });
+    }
     QListView::paintEvent(event);
-    if (!m_dropTarget)
-        return;
+    m_motion->painted();
+    if (m_dropTarget)
+        paintDropHighlight();
+}
+
+void ProjectGrid::paintDropHighlight() {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 3));

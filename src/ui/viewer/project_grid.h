@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QListView>
+#include <QRect>
 
+#include <utility>
+#include <vector>
+
+class CellMotion;
 class DragState;
 class GalleryModel;
 class ImagePipeline;
@@ -16,7 +22,9 @@ class Waveforms;
 // double-click opens a photo or video, or plays or stops a music file, as the card's own play
 // button does; cards drag out as files; a card's menu is the project file menu. Files dropped
 // anywhere on the page, its margins included, join the project, each by itself; a drop that would
-// add nothing is refused there, never passed on to the window.
+// add nothing is refused there, never passed on to the window. Cards that come materialize with
+// the snappy motion, cards that go fade away where they were, and the others glide to their new
+// places; only cards on or near the screen animate.
 class ProjectGrid final : public QListView {
     Q_OBJECT
 public:
@@ -27,6 +35,7 @@ public:
                 Waveforms& waveforms, QWidget* parent = nullptr);
 
     ProjectPageModel& cards() const { return *m_cards; }
+    CellMotion& motion() const { return *m_motion; }
     // Columns for the page's width and the grid's cell size: at least one.
     static int columns(int width, double cellSize);
     bool isDropTarget() const { return m_dropTarget; }
@@ -43,9 +52,22 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
+    using Rows = std::pair<int, int>;
+
     void placeCells();
+    // The screen and a screen's height above and below it: where cards animate.
+    QRect nearRect() const;
+    // Where the card of index lies in the page's content, whatever its scrolling.
+    QRect placeOf(const QModelIndex& index) const;
+    void noteBefore();
+    void leaving(int first, int last);
+    void arriving(int first, int last);
+    void settle();
+    void forget();
+    void paintDropHighlight();
     void setDropTarget(bool target);
     QString pathAt(const QModelIndex& index) const;
     QStringList addable(const QMimeData& data, const QObject* source) const;
@@ -56,5 +78,11 @@ private:
     ProjectPageModel* m_cards;
     ThumbnailLoader* m_thumbnails;
     ProjectCardDelegate* m_delegate;
+    CellMotion* m_motion;
     bool m_dropTarget = false;
+    // From the first row change of a burst until the cards are laid out anew: where the cards
+    // near the screen were drawn before, and the rows that came.
+    bool m_changing = false;
+    QHash<QString, QRect> m_before;
+    std::vector<Rows> m_arrived;
 };
