@@ -170,6 +170,9 @@ void TestMpvPlayback::playAtTheEndOfASlowClipStartsOver() {
     QVERIFY(video.isPlaying());
     video.togglePlay(true);
     QVERIFY(!video.isPlaying());
+    // mpv takes the pause on its own thread, so a frame or two can still pass on a busy machine
+    // before it holds: what matters is that it holds then.
+    QTest::qWait(200);
     const double paused = open.player->position();
     QTest::qWait(500);
     QVERIFY(open.player->position() <= paused + 1.0 / rate);
