@@ -7,10 +7,12 @@
 #include "support/test_home.h"
 #include "ui/editor/block_label.h"
 #include "ui/editor/segment_menu.h"
+#include "ui/editor/track_layout.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -88,6 +90,7 @@ private slots:
     void theLengthShowsOnBlocksWiderThanItsRoom();
     void wideBlocksCarryTheLabelAndNarrowOnesNot();
     void anotherFilesPieceShowsItsThumbnailOnceLoaded();
+    void aKeptBlockShowsEveryTileAndFollowsTheSelection();
     void theMenuOffersTheSegmentsOperations();
     void theMenuFollowsTheSegmentAndTheEdit_data();
     void theMenuFollowsTheSegmentAndTheEdit();
@@ -150,6 +153,45 @@ void TestSegmentBlocks::anotherFilesPieceShowsItsThumbnailOnceLoaded() {
     };
     QTRY_VERIFY(red(0) && red(2));
     QCOMPARE(blocks.picture().pixelColor(blocks.centreOf(1).toPoint()), placeholder);
+}
+
+// A block is drawn once into a picture that is copied from then on: every tile of it shows its
+// picture, cut to the tile's middle, and the picture follows a change of the selection.
+void TestSegmentBlocks::aKeptBlockShowsEveryTileAndFollowsTheSelection() {
+    Blocks blocks(m_workers);
+    const QString photo = blocks.dir.filePath("marked.jpg");
+    // Red over green on top, blue below.
+    QVERIFY(fixtures::paintedImage(400, 225, Qt::blue, true).save(photo));
+    blocks.split({20, 40});
+    blocks.fromFile(1, photo);
+    const QUuid id = blocks.video().segments().at(1).id;
+    blocks.model.editing().selectSegment(id);
+    blocks.settle();
+    blocks.editor->zoomTo(1.5, 0, false);
+    blocks.editor->setScroll(0.37);
+    const QRectF block = *blocks.editor->blockRect(id);
+    const track::Tiles tiles = track::tiles(block.width());
+    QVERIFY(tiles.count > 2);
+    const auto near = [](const QColor& shown, const QColor& wanted) {
+        return std::abs(shown.red() - wanted.red()) < 40 &&
+               std::abs(shown.green() - wanted.green()) < 40 &&
+               std::abs(shown.blue() - wanted.blue()) < 40;
+    };
+    const auto at = [&](const QImage& picture, double x, double y) {
+        return picture.pixelColor(QPointF(block.left() + x, block.top() + y).toPoint());
+    };
+    QTRY_VERIFY(near(at(blocks.picture(), tiles.tileWidth / 4, 14), Qt::red));
+    const QImage picture = blocks.picture();
+    for (int i = 0; i < tiles.count; ++i) {
+        const double left = i * tiles.tileWidth;
+        QVERIFY(near(at(picture, left + tiles.tileWidth / 4, 14), Qt::red));
+        QVERIFY(near(at(picture, left + tiles.tileWidth * 3 / 4, 14), Qt::green));
+        QVERIFY(near(at(picture, left + tiles.tileWidth * 3 / 4, 42), Qt::blue));
+    }
+    QVERIFY(near(at(picture, 1, 14), blocks.editor->palette().color(QPalette::Highlight)));
+    blocks.model.editing().selectSegment(std::nullopt);
+    blocks.settle();
+    QVERIFY(near(at(blocks.picture(), 1, 14), Qt::red));
 }
 
 void TestSegmentBlocks::theMenuOffersTheSegmentsOperations() {

@@ -81,10 +81,14 @@ TrackEditor::TrackEditor(GalleryModel& model, VideoController& video, VideoFrame
     connect(&model, &GalleryModel::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::willChange, &m_refresh, &Coalescer::trigger);
     connect(&video, &OpenVideo::playheadMoved, &m_playhead, &Coalescer::trigger);
-    connect(m_external, &ExternalFrames::arrived, this, qOverload<>(&QWidget::update));
+    connect(m_external, &ExternalFrames::arrived, this, [this] {
+        m_pictures.clear();
+        update();
+    });
     addGesture(std::make_unique<SegmentMenu>(*this));
     connect(&frames, &VideoFrames::willChange, this, [this] {
         m_tiles.clear();
+        m_pictures.clear();
         update();
     });
     // A wave is kept right after this, before the lane is painted again.

@@ -4,6 +4,7 @@
 #include "model/edit_state.h"
 #include "platform/coalescer.h"
 #include "ui/editor/audio_lane_layout.h"
+#include "ui/editor/block_pictures.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/frame_tiles.h"
 #include "ui/editor/track_layout.h"
@@ -225,8 +226,11 @@ private:
     void paintRuler(QPainter& painter, const track::Layout& layout);
     QPixmap rulerLabel(const QString& text, const QColor& colour);
     void paintBlocks(QPainter& painter, const track::Layout& layout, const QRectF& dirty);
+    bool paintKept(QPainter& painter, const track::Item& item, const QRectF& block, bool selected);
     void paintBlock(QPainter& painter, const track::Item& item, const QRectF& block, bool selected,
                     const QRectF& dirty);
+    void paintFace(QPainter& painter, const Segment& segment, const QRectF& block,
+                   const track::Tiles& tiles, bool selected, const QRectF& dirty);
     QBrush tileFill(const Segment& segment, int index, const track::Tiles& tiles,
                     const QRectF& tile);
     void paintTile(QPainter& painter, const QRectF& block, const QRectF& tile,
@@ -269,6 +273,8 @@ private:
     VideoFrames& m_frames;
     EditorServices m_services;
     FrameTiles m_tiles;
+    // Whole blocks as drawn, copied while they scroll and glide.
+    BlockPictures m_pictures;
     // The ruler's labels as drawn, for the palette and scale they were drawn with.
     QHash<QString, QPixmap> m_labels;
     qint64 m_labelsPalette = 0;

@@ -34,6 +34,9 @@ constexpr double revealWidthFrom = 0.985;
 constexpr double knobSide = 9;
 constexpr double playheadWidth = 2;
 constexpr double playheadBelowTrack = 14;
+// Blocks up to four nominal tiles wide are kept as pictures; wider ones draw only their tiles
+// near the window.
+constexpr double keptWidest = 4 * 16 * track::trackHeight / 9;
 // The playhead's shadow as rings of pen width and opacity, widest first.
 constexpr std::pair<double, double> shadowRings[] = {{4, 0.12}, {2.5, 0.2}, {1, 0.35}};
 
@@ -151,26 +154,37 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
     const std::optional<QUuid> lifted =
         m_drag.reorder && !m_drag.copy ? std::optional(m_drag.reorder->id) : std::nullopt;
     const double opacity = painter.opacity();
+    // Pictures are copied only where they land as drawn: not while the reveal scales the blocks.
+    const bool copying = reveal >= 1;
+    // Blocks stand on whole pixels, where their kept pictures are copied to unscaled; the wide
+    // ones drawn in place too, so that every gap between blocks keeps its width.
+    const double ratio = devicePixelRatioF();
+    const auto blockAt = [&](double x, double width) {
+        return QRectF(std::round((left + x) * ratio) / ratio, track::trackTop, width,
+                      track::trackHeight);
+    };
     for (const BlockGlide::Leaving& gone : m_glide->leaving()) {
         painter.setOpacity(opacity * gone.opacity);
         const track::Item& item = gone.item;
-        paintBlock(painter, item,
-                   QRectF(left + item.x, track::trackTop, item.width, track::trackHeight), false,
-                   dirty);
+        const QRectF block = blockAt(item.x, item.width);
+        if (!copying || !paintKept(painter, item, block, false))
+            paintBlock(painter, item, block, false, dirty);
     }
     for (const track::Item& item : shown.items) {
         // The lifted block is drawn over everything else by paintDrag.
         if (item.segment.id == lifted)
             continue;
         const BlockGlide::Look look = m_glide->look(item);
-        const QRectF block(left + look.x, track::trackTop, look.width, track::trackHeight);
+        const QRectF block = blockAt(look.x, look.width);
         if (reveal >= 1 && !block.intersects(dirty))
             continue;
         track::Item drawn = item;
         drawn.x = look.x;
         drawn.width = look.width;
         painter.setOpacity(opacity * look.opacity);
-        paintBlock(painter, drawn, block, item.segment.id == selected, dirty);
+        const bool chosen = item.segment.id == selected;
+        if (!copying || !paintKept(painter, drawn, block, chosen))
+            paintBlock(painter, drawn, block, chosen, dirty);
     }
     if (const std::optional<BlockGlide::Look> slot = m_glide->slot(shown)) {
         painter.setOpacity(opacity * slot->opacity);
@@ -179,18 +193,43 @@ void TrackEditor::paintBlocks(QPainter& painter, const track::Layout& shown, con
     painter.restore();
 }
 
+// A block no wider than a few tiles is drawn whole into a kept picture and copied from it; false
+// when it is wider, and is drawn in place.
+bool TrackEditor::paintKept(QPainter& painter, const track::Item& item, const QRectF& block,
+                            bool selected) {
+    if (item.width > keptWidest)
+        return false;
+    const Segment& segment = item.segment;
+    const double ratio = devicePixelRatioF();
+    const QPixmap picture = m_pictures.at(
+        {segment.url.value_or(QString()), segment.source.start, segment.source.end, item.width,
+         selected},
+        ratio, palette().cacheKey(), [&](QPainter& into) {
+            const QRectF whole(0, 0, item.width, track::trackHeight);
+            paintFace(into, segment, whole, track::tiles(item.width), selected, whole);
+        });
+    painter.drawPixmap(block.topLeft(), picture);
+    return true;
+}
+
 void TrackEditor::paintBlock(QPainter& painter, const track::Item& item, const QRectF& block,
                              bool selected, const QRectF& dirty) {
     const double visibleFrom = m_view.scroll - item.x;
     const track::Tiles tiles = track::tiles(
         item.width, track::Span{visibleFrom, visibleFrom + std::max(m_geometry.trackWidth, 1.0)});
+    paintFace(painter, item.segment, block, tiles, selected, dirty);
+}
+
+// The block's tiles of the given range that meet dirty, its length and its border.
+void TrackEditor::paintFace(QPainter& painter, const Segment& segment, const QRectF& block,
+                            const track::Tiles& tiles, bool selected, const QRectF& dirty) {
     for (int i = tiles.first; i <= tiles.last; ++i) {
         const QRectF tile(block.left() + i * tiles.tileWidth, block.top(), tiles.tileWidth,
                           block.height());
         if (tile.intersects(dirty))
-            paintTile(painter, block, tile, tileFill(item.segment, i, tiles, tile));
+            paintTile(painter, block, tile, tileFill(segment, i, tiles, tile));
     }
-    BlockLabel::paint(painter, block, font(), item.segment.length());
+    BlockLabel::paint(painter, block, font(), segment.length());
     painter.setBrush(Qt::NoBrush);
     if (selected) {
         const double inset = selectedBorder / 2;
