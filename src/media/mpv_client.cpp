@@ -91,6 +91,12 @@ bool MpvClient::loadsWaitForPicture(Sound sound) {
     return pictures(sound).wanted > 0 && !pictures(sound).attached;
 }
 
+// Where no other sound output answers, mpv tries SDL's, which catches SIGINT and SIGTERM from its
+// start to its end: a request to quit that came then was lost.
+void MpvClient::prepareProcess() {
+    qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+}
+
 std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
     Cores& all = cores();
     const auto kind = static_cast<size_t>(sound);

@@ -15,6 +15,10 @@ class MpvClient {
 public:
     enum class Sound { system, none };
 
+    // Once at the start of the process, before any thread: keeps the libraries mpv loads from
+    // taking over the termination signals while it probes the sound outputs.
+    static void prepareProcess();
+
     // A new client handle of the core, made first when needed. Blocks while the core starts: on a
     // worker only. Null when mpv can't start.
     static std::shared_ptr<MpvClient> make(Sound sound);
