@@ -1,7 +1,9 @@
 #include "core/image_buffers.h"
 
 #include "platform/allocator.h"
+#include "platform/clock.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 #include <cstdlib>
@@ -15,7 +17,11 @@ namespace {
 struct Buffer {
     uchar* data;
     qsizetype capacity;
+    // When it was given back, while it is kept.
+    Clock::TimePoint given{};
 };
+
+void releaseIdleSoon();
 
 class Pool {
 public:
@@ -48,8 +54,30 @@ public:
             release(m_free.front());
             m_free.erase(m_free.begin());
         }
+        buffer.given = Clock::current().now();
         m_free.push_back(buffer);
         m_freeBytes += buffer.capacity;
+        releaseIdleSoon();
+    }
+
+    // Those kept for keptIdle go; a later look is asked for those kept a shorter while.
+    void releaseIdle() {
+        QMutexLocker locker(&m_lock);
+        const Clock::TimePoint now = Clock::current().now();
+        std::erase_if(m_free, [&](const Buffer& buffer) {
+            if (now - buffer.given < keptIdle)
+                return false;
+            m_freeBytes -= buffer.capacity;
+            release(buffer);
+            return true;
+        });
+        if (!m_free.empty())
+            releaseIdleSoon();
+    }
+
+    qsizetype freeBytes() {
+        QMutexLocker locker(&m_lock);
+        return m_freeBytes;
     }
 
 private:
@@ -67,6 +95,21 @@ Pool& pool() {
     // Never released: images may still hand buffers back while the process ends.
     static auto* shared = new Pool;
     return *shared;
+}
+
+// Runs releaseIdle a while after it was first asked for; none before the application object
+// exists.
+void releaseIdleSoon() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Never deleted, like the pool. Its timers run on the application's thread.
+    static HeapTrimmer* const releaser = [app] {
+        auto* made = new HeapTrimmer([] { pool().releaseIdle(); }, keptIdle, {});
+        made->moveToThread(app->thread());
+        return made;
+    }();
+    releaser->request();
 }
 
 void giveBack(void* info) {
@@ -91,6 +134,10 @@ QImage image(QSize size, QImage::Format format) {
     }
     return QImage(buffer->data, size.width(), size.height(), bytesPerLine, format, giveBack,
                   new Buffer(*buffer));
+}
+
+qsizetype keptNow() {
+    return pool().freeBytes();
 }
 
 } // namespace ImageBuffers

@@ -1,13 +1,22 @@
 #include "core/image_buffers.h"
+#include "support/manual_clock.h"
 #include "support/test_home.h"
 
 #include <QTest>
+#include <QThreadPool>
+
+using namespace std::chrono_literals;
 
 class TestImageBuffers : public QObject {
     Q_OBJECT
 private slots:
     void bufferComesBackOnlyWhenNoImageUsesIt();
     void buffersAreKeptForSizesAlike();
+    void bufferNoDecodeTookForAWhileGoesBack();
+
+private:
+    // Every buffer of the run is kept on this clock, so that none goes back unless a test says.
+    testing::ManualClock m_clock;
 };
 
 namespace {
@@ -55,6 +64,34 @@ void TestImageBuffers::buffersAreKeptForSizesAlike() {
     QCOMPARE(smaller.bytesPerLine(), qsizetype(3100 * 4));
     // Small images come from the heap.
     QCOMPARE(ImageBuffers::image(QSize(64, 64), QImage::Format_RGB32).size(), QSize(64, 64));
+}
+
+// Buffers released in the background: each look at the idle ones runs on a worker and may ask
+// for another a while later, as the kept ones were given back at different times.
+void TestImageBuffers::bufferNoDecodeTookForAWhileGoesBack() {
+    // Larger than any buffer the tests above keep, so that only its own fits it.
+    const QSize idle(4000, 3000);
+    const uchar* pixels = nullptr;
+    {
+        const QImage first = ImageBuffers::image(idle, QImage::Format_RGB32);
+        pixels = first.constBits();
+    }
+    QVERIFY(ImageBuffers::keptNow() >= qsizetype(4000 * 3000 * 4));
+    const auto passes = [&](std::chrono::milliseconds time) {
+        m_clock.advance(time);
+        QThreadPool::globalInstance()->waitForDone();
+    };
+    // A walk through photos takes it again within the while.
+    passes(ImageBuffers::keptIdle - 1ms);
+    {
+        const QImage next = ImageBuffers::image(idle, QImage::Format_RGB32);
+        QCOMPARE(next.constBits(), pixels);
+    }
+    passes(ImageBuffers::keptIdle - 1ms);
+    QVERIFY(ImageBuffers::keptNow() >= qsizetype(4000 * 3000 * 4));
+    passes(ImageBuffers::keptIdle);
+    passes(ImageBuffers::keptIdle);
+    QCOMPARE(ImageBuffers::keptNow(), 0);
 }
 
 MORVANE_TEST_MAIN(TestImageBuffers)
