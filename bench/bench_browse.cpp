@@ -7,8 +7,11 @@
 // - paused: the next key after looking at each photo for 2 s (goal: its display image within one
 //   16 ms frame, as it was read ahead during the pause).
 // Also printed: for each walk how many steps found the next display image not decoded yet when the
-// key came, the median cold display decode of one such photo, and the resident size after the
-// walks. Runs on any Qt platform (offscreen, or a real display to watch).
+// key came, the median cold display decode of one such photo, and the resident size and its peak
+// after five photos looked at (the first and four paused steps, before the walks) and after the
+// walks; beside feh's after five photos of the folder in a window of the same size, when feh,
+// xdotool and an X display are there. Runs on any Qt platform (offscreen, or a real display to
+// watch); scripts/run-bench gives feh a virtual X server while the window stays offscreen.
 #include "app/app_delegate.h"
 #include "core/image_geometry.h"
 #include "core/image_pipeline.h"
@@ -27,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +51,8 @@ constexpr int heldMs = 150;
 constexpr int rapidSteps = 40;
 constexpr int pausedSteps = 12;
 constexpr int pauseMs = 2000;
+// The first photo and as many steps make the five photos the resident size is taken after.
+constexpr int firstSteps = 4;
 constexpr int decodeRuns = 7;
 constexpr double frameMs = 16;
 constexpr qint64 mebibyte = 1 << 20;
@@ -63,11 +70,72 @@ QString makeFolder(const QString& folder) {
     return first;
 }
 
-qint64 residentBytes() {
-    QFile status(QStringLiteral("/proc/self/statm"));
+// A process's resident size and the peak it reached.
+struct Memory {
+    qint64 resident = 0;
+    qint64 peak = 0;
+};
+
+// Of a process by its id, or "self".
+Memory memoryOf(const QString& process) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    Memory memory;
     if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    return status.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qint64 bytes = fields.value(1).toLongLong() * 1024;
+        if (fields.first() == "VmRSS:")
+            memory.resident = bytes;
+        else if (fields.first() == "VmHWM:")
+            memory.peak = bytes;
+    }
+    return memory;
+}
+
+void printMemory(const char* what, const Memory& memory) {
+    std::printf("%s: resident %lld MiB (VmRSS), peak %lld MiB (VmHWM)\n", what,
+                memory.resident / mebibyte, memory.peak / mebibyte);
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+}
+
+// feh fitting the folder's photos into a window of the given size, after its first photo and
+// `steps` right arrows, each followed by the same pause as ours; none without feh, xdotool or an
+// X display.
+std::optional<Memory> fehAfter(const QString& folder, QSize window, int steps) {
+    const QString feh = QStandardPaths::findExecutable(QStringLiteral("feh"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (feh.isEmpty() || xdotool.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::nullopt;
+    QProcess process;
+    process.start(feh, {"--scale-down", "--geometry",
+                        QStringLiteral("%1x%2").arg(window.width()).arg(window.height()), folder});
+    const QString pid = QString::number(process.processId());
+    QString shown;
+    // feh maps its window once the first photo is loaded.
+    if (!waitFor(
+            [&] {
+                shown = run(xdotool, {"search", "--onlyvisible", "--pid", pid});
+                return !shown.isEmpty();
+            },
+            60000))
+        return std::nullopt;
+    run(xdotool, {"windowfocus", "--sync", shown});
+    waitFor([] { return false; }, pauseMs);
+    for (int i = 0; i < steps; ++i) {
+        run(xdotool, {"key", "Right"});
+        waitFor([] { return false; }, pauseMs);
+    }
+    const Memory memory = memoryOf(pid);
+    process.terminate();
+    process.waitForFinished();
+    return memory;
 }
 
 // When a step's new photo was first painted: anything of it (its thumbnail standing in, or its
@@ -209,6 +277,10 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 1000);
     PaintWatch watch(delegate.window(), model);
 
+    walk(watch, firstSteps, pauseMs);
+    const Memory afterFive = memoryOf(QStringLiteral("self"));
+    const std::optional<Memory> feh = fehAfter(dir.path(), delegate.window().size(), firstSteps);
+
     const std::vector<Step> held = walk(watch, heldSteps, 0, heldMs);
     waitFor([] { return false; }, 1000);
     const std::vector<Step> rapid = walk(watch, rapidSteps, 0);
@@ -222,6 +294,13 @@ int main(int argc, char** argv) {
     std::printf("goals: no held step over %d ms; the paused walk's display images within %.0f ms\n",
                 heldMs, frameMs);
     std::printf("cold display decode (3200): %.1f ms (median of %d)\n", cold, decodeRuns);
-    std::printf("resident after the walks: %lld MiB\n", residentBytes() / mebibyte);
+    const QSize window = delegate.window().size();
+    std::printf("window %d x %d\n", window.width(), window.height());
+    printMemory("after five photos, each looked at 2 s", afterFive);
+    if (feh)
+        printMemory("  feh, the same five in a window of that size", *feh);
+    else
+        std::printf("  feh: not measured (it needs feh, xdotool and an X display)\n");
+    printMemory("after the walks", memoryOf(QStringLiteral("self")));
     return 0;
 }
