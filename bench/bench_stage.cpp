@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <mpv/client.h>
@@ -151,9 +153,11 @@ void measured(qint64 process, Start&& start, double* processor, double* server) 
     const qint64 x = xServer();
     const double processorBefore = processorSeconds(process), serverBefore = processorSeconds(x);
     start();
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= playMs; }, playMs + 1000);
+    // The event loop sleeps between events, as the program's does: a loop that polls would count
+    // a processor's whole time against our side.
+    QEventLoop loop;
+    QTimer::singleShot(playMs, &loop, &QEventLoop::quit);
+    loop.exec();
     *processor = processorSeconds(process) - processorBefore;
     *server = processorSeconds(x) - serverBefore;
 }
