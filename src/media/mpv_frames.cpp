@@ -206,11 +206,10 @@ void FrameDrawer::draw() {
     const int before = m_picture->framesDrawn();
     // Waits until the frame is due: this thread paces playback.
     QImage* image = m_context ? drawWithOpenGL(size) : drawInMemory(size);
-    if (!image)
-        return;
     if (m_picture->framesDrawn() != before)
         ++m_shared->frames;
-    publish(*image);
+    if (image)
+        publish(*image);
 }
 
 QImage* FrameDrawer::drawWithOpenGL(QSize size) {
@@ -227,8 +226,7 @@ QImage* FrameDrawer::drawWithOpenGL(QSize size) {
 
 QImage* FrameDrawer::drawInMemory(QSize size) {
     QImage& image = freeImage(size);
-    m_picture->render(image);
-    return &image;
+    return m_picture->render(image) ? &image : nullptr;
 }
 
 bool FrameDrawer::fitTarget(QSize size) {
