@@ -13,8 +13,8 @@
 //   showed, those it played less those it dropped), frames dropped, the processor time of each
 //   process with all its threads and of the X server, and the peak resident memory.
 //
-// Needs an X server with a screen of at least 2600 × 720 (scripts/run-bench makes one when there is
-// no display).
+// Each size plays in a process of its own. Needs an X server with a screen of at least 2600 × 720
+// (scripts/run-bench makes one when there is no display).
 #include "media/mpv_client.h"
 #include "media/mpv_frames.h"
 #include "media/mpv_player.h"
@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <mpv/client.h>
@@ -151,9 +153,11 @@ void measured(qint64 process, Start&& start, double* processor, double* server) 
     const qint64 x = xServer();
     const double processorBefore = processorSeconds(process), serverBefore = processorSeconds(x);
     start();
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= playMs; }, playMs + 1000);
+    // The event loop sleeps between events, as the program's does: a loop that polls would count
+    // a processor's whole time against our side.
+    QEventLoop loop;
+    QTimer::singleShot(playMs, &loop, &QEventLoop::quit);
+    loop.exec();
     *processor = processorSeconds(process) - processorBefore;
     *server = processorSeconds(x) - serverBefore;
 }
@@ -261,23 +265,30 @@ void printRatios(const char* peerName, const Playback& mine, const Playback& pee
                 mine.peak / peer.peak);
 }
 
-// Our window with the given renderer in place of the machine's: played on its own.
-Playback ourPlayback(const Clip& clip, MpvFrames::Renderer renderer) {
+// The clips opened as the rounds open them, the first clip last: a player's heaps after them hold
+// what the files before left, as the players' of the rounds do when they play.
+template <class Player> void openedAsInTheRounds(Player& player, const QList<Clip>& clips) {
+    for (int i = 0; i <= rounds; ++i)
+        player.open(clips.at((rounds - i) % 2));
+}
+
+// Our window with the given renderer in place of the machine's, after the opens of the rounds.
+Playback ourPlayback(const QList<Clip>& clips, MpvFrames::Renderer renderer) {
     MpvFrames::setRenderer(renderer);
     Playback result;
     {
         Ours ours;
-        ours.open(clip);
+        openedAsInTheRounds(ours, clips);
         result = ours.play();
     }
     MpvFrames::setRenderer(std::nullopt);
     return result;
 }
 
-// mpv's plain X11 output, which draws in software without OpenGL: played on its own.
-Playback x11Playback(const Clip& clip, const QString& socket) {
+// mpv's plain X11 output, which draws in software without OpenGL, after the opens of the rounds.
+Playback x11Playback(const QList<Clip>& clips, const QString& socket) {
     Theirs x11(socket, {"--vo=x11"});
-    x11.open(clip);
+    openedAsInTheRounds(x11, clips);
     return x11.play();
 }
 
@@ -301,15 +312,17 @@ void report(const char* name, const QList<Clip>& clips, const QString& socket) {
         mine = ours.play();
         gpu = theirs.play();
     }
-    const Playback x11 = x11Playback(clips.at(0), socket + ".x11");
-    const Playback openGL = ourPlayback(clips.at(0), MpvFrames::Renderer::openGL);
-    const Playback software = ourPlayback(clips.at(0), MpvFrames::Renderer::software);
+    const Playback x11 = x11Playback(clips, socket + ".x11");
+    const Playback openGL = ourPlayback(clips, MpvFrames::Renderer::openGL);
+    const Playback software = ourPlayback(clips, MpvFrames::Renderer::software);
     const auto chosen = MpvFrames::renderer();
     std::printf("    this machine's renderer: %s\n", !chosen ? "unknown"
                                                      : *chosen == MpvFrames::Renderer::software
                                                          ? "software"
                                                          : "OpenGL");
     printPlayback("ours", mine);
+    std::printf("    each renderer forced, after the playing above in this process (its peak "
+                "memory too):\n");
     printPlayback("ours GL", openGL);
     printPlayback("ours SW", software);
     printPlayback("mpv gpu", gpu);
@@ -329,9 +342,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList sizes{"1920x1080", "3840x2160"};
+    // Each size in a process of its own, as each mpv is: the peak memory of the one played second
+    // would otherwise hold what the heaps kept of the first.
+    if (argc < 2) {
+        for (const QString& size : sizes) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {size});
+            child.waitForFinished(-1);
+        }
+        return 0;
+    }
+    const QString size = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
-    const QList<Clip> hd = makeClips(dir, "1920x1080"), uhd = makeClips(dir, "3840x2160");
-    report("1080p H.264", hd, dir.filePath("mpv-hd.socket"));
-    report("4K H.264", uhd, dir.filePath("mpv-4k.socket"));
+    const QList<Clip> clips = makeClips(dir, size);
+    report(size == sizes.first() ? "1080p H.264" : "4K H.264", clips,
+           dir.filePath("mpv.socket"));
     return 0;
 }

@@ -23,13 +23,20 @@ public:
         m_process.start("mpv", QStringList{"--no-config", "--no-terminal", "--idle=yes", "--pause",
                                            "--keep-open=yes", "--input-ipc-server=" + socket} +
                                    options);
+        // The socket's file comes a moment before mpv listens on it: connecting meanwhile is
+        // refused, and tried again.
         QElapsedTimer started;
         started.start();
-        while (!QFileInfo::exists(m_socketPath) && started.elapsed() < timeoutMs)
+        for (;;) {
+            if (QFileInfo::exists(m_socketPath)) {
+                m_socket.connectToServer(m_socketPath);
+                if (m_socket.waitForConnected(timeoutMs))
+                    break;
+            }
+            if (started.elapsed() >= timeoutMs)
+                qFatal("mpv did not start");
             QThread::msleep(5);
-        m_socket.connectToServer(m_socketPath);
-        if (!m_socket.waitForConnected(timeoutMs))
-            qFatal("mpv did not start");
+        }
     }
     ~MpvProgram() {
         send({"quit"});

@@ -24,6 +24,10 @@ mpv_handle* makeCore(MpvClient::Sound sound) {
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"},
         {"load-scripts", "no"},
+        // mpv's own scripts each run in a thread of their own with a Lua state of their own.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"osc", "no"},
         {"input-default-bindings", "no"},

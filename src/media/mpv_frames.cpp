@@ -2,6 +2,7 @@
 
 #include "media/mpv_picture.h"
 
+#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QOffscreenSurface>
@@ -9,8 +10,11 @@
 #include <QOpenGLFunctions>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // What the caller's thread and the drawing thread share.
@@ -51,6 +55,31 @@ QImage alignedImage(QSize size, QImage::Format format) {
     void* bits = std::aligned_alloc(softwareAlignment, stride * size.height());
     return QImage(static_cast<uchar*>(bits), size.width(), size.height(), stride, format, std::free,
                   bits);
+}
+
+// Whether the X display offers the extension.
+bool hasExtension(xcb_connection_t* connection, const char* name) {
+    const xcb_query_extension_cookie_t cookie =
+        xcb_query_extension(connection, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+// An X display without direct rendering (DRI3 or DRI2), such as Xvfb's, leaves Mesa only its
+// software OpenGL: known so without making a context, which would load that driver (LLVM, some
+// fifty megabytes resident, and a tenth of a second) for nothing.
+bool openGLOnlyInSoftware() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    return !hasExtension(x11->connection(), "DRI3") && !hasExtension(x11->connection(), "DRI2");
+}
+
+void noteMachineRenderer(MpvFrames::Renderer renderer) {
+    int unknown = noRenderer;
+    machineRendererIndex.compare_exchange_strong(unknown, static_cast<int>(renderer));
 }
 
 } // namespace
@@ -97,9 +126,11 @@ private:
     std::vector<QImage> m_images;
 };
 
-// The first picture of the process finds out the machine's renderer from its OpenGL context; a
-// software renderer needs no context.
+// The first picture of the process finds out the machine's renderer, from the display or else
+// from its OpenGL context; a software renderer needs no context.
 bool FrameDrawer::start() {
+    if (!MpvFrames::renderer() && openGLOnlyInSoftware())
+        noteMachineRenderer(MpvFrames::Renderer::software);
     if (MpvFrames::renderer() != MpvFrames::Renderer::software && !makeContext())
         return false;
     if (MpvFrames::renderer() == MpvFrames::Renderer::software) {
@@ -133,9 +164,7 @@ bool FrameDrawer::makeContext() {
     m_bgra = !m_context->isOpenGLES() || m_context->hasExtension("GL_EXT_read_format_bgra");
     const auto* name =
         reinterpret_cast<const char*>(m_context->functions()->glGetString(GL_RENDERER));
-    int unknown = noRenderer;
-    machineRendererIndex.compare_exchange_strong(
-        unknown, static_cast<int>(MpvFrames::rendererFor(name ? name : "")));
+    noteMachineRenderer(MpvFrames::rendererFor(name ? name : ""));
     return true;
 }
 
@@ -177,11 +206,10 @@ void FrameDrawer::draw() {
     const int before = m_picture->framesDrawn();
     // Waits until the frame is due: this thread paces playback.
     QImage* image = m_context ? drawWithOpenGL(size) : drawInMemory(size);
-    if (!image)
-        return;
     if (m_picture->framesDrawn() != before)
         ++m_shared->frames;
-    publish(*image);
+    if (image)
+        publish(*image);
 }
 
 QImage* FrameDrawer::drawWithOpenGL(QSize size) {
@@ -198,8 +226,7 @@ QImage* FrameDrawer::drawWithOpenGL(QSize size) {
 
 QImage* FrameDrawer::drawInMemory(QSize size) {
     QImage& image = freeImage(size);
-    m_picture->render(image);
-    return &image;
+    return m_picture->render(image) ? &image : nullptr;
 }
 
 bool FrameDrawer::fitTarget(QSize size) {

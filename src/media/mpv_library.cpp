@@ -97,6 +97,16 @@ int mpv_observe_property(mpv_handle* mpv, uint64_t reply_userdata, const char* n
     return call ? call(mpv, reply_userdata, name, format) : MPV_ERROR_UNSUPPORTED;
 }
 
+int mpv_unobserve_property(mpv_handle* mpv, uint64_t registered_reply_userdata) {
+    static auto* const call = real<decltype(mpv_unobserve_property)>("mpv_unobserve_property");
+    return call ? call(mpv, registered_reply_userdata) : MPV_ERROR_UNSUPPORTED;
+}
+
+int mpv_request_log_messages(mpv_handle* ctx, const char* min_level) {
+    static auto* const call = real<decltype(mpv_request_log_messages)>("mpv_request_log_messages");
+    return call ? call(ctx, min_level) : MPV_ERROR_UNSUPPORTED;
+}
+
 int mpv_command_async(mpv_handle* ctx, uint64_t reply_userdata, const char** args) {
     static auto* const call = real<decltype(mpv_command_async)>("mpv_command_async");
     return call ? call(ctx, reply_userdata, args) : MPV_ERROR_UNSUPPORTED;

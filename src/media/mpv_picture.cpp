@@ -14,6 +14,9 @@ void* procAddress(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
+// The notes of the video's size as shown, told apart by these.
+enum VideoSizeNote : uint64_t { shownWidth = 1, shownHeight };
+
 void setOutput(mpv_handle* mpv, const char* output) {
     mpv_node node{};
     node.format = MPV_FORMAT_STRING;
@@ -46,6 +49,8 @@ std::unique_ptr<MpvPicture> MpvPicture::make(std::shared_ptr<MpvClient> client, 
     mpv_render_context_set_update_callback(
         picture->m_context, [](void* data) { (*static_cast<Update*>(data))(); },
         picture->m_update.get());
+    if (!openGL)
+        picture->watchVideoSize();
     // Changing the output takes effect at once, also for a file playing; one still loading can
     // miss it, which is why loads wait for the picture (MpvClient::loadsWaitForPicture).
     setOutput(picture->m_client->get(), "libmpv");
@@ -57,6 +62,11 @@ MpvPicture::~MpvPicture() {
         return;
     // Once this returns no callback runs or is about to.
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+    if (m_watchesVideoSize) {
+        mpv_set_wakeup_callback(m_client->get(), nullptr, nullptr);
+        mpv_unobserve_property(m_client->get(), shownWidth);
+        mpv_unobserve_property(m_client->get(), shownHeight);
+    }
     // Freed under a file that plays, the context would take the file's picture along for good;
     // moved to no output first, the file keeps it for the next picture. This waits for the core,
     // which never waits on this thread while advanced control is off.
@@ -64,11 +74,61 @@ MpvPicture::~MpvPicture() {
     mpv_render_context_free(m_context);
 }
 
+// Asking the core while drawing would wait on it, and the core can be waiting for this very draw
+// (a new file's first frame, held up so until mpv gives up on it). The size comes as notes to this
+// picture's client instead, read without waiting; a new one asks for a draw, which fits the bars to
+// it.
+void MpvPicture::watchVideoSize() {
+    m_watchesVideoSize = true;
+    observeVideoSize();
+    mpv_set_wakeup_callback(
+        m_client->get(), [](void* data) { (*static_cast<Update*>(data))(); }, m_update.get());
+}
+
+// A new observation is told the size as it is now, changed or not.
+void MpvPicture::observeVideoSize() {
+    mpv_handle* mpv = m_client->get();
+    mpv_unobserve_property(mpv, shownWidth);
+    mpv_unobserve_property(mpv, shownHeight);
+    mpv_observe_property(mpv, shownWidth, "video-out-params/dw", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv, shownHeight, "video-out-params/dh", MPV_FORMAT_INT64);
+}
+
+// After the video changed (another file), the size known may be the file's before, until the core
+// tells it anew.
+void MpvPicture::takeVideoSize() {
+    bool changed = false;
+    for (mpv_event* event = mpv_wait_event(m_client->get(), 0);
+         event && event->event_id != MPV_EVENT_NONE; event = mpv_wait_event(m_client->get(), 0)) {
+        changed = changed || event->event_id == MPV_EVENT_VIDEO_RECONFIG;
+        if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+            continue;
+        const auto* property = static_cast<const mpv_event_property*>(event->data);
+        const int value = property->format == MPV_FORMAT_INT64
+                              ? static_cast<int>(*static_cast<const int64_t*>(property->data))
+                              : 0;
+        if (event->reply_userdata == shownWidth)
+            m_videoSize.setWidth(value);
+        else if (event->reply_userdata == shownHeight)
+            m_videoSize.setHeight(value);
+    }
+    if (changed) {
+        m_videoSize = QSize();
+        observeVideoSize();
+    }
+}
+
 // Also lets mpv do the work it needs this thread for. Without a new frame the last one is drawn
 // again: the widget's whole picture is drawn each time.
 void MpvPicture::noteFrame() {
-    if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+    if (m_watchesVideoSize)
+        takeVideoSize();
+    if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) {
         ++m_framesDrawn;
+        m_barsUnknown = m_watchesVideoSize && !m_videoSize.isValid();
+    } else if (m_videoSize.isValid()) {
+        m_barsUnknown = false;
+    }
 }
 
 void MpvPicture::render(unsigned framebuffer, QSize size) {
@@ -81,7 +141,7 @@ void MpvPicture::render(unsigned framebuffer, QSize size) {
     mpv_render_context_render(m_context, params);
 }
 
-void MpvPicture::render(QImage& image) {
+bool MpvPicture::render(QImage& image) {
     noteFrame();
     int size[] = {image.width(), image.height()};
     // mpv's name of QImage::Format_RGB32's bytes in memory on little-endian machines.
@@ -94,17 +154,15 @@ void MpvPicture::render(QImage& image) {
     };
     mpv_render_context_render(m_context, params);
     fillBars(image);
+    return !m_barsUnknown;
 }
 
 // The software renderer leaves the bars black: they are painted in the background colour here,
 // around the picture fitted as mpv fits it.
 void MpvPicture::fillBars(QImage& image) const {
-    int64_t width = 0, height = 0;
-    if (mpv_get_property(m_client->get(), "video-out-params/dw", MPV_FORMAT_INT64, &width) < 0 ||
-        mpv_get_property(m_client->get(), "video-out-params/dh", MPV_FORMAT_INT64, &height) < 0 ||
-        width <= 0 || height <= 0)
+    if (m_videoSize.width() <= 0 || m_videoSize.height() <= 0)
         return;
-    const QSize fitted = QSize(int(width), int(height)).scaled(image.size(), Qt::KeepAspectRatio);
+    const QSize fitted = m_videoSize.scaled(image.size(), Qt::KeepAspectRatio);
     const QRect picture(
         QPoint((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2),
         fitted);

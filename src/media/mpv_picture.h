@@ -35,8 +35,10 @@ public:
     // the picture leaves uncovered in the background colour. Pixels, not points.
     void render(unsigned framebuffer, QSize size);
     // The software renderer's: draws the newest frame into the whole of the image, of
-    // QImage::Format_RGB32.
-    void render(QImage& image);
+    // QImage::Format_RGB32. False while the frame's bars are not known yet (a new file's first
+    // frame, drawn before the core told its size): the image is not to be shown, and a draw is
+    // asked for once they are.
+    bool render(QImage& image);
     // The colour of the bars around a picture of another shape.
     void setBackground(const QColor& colour);
     // New frames drawn since it was made.
@@ -44,6 +46,9 @@ public:
 
 private:
     void noteFrame();
+    void watchVideoSize();
+    void observeVideoSize();
+    void takeVideoSize();
     void fillBars(QImage& image) const;
 
     MpvPicture(std::shared_ptr<MpvClient> client, std::unique_ptr<Update> update)
@@ -55,4 +60,9 @@ private:
     mpv_render_context* m_context = nullptr;
     int m_framesDrawn = 0;
     QColor m_background = Qt::black;
+    // The software renderer's: the video's size as shown, known from the core's notes (empty
+    // before the first), never asked for while drawing.
+    bool m_watchesVideoSize = false;
+    QSize m_videoSize;
+    bool m_barsUnknown = false;
 };

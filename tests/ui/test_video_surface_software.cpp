@@ -1,0 +1,117 @@
+// The picture where OpenGL could only be drawn in software, as under Xvfb, whose display offers no
+// direct rendering: mpv's software renderer is chosen without loading an OpenGL driver, and a new
+// file's first frame is drawn as soon as mpv has it, never held up by the drawing thread waiting
+// on the core. Its own process, so that no other test has loaded a driver first.
+#include "media/mpv_frames.h"
+#include "media/mpv_player.h"
+#include "support/media_fixtures.h"
+#include "support/test_home.h"
+#include "ui/editor/video_surface.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <mpv/client.h>
+
+namespace {
+
+constexpr int wait = 30000;
+
+struct Shown {
+    QWidget window;
+    explicit Shown(QWidget* content) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        window.resize(320, 200);
+        window.show();
+    }
+};
+
+bool attached(VideoSurface& surface) {
+    QSignalSpy spy(&surface, &VideoSurface::pictureAttached);
+    return surface.hasPicture() || spy.wait(wait);
+}
+
+// The libraries of the process that draw OpenGL: Mesa's drivers and the compiler of llvmpipe.
+QStringList openGLDrivers() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("_dri.so") || line.contains("libLLVM"))
+            found.append(QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1)));
+    found.removeDuplicates();
+    return found;
+}
+
+// The core's log lines so far, read from a client that asked for them.
+QStringList logLines(mpv_handle* client) {
+    QStringList lines;
+    for (mpv_event* event = mpv_wait_event(client, 0); event && event->event_id != MPV_EVENT_NONE;
+         event = mpv_wait_event(client, 0))
+        if (event->event_id == MPV_EVENT_LOG_MESSAGE)
+            lines.append(QString::fromUtf8(static_cast<mpv_event_log_message*>(event->data)->text));
+    return lines;
+}
+
+} // namespace
+
+class TestVideoSurfaceSoftware : public QObject {
+    Q_OBJECT
+private slots:
+    void choosesTheSoftwareRendererWithoutAnOpenGLDriver();
+    void drawsANewFilesFirstFrameWithoutHoldingMpvUp();
+};
+
+void TestVideoSurfaceSoftware::choosesTheSoftwareRendererWithoutAnOpenGLDriver() {
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    QCOMPARE(MpvFrames::renderer(), MpvFrames::Renderer::software);
+    QCOMPARE(openGLDrivers(), QStringList());
+}
+
+// mpv gives a frame up after waiting 200 ms for it to be drawn, and says so in its log.
+void TestVideoSurfaceSoftware::drawsANewFilesFirstFrameWithoutHoldingMpvUp() {
+    const auto log = MpvClient::make(MpvClient::Sound::none);
+    QVERIFY(log);
+    QCOMPARE(mpv_request_log_messages(log->get(), "v"), 0);
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::blue);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    // The window grows while the files load, as the viewer's does when its controls come: every
+    // size is drawn, over and over as the first frames come.
+    QTimer growing;
+    connect(&growing, &QTimer::timeout, &shown.window,
+            [&] { shown.window.resize(shown.window.size() + QSize(2, 1)); });
+    growing.start(2);
+    for (const char* name : {"ramp.mp4", "counting.mp4", "ramp.mp4", "counting.mp4"}) {
+        MpvPlayer player(MpvPlayer::Sound::none);
+        const int before = surface->framesDrawn();
+        player.open(fixtures::sharedMedia(name));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > before, wait);
+    }
+    growing.stop();
+    shown.window.resize(320, 200);
+    for (const char* name : {"ramp.mp4", "counting.mp4"}) {
+        MpvPlayer player(MpvPlayer::Sound::none);
+        const int before = surface->framesDrawn();
+        player.open(fixtures::sharedMedia(name));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > before, wait);
+        // The bars come with the file's size, after the frame at the latest.
+        QTRY_COMPARE_WITH_TIMEOUT(surface->grab().toImage().pixelColor(160, 2), QColor(Qt::blue),
+                                  wait);
+    }
+    const QStringList lines = logLines(log->get());
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.filter(QStringLiteral("not being called or stuck")), QStringList());
+}
+
+MORVANE_TEST_MAIN(TestVideoSurfaceSoftware)
+#include "test_video_surface_software.moc"
