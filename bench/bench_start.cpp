@@ -6,7 +6,9 @@
 //   same folder, when it is installed;
 // - launch on a clip to its first frame on the screen, beside the mpv program launched on it;
 // - the first video of a run after a photo: from the key that shows it to its frame, and whether
-//   the window kept its native window and the keyboard focus.
+//   the window kept its native window and the keyboard focus; with the key pressed the moment the
+//   photo is on screen, sooner than a person could (it mostly times the video preload still
+//   running), and 0.5 s after, at a person's pace (what the 150 ms goal is about).
 // Prints the medians and every run. The photos' count is the first argument (200 unless given);
 // the second, when given, is another build of the binary to time beside this one's (one from
 // before a change).
@@ -38,6 +40,8 @@ namespace {
 
 constexpr int runs = 7;
 constexpr int timeoutMs = 60000;
+// How long after the photo shows a person presses the key for the video after it, at the soonest.
+constexpr int personsPauseMs = 500;
 // Rows of the screen looked at, evenly spread.
 constexpr int rowsLooked = 24;
 // A run of this many pixels of the colour in a row is the picture, not a stray pixel nor a
@@ -161,14 +165,19 @@ struct Switch {
     bool focused = false;
 };
 
-// From a photo on screen, the key that shows the clip after it, to its frame on screen.
-std::optional<Switch> photoThenVideo(const QString& program, const QString& photo) {
+// From a photo on screen, the key that shows the clip after it, pressed `pauseMs` after the photo
+// showed, to its frame on screen.
+std::optional<Switch> photoThenVideo(const QString& program, const QString& photo, int pauseMs) {
     Launched launched(program, {photo});
     if (!timeUntil(launched.timer(), [] { return screenShows(isMark); }))
         return std::nullopt;
+    QElapsedTimer shown;
+    shown.start();
     const QString pid = QString::number(launched.pid());
     const QString window = run("xdotool", {"search", "--onlyvisible", "--pid", pid});
     run("xdotool", {"windowfocus", "--sync", window});
+    if (const qint64 left = pauseMs - shown.elapsed(); left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
     QElapsedTimer timer;
     timer.start();
     run("xdotool", {"key", "Right"});
@@ -255,22 +264,28 @@ void videos(const QString& folder) {
         }
         printRounds("launch on it to its first frame", "mpv", "ms", launches, "<= 1");
     }
-    std::vector<double> switches;
     int sameWindow = 0, focused = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto switched = photoThenVideo(morvane(), folder + "/a.jpg");
-        if (!switched) {
-            std::printf("the video never showed\n");
-            return;
-        }
-        switches.push_back(switched->ms);
+    const auto switchAfter = [&](int pauseMs) {
+        const auto switched = photoThenVideo(morvane(), folder + "/a.jpg", pauseMs);
+        lost = lost || !switched;
+        if (!switched)
+            return 0.0;
         sameWindow += switched->sameWindow ? 1 : 0;
         focused += switched->focused ? 1 : 0;
+        return switched->ms;
+    };
+    const Rounds switches = Rounds::alternate(
+        runs, [&] { return switchAfter(0); }, [&] { return switchAfter(personsPauseMs); });
+    if (lost) {
+        std::printf("the video never showed\n");
+        return;
     }
-    std::printf("  after a photo, the key to its first frame: ");
-    printSpread("%.0f", switches);
-    std::printf(" ms, goal <= 150; the window kept in %d runs of %d, the focus kept in %d\n",
-                sameWindow, runs, focused);
+    std::printf("  after a photo, the key to its first frame: pressed as the photo shows ");
+    printSpread("%.0f", switches.ours);
+    std::printf(" ms; pressed %d ms after it ", personsPauseMs);
+    printSpread("%.0f", switches.peer);
+    std::printf(" ms, goal <= 150\n  the window kept in %d runs of %d, the focus kept in %d\n",
+                sameWindow, 2 * runs, focused);
 }
 
 } // namespace
