@@ -1,6 +1,5 @@
 #include "app/app_delegate.h"
 #include "app/single_instance.h"
-#include "media/mpv_client.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,7 +7,6 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    MpvClient::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setOrganizationName(QStringLiteral("Morvane"));

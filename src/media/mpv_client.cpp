@@ -48,9 +48,9 @@ mpv_handle* makeCore(MpvClient::Sound sound) {
     // An option this build of mpv lacks only loses that setting.
     for (const auto& [name, value] : options)
         mpv_set_option_string(mpv, name, value);
-    // The system's output is mpv's own choice (PipeWire, PulseAudio, ALSA).
-    if (sound == MpvClient::Sound::none)
-        mpv_set_option_string(mpv, "ao", "null");
+    // The system's output is the first of those that answers.
+    mpv_set_option_string(mpv, "ao",
+                          sound == MpvClient::Sound::none ? "null" : MpvClient::soundOutputs);
     if (mpv_initialize(mpv) < 0) {
         mpv_terminate_destroy(mpv);
         return nullptr;
@@ -93,12 +93,6 @@ void MpvClient::setPictureAttached(Sound sound, bool attached) {
 
 bool MpvClient::loadsWaitForPicture(Sound sound) {
     return pictures(sound).wanted > 0 && !pictures(sound).attached;
-}
-
-// Where no other sound output answers, mpv tries SDL's, which catches SIGINT and SIGTERM from its
-// start to its end: a request to quit that came then was lost.
-void MpvClient::prepareProcess() {
-    qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
 }
 
 std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {

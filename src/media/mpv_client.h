@@ -15,9 +15,11 @@ class MpvClient {
 public:
     enum class Sound { system, none };
 
-    // Once at the start of the process, before any thread: keeps the libraries mpv loads from
-    // taking over the termination signals while it probes the sound outputs.
-    static void prepareProcess();
+    // The outputs mpv may play sound into, in the order tried, for the "ao" option; with none of
+    // them there, sound goes nowhere and the picture plays on. Never SDL's, which mpv tries last
+    // otherwise: it catches SIGTERM while it starts, so a request to quit then was lost, and it
+    // can wait for ever on a D-Bus answer that never comes, so that the video never loads.
+    static constexpr const char* soundOutputs = "pipewire,pulse,alsa,jack,null";
 
     // A new client handle of the core, made first when needed. Blocks while the core starts: on a
     // worker only. Null when mpv can't start.

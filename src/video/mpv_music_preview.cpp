@@ -63,8 +63,7 @@ public:
         // An option this build of mpv lacks only loses that setting.
         for (const auto& [name, value] : options)
             mpv_set_option_string(mpv, name, value);
-        if (sound == Sound::none)
-            mpv_set_option_string(mpv, "ao", "null");
+        mpv_set_option_string(mpv, "ao", sound == Sound::none ? "null" : MpvClient::soundOutputs);
         if (mpv_initialize(mpv) < 0)
             return nullptr;
         return core;

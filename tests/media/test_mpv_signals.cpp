@@ -20,7 +20,6 @@ private slots:
 };
 
 void TestMpvSignals::playingSoundNeverTakesTheTerminationSignal() {
-    MpvClient::prepareProcess();
     QTemporaryDir dir;
     const QString path = dir.filePath("sound.mp4");
     fixtures::writeWithFfmpeg(
