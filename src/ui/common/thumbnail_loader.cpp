@@ -51,7 +51,7 @@ QImage cutOut(const QImage& image, const ThumbnailLoader::Tile& tile) {
 } // namespace
 
 ThumbnailLoader::ThumbnailLoader(ImagePipeline& pipeline, QObject* parent)
-    : QObject(parent), m_pipeline(pipeline), m_cut(firstCutBytes),
+    : QObject(parent), m_pipeline(pipeline), m_failed(pipeline), m_cut(firstCutBytes),
       m_cutting(QStringLiteral("Thumbnail cutting")) {}
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -66,7 +66,7 @@ const ThumbnailLoader::Thumbnail* ThumbnailLoader::thumbnail(const QPersistentMo
         return found;
     // A cell that waits or failed is painted on every frame; the pipeline is asked only once for
     // each version of the file.
-    if (failed(path) || m_loads.contains(path))
+    if (m_failed.failed(path) || m_loads.contains(path))
         return nullptr;
     if (const Thumbnail* found = cut(path, tile))
         return found;
@@ -92,20 +92,9 @@ const ThumbnailLoader::Thumbnail* ThumbnailLoader::keep(const QString& path, con
     return m_cut.object(key);
 }
 
-bool ThumbnailLoader::failed(const QString& path) {
-    const auto found = m_failed.constFind(path);
-    if (found == m_failed.cend())
-        return false;
-    // A file still being written fails until it is whole; its next version is tried again.
-    if (*found == m_pipeline.version(path))
-        return true;
-    m_failed.erase(found);
-    return false;
-}
-
 void ThumbnailLoader::prefetch(const QPersistentModelIndex& index, const QString& path,
                                const Tile& tile) {
-    if (m_cut.contains(tileKey(path, m_pipeline.version(path), tile)) || failed(path) ||
+    if (m_cut.contains(tileKey(path, m_pipeline.version(path), tile)) || m_failed.failed(path) ||
         m_loads.contains(path))
         return;
     start(index, path, tile);
@@ -131,7 +120,7 @@ QCoro::Task<> ThumbnailLoader::fetch(QPointer<ThumbnailLoader> self, QString pat
     if (!self || handle.isCancelled())
         co_return;
     if (!photo || photo->image.isNull()) {
-        self->m_failed.insert(path, self->m_pipeline.version(path));
+        self->m_failed.note(path);
         self->finish(path);
         co_return;
     }

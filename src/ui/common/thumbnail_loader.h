@@ -2,6 +2,7 @@
 
 #include "platform/task_handle.h"
 #include "platform/work_queue.h"
+#include "ui/common/failed_pictures.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -66,8 +67,6 @@ private:
     const Thumbnail* cut(const QString& path, const Tile& tile);
     const Thumbnail* keep(const QString& path, const Tile& tile, QImage cut,
                           std::optional<double> duration);
-    // The file's picture failed at the version the pipeline knows now.
-    bool failed(const QString& path);
     void start(const QPersistentModelIndex& index, const QString& path, const Tile& tile);
     static QCoro::Task<> fetch(QPointer<ThumbnailLoader> self, QString path, Tile tile,
                                TaskHandle handle);
@@ -75,8 +74,7 @@ private:
 
     ImagePipeline& m_pipeline;
     QHash<QString, Load> m_loads;
-    // The version of each file whose picture failed.
-    QHash<QString, std::optional<double>> m_failed;
+    FailedPictures m_failed;
     QCache<QString, Thumbnail> m_cut;
     // Declared last, so that it finishes its work before the rest goes.
     WorkQueue m_cutting;

@@ -5,7 +5,7 @@
 #include <QImage>
 
 ExternalFrames::ExternalFrames(ImagePipeline& pipeline, QSizeF tile, QObject* parent)
-    : QObject(parent), m_pipeline(pipeline), m_size(tile) {}
+    : QObject(parent), m_pipeline(pipeline), m_size(tile), m_failed(pipeline) {}
 
 ExternalFrames::~ExternalFrames() {
     for (TaskHandle& load : m_loads)
@@ -19,7 +19,7 @@ std::optional<QPixmap> ExternalFrames::at(const QString& path, double devicePixe
     }
     if (const auto kept = m_cut.constFind(path); kept != m_cut.constEnd())
         return *kept;
-    if (failed(path) || m_loads.contains(path))
+    if (m_failed.failed(path) || m_loads.contains(path))
         return std::nullopt;
     if (const std::optional<DecodedPhoto> cached = m_pipeline.cached(path, true)) {
         keep(path, cached->image);
@@ -27,17 +27,6 @@ std::optional<QPixmap> ExternalFrames::at(const QString& path, double devicePixe
     }
     start(path);
     return std::nullopt;
-}
-
-bool ExternalFrames::failed(const QString& path) {
-    const auto found = m_failed.constFind(path);
-    if (found == m_failed.cend())
-        return false;
-    // A file still being written fails until it is whole; its next version is tried again.
-    if (*found == m_pipeline.version(path))
-        return true;
-    m_failed.erase(found);
-    return false;
 }
 
 void ExternalFrames::start(const QString& path) {
@@ -57,7 +46,7 @@ QCoro::Task<> ExternalFrames::fetch(QPointer<ExternalFrames> self, QString path,
     if (photo && !photo->image.isNull())
         self->keep(path, photo->image);
     else
-        self->m_failed.insert(path, self->m_pipeline.version(path));
+        self->m_failed.note(path);
     emit self->arrived();
 }
 
@@ -65,7 +54,7 @@ QCoro::Task<> ExternalFrames::fetch(QPointer<ExternalFrames> self, QString path,
 // small enough to scale here once.
 void ExternalFrames::keep(const QString& path, const QImage& image) {
     if (image.isNull()) {
-        m_failed.insert(path, m_pipeline.version(path));
+        m_failed.note(path);
         return;
     }
     const QSize pixels = (m_size * m_ratio).toSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/task_handle.h"
+#include "ui/common/failed_pictures.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,8 +34,6 @@ signals:
     void arrived();
 
 private:
-    // The file's picture failed at the version the pipeline knows now.
-    bool failed(const QString& path);
     void start(const QString& path);
     static QCoro::Task<> fetch(QPointer<ExternalFrames> self, QString path, TaskHandle handle);
     void keep(const QString& path, const QImage& image);
@@ -44,6 +43,6 @@ private:
     double m_ratio = 0;
     QHash<QString, QPixmap> m_cut;
     QHash<QString, TaskHandle> m_loads;
-    // The version of each file without a picture, which is not asked for again.
-    QHash<QString, std::optional<double>> m_failed;
+    // Files without a picture, which are not asked for again.
+    FailedPictures m_failed;
 };
