@@ -5,6 +5,7 @@
 // machine gets follows what its OpenGL is.
 #include "media/mpv_frames.h"
 #include "media/mpv_player.h"
+#include "shown_surface.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "ui/editor/video_surface.h"
@@ -32,23 +33,8 @@ int middleGrey(VideoSurface& surface) {
     return qGreen(image.pixel(image.width() / 2, image.height() / 2));
 }
 
-// A window holding the surface, shown.
-struct Shown {
-    QWidget window;
-    explicit Shown(QWidget* content) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        window.resize(320, 200);
-        window.show();
-    }
-};
-
-// The surface, made before it, draws the core's picture.
-bool attached(VideoSurface& surface) {
-    QSignalSpy spy(&surface, &VideoSurface::pictureAttached);
-    return surface.hasPicture() || spy.wait(wait);
-}
+using fixtures::attached;
+using fixtures::Shown;
 
 bool opened(MpvPlayer& player, const QString& path) {
     QSignalSpy loaded(&player, &Player::loaded);

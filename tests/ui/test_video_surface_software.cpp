@@ -4,6 +4,7 @@
 // on the core. Its own process, so that no other test has loaded a driver first.
 #include "media/mpv_frames.h"
 #include "media/mpv_player.h"
+#include "shown_surface.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "ui/editor/video_surface.h"
@@ -20,21 +21,8 @@ namespace {
 
 constexpr int wait = 30000;
 
-struct Shown {
-    QWidget window;
-    explicit Shown(QWidget* content) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        window.resize(320, 200);
-        window.show();
-    }
-};
-
-bool attached(VideoSurface& surface) {
-    QSignalSpy spy(&surface, &VideoSurface::pictureAttached);
-    return surface.hasPicture() || spy.wait(wait);
-}
+using fixtures::attached;
+using fixtures::Shown;
 
 // The libraries of the process that draw OpenGL: Mesa's drivers and the compiler of llvmpipe.
 QStringList openGLDrivers() {
