@@ -15,10 +15,10 @@ namespace ImageBuffers {
 constexpr qsizetype keptFrom = 8 * 1024 * 1024;
 // At most this much is kept while no image uses it.
 constexpr qsizetype keptBytes = 200 * 1024 * 1024;
-// A kept buffer that no decode took for this long goes back to the system: a walk through photos
-// takes it again within a step, while a photo looked at for long, or a zoom left behind, has no
-// use for it. The wait is on the current Clock.
-constexpr std::chrono::seconds keptIdle{3};
+// A kept buffer that no decode took for this long goes back to the system: a quick walk through
+// photos takes it again within a step, while at a slower pace the next photo is read ahead in the
+// pause, where faulting fresh pages in costs nobody a wait. The wait is on the current Clock.
+constexpr std::chrono::seconds keptIdle{1};
 
 // An image of that size in a 32-bit format, its pixels uninitialized, in a kept buffer when one
 // fits; the buffer comes back when the last copy of the image goes. A null image when there is

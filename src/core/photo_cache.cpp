@@ -2,22 +2,52 @@
 
 #include "platform/allocator.h"
 
-PhotoCache::PhotoCache(Measure measure, qsizetype limit) : m_photos(limit), m_measure(measure) {}
+namespace {
+
+qsizetype bytesOf(const QImage& image) {
+    return image.bytesPerLine() * image.height();
+}
+
+} // namespace
+
+PhotoCache::PhotoCache(Limits limits) : m_limits(limits) {}
 
 std::optional<DecodedPhoto> PhotoCache::find(const QString& key) {
     QMutexLocker locker(&m_lock);
-    if (const DecodedPhoto* photo = m_photos.object(key))
-        return *photo;
-    return std::nullopt;
+    const auto found = m_index.constFind(key);
+    if (found == m_index.cend())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, *found);
+    return m_entries.front().photo;
 }
 
 void PhotoCache::insert(const QString& key, const DecodedPhoto& photo) {
-    const qsizetype cost =
-        m_measure == Measure::bytes ? photo.image.bytesPerLine() * photo.image.height() : 1;
+    const qsizetype bytes = bytesOf(photo.image) + bytesOf(photo.screen);
     QMutexLocker locker(&m_lock);
-    const qsizetype before = m_photos.totalCost();
-    m_photos.insert(key, new DecodedPhoto(photo), cost);
+    if (const auto found = m_index.constFind(key); found != m_index.cend())
+        remove(*found);
+    if (bytes > m_limits.bytes && m_limits.keptAnyway == 0)
+        return;
+    m_entries.push_front({key, photo, bytes});
+    m_index.insert(key, m_entries.begin());
+    m_bytes += bytes;
+    bool evicted = false;
+    while (overLimits()) {
+        remove(std::prev(m_entries.end()));
+        evicted = true;
+    }
     // An image that made way leaves a hole in the heap, which a trim gives back.
-    if (m_photos.totalCost() < before + cost)
+    if (evicted)
         trimHeapsSoon();
+}
+
+void PhotoCache::remove(std::list<Entry>::iterator entry) {
+    m_bytes -= entry->bytes;
+    m_index.remove(entry->key);
+    m_entries.erase(entry);
+}
+
+bool PhotoCache::overLimits() const {
+    const auto held = static_cast<qsizetype>(m_entries.size());
+    return held > m_limits.count || (m_bytes > m_limits.bytes && held > m_limits.keptAnyway);
 }

@@ -94,8 +94,12 @@ QCoro::Task<> Browsing::loadImage(QString url, std::shared_ptr<const DecodedPhot
     setLoadingImage(false);
 
     // One after the other, the next item first; the pipeline keeps them in its display cache,
-    // where the step to a neighbour finds them.
+    // where the step to a neighbour finds them. That cache may hold no more than the shown photo
+    // and its neighbours, so those it holds are marked as used first: reading the missing one
+    // ahead then pushes out a photo further away, not the other neighbour.
     const QStringList neighbours = prefetchTargets(url);
+    for (const QString& neighbour : neighbours)
+        ImagePipeline::current().cached(neighbour, false);
     for (const QString& neighbour : neighbours) {
         if (handle.isCancelled())
             co_return;

@@ -19,33 +19,48 @@ private slots:
 };
 
 void TestPhotoCache::leastRecentlyUsedGoesOverTheLimit_data() {
-    QTest::addColumn<int>("measure");
-    QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::addColumn<qsizetype>("keptAnyway");
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QStringList>("kept");
     // Photos are inserted as "0", "1", ... of the given widths and 100 rows; "0" is read again
     // before the last insert, so "1" is the least recently used.
-    const int bytes = static_cast<int>(PhotoCache::Measure::bytes);
-    const int count = static_cast<int>(PhotoCache::Measure::count);
+    const qsizetype any = std::numeric_limits<qsizetype>::max();
     const qsizetype rowOf100 = 100 * 4 * 100;
     QTest::newRow("bytes within the limit")
-        << bytes << 3 * rowOf100 << QList<int>{100, 100, 100} << QStringList{"0", "1", "2"};
-    QTest::newRow("bytes over the limit")
-        << bytes << 3 * rowOf100 << QList<int>{100, 100, 200} << QStringList{"0", "2"};
+        << any << 3 * rowOf100 << qsizetype(0) << QList<int>{100, 100, 100}
+        << QStringList{"0", "1", "2"};
+    QTest::newRow("bytes over the limit") << any << 3 * rowOf100 << qsizetype(0)
+                                          << QList<int>{100, 100, 200} << QStringList{"0", "2"};
     QTest::newRow("photo larger than the limit")
-        << bytes << 3 * rowOf100 << QList<int>{100, 100, 400} << QStringList{"0", "1"};
-    QTest::newRow("count over the limit")
-        << count << qsizetype(2) << QList<int>{100, 100, 100} << QStringList{"0", "2"};
+        << any << 3 * rowOf100 << qsizetype(0) << QList<int>{100, 100, 400}
+        << QStringList{"0", "1"};
+    QTest::newRow("count over the limit") << qsizetype(2) << any << qsizetype(0)
+                                          << QList<int>{100, 100, 100} << QStringList{"0", "2"};
     QTest::newRow("count ignores sizes")
-        << count << qsizetype(2) << QList<int>{1000, 2000} << QStringList{"0", "1"};
+        << qsizetype(2) << any << qsizetype(0) << QList<int>{1000, 2000} << QStringList{"0", "1"};
+    QTest::newRow("the few kept anyway stay over the bytes")
+        << qsizetype(6) << rowOf100 << qsizetype(2) << QList<int>{400, 400}
+        << QStringList{"0", "1"};
+    QTest::newRow("beyond the few kept anyway, bytes make way")
+        << qsizetype(6) << 3 * rowOf100 << qsizetype(2) << QList<int>{100, 100, 100, 200}
+        << QStringList{"0", "3"};
+    QTest::newRow("within the bytes, more than the few are kept")
+        << qsizetype(6) << 4 * rowOf100 << qsizetype(2) << QList<int>{100, 100, 100, 100}
+        << QStringList{"0", "1", "2", "3"};
+    QTest::newRow("the count holds within the bytes")
+        << qsizetype(3) << any << qsizetype(2) << QList<int>{100, 100, 100, 100}
+        << QStringList{"0", "2", "3"};
 }
 
 void TestPhotoCache::leastRecentlyUsedGoesOverTheLimit() {
-    QFETCH(int, measure);
-    QFETCH(qsizetype, limit);
+    QFETCH(qsizetype, count);
+    QFETCH(qsizetype, bytes);
+    QFETCH(qsizetype, keptAnyway);
     QFETCH(QList<int>, widths);
     QFETCH(QStringList, kept);
-    PhotoCache cache(static_cast<PhotoCache::Measure>(measure), limit);
+    PhotoCache cache({.count = count, .bytes = bytes, .keptAnyway = keptAnyway});
     for (int i = 0; i < widths.size(); ++i) {
         if (i == widths.size() - 1)
             QVERIFY(cache.find("0"));

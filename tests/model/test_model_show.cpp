@@ -45,6 +45,7 @@ private slots:
     void thumbnailStandsInWhileThePhotoDecodes();
     void neighboursAreDecodedAhead_data();
     void neighboursAreDecodedAhead();
+    void aStepKeepsThePhotoItLeftAsANeighbour();
     void undecodablePhoto();
     void showClearsThePreviousItem_data();
     void showClearsThePreviousItem();
@@ -184,6 +185,48 @@ void TestModelShow::neighboursAreDecodedAhead() {
     QVERIFY(browse::pipelineSettled());
     for (const QString& name : notAhead)
         QVERIFY2(!ImagePipeline::current().cached(path(name), false), qPrintable(name));
+}
+
+// Display images this large leave room in the cache for the shown photo and its two neighbours
+// only: the step forward reads the next one ahead by pushing out the photo two steps back, never
+// the one just left, which would then be decoded again.
+void TestModelShow::aStepKeepsThePhotoItLeftAsANeighbour() {
+    const QSize large(2400, 1800);
+    QVERIFY(4 * large.width() * large.height() * 4 > ImagePipeline::displayCacheBytes);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(
+        dir.path(), {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}, large.width(), large.height());
+    std::mutex lock;
+    QHash<QString, int> decodes;
+    ImagePipeline pipeline(
+        [&](const QString& path, int maxPixels, std::stop_token stop) {
+            if (maxPixels == ImagePipeline::displayPixels) {
+                const std::lock_guard<std::mutex> locked(lock);
+                ++decodes[paths::lastComponent(path)];
+            }
+            return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
+        },
+        {}, PhotoDecoder::preview);
+    ImagePipeline* before = ImagePipeline::install(&pipeline);
+    const auto restore = qScopeGuard([&] { ImagePipeline::install(before); });
+    GalleryModel model;
+    listWithoutOpening(model, items);
+
+    model.browsing().show(items[1]);
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(browse::displayCached(items[0]));
+    QVERIFY(browse::pipelineSettled());
+    model.browsing().show(items[2]);
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(browse::displayCached(items[3]));
+    QVERIFY(browse::pipelineSettled());
+
+    for (const int shown : {1, 2, 3})
+        QVERIFY2(ImagePipeline::current().cached(items[shown], false), qPrintable(items[shown]));
+    QVERIFY(!ImagePipeline::current().cached(items[0], false));
+    const std::lock_guard<std::mutex> locked(lock);
+    QCOMPARE(decodes,
+             (QHash<QString, int>{{"p0.jpg", 1}, {"p1.jpg", 1}, {"p2.jpg", 1}, {"p3.jpg", 1}}));
 }
 
 void TestModelShow::undecodablePhoto() {
