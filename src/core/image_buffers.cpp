@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QMutex>
 
-#include <cstdlib>
 #include <optional>
+#include <sys/mman.h>
 #include <vector>
 
 namespace ImageBuffers {
@@ -82,8 +82,7 @@ public:
 
 private:
     static void release(Buffer buffer) {
-        std::free(buffer.data);
-        trimHeapsSoon();
+        munmap(buffer.data, static_cast<size_t>(buffer.capacity));
     }
 
     QMutex m_lock;
@@ -127,10 +126,15 @@ QImage image(QSize size, QImage::Format format) {
         return QImage(size, format);
     std::optional<Buffer> buffer = pool().take(bytes);
     if (!buffer) {
-        auto* data = static_cast<uchar*>(std::malloc(static_cast<size_t>(bytes)));
-        if (!data)
+        // Mapped directly rather than through malloc: a buffer given back is then gone at once,
+        // and glibc, which raises its own mapping threshold whenever a large mapped block is
+        // freed, does not move the next ones into its heaps, where only a trim returns them and
+        // the next decode faults them in again.
+        void* data = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
             return {};
-        buffer = Buffer{data, bytes};
+        buffer = Buffer{static_cast<uchar*>(data), bytes};
     }
     return QImage(buffer->data, size.width(), size.height(), bytesPerLine, format, giveBack,
                   new Buffer(*buffer));
