@@ -207,26 +207,31 @@ void DetailView::updateEmptyFolder(const State& next) {
 void DetailView::updateSingle(const State& next) {
     const bool single = next.page == QLatin1String("photo");
     const bool stage = single && next.hasVideo && m_makeStage;
-    showStage(stage);
     if (!single || stage) {
-        // Leaving the photo discards the canvas and its gesture state.
+        // Leaving the photo discards the canvas and its gesture state. The canvas and the
+        // filmstrip make way before the stage shows, so that it is laid out once, in its place.
         delete m_canvas;
         m_canvas = nullptr;
         if (stage)
-            showFilmstrip(next.filmstripVisible);
+            showFilmstrip(next);
+        showStage(stage);
         return;
     }
+    showStage(false);
     if (!m_canvas) {
         m_canvas = new PhotoCanvas(m_model, m_pipeline, next.background, m_single);
         static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_canvas, 1);
     }
     m_canvas->setBackground(next.background);
-    showFilmstrip(next.filmstripVisible);
+    showFilmstrip(next);
 }
 
-// On screen the filmstrip slides; on a page not yet shown it is simply there or not.
-void DetailView::showFilmstrip(bool shown) {
-    m_filmstripBlock->follow(shown, m_single->isVisible());
+// On screen the filmstrip slides as it is turned on or off. When it comes or goes with the kind
+// of item shown, the page fades in anew and the strip is simply there or not, as it is on a page
+// not yet shown: the picture is laid out once, at its size.
+void DetailView::showFilmstrip(const State& next) {
+    const bool sameKind = next.detailState == m_state.detailState;
+    m_filmstripBlock->follow(next.filmstripVisible, sameKind && m_single->isVisible());
 }
 
 void DetailView::showStage(bool shown) {
