@@ -101,9 +101,13 @@ public:
 
 private:
     bool makeContext();
+    // What a draw gives to show: none while what shows stays, a null image for the background
+    // alone.
+    using Shown = std::optional<QImage>;
+
     void draw();
-    QImage* drawWithOpenGL(QSize size);
-    QImage* drawInMemory(QSize size);
+    Shown drawWithOpenGL(QSize size);
+    Shown drawInMemory(QSize size);
     bool fitTarget(QSize size);
     void freeTarget();
     QImage& freeImage(QSize size);
@@ -205,28 +209,36 @@ void FrameDrawer::draw() {
     }
     const int before = m_picture->framesDrawn();
     // Waits until the frame is due: this thread paces playback.
-    QImage* image = m_context ? drawWithOpenGL(size) : drawInMemory(size);
+    const Shown shown = m_context ? drawWithOpenGL(size) : drawInMemory(size);
     if (m_picture->framesDrawn() != before)
         ++m_shared->frames;
-    if (image)
-        publish(*image);
+    if (shown)
+        publish(*shown);
 }
 
-QImage* FrameDrawer::drawWithOpenGL(QSize size) {
+FrameDrawer::Shown FrameDrawer::drawWithOpenGL(QSize size) {
     if (!fitTarget(size))
-        return nullptr;
+        return std::nullopt;
     m_picture->render(m_framebuffer, size);
     QImage& image = freeImage(size);
     QOpenGLFunctions* gl = m_context->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl->glReadPixels(0, 0, size.width(), size.height(), m_bgra ? bgraPixels : GL_RGBA,
                      GL_UNSIGNED_BYTE, image.bits());
-    return &image;
+    return image;
 }
 
-QImage* FrameDrawer::drawInMemory(QSize size) {
+FrameDrawer::Shown FrameDrawer::drawInMemory(QSize size) {
     QImage& image = freeImage(size);
-    return m_picture->render(image) ? &image : nullptr;
+    switch (m_picture->render(image)) {
+    case MpvPicture::Drawn::frame:
+        return image;
+    case MpvPicture::Drawn::background:
+        return QImage();
+    case MpvPicture::Drawn::notYet:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool FrameDrawer::fitTarget(QSize size) {
