@@ -13,16 +13,15 @@
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
 #include "ui/common/viewer_background.h"
+#include "ui/viewer/fade_cover.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -54,21 +53,6 @@ QString stateKey(const GalleryModel& model) {
 // The page for a state key: a video shows in the single-item page like a photo.
 QString pageFor(const QString& key) {
     return key == QLatin1String("video") ? QStringLiteral("photo") : key;
-}
-
-void fadeIn(QWidget* page) {
-    const Animation motion = Motion::resolved(Motion::fade());
-    auto* effect = new QGraphicsOpacityEffect(page);
-    page->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(motion.easing);
-    animation->setDuration(static_cast<int>(motion.duration.count()));
-    // Removing the effect when done keeps later paints direct.
-    QObject::connect(animation, &QPropertyAnimation::finished, page,
-                     [page] { page->setGraphicsEffect(nullptr); });
-    animation->start();
 }
 
 } // namespace
@@ -186,7 +170,7 @@ void DetailView::showPage(const State& next) {
     const bool keyChanged = next.detailState != m_state.detailState;
     m_stack->setCurrentWidget(page);
     if (keyChanged)
-        fadeIn(page);
+        FadeCover::fadeIn(*page, Motion::resolved(Motion::fade()));
 }
 
 void DetailView::updateEmptyFolder(const State& next) {
