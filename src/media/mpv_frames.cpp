@@ -111,6 +111,7 @@ private:
     bool fitTarget(QSize size);
     void freeTarget();
     QImage& freeImage(QSize size);
+    void readyPages(QImage& image);
     void publish(const QImage& image);
 
     QObject m_anchor;
@@ -128,6 +129,8 @@ private:
     bool m_bgra = true;
     // Images drawn into before: one may be shown, one waiting to be, one drawn into now.
     std::vector<QImage> m_images;
+    // The image whose pages were touched last while no video showed.
+    qint64 m_readied = 0;
 };
 
 // The first picture of the process finds out the machine's renderer, from the display or else
@@ -234,6 +237,7 @@ FrameDrawer::Shown FrameDrawer::drawInMemory(QSize size) {
     case MpvPicture::Drawn::frame:
         return image;
     case MpvPicture::Drawn::background:
+        readyPages(image);
         return QImage();
     case MpvPicture::Drawn::notYet:
         break;
@@ -281,6 +285,16 @@ QImage& FrameDrawer::freeImage(QSize size) {
                   [&](const QImage& image) { return image.isDetached() && image.size() != size; });
     // OpenGL reads back into rows without padding.
     return m_images.emplace_back(m_context ? QImage(size, format) : alignedImage(size, format));
+}
+
+// While the core shows no video, a file opening, the image its first frame goes into has its pages
+// touched: those of a new image are touched for the first time, which took a good part of that
+// frame's draw.
+void FrameDrawer::readyPages(QImage& image) {
+    if (image.cacheKey() == m_readied)
+        return;
+    std::memset(image.bits(), 0, static_cast<size_t>(image.sizeInBytes()));
+    m_readied = image.cacheKey();
 }
 
 void FrameDrawer::publish(const QImage& image) {
