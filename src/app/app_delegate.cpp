@@ -67,10 +67,12 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_window->bringToFront();
     if (!path)
         return;
-    // Launched on a video, playback is readied while its folder is read.
+    // Launched on a video, playback is readied while its folder is read. The reading starts
+    // first: loading the video libraries holds the dynamic loader, and with it the start of
+    // every new thread, the reading's own included, for a tenth of a second.
+    m_model->browsing().open(*path, HistoryStep::newStep);
     if (GalleryScanner::isVideo(*path))
         m_preload->start();
-    m_model->browsing().open(*path, HistoryStep::newStep);
 }
 
 void AppDelegate::install(VideoLayer layer) {

@@ -1,6 +1,7 @@
 #include "media/mpv_client.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,10 +72,12 @@ Cores& cores() {
     return *all;
 }
 
-// The picture widgets of each core, and whether one has attached its picture: main thread only.
+// The picture widgets of each core, whether one has attached its picture, and the loads waiting
+// for it: main thread only.
 struct Pictures {
     int wanted = 0;
     bool attached = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 
 Pictures& pictures(MpvClient::Sound sound) {
@@ -83,16 +87,38 @@ Pictures& pictures(MpvClient::Sound sound) {
 
 } // namespace
 
+namespace {
+
+void startWaitingLoads(MpvClient::Sound sound) {
+    if (MpvClient::loadsWaitForPicture(sound))
+        return;
+    for (auto& [context, ready] : std::exchange(pictures(sound).waiting, {}))
+        if (context)
+            ready();
+}
+
+} // namespace
+
 void MpvClient::wantPicture(Sound sound, bool wanted) {
     pictures(sound).wanted += wanted ? 1 : -1;
+    startWaitingLoads(sound);
 }
 
 void MpvClient::setPictureAttached(Sound sound, bool attached) {
     pictures(sound).attached = attached;
+    startWaitingLoads(sound);
 }
 
 bool MpvClient::loadsWaitForPicture(Sound sound) {
     return pictures(sound).wanted > 0 && !pictures(sound).attached;
+}
+
+void MpvClient::whenLoadsMayStart(Sound sound, QObject* context, std::function<void()> ready) {
+    if (!loadsWaitForPicture(sound)) {
+        ready();
+        return;
+    }
+    pictures(sound).waiting.emplace_back(context, std::move(ready));
 }
 
 std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {

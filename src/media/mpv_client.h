@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 struct mpv_handle;
 
@@ -35,6 +38,9 @@ public:
     static void wantPicture(Sound sound, bool wanted);
     static void setPictureAttached(Sound sound, bool attached);
     static bool loadsWaitForPicture(Sound sound);
+    // Calls ready as soon as loads wait no more, at once when they don't, unless the context is
+    // gone by then.
+    static void whenLoadsMayStart(Sound sound, QObject* context, std::function<void()> ready);
 
     mpv_handle* get() const { return m_client; }
     // Names the core, the same for every client of it.

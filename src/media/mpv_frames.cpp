@@ -101,12 +101,17 @@ public:
 
 private:
     bool makeContext();
+    // What a draw gives to show: none while what shows stays, a null image for the background
+    // alone.
+    using Shown = std::optional<QImage>;
+
     void draw();
-    QImage* drawWithOpenGL(QSize size);
-    QImage* drawInMemory(QSize size);
+    Shown drawWithOpenGL(QSize size);
+    Shown drawInMemory(QSize size);
     bool fitTarget(QSize size);
     void freeTarget();
     QImage& freeImage(QSize size);
+    void readyPages(QImage& image);
     void publish(const QImage& image);
 
     QObject m_anchor;
@@ -124,6 +129,8 @@ private:
     bool m_bgra = true;
     // Images drawn into before: one may be shown, one waiting to be, one drawn into now.
     std::vector<QImage> m_images;
+    // The image whose pages were touched last while no video showed.
+    qint64 m_readied = 0;
 };
 
 // The first picture of the process finds out the machine's renderer, from the display or else
@@ -205,28 +212,37 @@ void FrameDrawer::draw() {
     }
     const int before = m_picture->framesDrawn();
     // Waits until the frame is due: this thread paces playback.
-    QImage* image = m_context ? drawWithOpenGL(size) : drawInMemory(size);
+    const Shown shown = m_context ? drawWithOpenGL(size) : drawInMemory(size);
     if (m_picture->framesDrawn() != before)
         ++m_shared->frames;
-    if (image)
-        publish(*image);
+    if (shown)
+        publish(*shown);
 }
 
-QImage* FrameDrawer::drawWithOpenGL(QSize size) {
+FrameDrawer::Shown FrameDrawer::drawWithOpenGL(QSize size) {
     if (!fitTarget(size))
-        return nullptr;
+        return std::nullopt;
     m_picture->render(m_framebuffer, size);
     QImage& image = freeImage(size);
     QOpenGLFunctions* gl = m_context->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl->glReadPixels(0, 0, size.width(), size.height(), m_bgra ? bgraPixels : GL_RGBA,
                      GL_UNSIGNED_BYTE, image.bits());
-    return &image;
+    return image;
 }
 
-QImage* FrameDrawer::drawInMemory(QSize size) {
+FrameDrawer::Shown FrameDrawer::drawInMemory(QSize size) {
     QImage& image = freeImage(size);
-    return m_picture->render(image) ? &image : nullptr;
+    switch (m_picture->render(image)) {
+    case MpvPicture::Drawn::frame:
+        return image;
+    case MpvPicture::Drawn::background:
+        readyPages(image);
+        return QImage();
+    case MpvPicture::Drawn::notYet:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool FrameDrawer::fitTarget(QSize size) {
@@ -269,6 +285,16 @@ QImage& FrameDrawer::freeImage(QSize size) {
                   [&](const QImage& image) { return image.isDetached() && image.size() != size; });
     // OpenGL reads back into rows without padding.
     return m_images.emplace_back(m_context ? QImage(size, format) : alignedImage(size, format));
+}
+
+// While the core shows no video, a file opening, the image its first frame goes into has its pages
+// touched: those of a new image are touched for the first time, which took a good part of that
+// frame's draw.
+void FrameDrawer::readyPages(QImage& image) {
+    if (image.cacheKey() == m_readied)
+        return;
+    std::memset(image.bits(), 0, static_cast<size_t>(image.sizeInBytes()));
+    m_readied = image.cacheKey();
 }
 
 void FrameDrawer::publish(const QImage& image) {

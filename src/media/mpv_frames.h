@@ -48,7 +48,8 @@ public:
     void setSize(QSize pixels);
     // The colour of the bars around a picture of another shape.
     void setBackground(const QColor& colour);
-    // The newest image, fitted to the size with bars; null before the first.
+    // The newest image, fitted to the size with bars; null before the first, and while the core
+    // shows no video (the background alone).
     QImage image() const;
     // New frames of the video drawn since it was made.
     int framesDrawn() const;

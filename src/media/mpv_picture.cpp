@@ -119,16 +119,18 @@ void MpvPicture::takeVideoSize() {
 }
 
 // Also lets mpv do the work it needs this thread for. Without a new frame the last one is drawn
-// again: the widget's whole picture is drawn each time.
-void MpvPicture::noteFrame() {
+// again: the widget's whole picture is drawn each time. True when a new frame came.
+bool MpvPicture::noteFrame() {
     if (m_watchesVideoSize)
         takeVideoSize();
     if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) {
         ++m_framesDrawn;
         m_barsUnknown = m_watchesVideoSize && !m_videoSize.isValid();
-    } else if (m_videoSize.isValid()) {
-        m_barsUnknown = false;
+        return true;
     }
+    if (m_videoSize.isValid())
+        m_barsUnknown = false;
+    return false;
 }
 
 void MpvPicture::render(unsigned framebuffer, QSize size) {
@@ -141,8 +143,16 @@ void MpvPicture::render(unsigned framebuffer, QSize size) {
     mpv_render_context_render(m_context, params);
 }
 
-bool MpvPicture::render(QImage& image) {
-    noteFrame();
+// Without a new frame, the image is drawn only where the core told it shows a video: clearing it
+// costs mpv about as much as drawing a frame, all the more into a new image whose pages are
+// touched for the first time, while a file opens.
+MpvPicture::Drawn MpvPicture::render(QImage& image) {
+    if (!noteFrame()) {
+        if (!m_videoSize.isValid())
+            return Drawn::notYet;
+        if (m_videoSize.isEmpty())
+            return Drawn::background;
+    }
     int size[] = {image.width(), image.height()};
     // mpv's name of QImage::Format_RGB32's bytes in memory on little-endian machines.
     char format[] = "bgr0";
@@ -153,8 +163,13 @@ bool MpvPicture::render(QImage& image) {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(m_context, params);
+    // The size of a new file's first frame often came while mpv drew it.
+    if (m_barsUnknown) {
+        takeVideoSize();
+        m_barsUnknown = !m_videoSize.isValid();
+    }
     fillBars(image);
-    return !m_barsUnknown;
+    return m_barsUnknown ? Drawn::notYet : Drawn::frame;
 }
 
 // The software renderer leaves the bars black: they are painted in the background colour here,

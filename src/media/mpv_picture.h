@@ -23,6 +23,18 @@ public:
 
     enum class Api { openGL, software };
 
+    // What a draw of the software renderer made of the image.
+    enum class Drawn {
+        // The newest frame, fitted with its bars.
+        frame,
+        // Nothing: the core shows no video, and the picture is the background alone.
+        background,
+        // Nothing to show yet: a frame whose bars are not known (a new file's first frame, drawn
+        // before the core told its size), or no draw before the core told it. A draw is asked
+        // for once it has.
+        notYet,
+    };
+
     // Null when the render context can't be made (no usable OpenGL).
     static std::unique_ptr<MpvPicture> make(std::shared_ptr<MpvClient> client, Update update,
                                             Api api = Api::openGL);
@@ -35,17 +47,15 @@ public:
     // the picture leaves uncovered in the background colour. Pixels, not points.
     void render(unsigned framebuffer, QSize size);
     // The software renderer's: draws the newest frame into the whole of the image, of
-    // QImage::Format_RGB32. False while the frame's bars are not known yet (a new file's first
-    // frame, drawn before the core told its size): the image is not to be shown, and a draw is
-    // asked for once they are.
-    bool render(QImage& image);
+    // QImage::Format_RGB32, and says what it drew.
+    Drawn render(QImage& image);
     // The colour of the bars around a picture of another shape.
     void setBackground(const QColor& colour);
     // New frames drawn since it was made.
     int framesDrawn() const { return m_framesDrawn; }
 
 private:
-    void noteFrame();
+    bool noteFrame();
     void watchVideoSize();
     void observeVideoSize();
     void takeVideoSize();

@@ -211,17 +211,20 @@ void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
     mpv_observe_property(mpv, endObserved, "eof-reached", MPV_FORMAT_FLAG);
     // The core keeps what the player before left set; this file starts from this player's state.
     applyState();
-    loadOnceDrawn(path, 0);
+    loadOnceDrawn(path);
 }
 
-// A picture widget that is about to draw the core gets to attach first, for a while.
-void MpvPlayer::loadOnceDrawn(const QString& path, int waited) {
-    constexpr int step = 10;
-    if (waited >= pictureWait || !MpvClient::loadsWaitForPicture(m_sound)) {
-        load(path);
-        return;
-    }
-    QTimer::singleShot(step, this, [this, path, waited] { loadOnceDrawn(path, waited + step); });
+// A picture widget that is about to draw the core gets to attach first, for a while: the load
+// starts as soon as it has.
+void MpvPlayer::loadOnceDrawn(const QString& path) {
+    auto started = std::make_shared<bool>(false);
+    const auto loadOnce = [this, path, started] {
+        if (!std::exchange(*started, true))
+            load(path);
+    };
+    MpvClient::whenLoadsMayStart(m_sound, this, loadOnce);
+    if (!*started)
+        QTimer::singleShot(pictureWait, this, loadOnce);
 }
 
 // References to other files are forbidden for the file alone: set for the whole core, the option

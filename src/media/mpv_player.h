@@ -70,7 +70,7 @@ private:
     void opened(std::shared_ptr<MpvClient> handle, const QString& path);
     bool ownsCore() const;
     bool isCurrent() const { return m_entry && m_startedEntry == *m_entry; }
-    void loadOnceDrawn(const QString& path, int waited);
+    void loadOnceDrawn(const QString& path);
     void load(const QString& path);
     void loadSource(const QByteArray& source, const QByteArray& options);
     void applyState();

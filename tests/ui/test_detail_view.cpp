@@ -9,19 +9,19 @@
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
 #include "ui/viewer/detail_view.h"
+#include "ui/viewer/fade_cover.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 #include "viewer_fixtures.h"
 
 #include <QAccessible>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 // The pane on the offscreen platform over a real model: which page it shows, the empty states'
 // buttons, and the status message with its action.
@@ -156,6 +156,7 @@ void TestDetailView::contentSwitchFades_data() {
     QTest::newRow("shorter with Reduce Motion, never cut") << true << 120;
 }
 
+// The page fades in, by a cover of the colour behind it that clears.
 void TestDetailView::contentSwitchFades() {
     QFETCH(bool, reduceMotion);
     QFETCH(int, milliseconds);
@@ -166,14 +167,21 @@ void TestDetailView::contentSwitchFades() {
     pane.model.browsing().setFolder(dir.path());
     QCOMPARE(pane.page(), QStringLiteral("empty"));
     QWidget* page = pane.view.currentPage();
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect());
-    QVERIFY(effect);
-    const auto* fade = effect->findChild<QPropertyAnimation*>();
-    QVERIFY(fade);
-    QCOMPARE(fade->duration(), milliseconds);
-    QCOMPARE(fade->endValue().toDouble(), 1.0);
+    auto* cover = page->findChild<FadeCover*>();
+    QVERIFY(cover);
+    QCOMPARE(cover->animation()->duration(), milliseconds);
+    QCOMPARE(cover->animation()->endValue().toDouble(), 0.0);
+    // The page comes out of the colour behind it, which it shows whole as the fade starts.
+    QCOMPARE(cover->geometry(), page->rect());
+    const QColor behind = page->palette().color(QPalette::Window);
+    QCOMPARE(page->grab().toImage().pixelColor(page->width() / 2, 5), behind);
+    // It follows the page's size.
+    const QSize grown = page->size() + QSize(40, 30);
+    pane.view.resize(pane.view.size() + QSize(40, 30));
+    QTRY_COMPARE(page->size(), grown);
+    QCOMPARE(cover->geometry(), page->rect());
     // Once in, the page is drawn directly again.
-    QTRY_VERIFY(!page->graphicsEffect());
+    QTRY_VERIFY(!page->findChild<FadeCover*>());
 }
 
 void TestDetailView::hudInsetFollowsTheFilmstrip() {

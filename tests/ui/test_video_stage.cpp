@@ -136,8 +136,10 @@ void TestVideoStage::buildsTheDockedBarATurnLater() {
     VideoStage stage(shown.model, support.services);
     QVERIFY(stage.video());
     QVERIFY(!stage.dockedBar());
-    QVERIFY(stage.dockedPlace()->sizeHint().height() >= VideoStage::placeholderHeight);
+    const int placeHeight = stage.dockedPlace()->sizeHint().height();
     QTRY_VERIFY(stage.dockedBar());
+    // The bar takes the height its place had: the picture above is not laid out again.
+    QCOMPARE(stage.dockedPlace()->sizeHint().height(), placeHeight);
     QVERIFY(stage.dockedBar()->filmstripButton());
 }
 

@@ -1,7 +1,8 @@
 // The picture where OpenGL could only be drawn in software, as under Xvfb, whose display offers no
-// direct rendering: mpv's software renderer is chosen without loading an OpenGL driver, and a new
+// direct rendering: mpv's software renderer is chosen without loading an OpenGL driver, a new
 // file's first frame is drawn as soon as mpv has it, never held up by the drawing thread waiting
-// on the core. Its own process, so that no other test has loaded a driver first.
+// on the core, and until then the picture is the background colour, never the renderer's black.
+// Its own process, so that no other test has loaded a driver first.
 #include "media/mpv_frames.h"
 #include "media/mpv_player.h"
 #include "shown_surface.h"
@@ -54,6 +55,7 @@ class TestVideoSurfaceSoftware : public QObject {
 private slots:
     void choosesTheSoftwareRendererWithoutAnOpenGLDriver();
     void drawsANewFilesFirstFrameWithoutHoldingMpvUp();
+    void showsTheBackgroundUntilAFilesFirstFrame();
 };
 
 void TestVideoSurfaceSoftware::choosesTheSoftwareRendererWithoutAnOpenGLDriver() {
@@ -99,6 +101,30 @@ void TestVideoSurfaceSoftware::drawsANewFilesFirstFrameWithoutHoldingMpvUp() {
     const QStringList lines = logLines(log->get());
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.filter(QStringLiteral("not being called or stuck")), QStringList());
+}
+
+// The files open one after the other in the same picture, the second replacing the first.
+void TestVideoSurfaceSoftware::showsTheBackgroundUntilAFilesFirstFrame() {
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::blue);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    QList<QColor> seen;
+    QTimer looking;
+    // In the bar above the picture, 160 × 96 in 320 × 200 (the files' first frames are black).
+    connect(&looking, &QTimer::timeout, surface,
+            [&] { seen << surface->grab().toImage().pixelColor(160, 2); });
+    for (const char* name : {"ramp.mp4", "counting.mp4"}) {
+        MpvPlayer player(MpvPlayer::Sound::none);
+        const int before = surface->framesDrawn();
+        seen.clear();
+        looking.start(2);
+        player.open(fixtures::sharedMedia(name));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > before, wait);
+        looking.stop();
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.count(QColor(Qt::black)), 0);
+    }
 }
 
 MORVANE_TEST_MAIN(TestVideoSurfaceSoftware)

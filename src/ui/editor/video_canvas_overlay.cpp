@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -60,12 +61,40 @@ void scaleAbout(QPainter& painter, QPointF centre, double scale) {
     painter.translate(-centre);
 }
 
+// A circle's shadow, drawn once for each size: its rings cost more than all the rest of the
+// circles, which are drawn anew on every paint of the picture under them while they show (the
+// page fading in with the first video, every frame that plays).
+QPixmap circleShadow(QSizeF circle, qreal pixelRatio) {
+    const QString key = QStringLiteral("video circle shadow %1 %2 %3")
+                            .arg(circle.width())
+                            .arg(circle.height())
+                            .arg(pixelRatio);
+    QPixmap shadow;
+    if (QPixmapCache::find(key, &shadow))
+        return shadow;
+    constexpr double margin = HudBackground::shadowMargin;
+    shadow = QPixmap(((circle + QSizeF(2 * margin, 2 * margin)) * pixelRatio).toSize());
+    shadow.setDevicePixelRatio(pixelRatio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    HudBackground::paintShadow(painter, QRectF(QPointF(margin, margin), circle),
+                               circleShadowOpacity);
+    painter.end();
+    QPixmapCache::insert(key, shadow);
+    return shadow;
+}
+
 void paintCircle(QPainter& painter, const QRectF& circle, const QString& symbol, double symbolSize,
                  double lit) {
     painter.save();
     scaleAbout(painter, circle.center(), lerp(1, litScale, lit));
     painter.setOpacity(painter.opacity() * lerp(restingOpacity, 1, lit));
-    HudBackground::paintShadow(painter, circle, circleShadowOpacity);
+    const QPixmap shadow = circleShadow(circle.size(), painter.device()->devicePixelRatioF());
+    const double margin = HudBackground::shadowMargin;
+    painter.drawPixmap(
+        QRectF(circle.topLeft() - QPointF(margin, margin), shadow.deviceIndependentSize()), shadow,
+        QRectF(shadow.rect()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(materialFill);
     painter.drawEllipse(circle);

@@ -58,7 +58,8 @@ VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWid
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setFrameShadow(QFrame::Plain);
     docked->addWidget(m_divider);
-    m_placeholder->setFixedHeight(placeholderHeight);
+    // The bar's own height: when it comes, the picture above keeps its size.
+    m_placeholder->setFixedHeight(VideoTimeline::foldedHeight);
     docked->addWidget(m_placeholder);
     m_floatingArea->setObjectName(QStringLiteral("floatingControls"));
     m_floatingArea->setAttribute(Qt::WA_Hover);

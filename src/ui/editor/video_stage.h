@@ -39,8 +39,6 @@ public:
     static constexpr int floatingMaxWidth = 980;
     static constexpr int floatingSide = 32;
     static constexpr int floatingBottom = 28;
-    // The height the docked bar's place takes before the bar is built.
-    static constexpr int placeholderHeight = 54;
 
     // Where the floating controls go in a stage of a size: the panel itself, and the area with
     // its margins over which the pointer counts as on the controls.

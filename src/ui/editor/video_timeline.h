@@ -33,6 +33,8 @@ public:
     static constexpr int rowHeight = 30;
     static constexpr int spacing = 10;
     static constexpr QMargins margins{14, 10, 14, 12};
+    // The docked bar's height while the track editor is folded away.
+    static constexpr int foldedHeight = margins.top() + rowHeight + margins.bottom();
     // The new middle group fades in this long after the old one went.
     static constexpr int groupFadeDelay = 260;
 

@@ -13,16 +13,15 @@
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
 #include "ui/common/viewer_background.h"
+#include "ui/viewer/fade_cover.h"
 #include "ui/viewer/photo_canvas.h"
 #include "ui/viewer/sliding_block.h"
 #include "ui/viewer/status_hud.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -54,21 +53,6 @@ QString stateKey(const GalleryModel& model) {
 // The page for a state key: a video shows in the single-item page like a photo.
 QString pageFor(const QString& key) {
     return key == QLatin1String("video") ? QStringLiteral("photo") : key;
-}
-
-void fadeIn(QWidget* page) {
-    const Animation motion = Motion::resolved(Motion::fade());
-    auto* effect = new QGraphicsOpacityEffect(page);
-    page->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(motion.easing);
-    animation->setDuration(static_cast<int>(motion.duration.count()));
-    // Removing the effect when done keeps later paints direct.
-    QObject::connect(animation, &QPropertyAnimation::finished, page,
-                     [page] { page->setGraphicsEffect(nullptr); });
-    animation->start();
 }
 
 } // namespace
@@ -186,7 +170,7 @@ void DetailView::showPage(const State& next) {
     const bool keyChanged = next.detailState != m_state.detailState;
     m_stack->setCurrentWidget(page);
     if (keyChanged)
-        fadeIn(page);
+        FadeCover::fadeIn(*page, Motion::resolved(Motion::fade()));
 }
 
 void DetailView::updateEmptyFolder(const State& next) {
@@ -207,26 +191,31 @@ void DetailView::updateEmptyFolder(const State& next) {
 void DetailView::updateSingle(const State& next) {
     const bool single = next.page == QLatin1String("photo");
     const bool stage = single && next.hasVideo && m_makeStage;
-    showStage(stage);
     if (!single || stage) {
-        // Leaving the photo discards the canvas and its gesture state.
+        // Leaving the photo discards the canvas and its gesture state. The canvas and the
+        // filmstrip make way before the stage shows, so that it is laid out once, in its place.
         delete m_canvas;
         m_canvas = nullptr;
         if (stage)
-            showFilmstrip(next.filmstripVisible);
+            showFilmstrip(next);
+        showStage(stage);
         return;
     }
+    showStage(false);
     if (!m_canvas) {
         m_canvas = new PhotoCanvas(m_model, m_pipeline, next.background, m_single);
         static_cast<QVBoxLayout*>(m_single->layout())->insertWidget(0, m_canvas, 1);
     }
     m_canvas->setBackground(next.background);
-    showFilmstrip(next.filmstripVisible);
+    showFilmstrip(next);
 }
 
-// On screen the filmstrip slides; on a page not yet shown it is simply there or not.
-void DetailView::showFilmstrip(bool shown) {
-    m_filmstripBlock->follow(shown, m_single->isVisible());
+// On screen the filmstrip slides as it is turned on or off. When it comes or goes with the kind
+// of item shown, the page fades in anew and the strip is simply there or not, as it is on a page
+// not yet shown: the picture is laid out once, at its size.
+void DetailView::showFilmstrip(const State& next) {
+    const bool sameKind = next.detailState == m_state.detailState;
+    m_filmstripBlock->follow(next.filmstripVisible, sameKind && m_single->isVisible());
 }
 
 void DetailView::showStage(bool shown) {

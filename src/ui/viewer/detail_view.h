@@ -81,7 +81,7 @@ private:
     void showPage(const State& next);
     void updateEmptyFolder(const State& next);
     void updateSingle(const State& next);
-    void showFilmstrip(bool shown);
+    void showFilmstrip(const State& next);
     void showStage(bool shown);
     void updateHud(const State& next);
     void placeHud();
