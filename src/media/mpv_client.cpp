@@ -138,10 +138,14 @@ std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
     return std::shared_ptr<MpvClient>(new MpvClient(client, core));
 }
 
-// Detaching a client waits for its requests still running, so that happens on a worker.
+// Detaching a client waits for its requests still running, so that happens on a worker; once the
+// application object is going, its workers are gone too, and the last client goes on the spot.
 MpvClient::~MpvClient() {
     mpv_set_wakeup_callback(m_client, nullptr, nullptr);
-    QThreadPool::globalInstance()->start([client = m_client] { mpv_destroy(client); });
+    if (QThreadPool* workers = QThreadPool::globalInstance())
+        workers->start([client = m_client] { mpv_destroy(client); });
+    else
+        mpv_destroy(m_client);
 }
 
 bool isLocalRegularFile(const QString& path) {

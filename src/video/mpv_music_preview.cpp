@@ -23,13 +23,17 @@ mpv_node stringNode(const char* text) {
 
 } // namespace
 
-// Owns one mpv core; destroying it waits for the core's threads, so that happens on a worker.
+// Owns one mpv core; destroying it waits for the core's threads, so that happens on a worker,
+// or on the spot once the application object and its workers are going.
 class MpvMusicPreview::Core {
 public:
     explicit Core(mpv_handle* mpv) : m_mpv(mpv) {}
     ~Core() {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        QThreadPool::globalInstance()->start([mpv = m_mpv] { mpv_terminate_destroy(mpv); });
+        if (QThreadPool* workers = QThreadPool::globalInstance())
+            workers->start([mpv = m_mpv] { mpv_terminate_destroy(mpv); });
+        else
+            mpv_terminate_destroy(m_mpv);
     }
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;

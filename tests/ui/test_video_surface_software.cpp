@@ -110,19 +110,25 @@ void TestVideoSurfaceSoftware::showsTheBackgroundUntilAFilesFirstFrame() {
     Shown shown(surface);
     QVERIFY(attached(*surface));
     QList<QColor> seen;
+    bool framed = false;
+    // In the bar above the picture, 160 × 96 in 320 × 200 (the files' first frames are black),
+    // until the surface has a frame of the file.
+    const auto look = [&] {
+        if (!framed)
+            seen << surface->grab().toImage().pixelColor(160, 2);
+    };
     QTimer looking;
-    // In the bar above the picture, 160 × 96 in 320 × 200 (the files' first frames are black).
-    connect(&looking, &QTimer::timeout, surface,
-            [&] { seen << surface->grab().toImage().pixelColor(160, 2); });
+    connect(&looking, &QTimer::timeout, surface, look);
+    connect(surface, &VideoSurface::frameDrawn, &looking, [&] { framed = true; });
     for (const char* name : {"ramp.mp4", "counting.mp4"}) {
         MpvPlayer player(MpvPlayer::Sound::none);
-        const int before = surface->framesDrawn();
         seen.clear();
+        framed = false;
         looking.start(2);
         player.open(fixtures::sharedMedia(name));
-        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > before, wait);
+        look();
+        QTRY_VERIFY_WITH_TIMEOUT(framed, wait);
         looking.stop();
-        QVERIFY(!seen.isEmpty());
         QCOMPARE(seen.count(QColor(Qt::black)), 0);
     }
 }
