@@ -85,10 +85,6 @@ Pictures& pictures(MpvClient::Sound sound) {
     return kinds[static_cast<size_t>(sound)];
 }
 
-} // namespace
-
-namespace {
-
 void startWaitingLoads(MpvClient::Sound sound) {
     if (MpvClient::loadsWaitForPicture(sound))
         return;
