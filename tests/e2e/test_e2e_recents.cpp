@@ -1,4 +1,5 @@
 #include "accessible_app.h"
+#include "e2e_media.h"
 #include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -22,9 +23,9 @@ void TestE2ERecents::returnAfterOpeningARecentFolderEditsItsVideo() {
     const QString bad = QDir::homePath() + QStringLiteral("/Bad");
     const QString trip = QDir::homePath() + QStringLiteral("/Trip");
     fixtures::writeImage(start + QStringLiteral("/a.jpg"));
-    // The editor opens on any video shown, whether its player can play it or not.
     fixtures::writeFile(bad + QStringLiteral("/bad.mp4"), "not played here");
-    fixtures::writeFile(trip + QStringLiteral("/trip.mp4"), "not played here");
+    // A video that can't play offers no editing, so the one edited here plays.
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/trip.mp4"), {.seconds = 2}));
     // Recents, newest first, once Start is open: Start, Bad, Trip.
     QSettings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
               QSettings::IniFormat)
