@@ -15,17 +15,8 @@ namespace {
 // Within one frame of the keyframe, never before it.
 constexpr double nudge = 0.001;
 
-} // namespace
-
-std::vector<double> keyframeTimes(const QString& path) {
-    // The index is in the header; nothing needs decoding.
-    Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
-    if (!file)
-        return {};
-    AVFormatContext* format = file->format();
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0)
-        return {};
+std::vector<double> keyframesOf(const MediaFile& file, int index) {
+    AVFormatContext* format = file.format();
     AVStream* stream = format->streams[index];
     const int count = avformat_index_get_entries_count(stream);
     if (count == 0)
@@ -47,6 +38,23 @@ std::vector<double> keyframeTimes(const QString& path) {
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+} // namespace
+
+VideoHeader readVideoHeader(const QString& path) {
+    // The index is in the header; nothing needs decoding.
+    Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+    if (!file)
+        return {};
+    const int index = av_find_best_stream(file->format(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return {};
+    return {keyframesOf(*file, index), file->rotation(index)};
+}
+
+std::vector<double> keyframeTimes(const QString& path) {
+    return readVideoHeader(path).keyframes;
 }
 
 double tolerantTarget(const std::vector<double>& keyframes, double seconds, double tolerance) {

@@ -4,9 +4,17 @@
 
 #include <vector>
 
-// Where a video's keyframes lie, read from its container's index (no frame is decoded), on the
-// timeline that starts at 0 with the file. Empty when the file has no index or can't be read.
-// Reads the file: never on the main thread.
+// What a player needs to know of a video before it plays it, read from its container's header (no
+// frame is decoded): where its keyframes lie, on the timeline that starts at 0 with the file (none
+// when the file has no index), and the clockwise degrees that put its picture upright. Empty when
+// the file can't be read. Reads the file: never on the main thread.
+struct VideoHeader {
+    std::vector<double> keyframes;
+    int rotation = 0;
+};
+VideoHeader readVideoHeader(const QString& path);
+
+// The keyframes alone.
 std::vector<double> keyframeTimes(const QString& path);
 
 // Where a seek to seconds that may land anywhere within tolerance on either side goes: the

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -89,6 +91,18 @@ std::optional<double> MediaFile::cutShortAt(int stream) const {
     if (!first)
         return std::nullopt;
     return double(*first) * av_q2d(indexed->time_base);
+}
+
+int MediaFile::rotation(int stream) const {
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(d->format->streams[stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    const double degrees = -av_display_rotation_get(matrix);
+    if (std::isnan(degrees))
+        return 0;
+    const int quarter = int(std::lround(degrees / 90)) * 90;
+    return ((quarter % 360) + 360) % 360;
 }
 
 Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {

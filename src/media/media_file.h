@@ -31,6 +31,9 @@ public:
     // seconds, of the stream's first frame that the index places past the file's end. None while
     // every frame the index lists is in the file, or it lists none.
     std::optional<double> cutShortAt(int stream) const;
+    // The clockwise quarter turns, in degrees, that put the stream's stored picture upright, as
+    // its display matrix says: 0, 90, 180 or 270.
+    int rotation(int stream) const;
 
 private:
     struct State;

@@ -1,6 +1,7 @@
 #include "media/mpv_player.h"
 
 #include "media/keyframe_times.h"
+#include "media/mpv_frames.h"
 #include "platform/allocator.h"
 
 #include <QFile>
@@ -146,6 +147,40 @@ std::vector<double> turns(const std::optional<PlayerEdit>& edit) {
     return starts;
 }
 
+// The clockwise degrees the file of the piece playing at the time says to turn its picture by.
+int rotationAt(const PlayerEdit& edit, double seconds) {
+    // Piece starts are where mpv's times land, give or take its rounding.
+    constexpr double margin = 0.001;
+    double end = 0;
+    for (const PlayerEdit::Piece& piece : edit.pieces) {
+        end += piece.source.duration();
+        if (seconds < end - margin)
+            return piece.rotation;
+    }
+    return edit.pieces.isEmpty() ? 0 : edit.pieces.last().rotation;
+}
+
+// Whether the core's picture turns each frame as its file says. The OpenGL renderer does; mpv's
+// software renderer claims to but can't, and aborts the process on such a frame. While no picture
+// has found out the machine's renderer, the one to come may be the software one.
+bool pictureTurnsFrames() {
+    return MpvFrames::renderer() == MpvFrames::Renderer::openGL;
+}
+
+// The video filter that turns a picture by the clockwise degrees, none for 0.
+QByteArray turningFilter(int rotation) {
+    switch (rotation) {
+    case 90:
+        return "lavfi=[transpose=clock]";
+    case 180:
+        return "lavfi=[hflip,vflip]";
+    case 270:
+        return "lavfi=[transpose=cclock]";
+    default:
+        return {};
+    }
+}
+
 // The audio track of the soundtrack that plays.
 int64_t soundtrackTrack(const PlayerEdit& edit) {
     return edit.ownSoundOff && !edit.laneSoundtrack.isEmpty() ? 2 : 1;
@@ -182,8 +217,15 @@ void MpvPlayer::open(const QString& path) {
             player.opened(handle, path);
         });
     offThread(
-        this, [path] { return keyframeTimes(path); },
-        [](MpvPlayer& player, const std::vector<double>& times) { player.m_keyframes = times; });
+        this, [path] { return readVideoHeader(path); },
+        [](MpvPlayer& player, const VideoHeader& header) { player.headerRead(header); });
+}
+
+void MpvPlayer::headerRead(const VideoHeader& header) {
+    m_keyframes = header.keyframes;
+    m_fileRotation = header.rotation;
+    if (std::exchange(m_loadWaitsForHeader, false))
+        load(m_path);
 }
 
 void MpvPlayer::opened(std::shared_ptr<MpvClient> handle, const QString& path) {
@@ -228,10 +270,40 @@ void MpvPlayer::loadOnceDrawn(const QString& path) {
 }
 
 // References to other files are forbidden for the file alone: set for the whole core, the option
-// would also refuse the edit lists the application makes itself.
+// would also refuse the edit lists the application makes itself. A picture that can't turn frames
+// itself has the file's turned by a filter, so the load waits for the file's rotation.
 void MpvPlayer::load(const QString& path) {
     m_path = path;
-    loadSource(QFile::encodeName(path), "access-references=no");
+    if (!pictureTurnsFrames() && !m_fileRotation) {
+        m_loadWaitsForHeader = true;
+        return;
+    }
+    loadSource(QFile::encodeName(path),
+               "access-references=no" + turning(m_fileRotation.value_or(0)));
+}
+
+// The options of a load whose picture turns by the clockwise degrees: none while the core's picture
+// turns frames itself, else the rotation files say ignored and a filter turning by the degrees.
+QByteArray MpvPlayer::turning(int rotation) {
+    if (pictureTurnsFrames()) {
+        m_turnedBy.reset();
+        return {};
+    }
+    m_turnedBy = rotation;
+    const QByteArray filter = turningFilter(rotation);
+    return ",video-rotate=no,vf=%" + QByteArray::number(filter.size()) + '%' + filter;
+}
+
+// An edit turned by a filter plays a piece of another rotation once its filter turns by that.
+void MpvPlayer::turnFor(double seconds) {
+    if (!m_turnedBy || !m_loadingEdit || !m_edit || !ownsCore())
+        return;
+    const int rotation = rotationAt(*m_edit, seconds);
+    if (std::exchange(*m_turnedBy, rotation) == rotation)
+        return;
+    const QByteArray filter = turningFilter(rotation);
+    const char* text = filter.constData();
+    mpv_set_property_async(m_handle->get(), noReply, "vf", MPV_FORMAT_STRING, &text);
 }
 
 void MpvPlayer::loadSource(const QByteArray& source, const QByteArray& options) {
@@ -268,10 +340,11 @@ void MpvPlayer::replace(const std::optional<PlayerEdit>& edit, double at, bool r
     m_pendingSeek.reset();
     const QByteArray start = "start=" + QByteArray::number(at, 'f', 6);
     if (edit)
-        loadSource(editList(*edit),
-                   start + ",aid=" + QByteArray::number(soundtrackTrack(*edit)) + ',' + editOutput);
+        loadSource(editList(*edit), start + ",aid=" + QByteArray::number(soundtrackTrack(*edit)) +
+                                        ',' + editOutput + turning(rotationAt(*edit, at)));
     else
-        loadSource(QFile::encodeName(m_path), start + ",access-references=no");
+        loadSource(QFile::encodeName(m_path),
+                   start + ",access-references=no" + turning(m_fileRotation.value_or(0)));
 }
 
 void MpvPlayer::applyState() {
@@ -317,6 +390,7 @@ void MpvPlayer::seek(double seconds, double tolerance) {
     m_position = seconds;
     m_seeking = true;
     ++m_seekRequests;
+    turnFor(target);
     const QByteArray time = QByteArray::number(target, 'f', 6);
     command({"seek", time.constData(), target != seconds ? "absolute+keyframes" : "absolute+exact"},
             seekReply);

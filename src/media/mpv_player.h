@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/keyframe_times.h"
 #include "media/mpv_client.h"
 #include "media/player.h"
 #include "platform/allocator.h"
@@ -27,7 +28,8 @@ struct mpv_event;
 //
 // mpv turns every piece of an edit as it turned the piece it last loaded or sought into: playing
 // on into a piece whose file says another rotation, it seeks exactly to that piece's start, which
-// turns it as its file says.
+// turns it as its file says. Where the core's picture is drawn by mpv's software renderer, which
+// can't turn frames, the player turns them with a filter instead, chosen the same way.
 class MpvPlayer final : public Player {
     Q_OBJECT
 public:
@@ -68,11 +70,14 @@ signals:
 
 private:
     void opened(std::shared_ptr<MpvClient> handle, const QString& path);
+    void headerRead(const VideoHeader& header);
     bool ownsCore() const;
     bool isCurrent() const { return m_entry && m_startedEntry == *m_entry; }
     void loadOnceDrawn(const QString& path);
     void load(const QString& path);
     void loadSource(const QByteArray& source, const QByteArray& options);
+    QByteArray turning(int rotation);
+    void turnFor(double seconds);
     void applyState();
     void drain();
     void handle(const mpv_event& event);
@@ -127,6 +132,12 @@ private:
     double m_reportedRate = 1;
     int64_t m_reportedAudioTrack = 0;
     std::vector<double> m_keyframes;
+    // The clockwise degrees the file says to turn its picture by, once its header is read.
+    std::optional<int> m_fileRotation;
+    bool m_loadWaitsForHeader = false;
+    // The clockwise degrees the filter of what plays turns its picture by; none while the core's
+    // picture turns frames itself.
+    std::optional<int> m_turnedBy;
     // Where the edit's picture changes rotation.
     std::vector<double> m_turns;
     std::vector<std::function<void(QImage)>> m_frameWaiters;

@@ -2,30 +2,11 @@
 
 #include "media/media_file.h"
 
-#include <cmath>
-
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 }
 
 namespace composition {
-namespace {
-
-// Clockwise quarter turns that put the stored picture upright.
-int rotationOf(const AVStream* stream) {
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix)
-        return 0;
-    const double degrees = -av_display_rotation_get(matrix);
-    if (std::isnan(degrees))
-        return 0;
-    const int quarter = int(std::lround(degrees / 90)) * 90;
-    return ((quarter % 360) + 360) % 360;
-}
-
-} // namespace
 
 MediaFacts factsOf(const MediaFile& file) {
     MediaFacts facts;
@@ -42,7 +23,7 @@ MediaFacts factsOf(const MediaFile& file) {
         const AVRational aspect = codec->sample_aspect_ratio;
         const double widen = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
         facts.size = QSizeF(codec->width * widen, codec->height);
-        facts.rotation = rotationOf(stream);
+        facts.rotation = file.rotation(int(i));
     }
     return facts;
 }

@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/test_home.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +40,7 @@ class TestE2EVideo : public QObject {
 private slots:
     void watchAVideoWithTheKeys();
     void spaceRightAfterTheFirstVideoShows();
+    void aPhoneClipPlaysStanding();
 };
 
 void TestE2EVideo::watchAVideoWithTheKeys() {
@@ -162,6 +164,43 @@ void TestE2EVideo::spaceRightAfterTheFirstVideoShows() {
 
     app.terminate();
     QVERIFY(app.waitForFinished(effectTimeoutMs));
+}
+
+// A clip as phones store it, lying, with a note to stand it up. Under the X server the picture is
+// drawn by mpv's software renderer, whose own turning aborted the application here.
+void TestE2EVideo::aPhoneClipPlaysStanding() {
+    QTemporaryDir dir;
+    const QString lying = dir.filePath(QStringLiteral("lying.mp4"));
+    QVERIFY(e2e::makeClip(lying, clip));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("trip"))));
+    const QString video = dir.filePath(QStringLiteral("trip/phone.mp4"));
+    QVERIFY(e2e::ffmpeg({"-i", lying, "-c", "copy", "-metadata:s:v", "rotate=90", video}));
+    const Result<QString> before = digest(video);
+    QVERIFY(before.ok());
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"phone.mp4", "animation"})).has_value(),
+                             e2e::launchTimeoutMs);
+    // Below the middle, in the picture; and at an eighth of the width, beside a standing picture,
+    // where a lying one would fill the stage's width.
+    const QRect area = accessible.extents(*canvas);
+    const QPoint inside(area.center().x(), area.top() + area.height() * 3 / 4);
+    const QPoint beside(area.left() + area.width() / 8, inside.y());
+    QVERIFY(soon([&] { return secondShown(inside) < 0.5; }));
+
+    const double bar = e2e::greyAt(beside);
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    QVERIFY(soon([&] { return secondShown(inside) > 2; }));
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY2(std::abs(e2e::greyAt(beside) - bar) < 2, "the bar beside the picture holds still");
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+    const Result<QString> after = digest(video);
+    QVERIFY(after.ok());
+    QCOMPARE(*after, *before);
 }
 
 MORVANE_TEST_MAIN(TestE2EVideo)

@@ -38,6 +38,23 @@ QStringList openGLDrivers() {
     return found;
 }
 
+// Which way the picture of the shared halves clip (red left, blue right as stored) stands in the
+// 320 × 200 surface, and where its red half is, as "standing, red bottom".
+QString look(const QImage& image, const QColor& background) {
+    const auto isRed = [&](int x, int y) {
+        const QColor colour = image.pixelColor(x, y);
+        return colour.red() > 150 && colour.blue() < 100;
+    };
+    const bool standing = image.pixelColor(20, 100) == background;
+    const QString red = standing ? (isRed(160, 40)    ? "top"
+                                    : isRed(160, 160) ? "bottom"
+                                                      : "nowhere")
+                                 : (isRed(80, 100)    ? "left"
+                                    : isRed(240, 100) ? "right"
+                                                      : "nowhere");
+    return QString("%1, red %2").arg(standing ? "standing" : "lying", red);
+}
+
 // The core's log lines so far, read from a client that asked for them.
 QStringList logLines(mpv_handle* client) {
     QStringList lines;
@@ -56,6 +73,8 @@ private slots:
     void choosesTheSoftwareRendererWithoutAnOpenGLDriver();
     void drawsANewFilesFirstFrameWithoutHoldingMpvUp();
     void showsTheBackgroundUntilAFilesFirstFrame();
+    void turnsThePictureAsItsFileSays_data();
+    void turnsThePictureAsItsFileSays();
 };
 
 void TestVideoSurfaceSoftware::choosesTheSoftwareRendererWithoutAnOpenGLDriver() {
@@ -131,6 +150,35 @@ void TestVideoSurfaceSoftware::showsTheBackgroundUntilAFilesFirstFrame() {
         looking.stop();
         QCOMPARE(seen.count(QColor(Qt::black)), 0);
     }
+}
+
+// The renderer can't turn a frame itself (mpv's own turning aborted the process here): the
+// picture stands as the ffmpeg program shows the file.
+void TestVideoSurfaceSoftware::turnsThePictureAsItsFileSays_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("looks");
+    QTest::newRow("as stored") << "turned-0.mov"
+                               << "lying, red left";
+    QTest::newRow("a quarter turn") << "turned-90.mov"
+                                    << "standing, red bottom";
+    QTest::newRow("upside down") << "turned-180.mov"
+                                 << "lying, red right";
+    QTest::newRow("three quarters") << "turned-270.mov"
+                                    << "standing, red top";
+}
+
+void TestVideoSurfaceSoftware::turnsThePictureAsItsFileSays() {
+    QFETCH(QString, file);
+    QFETCH(QString, looks);
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    surface->setBackground(Qt::white);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QSignalSpy loaded(&player, &Player::loaded);
+    player.open(fixtures::sharedMedia(file));
+    QVERIFY(loaded.wait(wait));
+    QTRY_COMPARE_WITH_TIMEOUT(look(surface->grab().toImage(), Qt::white), looks, wait);
 }
 
 MORVANE_TEST_MAIN(TestVideoSurfaceSoftware)

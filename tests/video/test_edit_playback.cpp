@@ -3,6 +3,7 @@
 // would break an edit list, files that must not enter one, and pieces stored turned otherwise
 // than the first picture, which play upright.
 #include "caf_samples.h"
+#include "media/mpv_frames.h"
 #include "media/mpv_player.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
@@ -14,10 +15,13 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+
+Q_DECLARE_METATYPE(MpvFrames::Renderer)
 
 namespace {
 
@@ -153,6 +157,7 @@ private slots:
     void turnedPiecesPlayUpright_data();
     void turnedPiecesPlayUpright();
     void turnedCopiesAreMadeOnce();
+    void turnedPiecesPlayUprightBeforeTheirCopies_data();
     void turnedPiecesPlayUprightBeforeTheirCopies();
 
 private:
@@ -423,9 +428,20 @@ void TestEditPlayback::turnedCopiesAreMadeOnce() {
     QCOMPARE(QFileInfo(copy).lastModified(), written);
 }
 
+// mpv turns the pictures where the core's picture can (the OpenGL renderer); under the software
+// renderer, which can't, the player turns them with a filter.
+void TestEditPlayback::turnedPiecesPlayUprightBeforeTheirCopies_data() {
+    QTest::addColumn<MpvFrames::Renderer>("renderer");
+    QTest::newRow("turned by mpv") << MpvFrames::Renderer::openGL;
+    QTest::newRow("turned by a filter") << MpvFrames::Renderer::software;
+}
+
 // Copies can't be written (their folder would be inside a file): playing on into a piece of
 // another rotation, and back out of it, still shows each piece upright.
 void TestEditPlayback::turnedPiecesPlayUprightBeforeTheirCopies() {
+    QFETCH(MpvFrames::Renderer, renderer);
+    MpvFrames::setRenderer(renderer);
+    const auto unset = qScopeGuard([] { MpvFrames::setRenderer(std::nullopt); });
     const QString blocked = m_dir.filePath("blocked");
     fixtures::writeFile(blocked);
     RealVideo open(fixtures::sharedMedia("halves.mov"), m_dir.filePath("cache"),
