@@ -99,9 +99,13 @@ struct Run {
 };
 
 // An object on the calling thread that takes the runs' posts for it and goes, on that thread,
-// once the last run holding it is done.
+// once the last run holding it is done. It is let go by a post behind theirs: a deletion posted
+// from the worker could jump ahead of them (a loop that sends only the deletions waiting, as
+// QTest::qWait does), and the posts of a deleted object are dropped, frames and all.
 std::shared_ptr<QObject> mailbox() {
-    return {new QObject, [](QObject* box) { box->deleteLater(); }};
+    return {new QObject, [](QObject* box) {
+                QMetaObject::invokeMethod(box, &QObject::deleteLater, Qt::QueuedConnection);
+            }};
 }
 
 // The times sorted, each with its place in the request, cut into runs of nearly equal length.

@@ -3,7 +3,9 @@
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -54,6 +56,8 @@ private slots:
     void timesPastTheVideoHaveNoFrame();
     void aCancelledJobDeliversNothing();
     void anUnreadableFileGivesNullFrames();
+    void framesComeBeforeTheirMailboxGoes_data();
+    void framesComeBeforeTheirMailboxGoes();
 
 private:
     FrameWorkers m_workers{4};
@@ -169,6 +173,30 @@ void TestFrameWorkers::anUnreadableFileGivesNullFrames() {
     QTRY_VERIFY_WITH_TIMEOUT(delivered.done, 30000);
     QCOMPARE(delivered.indices, upTo(2));
     QVERIFY(delivered.images[0].isNull() && delivered.images[1].isNull());
+}
+
+void TestFrameWorkers::framesComeBeforeTheirMailboxGoes_data() {
+    QTest::addColumn<bool>("sharp");
+    QTest::newRow("bulk") << false;
+    QTest::newRow("sharp") << true;
+}
+
+// The worker is done, its frame and its mailbox's end both waiting, when the thread sends only
+// the deletions waiting (as QTest::qWait and some of Qt's own loops do): the frame still comes.
+void TestFrameWorkers::framesComeBeforeTheirMailboxGoes() {
+    QFETCH(bool, sharp);
+    QTemporaryDir dir;
+    QObject context;
+    Delivered delivered;
+    FrameWorkers::Request request{dir.filePath("missing.mp4"), {0.5}, QSize(80, 80), 0};
+    request.sharp = sharp;
+    grab(m_workers, request, &context, &delivered);
+    // Ample for a worker that finds no file; a slower one only lets the fault go unseen.
+    QThread::msleep(500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE_WITH_TIMEOUT(m_workers.unanswered(), 0, 30000);
+    QCOMPARE(delivered.indices, upTo(1));
+    QVERIFY(delivered.done);
 }
 
 MORVANE_TEST_MAIN(TestFrameWorkers)
