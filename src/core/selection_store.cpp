@@ -1,6 +1,7 @@
 // Construction, which records belong to a store, and the likes: like, undo, undo all.
 #include "core/selection_store.h"
 
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
@@ -17,11 +18,13 @@ Error changedCopy() {
     return Error::gallery(GalleryError::changedCopy);
 }
 
-// "IMG_1 (2).jpg", "notes (2)", "a.tar (2).gz".
+// "IMG_1 (2).jpg", "notes (2)", "a.tar (2).gz"; a stem too long for the number to fit a name is
+// cut short.
 QString numberedCopyName(const QString& name, int number) {
     const auto [stem, extension] = paths::splitExtension(name);
-    const QString numbered = stem + QStringLiteral(" (%1)").arg(number);
-    return extension.isEmpty() ? numbered : numbered + QLatin1Char('.') + extension;
+    const QString numbered = QStringLiteral(" (%1)").arg(number);
+    return paths::fittingName(stem, extension.isEmpty() ? numbered
+                                                        : numbered + QLatin1Char('.') + extension);
 }
 
 bool isRegularFile(const QString& path) {

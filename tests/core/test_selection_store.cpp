@@ -193,6 +193,11 @@ void TestSelectionStore::copyNames_data() {
     QTest::newRow("no extension") << "notes" << QStringList{"notes=other"} << "notes (2)" << true;
     QTest::newRow("last extension only")
         << "a.tar.gz" << QStringList{"a.tar.gz=other"} << "a.tar (2).gz" << true;
+    // 255 bytes, the longest name there is: the number takes the stem's last characters, whole
+    // (two bytes each), never the extension.
+    const QString longStem = QString(124, QChar(0x00E7)) + "abc";
+    QTest::newRow("longest name") << longStem + ".jpg" << QStringList{longStem + ".jpg=other"}
+                                  << QString(123, QChar(0x00E7)) + " (2).jpg" << true;
 }
 
 void TestSelectionStore::copyNames() {
