@@ -1,5 +1,6 @@
 #include "media/sound_writer.h"
 
+#include "media/write_error.h"
 #include "platform/file_ops.h"
 #include "platform/temporaries.h"
 
@@ -38,11 +39,13 @@ void sixteenBit(std::span<const float> samples, int16_t* into) {
     }
 }
 
-Status writeFile(const QString& path, int64_t frames, int sampleRate, const Fill& fill) {
+// Into path; its errors name the file it becomes.
+Status writeFile(const QString& path, const QString& becomes, int64_t frames, int sampleRate,
+                 const Fill& fill) {
     const QByteArray name = QFile::encodeName(path);
     Output output;
     if (avformat_alloc_output_context2(&output.format, nullptr, "caf", name.constData()) < 0)
-        return Error::media(QStringLiteral("No container for “%1”.").arg(path));
+        return Error::media(QStringLiteral("No container for “%1”.").arg(becomes));
     AVStream* stream = avformat_new_stream(output.format, nullptr);
     if (!stream)
         return Error::media(QStringLiteral("Out of memory."));
@@ -54,16 +57,18 @@ Status writeFile(const QString& path, int64_t frames, int sampleRate, const Fill
     parameters->bits_per_coded_sample = 16;
     parameters->block_align = 4;
     stream->time_base = {1, sampleRate};
-    if (avio_open(&output.format->pb, name.constData(), AVIO_FLAG_WRITE) < 0 ||
-        avformat_write_header(output.format, nullptr) < 0)
-        return Error::posix(EIO, path);
+    if (const int opened = avio_open(&output.format->pb, name.constData(), AVIO_FLAG_WRITE);
+        opened < 0)
+        return writeError(opened, becomes);
+    if (const int header = avformat_write_header(output.format, nullptr); header < 0)
+        return writeError(header, becomes);
     std::vector<float> stereo(2 * packetFrames);
     AVPacket* packet = av_packet_alloc();
-    bool written = packet != nullptr;
-    for (int64_t first = 0; written && first < frames; first += packetFrames) {
+    int result = packet ? 0 : AVERROR(ENOMEM);
+    for (int64_t first = 0; result >= 0 && first < frames; first += packetFrames) {
         const int64_t count = std::min(packetFrames, frames - first);
-        written = av_new_packet(packet, int(count * 4)) >= 0;
-        if (!written)
+        result = av_new_packet(packet, int(count * 4));
+        if (result < 0)
             break;
         const std::span<float> made(stereo.data(), size_t(2 * count));
         fill(first, made);
@@ -71,12 +76,14 @@ Status writeFile(const QString& path, int64_t frames, int sampleRate, const Fill
         packet->pts = packet->dts = first;
         packet->duration = count;
         packet->stream_index = stream->index;
-        written = av_write_frame(output.format, packet) >= 0;
+        result = av_write_frame(output.format, packet);
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    if (!written || av_write_trailer(output.format) < 0)
-        return Error::posix(EIO, path);
+    if (result >= 0)
+        result = av_write_trailer(output.format);
+    if (result < 0)
+        return writeError(result, becomes);
     return success();
 }
 
@@ -86,13 +93,13 @@ Status write(const QString& target, int64_t frames, int sampleRate, const Fill& 
              const QString& temporaryPrefix) {
     // No extension, so that a crash's leftover keeps the form the sweep recognises.
     const QString temporary = QFileInfo(target).path() + '/' + Temporaries::name(temporaryPrefix);
-    const Status written = writeFile(temporary, frames, sampleRate, fill);
-    const bool placed = written && fileops::moveNoReplace(temporary, target).ok();
+    const Status written = writeFile(temporary, target, frames, sampleRate, fill);
+    const Status placed = written ? fileops::moveNoReplace(temporary, target) : written;
     QFile::remove(temporary);
     if (!written)
         return written;
     if (!placed && !QFileInfo(target).isFile())
-        return Error::posix(EIO, target);
+        return placed;
     return success();
 }
 
