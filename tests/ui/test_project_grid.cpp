@@ -6,6 +6,7 @@
 #include "model/music_preview.h"
 #include "model/projects.h"
 #include "model/video_editing.h"
+#include "model/view_state.h"
 #include "support/test_home.h"
 #include "ui/common/drag_state.h"
 #include "ui/viewer/project_grid.h"
@@ -86,6 +87,7 @@ private slots:
     void doubleClicksOpenOrPlay();
     void columnsFitThePage_data();
     void columnsFitThePage();
+    void theCardsFillTheColumnsThatFit();
 };
 
 void TestProjectGrid::anEmptyShelfShowsTheImportCard() {
@@ -170,6 +172,39 @@ void TestProjectGrid::columnsFitThePage() {
     QFETCH(double, cell);
     QFETCH(int, columns);
     QCOMPARE(ProjectGrid::columns(width, cell), columns);
+}
+
+// At the narrowest width that fits four columns, and wider, the four cards stand in one row, in
+// the middle of the width left of the scroll bar's place; one pixel narrower, three fit.
+void TestProjectGrid::theCardsFillTheColumnsThatFit() {
+    Page page;
+    QVERIFY(page.drop({"b.jpg", "w.mp4", "a.jpg"}));
+    QTRY_COMPARE(page.cards().size(), 4);
+    const double side = std::lround(page.model.view().gridSize());
+    const int reserved = page.grid.width() - page.grid.cardsWidth();
+    int width = 100;
+    while (ProjectGrid::columns(width - reserved, side) < 4)
+        ++width;
+    const auto rows = [&] {
+        QSet<int> tops;
+        for (int row = 0; row < 4; ++row)
+            tops.insert(page.grid.visualRect(page.grid.cards().index(row)).top());
+        return tops.size();
+    };
+    for (const auto& [wider, columns] : {std::pair{-1, 3}, {0, 4}, {1, 4}, {30, 4}}) {
+        page.grid.resize(width + wider, 500);
+        // Laid out now, not on the list's timer a moment after the resize.
+        page.grid.doItemsLayout();
+        QCOMPARE(rows(), columns == 4 ? 1 : 2);
+        const QPoint origin = page.grid.viewport()->pos();
+        const int left = page.grid.visualRect(page.grid.cards().index(0)).left() + origin.x();
+        const int right =
+            page.grid.visualRect(page.grid.cards().index(columns - 1)).right() + origin.x() + 1;
+        QVERIFY2(std::abs(left - (page.grid.cardsWidth() - right)) <= 2,
+                 qPrintable(QString("%1 and %2 beside the cards")
+                                .arg(left)
+                                .arg(page.grid.cardsWidth() - right)));
+    }
 }
 
 MORVANE_TEST_MAIN(TestProjectGrid)

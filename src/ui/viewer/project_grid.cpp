@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -75,14 +77,32 @@ int ProjectGrid::columns(int width, double cellSize) {
                            (cellSize + 2 * ProjectCardDelegate::inset + spacing)));
 }
 
-// Columns of the cell size spread so that the grid sits in the middle of the page.
+// The list lays its cards out as if a vertical scroll bar were there, whether one shows or not
+// (with the frame some styles draw around it), unless scroll bars float over what they scroll.
+int ProjectGrid::cardsWidth() const {
+    const QScrollBar* bar = verticalScrollBar();
+    if (style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar))
+        return width();
+    int reserved = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+        QStyleOption option;
+        option.initFrom(this);
+        reserved += 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    }
+    return width() - reserved;
+}
+
+// Columns of the cell size spread so that the cards sit in the middle of their width. The list
+// centres each card in a place of the grid, the spacing around it, and wraps a row whose places
+// reach the last pixel of its width: the viewport holds the places and that pixel, and the rest is
+// shared between the margins.
 void ProjectGrid::placeCells() {
     const int side = int(std::lround(m_model.view().gridSize()));
     const int cell = side + 2 * ProjectCardDelegate::inset;
-    const int count = columns(width(), side);
-    const int room = width() - 2 * margin - count * cell - (count - 1) * spacing;
-    const int sides = std::max(0, room / 2);
-    setViewportMargins(margin + sides, margin, margin + sides, margin);
+    const int usable = cardsWidth();
+    const int count = columns(usable, side);
+    const int free = std::max(0, usable - count * (cell + spacing) - 1);
+    setViewportMargins(free / 2, margin, free - free / 2, margin);
     if (m_delegate->side() == side && gridSize() == QSize(cell + spacing, cell + spacing))
         return;
     m_delegate->setSide(side);

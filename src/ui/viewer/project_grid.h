@@ -36,8 +36,10 @@ public:
 
     ProjectPageModel& cards() const { return *m_cards; }
     CellMotion& motion() const { return *m_motion; }
-    // Columns for the page's width and the grid's cell size: at least one.
+    // Columns for the cards' width and the grid's cell size: at least one.
     static int columns(int width, double cellSize);
+    // The page's width that the list lays cards out in.
+    int cardsWidth() const;
     bool isDropTarget() const { return m_dropTarget; }
 
 protected:
