@@ -134,14 +134,17 @@ std::shared_ptr<MpvClient> MpvClient::make(Sound sound) {
     return std::shared_ptr<MpvClient>(new MpvClient(client, core));
 }
 
-// Detaching a client waits for its requests still running, so that happens on a worker; once the
-// application object is going, its workers are gone too, and the last client goes on the spot.
+// Detaching a client waits for its requests still running.
 MpvClient::~MpvClient() {
     mpv_set_wakeup_callback(m_client, nullptr, nullptr);
+    endMpvHandle([client = m_client] { mpv_destroy(client); });
+}
+
+void endMpvHandle(std::function<void()> end) {
     if (QThreadPool* workers = QThreadPool::globalInstance())
-        workers->start([client = m_client] { mpv_destroy(client); });
+        workers->start(std::move(end));
     else
-        mpv_destroy(m_client);
+        end();
 }
 
 bool isLocalRegularFile(const QString& path) {

@@ -56,3 +56,7 @@ private:
 // Whether the path names a local regular file (through links), without blocking on a FIFO: the
 // only files mpv is given to load. Touches the disk; never call it on the main thread.
 bool isLocalRegularFile(const QString& path);
+
+// Runs the end of an mpv handle, which waits for the handle's requests or threads, on a worker; on
+// the spot once the application object is going, and its workers with it.
+void endMpvHandle(std::function<void()> end);

@@ -147,14 +147,15 @@ std::vector<double> turns(const std::optional<PlayerEdit>& edit) {
     return starts;
 }
 
+// Piece starts are where mpv's times land, give or take its rounding.
+constexpr double pieceMargin = 0.001;
+
 // The clockwise degrees the file of the piece playing at the time says to turn its picture by.
 int rotationAt(const PlayerEdit& edit, double seconds) {
-    // Piece starts are where mpv's times land, give or take its rounding.
-    constexpr double margin = 0.001;
     double end = 0;
     for (const PlayerEdit::Piece& piece : edit.pieces) {
         end += piece.source.duration();
-        if (seconds < end - margin)
+        if (seconds < end - pieceMargin)
             return piece.rotation;
     }
     return edit.pieces.isEmpty() ? 0 : edit.pieces.last().rotation;
@@ -598,11 +599,9 @@ void MpvPlayer::reachedEnd(bool reached) {
 // Played on from the last position; a piece of another rotation reached on the way is sought
 // into.
 void MpvPlayer::moved(double seconds) {
-    // Piece starts are where mpv's times land, give or take its rounding.
-    constexpr double margin = 0.001;
     const double before = std::exchange(m_position, seconds);
     const auto turn = std::ranges::find_if(m_turns, [&](double start) {
-        return before < start - margin && seconds >= start - margin;
+        return before < start - pieceMargin && seconds >= start - pieceMargin;
     });
     if (turn != m_turns.end())
         seek(*turn, 0);

@@ -23,17 +23,13 @@ mpv_node stringNode(const char* text) {
 
 } // namespace
 
-// Owns one mpv core; destroying it waits for the core's threads, so that happens on a worker,
-// or on the spot once the application object and its workers are going.
+// Owns one mpv core; destroying it waits for the core's threads.
 class MpvMusicPreview::Core {
 public:
     explicit Core(mpv_handle* mpv) : m_mpv(mpv) {}
     ~Core() {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        if (QThreadPool* workers = QThreadPool::globalInstance())
-            workers->start([mpv = m_mpv] { mpv_terminate_destroy(mpv); });
-        else
-            mpv_terminate_destroy(m_mpv);
+        endMpvHandle([mpv = m_mpv] { mpv_terminate_destroy(mpv); });
     }
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
