@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <cerrno>
@@ -115,14 +116,47 @@ QByteArray infoText(const QString& path, const Place& place) {
            '\n';
 }
 
+// An info file's name is the entry's name with this suffix, and both must fit the file system's
+// limit on a name.
+const QString infoSuffix = QStringLiteral(".trashinfo");
+constexpr qsizetype maxNameBytes = 255;
+
+qsizetype utf8Size(const QString& text) {
+    return text.toUtf8().size();
+}
+
+// The longest start of the text that takes at most that many bytes in UTF-8, cut between two
+// characters as a reader sees them.
+QString cutToBytes(const QString& text, qsizetype bytes) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0;
+         next = characters.toNextBoundary()) {
+        used += utf8Size(text.mid(kept, next - kept));
+        if (used > bytes)
+            break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
+// The entry's name in the trash for that attempt: its own name from the first, then with a
+// number before the extension. A name too long to carry the info file's suffix loses the end of
+// its stem, or of the whole name when the extension alone leaves no room, so that every name the
+// system takes can be trashed; the info file keeps the full original path.
 QString candidateName(const QString& name, int attempt) {
-    if (attempt == 1)
-        return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString number = QLatin1Char('.') + QString::number(attempt);
-    if (dot <= 0)
-        return name + number;
-    return name.left(dot) + number + name.mid(dot);
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString number = attempt == 1 ? QString() : QLatin1Char('.') + QString::number(attempt);
+    const qsizetype room = maxNameBytes - utf8Size(infoSuffix) - utf8Size(number);
+    if (utf8Size(stem) + utf8Size(extension) <= room)
+        return stem + number + extension;
+    const QString shortStem = cutToBytes(stem, room - utf8Size(extension));
+    if (!shortStem.isEmpty())
+        return shortStem + number + extension;
+    return cutToBytes(name, room) + number;
 }
 
 // Claims the name with an exclusive info file, so two trashing processes never share a name.
@@ -151,8 +185,7 @@ Result<QString> moveInto(const QString& path, const Place& place) {
     const QString name = paths::lastComponent(path);
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const QString candidate = candidateName(name, attempt);
-        const QString infoPath =
-            place.folder + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
+        const QString infoPath = place.folder + QStringLiteral("/info/") + candidate + infoSuffix;
         const QString filesPath = place.folder + QStringLiteral("/files/") + candidate;
         int errnum = 0;
         const Claim claim = claimName(infoPath, filesPath, text, errnum);
@@ -197,7 +230,7 @@ Status putBack(const QString& trashedPath, const QString& originalPath) {
     const QString files = paths::parent(trashedPath);
     if (paths::lastComponent(files) == QLatin1String("files")) {
         const QString infoPath = paths::parent(files) + QStringLiteral("/info/") +
-                                 paths::lastComponent(trashedPath) + QStringLiteral(".trashinfo");
+                                 paths::lastComponent(trashedPath) + infoSuffix;
         // The entry is back; an info file left over is ignored by every trash reader.
         ::unlink(native(infoPath).constData());
     }

@@ -15,7 +15,8 @@ namespace Trash {
 QString homeTrash();
 
 // Moves the entry (a symbolic link itself, not its target) to the trash of its file system under
-// a name unique there, and returns its path in the trash.
+// a name unique there, and returns its path in the trash. A name too long to carry its info file's
+// suffix is cut short there; the info file keeps the whole original path.
 Result<QString> moveToTrash(const QString& path);
 
 // Moves a trashed entry back to its original path, never over anything that took that place

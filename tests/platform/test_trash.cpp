@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +55,42 @@ dev_t deviceOf(const QString& path) {
     return info.st_dev;
 }
 
+// A file system of the test's own: a tmpfs mounted on an empty folder, and gone with all it holds
+// when the test ends.
+class MountedTmpfs {
+public:
+    MountedTmpfs() {
+        if (!m_dir.isValid()) {
+            m_failure = QStringLiteral("no folder to mount on");
+            return;
+        }
+        const QByteArray path = QFile::encodeName(m_dir.path());
+        if (::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0)
+            m_failure = QStringLiteral("can't mount a tmpfs here: %1").arg(std::strerror(errno));
+    }
+    ~MountedTmpfs() {
+        if (m_failure.isEmpty())
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    MountedTmpfs(const MountedTmpfs&) = delete;
+    MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    // Why there is no file system of its own; empty when it is mounted.
+    QString failure() const { return m_failure; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_failure;
+};
+
+QString repeated(const QString& text, int times) {
+    QString result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 } // namespace
 
 class TestTrash : public QObject {
@@ -61,6 +100,8 @@ private slots:
     void trashedFileIsListedWithItsPlace_data();
     void trashedFileIsListedWithItsPlace();
     void sameNameTwiceGetsTwoPlaces();
+    void longNamesAreCutInTheTrashOnly_data();
+    void longNamesAreCutInTheTrashOnly();
     void putBackRestoresAndForgets();
     void putBackNeverReplaces();
     void linkIsTrashedNotItsTarget();
@@ -119,6 +160,85 @@ void TestTrash::sameNameTwiceGetsTwoPlaces() {
     QCOMPARE(fixtures::readFile(*second), QByteArray("second"));
     QCOMPARE(QUrl::fromPercentEncoding(infoOf(*second).value("Path").toLatin1()),
              m_dir->filePath("b/x.jpg"));
+}
+
+void TestTrash::longNamesAreCutInTheTrashOnly_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ownFileSystem");
+    // 82 letters of three bytes each and ".jpg": 250 bytes.
+    const QString chinese = repeated(QStringLiteral("海边日落旅行照片"), 11).left(82) + ".jpg";
+    // Two letters of one byte, 83 of three and ".jpg": 255 bytes.
+    const QString longest = "ab" + repeated(QStringLiteral("山"), 83) + ".jpg";
+    // Letters with a separate accent, which must stay with its letter.
+    const QString accents = "ab" + repeated(QStringLiteral("e\u0301"), 83) + ".jpg";
+    // 255 bytes without an extension.
+    const QString bare = QString(255, 'f');
+    for (const bool own : {false, true}) {
+        const char* place = own ? ", another file system" : ", home";
+        QTest::addRow("250 bytes%s", place) << chinese << own;
+        QTest::addRow("255 bytes%s", place) << longest << own;
+        QTest::addRow("255 bytes, accents%s", place) << accents << own;
+        QTest::addRow("255 bytes, no extension%s", place) << bare << own;
+    }
+}
+
+// Every name the file system takes can be trashed: the entry's name in the trash loses the end of
+// its stem so that its info file's name fits too, two such entries still get names of their own,
+// and put back gives each its full name again.
+void TestTrash::longNamesAreCutInTheTrashOnly() {
+    QFETCH(QString, name);
+    QFETCH(bool, ownFileSystem);
+    std::optional<MountedTmpfs> mounted;
+    QString root = m_dir->path();
+    if (ownFileSystem) {
+        mounted.emplace();
+        if (!mounted->failure().isEmpty())
+            QSKIP(qPrintable(mounted->failure()));
+        root = mounted->path();
+    }
+    const qsizetype dot = name.lastIndexOf('.');
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QStringList originals{root + "/a/" + name, root + "/b/" + name};
+    for (const QString& original : originals)
+        fixtures::writeFile(original, original.toUtf8());
+
+    QStringList trashed;
+    for (const QString& original : originals) {
+        const Result<QString> entry = Trash::moveToTrash(original);
+        QVERIFY2(entry, qPrintable(entry ? QString() : entry.error().message()));
+        QVERIFY(!fileops::occupied(original));
+        trashed.append(*entry);
+    }
+    QVERIFY(trashed.at(0) != trashed.at(1));
+    const QString trash =
+        ownFileSystem ? root + "/.Trash-" + QString::number(::getuid()) : Trash::homeTrash();
+    for (int i = 0; i < 2; ++i) {
+        const QString entry = QFileInfo(trashed.at(i)).fileName();
+        QCOMPARE(trashed.at(i), trash + "/files/" + entry);
+        QVERIFY2(entry.toUtf8().size() + qsizetype(strlen(".trashinfo")) <= 255, qPrintable(entry));
+        QVERIFY2(entry.endsWith(extension), qPrintable(entry));
+        // The second entry is numbered before its extension.
+        QString kept = entry.chopped(extension.size());
+        if (i == 1) {
+            QVERIFY2(kept.endsWith(".2"), qPrintable(entry));
+            kept.chop(2);
+        }
+        QVERIFY2(!kept.isEmpty() && name.startsWith(kept), qPrintable(entry));
+        QVERIFY(name.at(kept.size()).category() != QChar::Mark_NonSpacing);
+        QCOMPARE(QUrl::fromPercentEncoding(infoOf(trashed.at(i)).value("Path").toLatin1()),
+                 ownFileSystem ? originals.at(i).mid(root.size() + 1) : originals.at(i));
+    }
+    if (!ownFileSystem) {
+        if (const auto listed = listedByAnotherClient())
+            QVERIFY2(listed->contains(originals.at(0)) && listed->contains(originals.at(1)),
+                     qPrintable(listed->join('\n')));
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(Trash::putBack(trashed.at(i), originals.at(i)));
+        QCOMPARE(fixtures::readFile(originals.at(i)), originals.at(i).toUtf8());
+        QVERIFY(infoOf(trashed.at(i)).isEmpty());
+    }
 }
 
 void TestTrash::putBackRestoresAndForgets() {
