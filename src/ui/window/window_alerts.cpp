@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +26,37 @@ void present(QDialog& dialog) {
     const QWidget* modal = QApplication::activeModalWidget();
     dialog.setWindowModality(modal && modal != &dialog ? Qt::ApplicationModal : Qt::WindowModal);
     dialog.show();
+}
+
+// The run between two places where a line may break, longer than this many characters, may also
+// break between any two of its characters.
+constexpr qsizetype longestUnbrokenRun = 24;
+
+QString breakingAnywhere(const QString& run) {
+    QString result;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        if (start > 0)
+            result += QChar(0x200b); // zero width space: a place to break, nothing to see
+        result += run.mid(start, end - start);
+        start = end;
+    }
+    return result;
+}
+
+// A long file name has nowhere to break a line, and the alert would grow as wide as the screen
+// lets it, past its window's edges: such names wrap like any other text.
+QString wrappable(const QString& text) {
+    QString result;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = lines.toNextBoundary(); end > 0; end = lines.toNextBoundary()) {
+        const QString run = text.mid(start, end - start);
+        result += run.size() > longestUnbrokenRun ? breakingAnywhere(run) : run;
+        start = end;
+    }
+    return result;
 }
 
 QString groupMessage(qsizetype count) {
@@ -92,7 +124,7 @@ void WindowAlerts::refreshError() {
             m_error->close();
         return;
     }
-    m_error->setInformativeText(*message);
+    m_error->setInformativeText(wrappable(*message));
     if (!m_error->isVisible())
         present(*m_error);
 }
