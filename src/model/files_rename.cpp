@@ -53,6 +53,14 @@ void Files::rename(const QString& url, const QString& name) {
         model().view().notify(tr("That name can\u2019t be used"), warning, false, std::nullopt);
         return;
     }
+    // A file whose name begins with a dot is hidden: it would leave the folder at its next open
+    // and could only be found again in a file manager.
+    if (trimmed.startsWith(QLatin1Char('.'))) {
+        model().view().notify(
+            tr("That name can\u2019t be used: names that begin with \u201c.\u201d are hidden"),
+            warning, false, std::nullopt);
+        return;
+    }
     const QString oldName = paths::lastComponent(url);
     if (trimmed == oldName)
         return;

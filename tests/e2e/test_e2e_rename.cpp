@@ -11,17 +11,22 @@
 
 // Renaming the photo on screen in the real application: Return opens the field over the viewer
 // with the base name selected, the typed name replaces it, and Return renames the file on disk.
-// The field's own context menu is no answer: the field stays open and Escape keeps the name.
+// The field's own context menu is no answer: the field stays open and Escape keeps the name. A
+// name that would hide the photo is refused.
 class TestE2ERename : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void theFieldsMenuKeepsItOpen();
+    void aNameThatHidesThePhotoIsRefused();
     void returnRenamesThePhotoOnScreen();
 
 private:
-    // Opens the rename field with Return and types the name over the selected base name.
+    // Opens the rename field with Return, once the photo is on screen; the field once it has the
+    // focus, with the base name selected.
+    std::optional<e2e::AccessibleApp::Node> openTheField();
+    // Opens the rename field and types the name over the selected base name.
     std::optional<e2e::AccessibleApp::Node> typeInTheField(const QString& name);
 
     QTemporaryDir m_dir;
@@ -46,7 +51,7 @@ void TestE2ERename::cleanupTestCase() {
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
 }
 
-std::optional<e2e::AccessibleApp::Node> TestE2ERename::typeInTheField(const QString& name) {
+std::optional<e2e::AccessibleApp::Node> TestE2ERename::openTheField() {
     // The title names the position once the photo is the current item.
     const auto shown = [&] {
         return e2e::run("xdotool", {"getwindowname", m_window}) == QString("trip — 1 / 1");
@@ -60,8 +65,14 @@ std::optional<e2e::AccessibleApp::Node> TestE2ERename::typeInTheField(const QStr
     if (!QTest::qWaitFor([&] { return (found = m_tree->find(field)) && m_tree->isFocused(*found); },
                          e2e::effectTimeoutMs))
         return std::nullopt;
+    return found;
+}
+
+std::optional<e2e::AccessibleApp::Node> TestE2ERename::typeInTheField(const QString& name) {
+    std::optional<e2e::AccessibleApp::Node> found = openTheField();
     // None of these letters is a shortcut, so a field that never opened renames nothing.
-    e2e::xdotool({"type", "--delay", "30", name});
+    if (found)
+        e2e::xdotool({"type", "--delay", "30", name});
     return found;
 }
 
@@ -82,6 +93,20 @@ void TestE2ERename::theFieldsMenuKeepsItOpen() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find(typed), e2e::effectTimeoutMs);
     QVERIFY(QFileInfo::exists(m_photo));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("trip/dune.jpg"))));
+}
+
+// Backspace over the selected base name leaves only ".jpg": the status line says why that can't
+// be the photo's name, and the photo keeps its own.
+void TestE2ERename::aNameThatHidesThePhotoIsRefused() {
+    const QByteArray bytes = fixtures::readFile(m_photo);
+    QVERIFY(openTheField());
+    e2e::xdotool({"key", "BackSpace", "Return"});
+    const QString refusal =
+        QString("That name can\u2019t be used: names that begin with \u201c.\u201d are hidden");
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({refusal, {}}), e2e::effectTimeoutMs);
+    QVERIFY(!m_tree->find({{}, "text", ".jpg"}));
+    QCOMPARE(fixtures::readFile(m_photo), bytes);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("trip/.jpg"))));
 }
 
 void TestE2ERename::returnRenamesThePhotoOnScreen() {

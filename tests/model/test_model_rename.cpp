@@ -69,6 +69,10 @@ void TestModelRename::nameChecks_data() {
                                     << "Renamed to \u201cc.jpg\u201d";
     QTest::newRow("colon") << "c:d.jpg"
                            << "" << unusable;
+    QTest::newRow("only the extension left, which hides the file")
+        << " .jpg"
+        << ""
+        << "That name can\u2019t be used: names that begin with \u201c.\u201d are hidden";
     QTest::newRow("only blanks") << " \t"
                                  << "" << unusable;
     QTest::newRow("256 bytes") << QString(252, 'x') + ".jpg"

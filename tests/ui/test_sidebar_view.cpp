@@ -115,6 +115,7 @@ private slots:
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void renamingARowOpensItsFieldThere();
+    void aRowNameThatHidesTheItemIsRefused();
     void theProjectPlaceholderReadsAsANote();
     void projectsShowOpenWithTheirFiles();
     void projectRowsRenameAndClose();
@@ -592,6 +593,29 @@ void TestSidebarView::renamingARowOpensItsFieldThere() {
     QTRY_VERIFY(QFileInfo::exists(f.path("beach.jpg")));
     QVERIFY(!QFileInfo::exists(f.path("b.jpg")));
     QTRY_VERIFY(f.tree().viewport()->findChildren<InlineRenameField*>().isEmpty());
+}
+
+// Backspace over the selected base name and Return: the photo would be hidden under ".jpg", so it
+// keeps its name and the status line says why.
+void TestSidebarView::aRowNameThatHidesTheItemIsRefused() {
+    SidebarFixture f;
+    QVERIFY(f.expandAll());
+    f.model.files().requestRename(f.path("b.jpg"), true,
+                                  SidebarHighlight::rowIdentifier(*f.recent("b.jpg").asNode()));
+    QTRY_VERIFY(f.tree().indexWidget(f.indexOf("b.jpg")));
+    InlineRenameField* field = f.tree().viewport()->findChild<InlineRenameField*>();
+    QVERIFY(field);
+    QTRY_COMPARE(field->selectedText(), QString("b"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(f.model.view().toast());
+    QCOMPARE(f.model.view().toast()->message,
+             QString("That name can\u2019t be used: names that begin with \u201c.\u201d are "
+                     "hidden"));
+    QCOMPARE(f.model.view().toast()->systemImage, QString("exclamationmark.triangle"));
+    QVERIFY(QFileInfo::exists(f.path("b.jpg")));
+    QVERIFY(!QFileInfo::exists(f.path(".jpg")));
+    QVERIFY(f.model.changes().undoStack().isEmpty());
 }
 
 // The placeholder's text is lighter than the text of a row a person can choose.
