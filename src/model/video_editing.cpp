@@ -51,7 +51,7 @@ void VideoEditing::openVideo(const QString& url) {
 // video shown, wins over the stored edit. It comes back as a start, not as a step to undo.
 QCoro::Task<> VideoEditing::restoreStoredEdit(QString url) {
     auto reading = m_store->readStamp(url);
-    const Result<StoredEdit::Stamp> stamp = co_await reading;
+    const Result<FileStamp> stamp = co_await reading;
     if (!stamp)
         co_return;
     const std::optional<EditState> stored = m_store->opened(url, *stamp);

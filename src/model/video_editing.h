@@ -243,6 +243,12 @@ private:
         std::optional<std::chrono::milliseconds> pressed;
     };
 
+    // The photo a still movie is made of, as it was when its movie was looked for.
+    struct Photo {
+        QString path;
+        FileStamp stamp;
+    };
+
     void setVideo(std::shared_ptr<OpenVideo> video);
     QCoro::Task<> restoreStoredEdit(QString url);
     // Records the video's edit, in this run's record and in the stored one.
@@ -251,8 +257,12 @@ private:
     Segment portable(const Segment& segment) const;
     // The segment with the id, or the selected one when id is none.
     std::optional<QUuid> segmentOrSelected(const std::optional<QUuid>& id) const;
+    // Reads the video, or the still movie of the photo, for the timeline.
+    void insertFile(const QString& url, std::optional<double> at,
+                    const std::optional<Photo>& photo);
     // A file read for the timeline, put in the open video's edit it was read for.
-    void insertRead(const QString& url, double at, const MediaReader::Facts& facts);
+    void insertRead(const QString& url, double at, const MediaReader::Facts& facts,
+                    const std::optional<Photo>& photo);
     void addAudioRead(const QString& url, double at, const MediaReader::Facts& facts);
     // Removes the entries of both history stacks (or the undo stack alone) that match.
     void dropEntries(const std::function<bool(const Change&)>& matches, bool bothStacks = true);
