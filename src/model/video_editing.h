@@ -251,6 +251,12 @@ private:
 
     void setVideo(std::shared_ptr<OpenVideo> video);
     QCoro::Task<> restoreStoredEdit(QString url);
+    // Asks the reader for each still movie of the edit, one after the other, which makes those the
+    // cache lost again from their photos; then the video takes the edit.
+    void remakeStills(const QString& url, EditState edit, QList<Segment> stills);
+    // The edit kept from an earlier run, unless one was made in this run meanwhile or another
+    // video is shown.
+    void restore(const QString& url, const EditState& edit);
     // Records the video's edit, in this run's record and in the stored one.
     void record(const QString& url, const EditState& state);
     // The segment copied: a piece of the open video names its file, so it pastes anywhere.

@@ -2,7 +2,8 @@
 // video on the real controller and player. The edit made with the editor's operations is there in
 // the next run as the same composition, with nothing selected and nothing to undo, and written at
 // its length; a file changed between runs starts whole, a piece of another file changed between
-// runs plays and writes nothing, and an edit reverted or whose project is closed is not kept.
+// runs plays and writes nothing, a still movie the cache lost is made again, and an edit reverted
+// or whose project is closed is not kept.
 #include "edited_folder.h"
 #include "model/composition_plan.h"
 #include "model/edit_store.h"
@@ -12,6 +13,7 @@
 #include "video/clip_exporter.h"
 #include "video/edit_playback.h"
 #include "video/ffmpeg_media_reader.h"
+#include "video/still_movie.h"
 
 #include <QProcess>
 
@@ -33,13 +35,13 @@ VideoEditing::VideoMaker playingEdits(const QString& cache) {
 }
 
 // One run of the program: a model of its own, showing the folder's video. Files are read for the
-// timeline by the real reader, which keeps still movies in the cache.
+// timeline by the real reader, which keeps still movies in the cache's stills folder.
 struct Run {
     GalleryModel model;
 
-    Run(const QString& folder, const QString& cache) {
+    Run(const QString& folder, const QString& cache, const QString& stills = "Stills") {
         model.editing().setVideoMaker(playingEdits(cache));
-        model.editing().setMediaReader(std::make_shared<FfmpegMediaReader>(cache + "/Stills"));
+        model.editing().setMediaReader(std::make_shared<FfmpegMediaReader>(cache + '/' + stills));
         model.browsing().open(folder);
     }
     VideoEditing& editing() { return model.editing(); }
@@ -92,6 +94,7 @@ private slots:
     void aFileChangedBetweenRunsStartsWhole();
     void aChangedPieceIsMissingInTheNextRun_data();
     void aChangedPieceIsMissingInTheNextRun();
+    void aStillMovieTheCacheLostIsMadeAgain();
     void aRevertOrAClosedProjectKeepsNothing();
 };
 
@@ -206,6 +209,58 @@ void TestStoredEdits::aChangedPieceIsMissingInTheNextRun() {
     QVERIFY(!rendered);
     QCOMPARE(rendered.error().message(), message);
     QVERIFY(!QFile::exists(written));
+}
+
+// The cache emptied between runs: the photo's movie is made again, once, and the edit plays; made
+// where the cache now keeps still movies, the stored edit names it there. A photo changed
+// meanwhile is a changed piece instead.
+void TestStoredEdits::aStillMovieTheCacheLostIsMadeAgain() {
+    Clip clip;
+    const QString photo = clip.dir.filePath("c.jpg");
+    fixtures::writeImage(photo, 64, 48, Qt::gray);
+    QString movie;
+    {
+        Run first(clip.dir.path(), clip.cache.path());
+        QVERIFY(first.loaded());
+        first.editing().insertMedia(photo);
+        QTRY_COMPARE_WITH_TIMEOUT(first.segments().size(), 2, wait);
+        movie = first.segments().last().url.value_or(QString());
+        QVERIFY(QFile::exists(movie));
+    }
+    QVERIFY(QDir(clip.cache.path()).removeRecursively());
+    const int decoded = StillMovie::decodeCount();
+    {
+        Run second(clip.dir.path(), clip.cache.path());
+        QVERIFY(second.loaded());
+        QTRY_COMPARE_WITH_TIMEOUT(second.segments().size(), 2, wait);
+        QCOMPARE(second.segments().last().url, movie);
+        QVERIFY(QFile::exists(movie));
+        QCOMPARE(StillMovie::decodeCount(), decoded + 1);
+        QVERIFY(second.composed());
+        QCOMPARE(second.video()->editError(), std::nullopt);
+    }
+    QVERIFY(QDir(clip.cache.path()).removeRecursively());
+    {
+        Run moved(clip.dir.path(), clip.cache.path(), "Moved");
+        QVERIFY(moved.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            moved.segments().size() == 2 && moved.segments().last().url != movie, wait);
+        movie = moved.segments().last().url.value_or(QString());
+        QVERIFY(movie.startsWith(clip.cache.filePath("Moved/")));
+        QVERIFY(moved.composed());
+        QCOMPARE(moved.video()->editError(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Settings::current().string(EditStore::key).value_or(QString()).contains(movie), wait);
+    }
+
+    QVERIFY(QDir(clip.cache.path()).removeRecursively());
+    fixtures::writeImage(photo, 80, 60, Qt::white);
+    Run third(clip.dir.path(), clip.cache.path(), "Moved");
+    QVERIFY(third.loaded());
+    QTRY_COMPARE_WITH_TIMEOUT(third.segments().size(), 2, wait);
+    QVERIFY(third.composed());
+    QCOMPARE(third.video()->editError().value_or(QString()),
+             QString("\u201cc.jpg\u201d has changed since it was added to the edit."));
 }
 
 // Each leaves the settings without the edit; an undo brings it back there too.
