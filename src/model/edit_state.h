@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time_range.h"
+#include "platform/file_stamp.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +22,19 @@ struct Segment {
     // edited video's own length.
     std::optional<double> limit = std::nullopt;
     QUuid id = QUuid::createUuid();
+    // The piece's file as it was when the piece came into the edit, and for a still movie its
+    // photo's. None for a piece of the edited video itself, whose stamp is the edit's, and for
+    // pieces kept before files were stamped, which are taken as they are.
+    std::optional<FileStamp> stamp = std::nullopt;
+    // The photo a still movie was made of, which makes the movie again when the cache lost it.
+    std::optional<QString> photo = std::nullopt;
 
     double length() const { return source.end - source.start; }
+    // The file whose stamp the piece keeps.
+    QString stampedFile(const QString& video) const { return photo.value_or(url.value_or(video)); }
+    // The stamp a clip of the piece's sound keeps. A still movie's sound, silence, names the
+    // movie, whose stamp is the photo's, so it keeps none.
+    std::optional<FileStamp> soundStamp() const { return photo ? std::nullopt : stamp; }
     // The same piece under a new id, over the given source when there is one.
     Segment copy(std::optional<TimeRange> newSource = std::nullopt) const {
         Segment made = *this;
@@ -49,6 +61,9 @@ struct AudioClip {
     // The edited video's own sound, detached onto the lane.
     bool detached = false;
     QUuid id = QUuid::createUuid();
+    // The file as it was when the clip came into the edit. None for the edited video's own sound,
+    // for a still movie's (which has none) and for clips kept before files were stamped.
+    std::optional<FileStamp> stamp = std::nullopt;
 
     double length() const { return source.end - source.start; }
     double end() const { return length() + start; }
@@ -80,12 +95,15 @@ struct EditState {
         return !only.url && !only.limit && only.source == TimeRange{0, duration};
     }
 
-    // The same edit with every piece and clip of the file at from taken from to.
+    // The same edit with every piece and clip of the file at from taken from to, and every still
+    // movie of the photo at from made of to.
     EditState withFileMoved(const QString& from, const QString& to) const {
         EditState moved = *this;
         for (Segment& segment : moved.segments) {
             if (segment.url == from)
                 segment.url = to;
+            if (segment.photo == from)
+                segment.photo = to;
         }
         for (AudioClip& clip : moved.audio) {
             if (clip.url == from)

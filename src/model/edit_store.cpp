@@ -1,12 +1,9 @@
 #include "model/edit_store.h"
 
-#include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <QDateTime>
 
-#include <cerrno>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -27,13 +24,9 @@ EditStore::~EditStore() {
     m_saving.flush();
 }
 
-Result<StoredEdit::Stamp> EditStore::stampOf(const QString& video) {
-    struct stat status;
-    if (::stat(paths::native(video).constData(), &status) != 0)
-        return Error::posix(errno, video);
-    const qint64 modified =
-        qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
-    return StoredEdit::Stamp{qint64(status.st_size), modified};
+std::optional<FileStamp> EditStore::stamp(const QString& video) const {
+    const auto found = m_stamps.constFind(video);
+    return found == m_stamps.cend() ? std::nullopt : std::optional(*found);
 }
 
 void EditStore::read() {
@@ -61,7 +54,7 @@ void EditStore::read() {
         m_saving.trigger();
 }
 
-std::optional<EditState> EditStore::opened(const QString& video, const StoredEdit::Stamp& stamp) {
+std::optional<EditState> EditStore::opened(const QString& video, const FileStamp& stamp) {
     m_stamps.insert(video, stamp);
     const auto found = m_edits.find(video);
     if (found == m_edits.end())

@@ -17,7 +17,8 @@ class Settings;
 
 // The "edits" value of the user defaults: each video's current edit, so that quitting loses no
 // work. A JSON object keyed by the video's absolute path; each entry holds the edit with the
-// size and modification time of the file it was made on, and when it was last used.
+// size and modification time of the file it was made on, and when it was last used; its pieces
+// and clips of other files keep those files' stamps too.
 //
 // An edit comes back only onto the file it was made on: an entry whose file has changed is
 // dropped when the video opens. One whose file is missing is kept until it is back; one not used
@@ -40,13 +41,14 @@ public:
 
     // The video file's stamp, read on the store's thread: co_await it from a task.
     auto readStamp(const QString& video) {
-        return m_queue.run([video] { return stampOf(video); });
+        return m_queue.run([video] { return FileStamp::of(video); });
     }
-    static Result<StoredEdit::Stamp> stampOf(const QString& video);
+    // The stamp of a video opened in this run; none before it was read.
+    std::optional<FileStamp> stamp(const QString& video) const;
 
     // The video has opened and its file has this stamp: the stored edit made on that file, else
     // none. A stored edit of another file is dropped.
-    std::optional<EditState> opened(const QString& video, const StoredEdit::Stamp& stamp);
+    std::optional<EditState> opened(const QString& video, const FileStamp& stamp);
     // The video's edit is now this; the video's own length when it is known (else 0). An edit
     // back to the whole file is removed.
     void put(const QString& video, const EditState& edit, double duration);
@@ -64,7 +66,7 @@ private:
     Coalescer m_saving{[this] { save(); }};
     QHash<QString, StoredEdit> m_edits;
     // Stamps and lengths of the videos opened in this run, for their edits to come.
-    QHash<QString, StoredEdit::Stamp> m_stamps;
+    QHash<QString, FileStamp> m_stamps;
     QHash<QString, double> m_durations;
     // Entries that could not be read, written back as they were.
     QJsonObject m_unreadableEntries;

@@ -22,12 +22,23 @@ QJsonObject object(std::initializer_list<std::pair<QString, QJsonValue>> fields)
     return made;
 }
 
+QJsonValue sizeOf(const std::optional<FileStamp>& stamp) {
+    return stamp ? QJsonValue(stamp->size) : QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonValue modifiedOf(const std::optional<FileStamp>& stamp) {
+    return stamp ? QJsonValue(stamp->modified) : QJsonValue(QJsonValue::Undefined);
+}
+
 QJsonObject segmentJson(const Segment& segment) {
     return object({{QStringLiteral("file"), text(segment.url)},
                    {QStringLiteral("start"), segment.source.start},
                    {QStringLiteral("end"), segment.source.end},
-                   {QStringLiteral("limit"), segment.limit ? QJsonValue(*segment.limit)
-                                                           : QJsonValue(QJsonValue::Undefined)}});
+                   {QStringLiteral("limit"),
+                    segment.limit ? QJsonValue(*segment.limit) : QJsonValue(QJsonValue::Undefined)},
+                   {QStringLiteral("size"), sizeOf(segment.stamp)},
+                   {QStringLiteral("modified"), modifiedOf(segment.stamp)},
+                   {QStringLiteral("photo"), text(segment.photo)}});
 }
 
 QJsonObject clipJson(const AudioClip& clip) {
@@ -38,7 +49,9 @@ QJsonObject clipJson(const AudioClip& clip) {
                    {QStringLiteral("volume"), double(clip.volume)},
                    {QStringLiteral("fadeIn"), clip.fadeIn},
                    {QStringLiteral("fadeOut"), clip.fadeOut},
-                   {QStringLiteral("detached"), clip.detached}});
+                   {QStringLiteral("detached"), clip.detached},
+                   {QStringLiteral("size"), sizeOf(clip.stamp)},
+                   {QStringLiteral("modified"), modifiedOf(clip.stamp)}});
 }
 
 // A finite number of at least 0.
@@ -61,9 +74,19 @@ std::optional<bool> flag(const QJsonObject& from, const char* name) {
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
-std::optional<QString> file(const QJsonObject& from) {
-    const QJsonValue value = from.value(QLatin1String("file"));
+std::optional<QString> path(const QJsonObject& from, const char* name) {
+    const QJsonValue value = from.value(QLatin1String(name));
     return value.isString() ? StoredEdit::pathOf(value.toString()) : std::nullopt;
+}
+
+std::optional<FileStamp> stampFrom(const QJsonObject& from) {
+    const std::optional<qint64> size = integer(from, "size"), modified = integer(from, "modified");
+    return size && modified ? std::optional(FileStamp{*size, *modified}) : std::nullopt;
+}
+
+// Pieces and clips kept before files were stamped have neither field.
+bool hasStamp(const QJsonObject& from) {
+    return from.contains(QLatin1String("size")) || from.contains(QLatin1String("modified"));
 }
 
 // A range of a file that plays for some time.
@@ -83,7 +106,7 @@ std::optional<Segment> segmentFrom(const QJsonValue& value) {
     // that video's length.
     Segment segment{std::nullopt, *source};
     if (from.contains(QLatin1String("file"))) {
-        segment.url = file(from);
+        segment.url = path(from, "file");
         if (!segment.url)
             return std::nullopt;
     }
@@ -92,19 +115,33 @@ std::optional<Segment> segmentFrom(const QJsonValue& value) {
         if (!segment.limit)
             return std::nullopt;
     }
+    if (hasStamp(from)) {
+        segment.stamp = stampFrom(from);
+        if (!segment.stamp)
+            return std::nullopt;
+    }
+    if (from.contains(QLatin1String("photo"))) {
+        segment.photo = path(from, "photo");
+        if (!segment.photo)
+            return std::nullopt;
+    }
     return segment;
 }
 
 std::optional<AudioClip> clipFrom(const QJsonValue& value) {
     const QJsonObject from = value.toObject();
-    const std::optional<QString> url = file(from);
+    const std::optional<QString> url = path(from, "file");
     const std::optional<TimeRange> source = range(from);
     const std::optional<double> at = amount(from, "at"), volume = amount(from, "volume"),
                                 fadeIn = amount(from, "fadeIn"), fadeOut = amount(from, "fadeOut");
     const std::optional<bool> detached = flag(from, "detached");
-    if (!url || !source || !at || !volume || !fadeIn || !fadeOut || !detached)
+    const std::optional<FileStamp> stamp = stampFrom(from);
+    if (!url || !source || !at || !volume || !fadeIn || !fadeOut || !detached ||
+        (hasStamp(from) && !stamp))
         return std::nullopt;
-    return AudioClip{*url, *source, *at, float(*volume), *fadeIn, *fadeOut, *detached};
+    AudioClip clip{*url, *source, *at, float(*volume), *fadeIn, *fadeOut, *detached};
+    clip.stamp = stamp;
+    return clip;
 }
 
 template <class T, class Read>
@@ -142,7 +179,7 @@ QJsonObject StoredEdit::toJson() const {
         segments.append(segmentJson(segment));
     for (const AudioClip& clip : edit.audio)
         audio.append(clipJson(clip));
-    const Stamp file = stamp.value_or(Stamp{});
+    const FileStamp file = stamp.value_or(FileStamp{});
     return QJsonObject{{QStringLiteral("size"), file.size},
                        {QStringLiteral("modified"), file.modified},
                        {QStringLiteral("duration"), duration},
@@ -162,7 +199,7 @@ std::optional<StoredEdit> StoredEdit::fromJson(const QJsonValue& value) {
     std::optional<EditState> edit = editFrom(from);
     if (!value.isObject() || !size || !modified || !used || !duration || !edit)
         return std::nullopt;
-    return StoredEdit{std::move(*edit), Stamp{*size, *modified}, *duration, *used};
+    return StoredEdit{std::move(*edit), FileStamp{*size, *modified}, *duration, *used};
 }
 
 std::optional<QString> StoredEdit::pathOf(const QString& text) {

@@ -9,20 +9,13 @@
 #include <optional>
 
 // One video's edit as the "edits" value of the user defaults keeps it, with what tells whether
-// the video file is still the one the edit was made on.
+// the video file is still the one the edit was made on. Each piece and clip of another file keeps
+// that file's stamp beside it.
 struct StoredEdit {
-    // The video file as it was when its edit was made.
-    struct Stamp {
-        qint64 size = 0;
-        // Milliseconds since the epoch.
-        qint64 modified = 0;
-
-        bool operator==(const Stamp&) const = default;
-    };
-
     EditState edit;
-    // None while the file has not been looked at yet; such an edit is not stored.
-    std::optional<Stamp> stamp;
+    // The video file as it was when its edit was made; none while the file has not been looked at
+    // yet, and such an edit is not stored.
+    std::optional<FileStamp> stamp;
     // The video's own length, which tells its edit apart from the whole file; 0 when unknown.
     double duration = 0;
     // When the video was last opened or edited, in milliseconds since the epoch.

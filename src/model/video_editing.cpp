@@ -19,6 +19,18 @@ namespace {
 // One screen frame: views hear of the playhead at most this often.
 constexpr auto playheadFrame = std::chrono::milliseconds(16);
 
+// The pieces made of photos, one for each movie.
+QList<Segment> stillsOf(const EditState& edit) {
+    QList<Segment> stills;
+    for (const Segment& segment : edit.segments) {
+        const bool known = std::ranges::any_of(
+            stills, [&](const Segment& still) { return still.url == segment.url; });
+        if (segment.photo && segment.url && !known)
+            stills.append(segment);
+    }
+    return stills;
+}
+
 } // namespace
 
 VideoEditing::VideoEditing(GalleryModel& model)
@@ -51,14 +63,35 @@ void VideoEditing::openVideo(const QString& url) {
 // video shown, wins over the stored edit. It comes back as a start, not as a step to undo.
 QCoro::Task<> VideoEditing::restoreStoredEdit(QString url) {
     auto reading = m_store->readStamp(url);
-    const Result<StoredEdit::Stamp> stamp = co_await reading;
+    const Result<FileStamp> stamp = co_await reading;
     if (!stamp)
         co_return;
     const std::optional<EditState> stored = m_store->opened(url, *stamp);
-    if (!stored || m_sequences.contains(url) || !m_video || m_video->url() != url)
-        co_return;
-    if (m_video->apply(*stored, false))
-        m_sequences.insert(url, *stored);
+    if (stored)
+        remakeStills(url, *stored, stillsOf(*stored));
+}
+
+// A movie made of another version of the photo is left unused: that piece's photo has changed.
+// One made elsewhere than the piece names is where the piece's movie now is, for every stored
+// edit.
+void VideoEditing::remakeStills(const QString& url, EditState edit, QList<Segment> stills) {
+    if (stills.isEmpty() || !m_reader)
+        return restore(url, edit);
+    const Segment still = stills.takeFirst();
+    m_reader->stillMovie(*still.photo, this,
+                         [this, url, edit, stills, still](const Result<MediaReader::Still>& made) {
+                             if (!made || made->photo != still.stamp || made->movie == still.url)
+                                 return remakeStills(url, edit, stills);
+                             m_store->moved(*still.url, made->movie);
+                             remakeStills(url, edit.withFileMoved(*still.url, made->movie), stills);
+                         });
+}
+
+void VideoEditing::restore(const QString& url, const EditState& edit) {
+    if (m_sequences.contains(url) || !m_video || m_video->url() != url)
+        return;
+    if (m_video->apply(edit, false))
+        m_sequences.insert(url, edit);
 }
 
 void VideoEditing::setVideo(std::shared_ptr<OpenVideo> video) {

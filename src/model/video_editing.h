@@ -243,16 +243,32 @@ private:
         std::optional<std::chrono::milliseconds> pressed;
     };
 
+    // The photo a still movie is made of, as it was when its movie was looked for.
+    struct Photo {
+        QString path;
+        FileStamp stamp;
+    };
+
     void setVideo(std::shared_ptr<OpenVideo> video);
     QCoro::Task<> restoreStoredEdit(QString url);
+    // Asks the reader for each still movie of the edit, one after the other, which makes those the
+    // cache lost again from their photos; then the video takes the edit.
+    void remakeStills(const QString& url, EditState edit, QList<Segment> stills);
+    // The edit kept from an earlier run, unless one was made in this run meanwhile or another
+    // video is shown.
+    void restore(const QString& url, const EditState& edit);
     // Records the video's edit, in this run's record and in the stored one.
     void record(const QString& url, const EditState& state);
     // The segment copied: a piece of the open video names its file, so it pastes anywhere.
     Segment portable(const Segment& segment) const;
     // The segment with the id, or the selected one when id is none.
     std::optional<QUuid> segmentOrSelected(const std::optional<QUuid>& id) const;
+    // Reads the video, or the still movie of the photo, for the timeline.
+    void insertFile(const QString& url, std::optional<double> at,
+                    const std::optional<Photo>& photo);
     // A file read for the timeline, put in the open video's edit it was read for.
-    void insertRead(const QString& url, double at, const MediaReader::Facts& facts);
+    void insertRead(const QString& url, double at, const MediaReader::Facts& facts,
+                    const std::optional<Photo>& photo);
     void addAudioRead(const QString& url, double at, const MediaReader::Facts& facts);
     // Removes the entries of both history stacks (or the undo stack alone) that match.
     void dropEntries(const std::function<bool(const Change&)>& matches, bool bothStacks = true);

@@ -109,6 +109,8 @@ void VideoEditing::addAudioRead(const QString& url, double at, const MediaReader
     clip.url = url;
     clip.source = TimeRange{0, facts.duration};
     clip.start = clampedStart(at, m_video->duration());
+    if (url != m_video->url())
+        clip.stamp = facts.stamp;
     editState(stepName(QT_TRANSLATE_NOOP("GalleryModel", "Add Audio")),
               [&clip](EditState state) -> std::optional<EditState> {
                   state.audio.append(clip);
@@ -212,6 +214,7 @@ void VideoEditing::detachAudio() {
                                             clip.start =
                                                 timeline::startOfSegment(state.segments, i);
                                             clip.detached = true;
+                                            clip.stamp = segment.soundStamp();
                                             state.audio.append(clip);
                                         }
                                         state.videoAudioMuted = true;

@@ -46,40 +46,51 @@ void VideoEditing::insertMedia(const QString& url, std::optional<double> at) {
     if (!m_reader)
         return;
     m_reader->stillMovie(url, this,
-                         [this, at, kept = QPointer<OpenVideo>(m_video.get()),
-                          hadVideo = m_video != nullptr](const Result<QString>& movie) {
-                             if (!movie)
+                         [this, url, at, kept = QPointer<OpenVideo>(m_video.get()),
+                          hadVideo = m_video != nullptr](const Result<MediaReader::Still>& still) {
+                             if (!still)
                                  return m_model.view().notify(
                                      tr("This photo couldn\u2019t be added to the timeline"),
                                      QStringLiteral("photo"), false, std::nullopt);
                              const bool same =
                                  hadVideo ? m_video && m_video.get() == kept.get() : !m_video;
                              if (same)
-                                 insertVideo(*movie, at, false);
+                                 insertFile(still->movie, at, Photo{url, still->photo});
                          });
 }
 
-// The time is taken now; where it falls is decided with the segments as they are once read.
 void VideoEditing::insertVideo(const QString& url, std::optional<double> at, bool remember) {
     if (!m_video || !GalleryScanner::isVideo(url))
         return;
     if (remember)
         m_model.projects().addToProject({url});
-    if (!m_reader)
+    insertFile(url, at, std::nullopt);
+}
+
+// The time is taken now; where it falls is decided with the segments as they are once read.
+void VideoEditing::insertFile(const QString& url, std::optional<double> at,
+                              const std::optional<Photo>& photo) {
+    if (!m_video || !GalleryScanner::isVideo(url) || !m_reader)
         return;
     const double time = at.value_or(m_video->duration());
     m_reader->readFacts(url, this,
-                        [this, url, time, kept = QPointer<OpenVideo>(m_video.get())](
+                        [this, url, time, photo, kept = QPointer<OpenVideo>(m_video.get())](
                             std::optional<MediaReader::Facts> facts) {
                             if (facts && m_video && m_video.get() == kept.get())
-                                insertRead(url, time, *facts);
+                                insertRead(url, time, *facts, photo);
                         });
 }
 
-void VideoEditing::insertRead(const QString& url, double at, const MediaReader::Facts& facts) {
+// A piece of another file keeps that file's stamp, a still movie its photo's.
+void VideoEditing::insertRead(const QString& url, double at, const MediaReader::Facts& facts,
+                              const std::optional<Photo>& photo) {
     const bool own = url == m_video->url();
-    const Segment added{own ? std::nullopt : std::optional(url), TimeRange{0, facts.duration},
-                        own ? std::nullopt : std::optional(facts.duration)};
+    Segment added{own ? std::nullopt : std::optional(url), TimeRange{0, facts.duration},
+                  own ? std::nullopt : std::optional(facts.duration)};
+    if (!own) {
+        added.stamp = photo ? photo->stamp : facts.stamp;
+        added.photo = photo ? std::optional(photo->path) : std::nullopt;
+    }
     if (m_video->edit().videoAudioMuted) {
         // The inserted file's sound joins the detached sound, starting where its picture does.
         editState(addVideoName(), [&](EditState state) -> std::optional<EditState> {
@@ -92,6 +103,7 @@ void VideoEditing::insertRead(const QString& url, double at, const MediaReader::
             sound.source = TimeRange{0, facts.duration};
             sound.start = startOf(state.segments, added.id).value_or(std::min(at, length));
             sound.detached = true;
+            sound.stamp = added.soundStamp();
             state.audio.append(sound);
             return state;
         });

@@ -5,6 +5,7 @@
 #include "core/haptics.h"
 #include "core/motion.h"
 #include "core/time_text.h"
+#include "model/edit_store.h"
 #include "model/edit_timeline.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
@@ -183,6 +184,7 @@ void VideoEditing::pasteSegment() {
     if (pasted.url == m_video->url()) {
         pasted.url.reset();
         pasted.limit.reset();
+        pasted.stamp.reset();
     }
     const double time = m_video->playhead();
     editSequence(stepName(QT_TRANSLATE_NOOP("GalleryModel", "Paste")), pasted.id,
@@ -195,6 +197,7 @@ Segment VideoEditing::portable(const Segment& segment) const {
     Segment named = segment;
     named.url = m_video->url();
     named.limit = m_video->sourceDuration();
+    named.stamp = m_store->stamp(*named.url);
     return named;
 }
 

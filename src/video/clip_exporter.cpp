@@ -61,43 +61,80 @@ Error endsEarly(const QString& file, double end, Made made) {
     return Error::media(message.arg(name, formatTime(end)));
 }
 
-// Where the picture of the file stops short of the range by more than a frame, when the file
-// was cut short: a write would carry on without picture, or with silence, to the range's end.
-// The range counts only up to where the file says its picture ends.
-std::optional<double> endWithin(const MediaFile& file, const TimeRange& range) {
+// A stretch of a file that the output takes one stream of: the picture, or the sound.
+struct Source {
+    QString file;
+    TimeRange range;
+    AVMediaType stream = AVMEDIA_TYPE_VIDEO;
+};
+
+// One frame of the stream, in seconds: a picture at its rate, or a packet of sound; 0 when
+// unknown.
+double frameOf(AVFormatContext* format, AVStream* stream) {
+    const AVCodecParameters* codec = stream->codecpar;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
+        return codec->frame_size > 0 && codec->sample_rate > 0
+                   ? double(codec->frame_size) / codec->sample_rate
+                   : 0;
+    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+    return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
+}
+
+// Where the file's stream stops short of the range by more than a frame, when the file was cut
+// short: a write would carry on without picture, or with silence, to the range's end. The range
+// counts only up to where the file says the stream ends.
+std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     AVFormatContext* format = file.format();
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = av_find_best_stream(format, source.stream, -1, -1, nullptr, 0);
     if (index < 0)
         return std::nullopt;
     const std::optional<double> end = file.cutShortAt(index);
     if (!end)
         return std::nullopt;
     AVStream* stream = format->streams[index];
-    double asked = range.end;
+    double asked = source.range.end;
     if (stream->duration > 0) {
         const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
         asked = std::min(asked, double(start + stream->duration) * av_q2d(stream->time_base));
     }
-    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
-    const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
-    return *end < asked - frame ? end : std::nullopt;
+    return *end < asked - frameOf(format, stream) ? end : std::nullopt;
 }
 
-// Every part's picture is in its file; checked before anything is written, each file opened once.
-Status wholeSources(const QList<std::pair<QString, TimeRange>>& parts, Made made) {
+// Every source's stream is in its file; checked before anything is written, each file opened
+// once.
+Status wholeSources(const QList<Source>& sources, Made made) {
     std::map<QString, MediaFile> opened;
-    for (const auto& [path, range] : parts) {
-        auto found = opened.find(path);
+    for (const Source& source : sources) {
+        auto found = opened.find(source.file);
         if (found == opened.end()) {
-            Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+            Result<MediaFile> file = MediaFile::open(source.file, MediaFile::Probe::header);
             if (!file)
                 return file.error();
-            found = opened.emplace(path, std::move(*file)).first;
+            found = opened.emplace(source.file, std::move(*file)).first;
         }
-        if (const std::optional<double> end = endWithin(found->second, range))
-            return endsEarly(path, *end, made);
+        if (const std::optional<double> end = endWithin(found->second, source))
+            return endsEarly(source.file, *end, made);
     }
     return success();
+}
+
+// What the edit takes of each file: a piece's picture, or its sound when it has no picture, and
+// the sound of each clip on the lanes.
+QList<Source> sourcesOf(const CompositionPlan& plan) {
+    QList<Source> sources;
+    for (const CompositionPiece& piece : plan.pieces) {
+        if (piece.hasVideo)
+            sources.append({piece.file, piece.source, AVMEDIA_TYPE_VIDEO});
+        else if (piece.hasSound)
+            sources.append({piece.file, piece.source, AVMEDIA_TYPE_AUDIO});
+    }
+    for (const MusicLane& lane : plan.lanes) {
+        for (const LaneClip& clip : lane.clips)
+            sources.append({clip.file,
+                            {clip.sourceStart, clip.sourceStart + clip.length},
+                            AVMEDIA_TYPE_AUDIO});
+    }
+    return sources;
 }
 
 // Encodes the job into path, in the container for a file of that extension.
@@ -159,12 +196,7 @@ Status render(const QString& video, const EditState& edit, const QString& target
         return plan.error();
     if (plan->pieces.isEmpty())
         return failure(Failure::Kind::failed);
-    QList<std::pair<QString, TimeRange>> pictures;
-    for (const CompositionPiece& piece : plan->pieces) {
-        if (piece.hasVideo)
-            pictures.append({piece.file, piece.source});
-    }
-    if (Status whole = wholeSources(pictures, Made::edit); !whole)
+    if (Status whole = wholeSources(sourcesOf(*plan), Made::edit); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {

@@ -1,6 +1,9 @@
 #include "video/composition_probe.h"
 
 #include "media/media_file.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -28,7 +31,52 @@ MediaFacts factsOf(const MediaFile& file) {
     return facts;
 }
 
+namespace {
+
+Error changed(const QString& file) {
+    return Error::media(QCoreApplication::translate("Composition",
+                                                    "\u201c%1\u201d has changed since it was added "
+                                                    "to the edit.")
+                            .arg(paths::lastComponent(file)));
+}
+
+// Each file that a piece or clip keeps the stamp of, with that stamp, in the order of the edit.
+QList<std::pair<QString, FileStamp>> stampsOf(const QString& video, const EditState& edit) {
+    QList<std::pair<QString, FileStamp>> stamps;
+    for (const Segment& segment : edit.segments) {
+        if (segment.stamp)
+            stamps.append({segment.stampedFile(video), *segment.stamp});
+    }
+    if (!edit.audioTrackOff) {
+        for (const AudioClip& clip : edit.audio) {
+            if (clip.stamp)
+                stamps.append({clip.url, *clip.stamp});
+        }
+    }
+    return stamps;
+}
+
+Status unchanged(const QString& video, const EditState& edit) {
+    QHash<QString, FileStamp> read;
+    for (const auto& [file, stamp] : stampsOf(video, edit)) {
+        auto found = read.constFind(file);
+        if (found == read.cend()) {
+            const Result<FileStamp> now = FileStamp::of(file);
+            if (!now)
+                return now.error();
+            found = read.insert(file, *now);
+        }
+        if (*found != stamp)
+            return changed(file);
+    }
+    return success();
+}
+
+} // namespace
+
 Result<CompositionPlan> probe(const QString& video, const EditState& edit) {
+    if (Status same = unchanged(video, edit); !same)
+        return same.error();
     QHash<QString, MediaFacts> facts;
     for (const QString& file : CompositionPlan::files(video, edit)) {
         Result<MediaFile> opened = MediaFile::open(file);

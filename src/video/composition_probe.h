@@ -11,8 +11,9 @@ namespace composition {
 // The picture's size and rotation and whether there is sound, of a file already open.
 MediaFacts factsOf(const MediaFile& file);
 
-// The plan of the edit over the video at video, every file it uses opened once; the first file
-// that fails to open is the error.
+// The plan of the edit over the video at video, every file it uses opened once. The first file
+// that a piece or clip keeps the stamp of and that is gone or has changed since is the error, as
+// one that fails to open is: no other picture or sound plays in its place.
 Result<CompositionPlan> probe(const QString& video, const EditState& edit);
 
 } // namespace composition

@@ -25,6 +25,17 @@ template <class Done, class Value> void answer(QPointer<QObject> context, Done d
         Qt::QueuedConnection);
 }
 
+// The stamp is read first, so that a photo changed meanwhile has a stamp older than its movie.
+Result<MediaReader::Still> still(const QString& photo, const QString& folder) {
+    const Result<FileStamp> stamp = FileStamp::of(photo);
+    if (!stamp)
+        return stamp.error();
+    Result<QString> movie = StillMovie::movie(photo, folder);
+    if (!movie)
+        return movie.error();
+    return MediaReader::Still{std::move(*movie), *stamp};
+}
+
 } // namespace
 
 // Reading facts is quick and a still movie takes a second or so; a few of either run side by side.
@@ -44,13 +55,15 @@ void FfmpegMediaReader::readFacts(const QString& file, QPointer<QObject> context
 
 void FfmpegMediaReader::stillMovie(const QString& photo, QPointer<QObject> context,
                                    MovieDone done) {
-    m_pool.start(
-        [photo, folder = m_stillFolder, context = std::move(context), done = std::move(done)] {
-            answer(context, done, StillMovie::movie(photo, folder));
-        });
+    m_pool.start([photo, folder = m_stillFolder, context = std::move(context),
+                  done = std::move(done)] { answer(context, done, still(photo, folder)); });
 }
 
+// The stamp is read first, so that a file changed meanwhile has a stamp older than its facts.
 std::optional<MediaReader::Facts> FfmpegMediaReader::facts(const QString& file) {
+    const Result<FileStamp> stamp = FileStamp::of(file);
+    if (!stamp)
+        return std::nullopt;
     const Result<MediaFile> media = MediaFile::open(file);
     if (!media)
         return std::nullopt;
@@ -58,6 +71,7 @@ std::optional<MediaReader::Facts> FfmpegMediaReader::facts(const QString& file) 
     if (format->duration == AV_NOPTS_VALUE)
         return std::nullopt;
     Facts facts;
+    facts.stamp = *stamp;
     facts.duration = double(format->duration) / AV_TIME_BASE;
     if (!std::isfinite(facts.duration) || facts.duration <= 0)
         return std::nullopt;

@@ -24,7 +24,7 @@ struct Folder {
         fixtures::writeFile(video, "a video");
         fixtures::writeFile(song, "a song");
     }
-    StoredEdit::Stamp stamp() const { return *EditStore::stampOf(video); }
+    FileStamp stamp() const { return *FileStamp::of(video); }
     // What a store made now gives back for the video as it is.
     std::optional<EditState> reopened() {
         EditStore store(settings);
@@ -38,14 +38,21 @@ struct Folder {
     QJsonObject stored() const { return settings.json(EditStore::key).toObject(); }
 };
 
-// Split, the second piece first, a piece of another file trimmed up to its length, music with
-// fades at half volume, the video's own sound detached onto the lane.
+// Split, the second piece first, a piece of another file trimmed up to its length as kept before
+// files were stamped, one stamped and a photo's still movie, music with fades at half volume, the
+// video's own sound detached onto the lane.
 EditState edited(const Folder& folder) {
     EditState edit;
+    Segment stamped{folder.dir.filePath("other.mp4"), {0, 1}, 6.0};
+    stamped.stamp = FileStamp{4096, 1'700'000'000'123};
+    Segment still{folder.dir.filePath("c-3ij4032qvzk23.mov"), {0, 3}, 3.0};
+    still.stamp = FileStamp{2048, 1'700'000'000'000};
+    still.photo = folder.dir.filePath("c.jpg");
     edit.segments = {Segment{std::nullopt, {4, 7.5}}, Segment{std::nullopt, {0, 4}},
-                     Segment{folder.dir.filePath("other.mp4"), {1, 2.25}, 6.0}};
-    edit.audio = {AudioClip{folder.song, {0.5, 8}, 1.5, 0.5f, 2, 1.25},
-                  AudioClip{folder.video, {4, 7.5}, 0, 1, 0, 0, true}};
+                     Segment{folder.dir.filePath("other.mp4"), {1, 2.25}, 6.0}, stamped, still};
+    AudioClip music{folder.song, {0.5, 8}, 1.5, 0.5f, 2, 1.25};
+    music.stamp = FileStamp{8, 1'600'000'000'000};
+    edit.audio = {music, AudioClip{folder.video, {4, 7.5}, 0, 1, 0, 0, true}};
     edit.videoAudioMuted = true;
     edit.audioTrackOff = true;
     return edit;
@@ -91,7 +98,7 @@ void TestEditStore::anEditComesBackOntoItsFile() {
     // Opened again, it is still there; a video with no edit gives none.
     QVERIFY(folder.reopened());
     EditStore store(folder.settings);
-    QCOMPARE(store.opened(folder.song, *EditStore::stampOf(folder.song)), std::nullopt);
+    QCOMPARE(store.opened(folder.song, *FileStamp::of(folder.song)), std::nullopt);
 }
 
 // Rewritten with another length, or only touched, the file is another picture: its edit is
@@ -104,7 +111,7 @@ void TestEditStore::aChangedFileDropsItsEdit() {
     QVERIFY(QFile::rename(folder.video, away));
     {
         EditStore store(folder.settings);
-        store.opened(folder.song, *EditStore::stampOf(folder.song));
+        store.opened(folder.song, *FileStamp::of(folder.song));
         store.put(folder.song, edited(folder), 10);
     }
     QVERIFY(folder.stored().contains(folder.video));
@@ -157,7 +164,7 @@ void TestEditStore::aMovedFileTakesItsEdit() {
     QVERIFY(QDir().mkpath(folder.dir.filePath("trip")));
     QVERIFY(QFile::rename(folder.video, moved));
     EditStore store(folder.settings);
-    const std::optional<EditState> back = store.opened(moved, *EditStore::stampOf(moved));
+    const std::optional<EditState> back = store.opened(moved, *FileStamp::of(moved));
     QVERIFY(back);
     // The video's own sound on the lane names the file where it is now.
     QCOMPARE(back->audio.last().url, moved);
@@ -191,9 +198,10 @@ void TestEditStore::aDamagedValueIsSetAsideAsStored() {
     QVERIFY(!folder.settings.contains(EditStore::unreadableKey));
 }
 
-// An entry that can't be read, one whose video or piece climbs above the root once cleaned: each
-// is ignored, written back as it was, and the edit beside them still comes back. A path that
-// cleans within the root counts as the path it cleans to.
+// An entry that can't be read, one whose video or piece climbs above the root once cleaned, or
+// whose piece has a size without a modification time: each is ignored, written back as it was,
+// and the edit beside them still comes back. A path that cleans within the root counts as the
+// path it cleans to.
 void TestEditStore::aBadEntryCostsNoOther() {
     Folder folder;
     QJsonObject climbing = entryOf(folder);
@@ -202,11 +210,14 @@ void TestEditStore::aBadEntryCostsNoOther() {
     climbing.insert("segments", segments);
     QJsonObject noSize = entryOf(folder);
     noSize.remove("size");
-    const QJsonObject bad{{"/a/climbing.mp4", climbing},
-                          {"/p/../../etc/hostname", entryOf(folder)},
-                          {"relative/v.mp4", entryOf(folder)},
-                          {"/a/no-size.mp4", noSize},
-                          {"/a/text.mp4", "an edit"}};
+    QJsonObject halfStamped = entryOf(folder);
+    QJsonArray pieces = halfStamped.value("segments").toArray();
+    pieces.append(QJsonObject{{"file", "/a/other.mp4"}, {"start", 0}, {"end", 1}, {"size", 9}});
+    halfStamped.insert("segments", pieces);
+    const QJsonObject bad{
+        {"/a/climbing.mp4", climbing},        {"/p/../../etc/hostname", entryOf(folder)},
+        {"relative/v.mp4", entryOf(folder)},  {"/a/no-size.mp4", noSize},
+        {"/a/half-stamped.mp4", halfStamped}, {"/a/text.mp4", "an edit"}};
     QJsonObject stored = bad;
     const QString roundabout = folder.dir.path() + "/x/../v.mp4";
     stored.insert(roundabout, entryOf(folder));

@@ -5,6 +5,7 @@
 #include "support/test_home.h"
 #include "ui/editor/external_frames.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <utime.h>
@@ -14,6 +15,7 @@ class TestExternalFrames : public QObject {
 private slots:
     void aFileIsCutToCoverTheTile();
     void aFailedFileIsTriedAgainOnceItChanges();
+    void aPieceOfAChangedOrGoneFileIsNotAsStamped();
 };
 
 void TestExternalFrames::aFileIsCutToCoverTheTile() {
@@ -47,6 +49,26 @@ void TestExternalFrames::aFailedFileIsTriedAgainOnceItChanges() {
     // A second on, the file's new version is read and its picture loaded.
     clock.advance(std::chrono::seconds(1));
     QVERIFY(QTest::qWaitFor([&] { return frames.at(copying, 1).has_value(); }, 10000));
+}
+
+// The stamp is read in the background: not as stamped until it is there, then only for the stamp
+// the file has; a file that is gone is as no stamp.
+void TestExternalFrames::aPieceOfAChangedOrGoneFileIsNotAsStamped() {
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("piece.jpg");
+    fixtures::writeImage(photo, 64, 48, Qt::blue);
+    const FileStamp stamp = *FileStamp::of(photo);
+    const QString gone = folder.filePath("gone.jpg");
+    ImagePipeline pipeline;
+    ExternalFrames frames(pipeline, QSizeF(40, 30));
+    QSignalSpy arrived(&frames, &ExternalFrames::arrived);
+    QVERIFY(!frames.isAsStamped(photo, stamp));
+    QVERIFY(!frames.isAsStamped(gone, stamp));
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 2, 10000);
+    QVERIFY(frames.isAsStamped(photo, stamp));
+    QVERIFY(!frames.isAsStamped(photo, FileStamp{stamp.size, stamp.modified + 1}));
+    QVERIFY(!frames.isAsStamped(gone, stamp));
+    QCOMPARE(arrived.size(), 2);
 }
 
 MORVANE_TEST_MAIN(TestExternalFrames)

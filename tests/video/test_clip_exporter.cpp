@@ -163,6 +163,7 @@ private slots:
     void fullDiskIsToldAsSuch_data();
     void fullDiskIsToldAsSuch();
     void sourceCutShortIsNotWritten();
+    void musicCutShortIsNotWritten();
     void killedWritersTemporaryIsSwept();
     void editOfReorderedFramesShowsNoneCutAway();
     void copiedEditWithItsSoundOffHasNone();
@@ -442,6 +443,39 @@ void TestClipExporter::sourceCutShortIsNotWritten() {
 
     const QString before = out.filePath("before.mp4");
     QVERIFY(ClipExporter::cut(cutShort, {0, 1.45}, before, true).ok());
+    QVERIFY(plays(before));
+}
+
+// The same of music on the lane: a clip that plays past where its file ends is refused and nothing
+// is written; one that ends before is written.
+void TestClipExporter::musicCutShortIsNotWritten() {
+    const QString whole = m_dir.filePath("whole.m4a");
+    fixtures::writeWithFfmpeg(
+        {{whole, {"-f", "lavfi", "-i", "sine=d=3", "-c:a", "aac", "-movflags", "+faststart"}}});
+    const QStringList positions =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                          "packet=pos", "-of", "csv=p=0", whole}))
+            .split('\n', Qt::SkipEmptyParts);
+    QVERIFY(positions.size() > 100);
+    // Into the packet at about 1.5 s.
+    const QString cutShort = m_dir.filePath("short.m4a");
+    QVERIFY(QFile::copy(whole, cutShort));
+    QVERIFY(QFile::resize(cutShort, positions[positions.size() / 2].toLongLong() + 1));
+
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    QTemporaryDir out;
+    const Status rendered =
+        ClipExporter::render(video, EditState{{piece(0, 2)}, {AudioClip{cutShort, {0, 3}, 0}}},
+                             out.filePath("edit.mp4"));
+    QVERIFY(!rendered);
+    QCOMPARE(rendered.error().message(),
+             QString("\u201cshort.m4a\u201d ends at 0:01, before the edit does."));
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+
+    const QString before = out.filePath("before.mp4");
+    const Status early = ClipExporter::render(
+        video, EditState{{piece(0, 2)}, {AudioClip{cutShort, {0, 1}, 0.5}}}, before);
+    QVERIFY2(early.ok(), qPrintable(early ? QString() : early.error().message()));
     QVERIFY(plays(before));
 }
 

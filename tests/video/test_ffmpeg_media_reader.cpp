@@ -64,15 +64,15 @@ void TestFfmpegMediaReader::stillMovieComesOnTheMainThread() {
     QVERIFY(fixtures::paintedImage(64, 48).save(photo, "JPEG"));
     FfmpegMediaReader reader(m_dir.filePath("stills"));
     QObject context;
-    std::optional<Result<QString>> answer;
-    reader.stillMovie(photo, &context, [&](Result<QString> movie) {
+    std::optional<Result<MediaReader::Still>> answer;
+    reader.stillMovie(photo, &context, [&](Result<MediaReader::Still> still) {
         QCOMPARE(QThread::currentThread(), context.thread());
-        answer = std::move(movie);
+        answer = std::move(still);
     });
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), wait);
     QVERIFY(answer->ok());
-    QCOMPARE(QFileInfo(answer->value()).path(), m_dir.filePath("stills"));
-    QVERIFY(QFileInfo(answer->value()).isFile());
+    QCOMPARE(QFileInfo((*answer)->movie).path(), m_dir.filePath("stills"));
+    QVERIFY(QFileInfo((*answer)->movie).isFile());
 }
 
 // The reader finishes its work before it goes; of the two answers it posted, the one whose

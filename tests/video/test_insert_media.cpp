@@ -25,9 +25,9 @@ public:
         });
     }
     void stillMovie(const QString& photo, QPointer<QObject> context, MovieDone done) override {
-        m_reader.stillMovie(photo, context, [this, done](Result<QString> movie) {
+        m_reader.stillMovie(photo, context, [this, done](Result<Still> still) {
             ++answered;
-            done(std::move(movie));
+            done(std::move(still));
         });
     }
 

@@ -3,6 +3,7 @@
 #include "core/image_pipeline.h"
 
 #include <QImage>
+#include <QtConcurrent>
 
 ExternalFrames::ExternalFrames(ImagePipeline& pipeline, QSizeF tile, QObject* parent)
     : QObject(parent), m_pipeline(pipeline), m_size(tile), m_failed(pipeline) {}
@@ -63,4 +64,24 @@ void ExternalFrames::keep(const QString& path, const QImage& image) {
     QRect middle(QPoint(), pixels);
     middle.moveCenter(scaled.rect().center());
     m_cut.insert(path, QPixmap::fromImage(scaled.copy(middle)));
+}
+
+bool ExternalFrames::isAsStamped(const QString& file, const FileStamp& stamp) {
+    if (const auto known = m_stamps.constFind(file); known != m_stamps.cend())
+        return *known == stamp;
+    if (!m_readingStamps.contains(file))
+        readStamp(file);
+    return false;
+}
+
+void ExternalFrames::readStamp(const QString& file) {
+    m_readingStamps.insert(file);
+    QtConcurrent::run([file] {
+        const Result<FileStamp> read = FileStamp::of(file);
+        return read ? std::optional(*read) : std::nullopt;
+    }).then(this, [this, file](std::optional<FileStamp> stamp) {
+        m_readingStamps.remove(file);
+        m_stamps.insert(file, stamp);
+        emit arrived();
+    });
 }

@@ -243,16 +243,21 @@ void TrackEditor::paintFace(QPainter& painter, const Segment& segment, const QRe
 }
 
 // The frame for the middle of the tile's share of the segment, cut to the tile's middle, or the
-// thumbnail of the file the segment comes from; a faint placeholder while there is none.
+// thumbnail of the file the segment comes from; a faint placeholder while there is none, and for
+// a piece whose file has changed.
 QBrush TrackEditor::tileFill(const Segment& segment, int index, const track::Tiles& tiles,
                              const QRectF& tile) {
     const double source =
         segment.source.start + (index + 0.5) * segment.length() / std::max(tiles.count, 1);
     const double ratio = devicePixelRatioF();
+    const QBrush placeholder = withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
+    if (segment.stamp &&
+        !m_external->isAsStamped(segment.stampedFile(m_video.url()), *segment.stamp))
+        return placeholder;
     const std::optional<QPixmap> picture =
         segment.url ? m_external->at(*segment.url, ratio) : m_tiles.at(source, ratio);
     if (!picture)
-        return withAlpha(palette().color(QPalette::WindowText), quaternaryAlpha);
+        return placeholder;
     QBrush fill(*picture);
     const double left = tile.left() - (picture->width() / ratio - tile.width()) / 2;
     fill.setTransform(QTransform::fromTranslate(left, tile.top()).scale(1 / ratio, 1 / ratio));
