@@ -56,6 +56,9 @@ constexpr int firstSteps = 4;
 constexpr int decodeRuns = 7;
 constexpr double frameMs = 16;
 constexpr qint64 mebibyte = 1 << 20;
+// geeqie's resident size after the same five photos, measured beside feh on this machine: it is
+// not among the bench's dependencies.
+constexpr qint64 geeqieAfterFive = 271 * mebibyte;
 
 // One detailed photo under every name: each name is its own file to the image caches, while the
 // disk holds one copy.
@@ -297,6 +300,8 @@ int main(int argc, char** argv) {
     const QSize window = delegate.window().size();
     std::printf("window %d x %d\n", window.width(), window.height());
     printMemory("after five photos, each looked at 2 s", afterFive);
+    std::printf("  goal: below %lld MiB, what geeqie, the lightest viewer after feh, holds then\n",
+                geeqieAfterFive / mebibyte);
     if (feh)
         printMemory("  feh, the same five in a window of that size", *feh);
     else

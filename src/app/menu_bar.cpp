@@ -1,6 +1,7 @@
 #include "app/menu_bar.h"
 
 #include "model/gallery_model.h"
+#include "platform/user_folders.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
 #include "ui/commands/go_place.h"
@@ -27,6 +28,9 @@ MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& wind
     build();
     apply(store.state());
     connect(&store, &CommandStateStore::published, this, &MenuBar::apply);
+    // The places of the Go menu are there or not as the user's folders come and go.
+    connect(&UserFolders::shared(), &UserFolders::changed, this,
+            [this] { apply(m_store.state()); });
     // Every key goes through a shortcut override before the shortcuts are matched.
     qApp->installEventFilter(this);
 }

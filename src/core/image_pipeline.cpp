@@ -5,6 +5,7 @@
 #include "core/photo_decoder.h"
 #include "core/photo_source.h"
 #include "platform/abandoned_task.h"
+#include "platform/allocator.h"
 #include "platform/exit_parent.h"
 #include "platform/installed.h"
 
@@ -504,6 +505,10 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     if (photo && needsScreen(*photo, job->size))
         fitToScreen(*photo);
     complete(job, photo);
+    // A display decode leaves the decoder's working memory and that of the fitted copy free in
+    // the heaps, where the next one may not come for a while.
+    if (job->size == Size::display)
+        trimHeapsSoon();
 }
 
 void ImagePipeline::complete(const std::shared_ptr<Job>& job,

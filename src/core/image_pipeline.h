@@ -35,11 +35,9 @@ public:
     static constexpr int thumbnailPixels = 520;
     static constexpr int displayPixels = 3200;
     static constexpr qsizetype thumbnailCacheBytes = 335544320;
+    // Kept whatever their size (a 24-megapixel photo's is 27 MB), so that a step back by two or
+    // more finds the photo decoded.
     static constexpr qsizetype displayCacheCount = 6;
-    // Display images are large (a 24-megapixel photo's is 27 MB): beyond the shown photo and the
-    // two neighbours read ahead, they are kept only while all of them fit this many bytes.
-    static constexpr qsizetype displayCacheBytes = 64 * 1024 * 1024;
-    static constexpr qsizetype displayKeptAnyway = 3;
 
     // Decodes one file to a longest side; none when the file cannot be shown or it stopped.
     using Decode = std::function<std::optional<DecodedPhoto>(const QString& path, int maxPixels,
@@ -144,8 +142,7 @@ private:
     std::vector<std::shared_ptr<Job>> m_waitingDisplay;
     quint64 m_nextRequest = 0;
     PhotoCache m_thumbnails{{.bytes = thumbnailCacheBytes}};
-    PhotoCache m_displayImages{
-        {.count = displayCacheCount, .bytes = displayCacheBytes, .keptAnyway = displayKeptAnyway}};
+    PhotoCache m_displayImages{{.count = displayCacheCount}};
     FileVersions m_versions;
     QSize m_screenBox;
     // Shared with the requests, whose last resume may come after the pipeline went.

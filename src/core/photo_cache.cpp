@@ -26,7 +26,7 @@ void PhotoCache::insert(const QString& key, const DecodedPhoto& photo) {
     QMutexLocker locker(&m_lock);
     if (const auto found = m_index.constFind(key); found != m_index.cend())
         remove(*found);
-    if (bytes > m_limits.bytes && m_limits.keptAnyway == 0)
+    if (bytes > m_limits.bytes)
         return;
     m_entries.push_front({key, photo, bytes});
     m_index.insert(key, m_entries.begin());
@@ -49,5 +49,5 @@ void PhotoCache::remove(std::list<Entry>::iterator entry) {
 
 bool PhotoCache::overLimits() const {
     const auto held = static_cast<qsizetype>(m_entries.size());
-    return held > m_limits.count || (m_bytes > m_limits.bytes && held > m_limits.keptAnyway);
+    return held > m_limits.count || m_bytes > m_limits.bytes;
 }

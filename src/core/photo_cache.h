@@ -16,10 +16,8 @@ public:
     struct Limits {
         // At most this many photos,
         qsizetype count = std::numeric_limits<qsizetype>::max();
-        // and at most this many bytes of their images,
+        // and at most this many bytes of their images.
         qsizetype bytes = std::numeric_limits<qsizetype>::max();
-        // save that this many, the most recently used, stay whatever their bytes.
-        qsizetype keptAnyway = 0;
     };
 
     explicit PhotoCache(Limits limits);

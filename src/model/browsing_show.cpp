@@ -94,9 +94,9 @@ QCoro::Task<> Browsing::loadImage(QString url, std::shared_ptr<const DecodedPhot
     setLoadingImage(false);
 
     // One after the other, the next item first; the pipeline keeps them in its display cache,
-    // where the step to a neighbour finds them. That cache may hold no more than the shown photo
-    // and its neighbours, so those it holds are marked as used first: reading the missing one
-    // ahead then pushes out a photo further away, not the other neighbour.
+    // where the step to a neighbour finds them. That cache holds only a few photos, so those it
+    // holds are marked as used first: reading the missing one ahead then pushes out a photo
+    // further away, not the other neighbour.
     const QStringList neighbours = prefetchTargets(url);
     for (const QString& neighbour : neighbours)
         ImagePipeline::current().cached(neighbour, false);

@@ -2,6 +2,7 @@
 
 #include "media/media_file.h"
 #include "model/composition_plan.h"
+#include "platform/cache_folder.h"
 #include "platform/temporaries.h"
 #include "video/composition_probe.h"
 #include "video/soundtrack.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -140,11 +140,11 @@ EditPlayback::~EditPlayback() {
 }
 
 QString EditPlayback::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/Soundtracks";
+    return CacheFolder::of(QStringLiteral("Soundtracks"));
 }
 
 QString EditPlayback::defaultProxyFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/Turned";
+    return CacheFolder::of(QStringLiteral("Turned"));
 }
 
 void EditPlayback::prepare(const QString& video, const EditState& edit, QPointer<QObject> context,

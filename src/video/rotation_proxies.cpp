@@ -1,11 +1,11 @@
 #include "video/rotation_proxies.h"
 
 #include "media/encoder.h"
+#include "platform/cache_folder.h"
 #include "platform/temporaries.h"
 #include "video/export_jobs.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,7 +96,7 @@ void RotationProxies::work() {
 
 // A copy that can't be made is left out; its piece plays as it is.
 void RotationProxies::make(const Request& request) {
-    if (!QDir().mkpath(m_folder))
+    if (!CacheFolder::make(m_folder))
         return;
     // What a copy cut short by the end of an earlier run left behind.
     if (!std::exchange(m_swept, true))

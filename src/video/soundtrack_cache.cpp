@@ -1,6 +1,7 @@
 #include "video/soundtrack_cache.h"
 
 #include "media/sound_writer.h"
+#include "platform/cache_folder.h"
 #include "video/soundtrack.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ QList<PlayerEdit::Piece> SoundtrackCache::track(const CompositionPlan& plan,
 
 Status SoundtrackCache::render(const QList<soundtrack::Block>& blocks,
                                const std::function<bool()>& cancelled) {
-    if (!QDir().mkpath(m_folder))
+    if (!CacheFolder::make(m_folder))
         return Error::posix(EACCES, m_folder);
     std::atomic<qsizetype> next = 0;
     std::mutex mutex;

@@ -2,6 +2,7 @@
 
 #include "core/photo_decoder.h"
 #include "media/still_encoder.h"
+#include "platform/cache_folder.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -14,10 +15,10 @@
 #include <QMutex>
 #include <QPainter>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 
 namespace StillMovie {
 namespace {
@@ -44,6 +45,17 @@ QString movieName(const QString& photo) {
     const QString suffix = '-' + hashText(key.toUtf8()) + QStringLiteral(".mov");
     const QString base = paths::splitExtension(paths::lastComponent(photo)).first;
     return paths::fittingName(base, suffix);
+}
+
+// A movie made while the still movies had a folder of their own is used where it is: the edits
+// kept across restarts name it there.
+std::optional<QString> formerMovie(const QString& folder, const QString& name) {
+    if (folder != defaultFolder())
+        return std::nullopt;
+    const QString former = paths::appending(CacheFolder::formerOf(QStringLiteral("Stills")), name);
+    if (!fileops::exists(former))
+        return std::nullopt;
+    return former;
 }
 
 Status makeFolder(const QString& folder) {
@@ -112,8 +124,7 @@ Status write(const QImage& image, const QString& folder, const QString& target) 
 } // namespace
 
 QString defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/app.morvane/Stills");
+    return CacheFolder::of(QStringLiteral("Stills"));
 }
 
 QString hashText(QByteArrayView bytes) {
@@ -131,6 +142,8 @@ Result<QString> movie(const QString& photo, const QString& folder) {
     const QString target = paths::appending(folder, movieName(photo));
     if (fileops::exists(target))
         return target;
+    if (std::optional<QString> former = formerMovie(folder, paths::lastComponent(target)))
+        return *former;
     const std::optional<QImage> image = picture(photo);
     if (!image)
         return unsupported();

@@ -15,7 +15,8 @@ constexpr double seconds = 3;
 // The longest side of the movie's picture.
 constexpr int maxPixels = 1920;
 
-// "<cache>/app.morvane/Stills".
+// The "Stills" folder of the application's caches (platform/cache_folder.h). A movie that an
+// earlier version made in the former folder of still movies is found there.
 QString defaultFolder();
 
 // FNV-1a, 64 bits, in base 36 with lower-case letters.

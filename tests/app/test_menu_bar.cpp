@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -130,6 +131,7 @@ private slots:
     void undoAndRedoFollowTheHistory();
     void viewAndFilterItems();
     void goAndOpenRecent();
+    void goPlacesFollowTheirFolders();
     void noTwoEnabledActionsShareAShortcut();
     void definitionsNameEachKeyOnce();
     void everySurfaceShowsTheDefinitions();
@@ -283,6 +285,27 @@ void TestMenuBar::goAndOpenRecent() {
     QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(folder));
     QTest::mouseClick(app->window().viewerPane(), Qt::BackButton, {}, QPoint(20, 20));
     QTRY_COMPARE(model.browsing().folder(), std::optional<QString>(paths::parent(inner)));
+}
+
+// A place of the Go menu is there while its folder is, made or removed after the start.
+void TestMenuBar::goPlacesFollowTheirFolders() {
+    const QString desktop = QDir::homePath() + "/Desktop";
+    const auto cleanUp = qScopeGuard([&] { QDir().rmdir(desktop); });
+    AppDelegate delegate;
+    delegate.launch(std::nullopt);
+    QAction* home = delegate.menus().action("place:" + QDir::homePath());
+    QAction* place = delegate.menus().action("place:" + desktop);
+    QVERIFY(home && place);
+    QCOMPARE(place->text(), QStringLiteral("Desktop"));
+    QTRY_VERIFY(home->isEnabled());
+    QVERIFY(!place->isEnabled());
+
+    QVERIFY(QDir().mkdir(desktop));
+    QTRY_VERIFY(place->isEnabled());
+    place->trigger();
+    QTRY_COMPARE(delegate.model().browsing().folder(), std::optional<QString>(desktop));
+    QVERIFY(QDir().rmdir(desktop));
+    QTRY_VERIFY(!place->isEnabled());
 }
 
 void TestMenuBar::noTwoEnabledActionsShareAShortcut() {

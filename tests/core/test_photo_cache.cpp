@@ -21,7 +21,6 @@ private slots:
 void TestPhotoCache::leastRecentlyUsedGoesOverTheLimit_data() {
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<qsizetype>("bytes");
-    QTest::addColumn<qsizetype>("keptAnyway");
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QStringList>("kept");
     // Photos are inserted as "0", "1", ... of the given widths and 100 rows; "0" is read again
@@ -29,38 +28,28 @@ void TestPhotoCache::leastRecentlyUsedGoesOverTheLimit_data() {
     const qsizetype any = std::numeric_limits<qsizetype>::max();
     const qsizetype rowOf100 = 100 * 4 * 100;
     QTest::newRow("bytes within the limit")
-        << any << 3 * rowOf100 << qsizetype(0) << QList<int>{100, 100, 100}
-        << QStringList{"0", "1", "2"};
-    QTest::newRow("bytes over the limit") << any << 3 * rowOf100 << qsizetype(0)
-                                          << QList<int>{100, 100, 200} << QStringList{"0", "2"};
+        << any << 3 * rowOf100 << QList<int>{100, 100, 100} << QStringList{"0", "1", "2"};
+    QTest::newRow("bytes over the limit")
+        << any << 3 * rowOf100 << QList<int>{100, 100, 200} << QStringList{"0", "2"};
     QTest::newRow("photo larger than the limit")
-        << any << 3 * rowOf100 << qsizetype(0) << QList<int>{100, 100, 400}
-        << QStringList{"0", "1"};
-    QTest::newRow("count over the limit") << qsizetype(2) << any << qsizetype(0)
-                                          << QList<int>{100, 100, 100} << QStringList{"0", "2"};
+        << any << 3 * rowOf100 << QList<int>{100, 100, 400} << QStringList{"0", "1"};
+    QTest::newRow("count over the limit")
+        << qsizetype(2) << any << QList<int>{100, 100, 100} << QStringList{"0", "2"};
     QTest::newRow("count ignores sizes")
-        << qsizetype(2) << any << qsizetype(0) << QList<int>{1000, 2000} << QStringList{"0", "1"};
-    QTest::newRow("the few kept anyway stay over the bytes")
-        << qsizetype(6) << rowOf100 << qsizetype(2) << QList<int>{400, 400}
-        << QStringList{"0", "1"};
-    QTest::newRow("beyond the few kept anyway, bytes make way")
-        << qsizetype(6) << 3 * rowOf100 << qsizetype(2) << QList<int>{100, 100, 100, 200}
-        << QStringList{"0", "3"};
-    QTest::newRow("within the bytes, more than the few are kept")
-        << qsizetype(6) << 4 * rowOf100 << qsizetype(2) << QList<int>{100, 100, 100, 100}
-        << QStringList{"0", "1", "2", "3"};
+        << qsizetype(2) << any << QList<int>{1000, 2000} << QStringList{"0", "1"};
     QTest::newRow("the count holds within the bytes")
-        << qsizetype(3) << any << qsizetype(2) << QList<int>{100, 100, 100, 100}
+        << qsizetype(3) << 5 * rowOf100 << QList<int>{100, 100, 100, 100}
         << QStringList{"0", "2", "3"};
+    QTest::newRow("the bytes hold within the count")
+        << qsizetype(6) << 3 * rowOf100 << QList<int>{100, 100, 100, 200} << QStringList{"0", "3"};
 }
 
 void TestPhotoCache::leastRecentlyUsedGoesOverTheLimit() {
     QFETCH(qsizetype, count);
     QFETCH(qsizetype, bytes);
-    QFETCH(qsizetype, keptAnyway);
     QFETCH(QList<int>, widths);
     QFETCH(QStringList, kept);
-    PhotoCache cache({.count = count, .bytes = bytes, .keptAnyway = keptAnyway});
+    PhotoCache cache({.count = count, .bytes = bytes});
     for (int i = 0; i < widths.size(); ++i) {
         if (i == widths.size() - 1)
             QVERIFY(cache.find("0"));

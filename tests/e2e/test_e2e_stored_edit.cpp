@@ -17,15 +17,6 @@ using e2e::effectTimeoutMs;
 
 const e2e::Clip clip{.seconds = 6, .lumaPerSecond = 30};
 
-// Quitting runs the leak check at exit, which a kill never reaches: it finds a few blocks of a
-// library loaded and unloaded at run time that it can't name, so it is left to the other tests.
-QProcessEnvironment withoutLeakCheck() {
-    QProcessEnvironment environment = e2e::onTheXServer();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       QStringLiteral("detect_leaks=0:abort_on_error=1"));
-    return environment;
-}
-
 // The editor's blocks once it is open under the folder's video.
 struct Editor {
     e2e::AccessibleApp accessible;
@@ -62,7 +53,7 @@ void TestE2EStoredEdit::anEditIsBackAfterARestart() {
     const QString trip = dir.filePath(QStringLiteral("trip"));
     QVERIFY(e2e::makeClip(trip + QStringLiteral("/a.mp4"), clip));
     QProcess app;
-    QVERIFY(!e2e::launch(app, trip, withoutLeakCheck()).isEmpty());
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
     Editor first(app);
     QVERIFY(first.open(app));
     QTRY_COMPARE_WITH_TIMEOUT(first.blocks(), QStringList{"6.0 s"}, effectTimeoutMs);

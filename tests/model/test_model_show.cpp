@@ -45,7 +45,7 @@ private slots:
     void thumbnailStandsInWhileThePhotoDecodes();
     void neighboursAreDecodedAhead_data();
     void neighboursAreDecodedAhead();
-    void aStepKeepsThePhotoItLeftAsANeighbour();
+    void photosAFewStepsBackStayDecoded();
     void undecodablePhoto();
     void showClearsThePreviousItem_data();
     void showClearsThePreviousItem();
@@ -187,15 +187,15 @@ void TestModelShow::neighboursAreDecodedAhead() {
         QVERIFY2(!ImagePipeline::current().cached(path(name), false), qPrintable(name));
 }
 
-// Display images this large leave room in the cache for the shown photo and its two neighbours
-// only: the step forward reads the next one ahead by pushing out the photo two steps back, never
-// the one just left, which would then be decoded again.
-void TestModelShow::aStepKeepsThePhotoItLeftAsANeighbour() {
+// Walking forward through photos as large as a camera's keeps the display images of the last
+// six decoded, those read ahead included: a step back by two, or by four, shows the photo itself
+// at once, never its thumbnail standing in, and no photo is decoded twice.
+void TestModelShow::photosAFewStepsBackStayDecoded() {
     const QSize large(2400, 1800);
-    QVERIFY(4 * large.width() * large.height() * 4 > ImagePipeline::displayCacheBytes);
     QTemporaryDir dir;
-    const QStringList items = browse::makeItems(
-        dir.path(), {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}, large.width(), large.height());
+    const QStringList items =
+        browse::makeItems(dir.path(), {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"},
+                          large.width(), large.height());
     std::mutex lock;
     QHash<QString, int> decodes;
     ImagePipeline pipeline(
@@ -212,21 +212,26 @@ void TestModelShow::aStepKeepsThePhotoItLeftAsANeighbour() {
     GalleryModel model;
     listWithoutOpening(model, items);
 
-    model.browsing().show(items[1]);
-    QVERIFY(browse::photoShown(model));
-    QVERIFY(browse::displayCached(items[0]));
-    QVERIFY(browse::pipelineSettled());
-    model.browsing().show(items[2]);
-    QVERIFY(browse::photoShown(model));
-    QVERIFY(browse::displayCached(items[3]));
-    QVERIFY(browse::pipelineSettled());
-
-    for (const int shown : {1, 2, 3})
-        QVERIFY2(ImagePipeline::current().cached(items[shown], false), qPrintable(items[shown]));
-    QVERIFY(!ImagePipeline::current().cached(items[0], false));
+    for (const int shown : {1, 2, 3, 4}) {
+        model.browsing().show(items[shown]);
+        QVERIFY(browse::photoShown(model));
+        QVERIFY(browse::displayCached(items[shown + 1]));
+        QVERIFY(browse::pipelineSettled());
+    }
+    for (const int back : {2, 0}) {
+        model.browsing().show(items[back]);
+        QVERIFY2(model.browsing().photo(), qPrintable(items[back]));
+        QCOMPARE(model.browsing().photo()->width, large.width());
+        QVERIFY(model.browsing().placeholder().isNull());
+        QVERIFY(browse::pipelineSettled());
+    }
     const std::lock_guard<std::mutex> locked(lock);
-    QCOMPARE(decodes,
-             (QHash<QString, int>{{"p0.jpg", 1}, {"p1.jpg", 1}, {"p2.jpg", 1}, {"p3.jpg", 1}}));
+    QCOMPARE(decodes, (QHash<QString, int>{{"p0.jpg", 1},
+                                           {"p1.jpg", 1},
+                                           {"p2.jpg", 1},
+                                           {"p3.jpg", 1},
+                                           {"p4.jpg", 1},
+                                           {"p5.jpg", 1}}));
 }
 
 void TestModelShow::undecodablePhoto() {

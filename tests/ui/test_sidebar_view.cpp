@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -79,6 +80,15 @@ QStringList redrawn(const QSignalSpy& spy) {
     return names;
 }
 
+// The roots of Locations as the rows show them.
+QStringList locations(const SidebarFixture& f) {
+    const QModelIndex section = f.rows().sectionIndex(SidebarModel::Section::locations);
+    QStringList roots;
+    for (int row = 0; row < f.rows().rowCount(section); ++row)
+        roots.append(f.rows().itemAt(f.rows().index(row, 0, section))->asNode()->url);
+    return roots;
+}
+
 class SilentPreview final : public MusicPreview {
 public:
     void play(const QString&) override {}
@@ -114,6 +124,7 @@ private slots:
     void aPictureThatComesLaterFadesIn_data();
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
+    void locationsAreTheUserFoldersThatExist();
     void renamingARowOpensItsFieldThere();
     void aRowNameThatHidesTheItemIsRefused();
     void theProjectPlaceholderReadsAsANote();
@@ -571,6 +582,39 @@ void TestSidebarView::theSameFolderUnderTwoRootsIsTwoRows() {
     SidebarItem::Node asFile = underRoot;
     asFile.isFolder = false;
     QVERIFY(!f.rows().indexOf(SidebarItem::node(asFile)).isValid());
+}
+
+// Locations lists the home folder and those of the user's folders that are there, at the names
+// the user-dirs file gives them (a folder it sets to the home folder is the home folder's row),
+// and follows a folder made or removed, and a name changed in that file.
+void TestSidebarView::locationsAreTheUserFoldersThatExist() {
+    const QString home = QDir::homePath();
+    const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(userDirs);
+        for (const QString name : {"Documents", "Téléchargements", "Photos", "Bilder"})
+            QDir(home).rmdir(name);
+    });
+    fixtures::writeFile(userDirs, "# written by a test\n"
+                                  "XDG_DESKTOP_DIR=\"$HOME/\"\n"
+                                  "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+                                  "XDG_PICTURES_DIR=\"$HOME/Photos\"\n");
+    for (const QString name : {"Documents", "Téléchargements", "Downloads", "Pictures"})
+        QVERIFY(QDir(home).mkpath(name));
+    const auto removeDefaults = qScopeGuard([&] {
+        QDir(home).rmdir("Downloads");
+        QDir(home).rmdir("Pictures");
+    });
+    SidebarFixture f;
+    QTRY_COMPARE(locations(f), (QStringList{home, home + "/Documents", home + "/Téléchargements"}));
+
+    QVERIFY(QDir(home).mkdir("Photos"));
+    QVERIFY(QDir(home).rmdir("Documents"));
+    QTRY_COMPARE(locations(f), (QStringList{home, home + "/Téléchargements", home + "/Photos"}));
+
+    QVERIFY(QDir(home).mkdir("Bilder"));
+    fixtures::writeFile(userDirs, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    QTRY_COMPARE(locations(f), (QStringList{home, home + "/Downloads", home + "/Bilder"}));
 }
 
 // The row's own field opens, over that row only; Return renames the file on disk and the field

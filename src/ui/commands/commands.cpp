@@ -11,6 +11,7 @@
 #include "model/view_state.h"
 #include "platform/reveal.h"
 #include "platform/share.h"
+#include "platform/user_folders.h"
 #include "ui/commands/command_state.h"
 #include "ui/commands/go_place.h"
 #include "video/video_controller.h"
@@ -275,7 +276,9 @@ void addGo(QList<Command>& list) {
         go.name = "place:" + place.path;
         go.titles = {place.title};
         go.keys = {place.keys};
-        go.enabled = [exists = place.exists](const State&) { return exists; };
+        go.enabled = [path = place.path](const State&) {
+            return UserFolders::shared().exists(path);
+        };
         go.run = [path = place.path](GalleryModel& model) {
             model.browsing().open(path, HistoryStep::newStep);
         };

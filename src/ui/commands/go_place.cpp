@@ -2,7 +2,6 @@
 
 #include "platform/paths.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -15,7 +14,6 @@ GoPlace place(QStandardPaths::StandardLocation location, Qt::Key key) {
         return place;
     place.path = paths::standardized(path);
     place.title = paths::lastComponent(place.path);
-    place.exists = QFileInfo(place.path).isDir();
     return place;
 }
 

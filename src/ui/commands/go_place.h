@@ -9,10 +9,9 @@ struct GoPlace {
     QString path;
     // The folder's own name, in the user's language where the desktop names it so.
     QString title;
-    // A folder that is not there gives a disabled item.
-    bool exists = false;
     QKeySequence keys;
 
-    // Desktop, Documents, Downloads, Home, Pictures and Videos, looked up once per run.
+    // Desktop, Documents, Downloads, Home, Pictures and Videos, looked up once per run. A folder
+    // that is not there (UserFolders says which are) gives a disabled item.
     static const QList<GoPlace>& all();
 };

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-// The Locations section's roots: the home folder, then the user's Desktop, Documents, Downloads,
-// Pictures and Movies folders as the desktop names them, skipping those it names none for.
-// Taken once per process and kept, whether the folders exist or not.
-const QStringList& sidebarLocations();
+// The Locations section's roots: the home folder, then those of the user's desktop, documents,
+// downloads, pictures and videos folders that exist, where the desktop puts them, each once. They
+// follow the folders as UserFolders finds them; the home folder alone until its first look.
+QStringList sidebarLocations();

@@ -10,6 +10,7 @@
 #include "model/sidebar_live.h"
 #include "platform/coalescer.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "ui/commands/commands.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/sidebar/folder_loader.h"
@@ -56,6 +57,8 @@ SidebarModel::SidebarModel(GalleryModel& model, FolderLoader& loader, CurrentRow
     connect(&model, &GalleryModel::folderOrderChanged, &loader, &FolderLoader::reorder);
     connect(&loader, &FolderLoader::listed, this, &SidebarModel::listed);
     connect(&loader, &FolderLoader::resolved, this, [this] { syncRoots(); });
+    connect(&UserFolders::shared(), &UserFolders::changed, this,
+            [this] { syncRoots(Section::locations, rootsOf(Section::locations)); });
     connect(&marks, &CurrentRowMarks::markChanged, this,
             [this](const QString& url) { redrawRowsOf(url); });
 }
