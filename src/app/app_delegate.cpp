@@ -18,6 +18,7 @@
 #include "platform/icon_theme.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/start_trace.h"
 #include "ui/common/viewer_background.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/window/content_frame.h"
@@ -65,6 +66,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_menus = new MenuBar(*m_model, commands, *m_window, this);
     m_help = new HelpPresenter(*m_model, commands, m_window.get(), this);
     m_window->bringToFront();
+    StartTrace::mark("window");
     if (!path)
         return;
     // Launched on a video, playback is readied while its folder is read. The reading starts

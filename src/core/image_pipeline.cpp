@@ -7,6 +7,7 @@
 #include "platform/abandoned_task.h"
 #include "platform/exit_parent.h"
 #include "platform/installed.h"
+#include "platform/start_trace.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -451,6 +452,7 @@ void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
         QMutexLocker locker(&m_lock);
         job->previewing = false;
         if (found) {
+            StartTrace::mark("decoded");
             job->provisional = found->photo;
             for (const auto& [id, request] : job->waiters)
                 Request::provide(request, found->photo);
@@ -508,8 +510,10 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
 
 void ImagePipeline::complete(const std::shared_ptr<Job>& job,
                              const std::optional<DecodedPhoto>& photo) {
-    if (photo)
+    if (photo) {
+        StartTrace::mark("decoded");
         cacheFor(job->size).insert(job->key, *photo);
+    }
     std::map<quint64, std::shared_ptr<Request>> waiters;
     {
         QMutexLocker locker(&m_lock);

@@ -15,6 +15,7 @@
 #include "core/motion.h"
 #include "core/selection_store.h"
 #include "platform/paths.h"
+#include "platform/start_trace.h"
 
 #include <QFileInfo>
 
@@ -54,8 +55,11 @@ QCoro::Task<> Browsing::runOpen(QString url, HistoryStep history, std::optional<
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
     // A rename that a crash cut in two gives the file its name back before the folder is listed.
     auto scanning = model().changes().readQueue().run([url] {
+        StartTrace::mark("scan");
         CaseRename::recover(isFolder(url) ? url : paths::parent(url));
-        return GalleryScanner::scan(url);
+        Result<GalleryListing> listing = GalleryScanner::scan(url);
+        StartTrace::mark("scanned");
+        return listing;
     });
     const Result<GalleryListing> listing = co_await scanning;
     if (stale())

@@ -8,6 +8,7 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
+#include "platform/start_trace.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
@@ -484,6 +485,8 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
     if (!drawn.isNull() && m_model.browsing().isVideo())
         paintPlayBadge(painter);
     paintZoomBadge(painter);
+    if (!drawn.isNull())
+        StartTrace::mark("painted");
 }
 
 QImage PhotoCanvas::screenCopyOf(const QImage& image) const {
