@@ -56,6 +56,12 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::launch(const std::optional<QString>& path) {
     Preference::registerDefaults(m_services.settings());
     m_services.currentRows().follow(*m_model);
+    // The folder is read, and the photo to show decoded, while the window is made: the window
+    // shows the photo as soon as it can be drawn. The reading starts before anything else on a
+    // video too, since loading the video libraries holds the dynamic loader, and with it the
+    // start of every new thread, the reading's own included, for a tenth of a second.
+    if (path)
+        m_model->browsing().open(*path, HistoryStep::newStep);
     m_window = std::make_unique<MainWindow>(*m_model, m_services.forWindow());
     m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
     m_model->view().setWindow(m_window.get(), m_dialogs.get());
@@ -67,13 +73,8 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_help = new HelpPresenter(*m_model, commands, m_window.get(), this);
     m_window->bringToFront();
     StartTrace::mark("window");
-    if (!path)
-        return;
-    // Launched on a video, playback is readied while its folder is read. The reading starts
-    // first: loading the video libraries holds the dynamic loader, and with it the start of
-    // every new thread, the reading's own included, for a tenth of a second.
-    m_model->browsing().open(*path, HistoryStep::newStep);
-    if (GalleryScanner::isVideo(*path))
+    // Launched on a video, playback is readied while its folder is read.
+    if (path && GalleryScanner::isVideo(*path))
         m_preload->start();
 }
 

@@ -123,6 +123,8 @@ struct ImagePipeline::Job {
     bool previewPending = false;
     bool previewing = false;
     std::optional<DecodedPhoto> provisional = std::nullopt;
+    // Decoded even while nobody waits (prepare).
+    bool held = false;
     bool started = false;
     bool cancelled = false;
     std::stop_source stop{};
@@ -305,6 +307,30 @@ QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::loadDetail(QString path,
     co_return co_await request;
 }
 
+void ImagePipeline::prepare(const QString& path) {
+    if (GalleryScanner::isVideo(path))
+        return;
+    const QString key = keyOf(path, m_versions.version(path), Size::display);
+    if (m_displayImages.find(key))
+        return;
+    QMutexLocker locker(&m_lock);
+    std::shared_ptr<Job>& job = m_jobs[key];
+    if (job && !job->cancelled)
+        return;
+    job = std::make_shared<Job>(Job{.key = key,
+                                    .path = path,
+                                    .size = Size::display,
+                                    .video = false,
+                                    .waiters = {},
+                                    .previewPending = true,
+                                    .held = true});
+    waitingFor(Size::display).push_back(job);
+    locker.unlock();
+    // The stand-in first, then the display image on the same worker: the image the window can
+    // draw soonest gets the processor beside the main thread, which is making the window.
+    m_displayWorkers.start([this] { work(Size::display); });
+}
+
 // Views ask on the main thread for every cell they paint, so the file is never read here: a
 // file whose version was never read has nothing cached.
 std::optional<DecodedPhoto> ImagePipeline::cached(const QString& path, bool thumbnail) {
@@ -400,7 +426,7 @@ void ImagePipeline::work(Size size) {
     QMutexLocker locker(&m_lock);
     std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
     std::erase_if(waiting, [](const std::shared_ptr<Job>& job) {
-        return job->cancelled || job->waiters.empty();
+        return job->cancelled || (job->waiters.empty() && !job->held);
     });
     const auto newest = [&waiting](auto wanted) {
         return std::find_if(waiting.rbegin(), waiting.rend(), wanted);
