@@ -19,6 +19,9 @@
 #include <map>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // The parent of the main thread's waiting requests. When the application goes, each request
@@ -172,6 +175,17 @@ private:
 namespace {
 
 Installed<ImagePipeline> installed;
+
+// How much a thumbnail worker yields to the display decodes and the main thread: a thumbnail is
+// a utility beside the photo being looked at. Qt's thread priorities change nothing under
+// Linux's normal scheduling, a thread's nice value does.
+constexpr int thumbnailNice = 5;
+
+void yieldAsThumbnailWorker() {
+    thread_local const bool lowered =
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), thumbnailNice) == 0;
+    Q_UNUSED(lowered);
+}
 
 // Thumbnails are exact at their size. A display or detail image keeps the decoder's own scaled
 // size when that is close enough: the canvas scales it as it paints.
@@ -423,6 +437,8 @@ void ImagePipeline::cancel(const Request& request) {
 // decode, as each is quick and gives its cell something to draw at once. A job whose preview
 // runs stays queued for its decode; the preview starts another turn of work when it ends.
 void ImagePipeline::work(Size size) {
+    if (size == Size::thumbnail)
+        yieldAsThumbnailWorker();
     QMutexLocker locker(&m_lock);
     std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
     std::erase_if(waiting, [](const std::shared_ptr<Job>& job) {

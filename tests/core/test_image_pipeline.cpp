@@ -19,7 +19,9 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -185,6 +187,7 @@ private slots:
     void displayImageIsPrecededByItsThumbnail();
     void preparedPhotoDecodesWithNobodyWaiting();
     void loadJoinsThePreparedDecode();
+    void thumbnailsYieldToDisplayImages();
     void largeThumbnailsTakeTurnsAndStopWhenCancelled();
     void detailIsDecodedAsAskedAndNeverCached();
     void cancelledDetailStopsItsDecode();
@@ -541,6 +544,25 @@ void TestImagePipeline::loadJoinsThePreparedDecode() {
     QTRY_VERIFY(display.done());
     QCOMPARE(display.photo()->image.size(), QSize(800, 600));
     QCOMPARE(gate.started(), QStringList({"joined.jpg", "joined.jpg"}));
+}
+
+// Thumbnails decode at a lower scheduling priority than the display images a person looks at.
+void TestImagePipeline::thumbnailsYieldToDisplayImages() {
+    QMutex lock;
+    QHash<int, int> niceness;
+    ImagePipeline pipeline([&](const QString& path, int maxPixels, std::stop_token stop) {
+        {
+            QMutexLocker locker(&lock);
+            niceness[maxPixels] = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
+    });
+    const QString path = photo("nice.jpg");
+    QVERIFY(loaded(pipeline, path, true));
+    QVERIFY(loaded(pipeline, path, false));
+    QMutexLocker locker(&lock);
+    QCOMPARE(niceness.size(), 2);
+    QVERIFY(niceness[ImagePipeline::thumbnailPixels] > niceness[ImagePipeline::displayPixels]);
 }
 
 void TestImagePipeline::largeEnoughPreviewIsTheThumbnail() {
