@@ -133,6 +133,10 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
                                                       : m_model.browsing().placeholder();
     m_offeredKey = offered.cacheKey();
     m_lastShown = offered;
+    // An image there when the canvas is made is its first, not a change: the page that brings
+    // the canvas in fades it in, and the canvas does not fade it once more under that.
+    m_drawn = drawnImage();
+    m_drawnScreen = screenCopyOf(m_drawn);
     followBadge();
     refresh();
 }
