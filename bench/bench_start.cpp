@@ -3,7 +3,8 @@
 // makes it):
 // - launch to the first photo's pixels on the screen on a folder of 24-megapixel JPEGs, with the
 //   main thread's processor time until then; beside feh (fitting the photo to its window) on the
-//   same folder, when it is installed;
+//   same folder, when it is installed; and where the binary's time went, from the moments it
+//   marks when MORVANE_START_TRACE is set (libraries, window, scan, decode, first frame, fade);
 // - launch on a clip to its first frame on the screen, beside the mpv program launched on it;
 // - the first video of a run after a photo: from the key that shows it to its frame, and whether
 //   the window kept its native window and the keyboard focus; with the key pressed the moment the
@@ -30,10 +31,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -124,23 +127,53 @@ void makeFolders(const QString& photos, int count, const QString& mixed) {
            "-preset", "veryfast", "-pix_fmt", "yuv420p"}}});
 }
 
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The moments of its start that a program marked, in milliseconds after its launch.
+using Moments = std::map<QString, double>;
+
 class Launched {
 public:
     Launched(const QString& program, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MORVANE_START_TRACE"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_launchedNs = monotonicNs();
         m_timer.start();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program, arguments);
     }
-    ~Launched() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(timeoutMs))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
+    ~Launched() { stop(); }
     qint64 pid() const { return m_process.processId(); }
     const QElapsedTimer& timer() const { return m_timer; }
 
+    // Ends the program and gives the moments it marked; what else it wrote goes on to our
+    // standard error.
+    Moments stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(timeoutMs))
+                m_process.kill();
+            m_process.waitForFinished();
+        }
+        Moments moments;
+        const QList<QByteArray> lines = m_process.readAllStandardError().split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 3 && fields[0] == "morvane-start")
+                moments.emplace(QString::fromUtf8(fields[1]),
+                                double(fields[2].toLongLong() - m_launchedNs) / 1e6);
+            else if (!line.isEmpty())
+                std::fprintf(stderr, "%s\n", line.constData());
+        }
+        return moments;
+    }
+
 private:
+    qint64 m_launchedNs = 0;
     QElapsedTimer m_timer;
     QProcess m_process;
 };
@@ -148,6 +181,7 @@ private:
 struct Shown {
     double ms = 0;
     double mainThreadMs = 0;
+    Moments moments;
 };
 
 std::optional<Shown> firstShown(const QString& program, const QStringList& arguments,
@@ -156,7 +190,8 @@ std::optional<Shown> firstShown(const QString& program, const QStringList& argum
     const auto ms = timeUntil(launched.timer(), [&] { return screenShows(colour); });
     if (!ms)
         return std::nullopt;
-    return Shown{*ms, mainThreadCpuMs(launched.pid())};
+    const double mainThreadMs = mainThreadCpuMs(launched.pid());
+    return Shown{*ms, mainThreadMs, launched.stop()};
 }
 
 struct Switch {
@@ -198,17 +233,66 @@ struct Program {
     QStringList arguments;
     std::vector<double> times;
     std::vector<double> mainThread;
+    // Each run's moments, with the photo's showing on the screen as "shown".
+    std::vector<Moments> moments;
     QString each;
 };
+
+// A stretch of the time to the first photo, between two moments the program marks (none: its
+// launch, or the photo on the screen).
+struct Stretch {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+// Where the time goes, in the order the stretches begin. The scan and the decode run while the
+// window is made; the last stretch is the fade in from no image, until the photo's colour shows.
+constexpr Stretch stretches[] = {
+    {"libraries (loaded, relocated)", nullptr, "main"},
+    {"window, fonts and style", "main", "window"},
+    {"folder scan", "scan", "scanned"},
+    {"decode (the first image to draw)", "scanned", "decoded"},
+    {"first frame drawn", "decoded", "painted"},
+    {"fade in to the screen", "painted", "shown"},
+};
+
+// The medians of a program's stretches: "name from–to (length)", or nothing when the program
+// marks no moments.
+void printStretches(const Program& program) {
+    if (program.moments.empty() || program.moments.front().size() <= 1)
+        return;
+    std::printf("  %s, median ms after launch:\n", qPrintable(program.name));
+    for (const Stretch& stretch : stretches) {
+        std::vector<double> starts, ends, lengths;
+        for (const Moments& run : program.moments) {
+            const auto at = [&run](const char* moment) {
+                const auto found = moment ? run.find(QString::fromLatin1(moment)) : run.end();
+                return moment ? (found == run.end() ? -1.0 : found->second) : 0.0;
+            };
+            const double start = at(stretch.from), end = at(stretch.to);
+            if (start < 0 || end < 0)
+                continue;
+            starts.push_back(start);
+            ends.push_back(end);
+            lengths.push_back(end - start);
+        }
+        if (lengths.empty())
+            std::printf("    %s: not marked\n", stretch.name);
+        else
+            std::printf("    %s: %.0f–%.0f (%.0f)\n", stretch.name, median(starts), median(ends),
+                        median(lengths));
+    }
+}
 
 // The programs take turns, so that a load that comes and goes weighs on each alike.
 void photos(const QString& folder, int count, const QString& other) {
     const QString feh = QStandardPaths::findExecutable(QStringLiteral("feh"));
-    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}}};
+    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}, {}}};
     if (!other.isEmpty())
-        programs.push_back({other, other, {folder}, {}, {}, {}});
+        programs.push_back({other, other, {folder}, {}, {}, {}, {}});
     if (!feh.isEmpty())
-        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}});
+        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}, {}});
     for (const Program& program : programs)
         firstShown(program.path, program.arguments, isMark);
     for (int i = 0; i < runs; ++i) {
@@ -220,6 +304,9 @@ void photos(const QString& folder, int count, const QString& other) {
             }
             program.times.push_back(shown->ms);
             program.mainThread.push_back(shown->mainThreadMs);
+            Moments moments = shown->moments;
+            moments.emplace(QStringLiteral("shown"), shown->ms);
+            program.moments.push_back(std::move(moments));
             program.each += QString::asprintf(" %.0f/%.0f", shown->ms, shown->mainThreadMs);
         }
     }
@@ -232,6 +319,8 @@ void photos(const QString& folder, int count, const QString& other) {
                     qPrintable(program.each));
     if (feh.isEmpty())
         std::printf("  feh: not installed\n");
+    for (const Program& program : programs)
+        printStretches(program);
 }
 
 // Launched on the clip to its first frame on screen, beside the mpv program launched on it (its
@@ -292,6 +381,11 @@ void videos(const QString& folder) {
 
 int main(int argc, char** argv) {
     testing::TestHome home;
+    // A desktop session's runtime folder, where the one-instance lock is written, is a memory
+    // file system, not the disk that the test home is on.
+    QTemporaryDir runtime(QStringLiteral("/dev/shm/morvane-bench-XXXXXX"));
+    if (runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // The runs and these grabs are on the X server.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);

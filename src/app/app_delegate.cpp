@@ -18,6 +18,7 @@
 #include "platform/icon_theme.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/start_trace.h"
 #include "ui/common/viewer_background.h"
 #include "ui/sidebar/current_row_marks.h"
 #include "ui/window/content_frame.h"
@@ -55,6 +56,12 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::launch(const std::optional<QString>& path) {
     Preference::registerDefaults(m_services.settings());
     m_services.currentRows().follow(*m_model);
+    // The folder is read, and the photo to show decoded, while the window is made: the window
+    // shows the photo as soon as it can be drawn. The reading starts before anything else on a
+    // video too, since loading the video libraries holds the dynamic loader, and with it the
+    // start of every new thread, the reading's own included, for a tenth of a second.
+    if (path)
+        m_model->browsing().open(*path, HistoryStep::newStep);
     m_window = std::make_unique<MainWindow>(*m_model, m_services.forWindow());
     m_dialogs = std::make_unique<WindowDialogs>(m_window.get());
     m_model->view().setWindow(m_window.get(), m_dialogs.get());
@@ -65,13 +72,9 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_menus = new MenuBar(*m_model, commands, *m_window, this);
     m_help = new HelpPresenter(*m_model, commands, m_window.get(), this);
     m_window->bringToFront();
-    if (!path)
-        return;
-    // Launched on a video, playback is readied while its folder is read. The reading starts
-    // first: loading the video libraries holds the dynamic loader, and with it the start of
-    // every new thread, the reading's own included, for a tenth of a second.
-    m_model->browsing().open(*path, HistoryStep::newStep);
-    if (GalleryScanner::isVideo(*path))
+    StartTrace::mark("window");
+    // Launched on a video, playback is readied while its folder is read.
+    if (path && GalleryScanner::isVideo(*path))
         m_preload->start();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/allocator.h"
 #include "platform/exit_parent.h"
 #include "platform/installed.h"
+#include "platform/start_trace.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -18,6 +19,9 @@
 #include <coroutine>
 #include <map>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +127,8 @@ struct ImagePipeline::Job {
     bool previewPending = false;
     bool previewing = false;
     std::optional<DecodedPhoto> provisional = std::nullopt;
+    // Decoded even while nobody waits (prepare).
+    bool held = false;
     bool started = false;
     bool cancelled = false;
     std::stop_source stop{};
@@ -170,6 +176,17 @@ private:
 namespace {
 
 Installed<ImagePipeline> installed;
+
+// How much a thumbnail worker yields to the display decodes and the main thread: a thumbnail is
+// a utility beside the photo being looked at. Qt's thread priorities change nothing under
+// Linux's normal scheduling, a thread's nice value does.
+constexpr int thumbnailNice = 5;
+
+void yieldAsThumbnailWorker() {
+    thread_local const bool lowered =
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), thumbnailNice) == 0;
+    Q_UNUSED(lowered);
+}
 
 // Thumbnails are exact at their size. A display or detail image keeps the decoder's own scaled
 // size when that is close enough: the canvas scales it as it paints.
@@ -305,6 +322,30 @@ QCoro::Task<std::optional<DecodedPhoto>> ImagePipeline::loadDetail(QString path,
     co_return co_await request;
 }
 
+void ImagePipeline::prepare(const QString& path) {
+    if (GalleryScanner::isVideo(path))
+        return;
+    const QString key = keyOf(path, m_versions.version(path), Size::display);
+    if (m_displayImages.find(key))
+        return;
+    QMutexLocker locker(&m_lock);
+    std::shared_ptr<Job>& job = m_jobs[key];
+    if (job && !job->cancelled)
+        return;
+    job = std::make_shared<Job>(Job{.key = key,
+                                    .path = path,
+                                    .size = Size::display,
+                                    .video = false,
+                                    .waiters = {},
+                                    .previewPending = true,
+                                    .held = true});
+    waitingFor(Size::display).push_back(job);
+    locker.unlock();
+    // The stand-in first, then the display image on the same worker: the image the window can
+    // draw soonest gets the processor beside the main thread, which is making the window.
+    m_displayWorkers.start([this] { work(Size::display); });
+}
+
 // Views ask on the main thread for every cell they paint, so the file is never read here: a
 // file whose version was never read has nothing cached.
 std::optional<DecodedPhoto> ImagePipeline::cached(const QString& path, bool thumbnail) {
@@ -397,10 +438,12 @@ void ImagePipeline::cancel(const Request& request) {
 // decode, as each is quick and gives its cell something to draw at once. A job whose preview
 // runs stays queued for its decode; the preview starts another turn of work when it ends.
 void ImagePipeline::work(Size size) {
+    if (size == Size::thumbnail)
+        yieldAsThumbnailWorker();
     QMutexLocker locker(&m_lock);
     std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
     std::erase_if(waiting, [](const std::shared_ptr<Job>& job) {
-        return job->cancelled || job->waiters.empty();
+        return job->cancelled || (job->waiters.empty() && !job->held);
     });
     const auto newest = [&waiting](auto wanted) {
         return std::find_if(waiting.rbegin(), waiting.rend(), wanted);
@@ -452,6 +495,7 @@ void ImagePipeline::preview(const std::shared_ptr<Job>& job) {
         QMutexLocker locker(&m_lock);
         job->previewing = false;
         if (found) {
+            StartTrace::mark("decoded");
             job->provisional = found->photo;
             for (const auto& [id, request] : job->waiters)
                 Request::provide(request, found->photo);
@@ -513,8 +557,10 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
 
 void ImagePipeline::complete(const std::shared_ptr<Job>& job,
                              const std::optional<DecodedPhoto>& photo) {
-    if (photo)
+    if (photo) {
+        StartTrace::mark("decoded");
         cacheFor(job->size).insert(job->key, *photo);
+    }
     std::map<quint64, std::shared_ptr<Request>> waiters;
     {
         QMutexLocker locker(&m_lock);

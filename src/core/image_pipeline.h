@@ -84,6 +84,12 @@ public:
     // cancelling the handle ends the wait at once and stops the decode. None for a video.
     QCoro::Task<std::optional<DecodedPhoto>> loadDetail(QString path, int maxPixels,
                                                         TaskHandle handle = {});
+    // Starts decoding a photo's display image, with its stand-in, for a load that will ask for it
+    // in a moment: the opened photo decodes while its folder's records are read and, at launch,
+    // while the window is made. The decode runs to its end with nobody waiting and fills the
+    // caches; a load made meanwhile joins it. Nothing for a video, nor for an image cached or on
+    // its way. Any thread; it reads the file's version on the calling thread.
+    void prepare(const QString& path);
     // From memory only; never decodes.
     std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
     // After a rename: the images cached for the old path are found under the new one.

@@ -12,9 +12,11 @@
 
 #include "core/case_rename.h"
 #include "core/gallery_scanner.h"
+#include "core/image_pipeline.h"
 #include "core/motion.h"
 #include "core/selection_store.h"
 #include "platform/paths.h"
+#include "platform/start_trace.h"
 
 #include <QFileInfo>
 
@@ -53,9 +55,16 @@ QCoro::Task<> Browsing::runOpen(QString url, HistoryStep history, std::optional<
                                 QUuid scanID, TaskHandle handle) {
     const auto stale = [&] { return handle.isCancelled() || m_scanID != scanID; };
     // A rename that a crash cut in two gives the file its name back before the folder is listed.
+    // The photo to be shown starts decoding as soon as it is known, while the records are read
+    // (and, at launch, the window is made), rather than once the listing is published.
     auto scanning = model().changes().readQueue().run([url] {
+        StartTrace::mark("scan");
         CaseRename::recover(isFolder(url) ? url : paths::parent(url));
-        return GalleryScanner::scan(url);
+        Result<GalleryListing> listing = GalleryScanner::scan(url);
+        StartTrace::mark("scanned");
+        if (listing && !listing->images.isEmpty())
+            ImagePipeline::current().prepare(listing->images.at(listing->initialIndex));
+        return listing;
     });
     const Result<GalleryListing> listing = co_await scanning;
     if (stale())

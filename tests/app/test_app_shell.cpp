@@ -5,6 +5,7 @@
 #include "app/legacy_defaults.h"
 #include "support/manual_clock.h"
 #include "support/window_services_fixture.h"
+#include "ui/viewer/detail_view.h"
 #include "ui/window/window_dialogs.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ private slots:
     void launchPath_data();
     void launchPath();
     void launchOpensTheFolder();
+    void folderIsReadWhileTheWindowIsMade();
     void keysBeforeAnythingShowsAreTheViewers();
     void migratedValuesReachTheModel();
     void handedPathOpensAsNewStep();
@@ -109,6 +111,22 @@ void TestAppShell::launchOpensTheFolder() {
     QCOMPARE(model.browsing().recentFolders(), QStringList{app->dir.path()});
     QCOMPARE(model.view().window(), &app->window());
     QVERIFY(model.view().dialogs());
+}
+
+// Launched on a folder, its reading has begun when the window is made, which shows it being
+// read rather than the page for nothing opened; the first photo then shows as usual.
+void TestAppShell::folderIsReadWhileTheWindowIsMade() {
+    QTemporaryDir dir;
+    const QStringList photos = shell::makePhotos(dir.path(), 2);
+    AppDelegate delegate;
+    delegate.launch(dir.path());
+    QVERIFY(delegate.model().browsing().isScanning());
+    const auto* detail = delegate.window().findChild<DetailView*>();
+    QVERIFY(detail);
+    QCOMPARE(detail->currentPage()->objectName(), QStringLiteral("loading"));
+    QTRY_COMPARE(delegate.model().browsing().currentURL(), photos.first());
+    QTRY_VERIFY(delegate.model().browsing().photo());
+    QTRY_COMPARE(detail->currentPage()->objectName(), QStringLiteral("photo"));
 }
 
 // The model reads its remembered state while it is made, so the migration must come first.

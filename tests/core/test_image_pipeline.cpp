@@ -19,7 +19,9 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -183,6 +185,9 @@ private slots:
     void largeEnoughPreviewIsTheThumbnail();
     void displayImageIsPrecededByItsThumbnail_data();
     void displayImageIsPrecededByItsThumbnail();
+    void preparedPhotoDecodesWithNobodyWaiting();
+    void loadJoinsThePreparedDecode();
+    void thumbnailsYieldToDisplayImages();
     void largeThumbnailsTakeTurnsAndStopWhenCancelled();
     void detailIsDecodedAsAskedAndNeverCached();
     void cancelledDetailStopsItsDecode();
@@ -502,6 +507,62 @@ void TestImagePipeline::displayImageIsPrecededByItsThumbnail() {
     QTRY_COMPARE(gate.started().count("big.jpg"), wantsStandIn ? 2 : 1);
     QCOMPARE(display.provisional->size(), size_t(standsIn ? 1 : 0));
     QTRY_COMPARE(pipeline.cached(path, true).has_value(), wantsStandIn);
+}
+
+// The photo to be shown decodes before anyone asks: its stand-in, then its display image, both
+// cached; preparing it again decodes nothing.
+void TestImagePipeline::preparedPhotoDecodesWithNobodyWaiting() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const QString path = photo("prepared.jpg", Qt::blue);
+    pipeline.prepare(path);
+    QTRY_VERIFY(pipeline.cached(path, false));
+    QCOMPARE(pipeline.cached(path, false)->image.size(), QSize(800, 600));
+    QCOMPARE(pipeline.cached(path, true)->image.size(), QSize(520, 390));
+    pipeline.prepare(path);
+    QCOMPARE(loaded(pipeline, path, false)->image.cacheKey(),
+             pipeline.cached(path, false)->image.cacheKey());
+    QCOMPARE(gate.started(), QStringList({"prepared.jpg", "prepared.jpg"}));
+}
+
+// A load made while the prepared decode runs joins it: it is handed the stand-in already found
+// and the display image of the one decode.
+void TestImagePipeline::loadJoinsThePreparedDecode() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    const QString path = photo("joined.jpg", Qt::blue);
+    gate.hold({"joined.jpg@3200"});
+    pipeline.prepare(path);
+    QTRY_VERIFY(pipeline.cached(path, true));
+    const Pending display(pipeline, path, false, {}, true);
+    QTRY_COMPARE(display.provisional->size(), size_t(1));
+    QCOMPARE(display.provisional->front().image.cacheKey(),
+             pipeline.cached(path, true)->image.cacheKey());
+    QVERIFY(!display.done());
+    gate.releaseAll();
+    QTRY_VERIFY(display.done());
+    QCOMPARE(display.photo()->image.size(), QSize(800, 600));
+    QCOMPARE(gate.started(), QStringList({"joined.jpg", "joined.jpg"}));
+}
+
+// Thumbnails decode at a lower scheduling priority than the display images a person looks at.
+void TestImagePipeline::thumbnailsYieldToDisplayImages() {
+    QMutex lock;
+    QHash<int, int> niceness;
+    ImagePipeline pipeline([&](const QString& path, int maxPixels, std::stop_token stop) {
+        {
+            QMutexLocker locker(&lock);
+            niceness[maxPixels] = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        return PhotoDecoder::decode(path, maxPixels, ImageGeometry::Fit::exact, stop);
+    });
+    const QString path = photo("nice.jpg");
+    QVERIFY(loaded(pipeline, path, true));
+    QVERIFY(loaded(pipeline, path, false));
+    QMutexLocker locker(&lock);
+    QCOMPARE(niceness.size(), 2);
+    QVERIFY(niceness[ImagePipeline::thumbnailPixels] > niceness[ImagePipeline::displayPixels]);
 }
 
 void TestImagePipeline::largeEnoughPreviewIsTheThumbnail() {

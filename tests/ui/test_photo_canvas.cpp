@@ -111,6 +111,7 @@ private slots:
     void doubleClickTogglesFitAndTwoAndAHalf();
     void failedPhotoShowsTheErrorOverAThumbnail();
     void lastImageStaysUntilTheNextArrives();
+    void imageItIsMadeWithIsNotFadedAgain();
     void aVideoIsNeverDrawnAsThePhotoBefore();
     void resizeWritesGeometryAndMoveDoesNot();
     void zoomBeyondTheDisplayImageSwapsInALargerDecode();
@@ -412,6 +413,30 @@ void TestPhotoCanvas::zoomBadgeMaterializesInAndOut() {
     const QImage leaving = shown.canvas->grab().toImage().copy(corner);
     QTRY_COMPARE(shown.canvas->zoomBadgeProgress(), 0.0);
     QVERIFY(shown.canvas->grab().toImage().copy(corner) != leaving);
+}
+
+// The image a canvas is made with is drawn as it is, since the page bringing the canvas in fades
+// it in; one that comes afterwards fades in over it.
+void TestPhotoCanvas::imageItIsMadeWithIsNotFadedAgain() {
+    GalleryModel model;
+    model.browsing().setCurrentURL(QStringLiteral("/photos/a.jpg"));
+    QImage first(400, 300, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    model.browsing().setPlaceholder(first);
+    QWidget window;
+    auto* canvas = new PhotoCanvas(model, ImagePipeline::current(), Qt::black, &window);
+    canvas->setGeometry(QRect(QPoint(0, 0), canvasSize));
+    window.resize(canvasSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint middle(canvasSize.width() / 2, canvasSize.height() / 2);
+    QCOMPARE(canvas->grab().toImage().pixelColor(middle), QColor(Qt::red));
+    QImage next(400, 300, QImage::Format_RGB32);
+    next.fill(Qt::blue);
+    model.browsing().setPlaceholder(next);
+    QCoreApplication::processEvents();
+    QVERIFY(canvas->grab().toImage().pixelColor(middle) != QColor(Qt::blue));
+    QTRY_COMPARE(canvas->grab().toImage().pixelColor(middle), QColor(Qt::blue));
 }
 
 void TestPhotoCanvas::spinnerFadesInAfterTheDelayAndOutWithTheImage() {

@@ -8,6 +8,7 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
+#include "platform/start_trace.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
@@ -132,6 +133,10 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
                                                       : m_model.browsing().placeholder();
     m_offeredKey = offered.cacheKey();
     m_lastShown = offered;
+    // An image there when the canvas is made is its first, not a change: the page that brings
+    // the canvas in fades it in, and the canvas does not fade it once more under that.
+    m_drawn = drawnImage();
+    m_drawnScreen = screenCopyOf(m_drawn);
     followBadge();
     refresh();
 }
@@ -484,6 +489,8 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
     if (!drawn.isNull() && m_model.browsing().isVideo())
         paintPlayBadge(painter);
     paintZoomBadge(painter);
+    if (!drawn.isNull())
+        StartTrace::mark("painted");
 }
 
 QImage PhotoCanvas::screenCopyOf(const QImage& image) const {
