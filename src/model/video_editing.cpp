@@ -97,10 +97,16 @@ void VideoEditing::restore(const QString& url, const EditState& edit) {
 void VideoEditing::setVideo(std::shared_ptr<OpenVideo> video) {
     if (m_video)
         disconnect(m_video.get(), nullptr, this, nullptr);
+    m_editWhenLoaded = false;
     publish(this, m_video, std::move(video));
     if (!m_video)
         return;
     connect(m_video.get(), &OpenVideo::willChange, this, &VideoEditing::willChange);
+    // willChange comes before the change: the load's outcome is read on the next turn.
+    connect(m_video.get(), &OpenVideo::willChange, this, [this] {
+        if (m_editWhenLoaded)
+            m_loadWatch.trigger();
+    });
     connect(m_video.get(), &OpenVideo::playheadMoved, this, &VideoEditing::playheadMoved);
 }
 

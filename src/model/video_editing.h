@@ -9,6 +9,7 @@
 #include "model/open_video.h"
 #include "model/timeline_zoom_request.h"
 #include "platform/clock.h"
+#include "platform/coalescer.h"
 #include "platform/published.h"
 
 #include <QCoroTask>
@@ -198,7 +199,8 @@ public:
     // --- Playback commands.
 
     // Opens or closes the editor under the open video; opening gives the video a project. A
-    // video that failed to load is not opened for editing: that beeps.
+    // video that failed to load is not opened for editing: that beeps. One still loading opens
+    // once it has loaded, or beeps when it fails; pressed again meanwhile, it stays closed.
     void toggleVideoEditing();
     // An arrow key: skips in a video the user has played, and moves to the neighbouring item
     // otherwise or on a second press the same way within the double-click interval. pressed is
@@ -250,6 +252,8 @@ private:
     };
 
     void setVideo(std::shared_ptr<OpenVideo> video);
+    void startEditing();
+    void loadSettled();
     QCoro::Task<> restoreStoredEdit(QString url);
     // Asks the reader for each still movie of the edit, one after the other, which makes those the
     // cache lost again from their photos; then the video takes the edit.
@@ -288,6 +292,9 @@ private:
     std::optional<QString> m_selectedClipID;
     std::optional<QString> m_previewingAudio;
     bool m_isEditingVideo = false;
+    // The editor was asked for while the video loaded; its load's outcome answers.
+    bool m_editWhenLoaded = false;
+    Coalescer m_loadWatch{[this] { loadSettled(); }};
     float m_playbackSpeed = 1;
     double m_timelineZoom = 1;
     std::optional<TimelineZoomRequest> m_timelineZoomRequest;

@@ -25,14 +25,41 @@ std::chrono::milliseconds doubleClickInterval() {
 void VideoEditing::toggleVideoEditing() {
     if (!m_video)
         return;
-    // A video that can't be played has nothing to edit: no editor, and no project for it.
-    if (!m_isEditingVideo && m_video->failed())
+    if (m_isEditingVideo) {
+        if (m_video->cutStart())
+            cancelCut();
+        withMotion(Motion::smooth(), [this] { setEditingVideo(false); });
+        return;
+    }
+    // A video that can't be played has nothing to edit: no editor, and no project for it. One
+    // still loading is edited once it has loaded, unless a second press called that off.
+    if (m_video->failed())
         return Beep::play();
-    if (m_isEditingVideo && m_video->cutStart())
-        cancelCut();
-    withMotion(Motion::smooth(), [this] { setEditingVideo(!m_isEditingVideo); });
-    if (m_isEditingVideo)
-        m_model.projects().startProject(m_video->url());
+    if (m_video->sourceDuration() <= 0) {
+        m_editWhenLoaded = !m_editWhenLoaded;
+        return;
+    }
+    startEditing();
+}
+
+void VideoEditing::startEditing() {
+    withMotion(Motion::smooth(), [this] { setEditingVideo(true); });
+    m_model.projects().startProject(m_video->url());
+}
+
+// The press that waits for the load has its answer once the video loaded or failed.
+void VideoEditing::loadSettled() {
+    if (!m_editWhenLoaded || !m_video)
+        return;
+    if (m_video->failed()) {
+        m_editWhenLoaded = false;
+        return Beep::play();
+    }
+    if (m_video->sourceDuration() <= 0)
+        return;
+    m_editWhenLoaded = false;
+    if (!m_isEditingVideo)
+        startEditing();
 }
 
 void VideoEditing::arrow(bool forward, std::optional<std::chrono::milliseconds> pressed) {

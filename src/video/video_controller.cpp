@@ -42,14 +42,19 @@ void VideoController::loaded(double seconds, bool autoplay) {
     change(m_duration, seconds);
     change(m_sourceDuration, seconds);
     change(m_edit, EditState::whole(seconds));
+    // Asked to play while it loaded, it plays now, the edit that waited for the file included.
+    if (m_player->isRunning())
+        setPlaying(true);
     if (m_pending)
         apply(*std::exchange(m_pending, std::nullopt), true);
     if (autoplay)
         play();
 }
 
+// A player that failed has stopped, also one asked to play while its file was loading.
 void VideoController::setFailed() {
     change(m_failed, true);
+    setPlaying(false);
 }
 
 // The player stopped or started by itself (at the end of the file or of a range); while
@@ -111,14 +116,18 @@ void VideoController::play() {
     start(true);
 }
 
+// A video that can't play is never shown as playing: its player would not run.
 void VideoController::start(bool restartAtEnd) {
+    if (m_failed)
+        return;
     if (restartAtEnd && m_duration > 0 && isAtEnd()) {
         withMotion(Motion::smooth(), [&] { setTime(0); });
         m_player->seek(0, 0);
     }
     m_stoppedInsideRange = false;
     m_player->start(m_speed);
-    setPlaying(true);
+    // A player whose file is still loading runs only once it has loaded, if it has not failed.
+    setPlaying(m_sourceDuration > 0);
     change(m_engaged, true);
 }
 
@@ -139,6 +148,7 @@ void VideoController::stopPlayer() {
     endRangePlayback();
 }
 
+// On a video that can't play nothing starts: its flash shows it paused.
 void VideoController::togglePlay(bool flash) {
     if (m_player->isRunning())
         stopPlayer();
@@ -234,7 +244,7 @@ void VideoController::endScrub() {
     const double target = clamped(m_time);
     withMotion(Motion::smooth(), [&] { setTime(target); });
     m_player->seek(target, 0);
-    if (m_wasPlayingBeforeScrub)
+    if (m_wasPlayingBeforeScrub && !m_failed)
         m_player->start(m_speed);
 }
 

@@ -65,7 +65,8 @@ public:
     // The user has played or scrubbed this video.
     bool engaged() const override { return m_engaged; }
 
-    // Starts at the speed; from the beginning when the playhead is at the end.
+    // Starts at the speed; from the beginning when the playhead is at the end. Playing follows the
+    // player: a video still loading plays once it has loaded, and one that can't play never does.
     void play() override;
     void pause() override;
     // Pauses a running player, else plays; with flash, shows which it did for a moment.

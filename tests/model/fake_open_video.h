@@ -26,8 +26,11 @@ public:
 
     QString url() const override { return m_url; }
     double playhead() const override { return m_playhead; }
-    double duration() const override { return 10; }
-    double sourceDuration() const override { return 10; }
+    double duration() const override { return m_length; }
+    double sourceDuration() const override { return m_length; }
+    // Back to before the file's length is known, and on to a loaded file of 10 s.
+    void unload() { change(m_length, 0.0); }
+    void finishLoading() { change(m_length, 10.0); }
     bool engaged() const override { return m_engaged; }
     void setEngaged(bool engaged) { m_engaged = engaged; }
     bool isPlaying() const override { return m_playing; }
@@ -83,6 +86,7 @@ private:
     EditState m_whole{{Segment{}}};
     QList<EditState> m_applied;
     double m_playhead = 0;
+    double m_length = 10;
     bool m_playing = false;
     bool m_tornDown = false;
     bool m_engaged = false;

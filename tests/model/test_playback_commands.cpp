@@ -56,6 +56,8 @@ private slots:
     void speedWithoutAVideoCarriesOver();
     void openingTheEditorMakesOneProject();
     void aVideoThatFailedToLoadIsNotEdited();
+    void pressedWhileLoadingTheEditorWaitsForTheOutcome_data();
+    void pressedWhileLoadingTheEditorWaitsForTheOutcome();
     void cancellingACutDropsItsMarks();
 };
 
@@ -215,6 +217,53 @@ void TestPlaybackCommands::aVideoThatFailedToLoadIsNotEdited() {
     QVERIFY(!opened.editing().isEditingVideo());
     QCOMPARE(beep.count, 1);
     QVERIFY(opened.model.projects().projects().isEmpty());
+}
+
+void TestPlaybackCommands::pressedWhileLoadingTheEditorWaitsForTheOutcome_data() {
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("showsAnother");
+    QTest::addColumn<bool>("edits");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("it loads: the editor opens") << 1 << true << false << true << 0;
+    QTest::newRow("it fails: a beep and no project") << 1 << false << false << false << 1;
+    QTest::newRow("pressed again: called off") << 2 << true << false << false << 0;
+    QTest::newRow("pressed again, then it fails: no beep") << 2 << false << false << false << 0;
+    QTest::newRow("another item shown before it loads") << 1 << true << true << false << 0;
+}
+
+// Editing starts only on a video that loaded: a press before that neither opens the editor nor
+// makes a project, and the load's outcome answers it.
+void TestPlaybackCommands::pressedWhileLoadingTheEditorWaitsForTheOutcome() {
+    QFETCH(int, presses);
+    QFETCH(bool, loads);
+    QFETCH(bool, showsAnother);
+    QFETCH(bool, edits);
+    QFETCH(int, beeps);
+    Videos opened;
+    FakeOpenVideo& loading = opened.video();
+    loading.unload();
+    browse::BeepCounter beep;
+    for (int i = 0; i < presses; ++i)
+        opened.editing().toggleVideoEditing();
+    QCoreApplication::processEvents();
+    QVERIFY(!opened.editing().isEditingVideo());
+    QVERIFY(opened.model.projects().projects().isEmpty());
+
+    if (showsAnother) {
+        opened.model.browsing().show(opened.items[0]);
+        opened.model.browsing().show(opened.items[2]);
+    }
+    if (loads)
+        loading.finishLoading();
+    else
+        loading.setFailed(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(opened.editing().isEditingVideo(), edits);
+    QCOMPARE(opened.model.projects().projects().size(), edits ? 1 : 0);
+    QCOMPARE(beep.count, beeps);
+    if (edits)
+        QCOMPARE(opened.model.projects().projects().first().video, opened.items[1]);
 }
 
 void TestPlaybackCommands::cancellingACutDropsItsMarks() {

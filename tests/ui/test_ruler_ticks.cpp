@@ -1,3 +1,4 @@
+#include "core/time_text.h"
 #include "ui/editor/ruler_ticks.h"
 
 #include <QTest>
@@ -6,6 +7,53 @@ namespace {
 
 QList<Segment> oneOf(double length) {
     return {Segment{std::nullopt, {0, length}}};
+}
+
+// Pieces of the lengths, each starting 5 s into its file so that a trim can reach earlier.
+QList<Segment> piecesOf(const QList<double>& lengths) {
+    QList<Segment> made;
+    for (const double length : lengths)
+        made.append(Segment{std::nullopt, {5, 5 + length}});
+    return made;
+}
+
+// Wider than the ruler's own 9-point digits, so that a narrow step is put to the test.
+double labelWidth(double time) {
+    return 6.0 * double(formatTime(time).size());
+}
+
+// The drags the ruler is seen through, by name, over the content width.
+track::Drag dragOf(const QString& kind, const QList<Segment>& segments, double contentWidth) {
+    const QUuid second = segments.value(1, segments.first()).id;
+    const Segment& last = segments.last();
+    const double pps = track::layout(segments, contentWidth).pointsPerSecond;
+    if (kind == "moved over the start")
+        return {track::Reorder{second, 12, 8}};
+    if (kind == "moved past the end")
+        return {track::Reorder{second, contentWidth + 30, 8}};
+    if (kind == "copied over the start")
+        return {track::Reorder{second, 12, 8}, true};
+    if (kind == "pulled out to the start")
+        return {track::Reorder{second, contentWidth / 2, 8}, false, false};
+    if (kind == "start trimmed earlier")
+        return {.trim = track::TrimPreview{last.id, {0, last.source.end}},
+                .frozenPointsPerSecond = pps};
+    if (kind == "end trimmed longer")
+        return {.trim = track::TrimPreview{last.id, {last.source.start, last.source.end + 20}},
+                .frozenPointsPerSecond = pps};
+    return {};
+}
+
+// The times of the timeline that the segment's block places.
+bool placedBy(double time, const QList<Segment>& segments, const QUuid& id) {
+    double start = 0;
+    for (qsizetype at = 0; at < segments.size(); ++at) {
+        const double end = start + segments[at].length();
+        if (end >= time || at == segments.size() - 1)
+            return segments[at].id == id;
+        start = end;
+    }
+    return false;
 }
 
 } // namespace
@@ -17,6 +65,9 @@ private slots:
     void step();
     void ticks_data();
     void ticks();
+    void labelsNeverCoverEachOther_data();
+    void labelsNeverCoverEachOther();
+    void aLiftedPieceTakesItsTimesOffTheRuler();
 };
 
 void TestRulerTicks::step_data() {
@@ -61,6 +112,90 @@ void TestRulerTicks::ticks() {
     QFETCH(QList<double>, ticks);
     const track::Layout layout = track::layout(segments, contentWidth);
     QCOMPARE(ruler::ticks(layout, segments, scroll, visibleWidth, contentWidth), ticks);
+}
+
+void TestRulerTicks::labelsNeverCoverEachOther_data() {
+    QTest::addColumn<QList<Segment>>("segments");
+    QTest::addColumn<QString>("drag");
+    QTest::addColumn<double>("zoom");
+    const QList<std::pair<const char*, QList<double>>> edits{
+        {"one piece of 11 s", {11}},
+        {"two pieces of 11 s", {11, 11}},
+        {"ten minutes in three pieces", {200, 150, 250}},
+        {"over an hour", {3000, 1300}},
+        {"forty pieces of 0.3 s", QList<double>(40, 0.3)},
+        {"long and short pieces", {30, 0.2, 0.2, 12, 0.05, 45}},
+    };
+    const QStringList drags{"still",
+                            "moved over the start",
+                            "moved past the end",
+                            "copied over the start",
+                            "pulled out to the start",
+                            "start trimmed earlier",
+                            "end trimmed longer"};
+    for (const auto& [edit, lengths] : edits) {
+        for (const QString& drag : drags) {
+            for (const double zoom : {1.0, 2.5, 7.0, 24.0}) {
+                const QString name = QStringLiteral("%1, %2, zoom %3").arg(edit, drag).arg(zoom);
+                QTest::newRow(qPrintable(name)) << piecesOf(lengths) << drag << zoom;
+            }
+        }
+    }
+}
+
+// Across the whole content, window by window: each label ends, with room to spare, before the
+// next one begins; a drag never lets a lifted piece's times onto the ruler; and with nothing
+// dragged every whole second of the step is labelled. (A window may hold no tick: over a lifted
+// piece's place, or past the content's end where a copy's slot pushed the blocks.)
+void TestRulerTicks::labelsNeverCoverEachOther() {
+    QFETCH(QList<Segment>, segments);
+    QFETCH(QString, drag);
+    QFETCH(double, zoom);
+    const double visibleWidth = 900;
+    const double contentWidth = visibleWidth * zoom;
+    const track::Drag dragged = dragOf(drag, segments, contentWidth);
+    const track::Layout layout = track::layout(segments, contentWidth, dragged);
+    const bool lifts = dragged.reorder && !dragged.copy;
+    qsizetype shown = 0;
+    for (double scroll = 0; scroll <= contentWidth - visibleWidth; scroll += visibleWidth / 2) {
+        const QList<ruler::Mark> marks = ruler::marks(
+            layout, segments, dragged, {scroll, visibleWidth, contentWidth}, labelWidth);
+        std::optional<ruler::Mark> before;
+        for (const ruler::Mark& mark : marks) {
+            QVERIFY(!lifts || !placedBy(mark.time, segments, dragged.reorder->id));
+            if (drag == "still")
+                QCOMPARE(mark.labelled, std::floor(mark.time) == mark.time);
+            if (!mark.labelled)
+                continue;
+            if (before)
+                QVERIFY2(mark.x >= before->x + labelWidth(before->time) + ruler::labelSpacing,
+                         qPrintable(QStringLiteral("%1 at %2 covers %3 at %4")
+                                        .arg(formatTime(before->time))
+                                        .arg(before->x)
+                                        .arg(formatTime(mark.time))
+                                        .arg(mark.x)));
+            before = mark;
+        }
+        shown += marks.size();
+    }
+    // Only a lone piece lifted off the track leaves the ruler empty.
+    QCOMPARE(shown == 0, lifts && segments.size() == 1);
+}
+
+// Two pieces of 11 s at 56 points a second, the second dragged over the start: the ruler reads
+// the first piece's seconds in order, not 0:00 0:11 0:01 0:12 0:02.
+void TestRulerTicks::aLiftedPieceTakesItsTimesOffTheRuler() {
+    const QList<Segment> segments = piecesOf({11, 11});
+    const double contentWidth = 22 * 56 + track::gap;
+    const track::Drag drag{track::Reorder{segments[1].id, 30, 10}};
+    const track::Layout layout = track::layout(segments, contentWidth, drag);
+    QList<double> labelled;
+    for (const ruler::Mark& mark :
+         ruler::marks(layout, segments, drag, {0, contentWidth, contentWidth}, labelWidth)) {
+        if (mark.labelled)
+            labelled.append(mark.time);
+    }
+    QCOMPARE(labelled, (QList<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 QTEST_APPLESS_MAIN(TestRulerTicks)

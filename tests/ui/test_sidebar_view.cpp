@@ -133,6 +133,8 @@ private slots:
     void theEditingDotScalesAndFadesInAndOut_data() { theTrashRowLeavesAsItCame_data(); }
     void theEditingDotScalesAndFadesInAndOut();
     void aMusicRowsButtonPlaysAndStops();
+    void aProjectFileRowIsChosenWhenThePressEnds_data();
+    void aProjectFileRowIsChosenWhenThePressEnds();
     void rowHelpNamesTheButtonOrMarkUnderThePointer_data();
     void rowHelpNamesTheButtonOrMarkUnderThePointer();
     void theCurrentRowFollowsARecentFolderThatMoves();
@@ -793,6 +795,42 @@ void TestSidebarView::aMusicRowsButtonPlaysAndStops() {
     QCOMPARE(f.model.editing().previewingAudio(), std::nullopt);
     QCOMPARE(help(), QString("Listen"));
     QVERIFY(f.view->selection().highlighted().isEmpty());
+}
+
+void TestSidebarView::aProjectFileRowIsChosenWhenThePressEnds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a photo") << "b.jpg";
+    QTest::newRow("music") << "song.mp3";
+}
+
+// A press on a project's file row may begin a drag into the editor: until it ends the row is not
+// chosen, so the photo is not shown (which would close the editor) nor the music heard.
+void TestSidebarView::aProjectFileRowIsChosenWhenThePressEnds() {
+    QFETCH(QString, name);
+    SidebarFixture f;
+    f.model.editing().setPreviewMaker([] { return std::make_unique<SilentPreview>(); });
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    fixtures::writeFile(f.path("song.mp3"), "song");
+    f.model.projects().newProject({f.path("v.mp4"), f.path("b.jpg"), f.path("song.mp3")});
+    const SidebarItem file = SidebarItem::node(
+        {SidebarItem::Node::Section::project, f.path("v.mp4"), f.path(name), false});
+    QModelIndex row;
+    QTRY_VERIFY((row = f.rows().indexOf(file)).isValid());
+    f.tree().scrollTo(row);
+    const QRect rect = f.tree().visualRect(row);
+    const QPoint onName(rect.left() + SidebarDelegate::textStart() + 10, rect.center().y());
+    const auto chosen = [&] {
+        return f.model.browsing().currentURL() == f.path(name) ||
+               f.model.editing().previewingAudio() == f.path(name);
+    };
+
+    QTest::mousePress(f.tree().viewport(), Qt::LeftButton, {}, onName);
+    QCoreApplication::processEvents();
+    QVERIFY(!chosen());
+    QVERIFY(!f.tree().selectionModel()->isSelected(row));
+    QTest::mouseRelease(f.tree().viewport(), Qt::LeftButton, {}, onName);
+    QTRY_VERIFY(chosen());
+    QVERIFY(f.tree().selectionModel()->isSelected(row));
 }
 
 void TestSidebarView::rowHelpNamesTheButtonOrMarkUnderThePointer_data() {

@@ -169,6 +169,8 @@ void TestVideoTimeline::playAndMuteFollowTheController() {
 // The old middle group goes at once; the new one is there but still clear, and fades in later.
 void TestVideoTimeline::theEditButtonOpensTheEditingForm() {
     Opened opened(m_workers);
+    // Only a video that loaded is edited.
+    opened.player->load(60);
     IconButton& edit = *opened.bar->editButton();
     QCOMPARE(edit.toolTip(), QString("Edit (Return or C)"));
     QVERIFY(opened.bar->editingGroup()->isHidden());
@@ -315,6 +317,7 @@ void TestVideoTimeline::theSpeedLabelShowsEachStepBetweenAccentedSpeeds() {
 
 void TestVideoTimeline::theTrackFoldsAwayAfterEditing() {
     Opened opened(m_workers);
+    opened.player->load(60);
     TrackFold& fold = opened.fold();
     QCOMPARE(fold.state(), TrackFold::State::closed);
     QVERIFY(fold.isHidden());
@@ -340,6 +343,7 @@ void TestVideoTimeline::theTrackFoldsAwayAfterEditing() {
 
 void TestVideoTimeline::reopeningBeforeTheFoldEndsKeepsTheTrack() {
     Opened opened(m_workers);
+    opened.player->load(60);
     TrackFold& fold = opened.fold();
     opened.toggleEditing();
     opened.toggleEditing();

@@ -87,6 +87,10 @@ private slots:
     void loadingOutcomes_data();
     void loadingOutcomes();
     void nothingMovesBeforeLoading();
+    void aVideoThatCantPlayIsNeverShownPlaying_data();
+    void aVideoThatCantPlayIsNeverShownPlaying();
+    void aPressWhileLoadingPlaysOnceLoaded_data();
+    void aPressWhileLoadingPlaysOnceLoaded();
     void tearDownDuringLoadPublishesNothing();
     void editsWaitForTheFileAndAdvanceTheVersion();
     void selectingOneKindClearsTheOther();
@@ -380,6 +384,74 @@ void TestVideoController::nothingMovesBeforeLoading() {
     c.video.play(TimeRange{2, 3});
     QCOMPARE(c.player->seeks, (QList<Seek>{{0, 0}, {0, 0}}));
     QVERIFY(c.player->running);
+}
+
+void TestVideoController::aVideoThatCantPlayIsNeverShownPlaying_data() {
+    QTest::addColumn<bool>("pressedWhileLoading");
+    QTest::addColumn<bool>("noLength");
+    QTest::newRow("pressed once it broke down") << false << false;
+    QTest::newRow("pressed while it loaded, then it broke down") << true << false;
+    QTest::newRow("pressed once it loaded without a length") << false << true;
+    QTest::newRow("pressed while it loaded, then it had no length") << true << true;
+}
+
+// The play button and the flash show what the player does: a player that failed runs no more,
+// whatever asks it to play, and one asked while it loaded stops with the failure.
+void TestVideoController::aVideoThatCantPlayIsNeverShownPlaying() {
+    QFETCH(bool, pressedWhileLoading);
+    QFETCH(bool, noLength);
+    Controlled c(0);
+    const auto fail = [&] { noLength ? c.player->load(0) : c.player->breakDown(); };
+    if (pressedWhileLoading) {
+        c.video.togglePlay(true);
+        QVERIFY(!c.video.isPlaying());
+    }
+    fail();
+    QVERIFY(!c.video.isPlaying());
+    const int starts = c.player->starts;
+    c.clock.advance(VideoController::feedbackTime);
+
+    c.video.togglePlay(true);
+    QVERIFY(!c.video.isPlaying());
+    QCOMPARE(c.video.playFlash(), std::optional(false));
+    c.video.togglePlay(false);
+    c.video.play();
+    c.video.play(TimeRange{0, 1});
+    c.video.beginScrub();
+    c.video.endScrub();
+    QVERIFY(!c.video.isPlaying());
+    QCOMPARE(c.player->starts, starts);
+}
+
+void TestVideoController::aPressWhileLoadingPlaysOnceLoaded_data() {
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("editWaits");
+    QTest::newRow("pressed once") << 1 << false;
+    QTest::newRow("pressed twice") << 2 << false;
+    QTest::newRow("pressed once, an edit waiting for the file") << 1 << true;
+}
+
+// Play pressed while the file loads shows Play until the file has loaded and plays, the edit that
+// waited for it included; pressed again before that, it stays paused.
+void TestVideoController::aPressWhileLoadingPlaysOnceLoaded() {
+    QFETCH(int, presses);
+    QFETCH(bool, editWaits);
+    const EditState edit{{Segment{std::nullopt, TimeRange{1, 4}}}};
+    Controlled c(0, 1, editWaits ? std::optional(edit) : std::nullopt);
+    auto renderer = std::make_shared<HeldRenderer>();
+    c.video.setRenderer(renderer);
+    for (int i = 0; i < presses; ++i)
+        c.video.togglePlay(false);
+    QVERIFY(!c.video.isPlaying());
+    c.player->load(10);
+    QCOMPARE(c.video.isPlaying(), presses == 1);
+    QCOMPARE(c.player->running, presses == 1);
+    if (!editWaits)
+        return;
+    QCOMPARE(renderer->requests.size(), 1);
+    renderer->answer(0, madeFor(edit));
+    QVERIFY(c.player->replacements.last().running);
+    QVERIFY(c.video.isPlaying());
 }
 
 void TestVideoController::tearDownDuringLoadPublishesNothing() {

@@ -13,6 +13,24 @@ constexpr double widestStep = 1200;
 // Keeps a scale of 0 from dividing by nothing.
 constexpr double smallestScale = 0.0001;
 
+// The segment whose block places the time: the first that ends at or after it, else the last.
+qsizetype placingSegment(double time, const QList<Segment>& segments) {
+    double start = 0;
+    for (qsizetype at = 0; at < segments.size() - 1; ++at) {
+        if (start + segments[at].length() >= time)
+            return at;
+        start += segments[at].length();
+    }
+    return segments.size() - 1;
+}
+
+// The segment a moving reorder holds above the track; none while no block is lifted.
+std::optional<QUuid> lifted(const track::Layout& layout, const track::Drag& drag) {
+    if (!drag.reorder || drag.copy || !layout.destination)
+        return std::nullopt;
+    return drag.reorder->id;
+}
+
 } // namespace
 
 double step(double pointsPerSecond) {
@@ -39,6 +57,32 @@ QList<double> ticks(const track::Layout& layout, const QList<Segment>& segments,
         const double time = first + i * every;
         if (layout.x(time, segments) < contentWidth - endRoom)
             made.append(time);
+    }
+    return made;
+}
+
+QList<Mark> marks(const track::Layout& layout, const QList<Segment>& segments,
+                  const track::Drag& drag, const Window& window,
+                  const std::function<double(double time)>& labelWidth) {
+    QList<Mark> made;
+    const std::optional<QUuid> above = lifted(layout, drag);
+    for (const double time :
+         ticks(layout, segments, window.scroll, window.visibleWidth, window.contentWidth)) {
+        if (above && segments[placingSegment(time, segments)].id == *above)
+            continue;
+        made.append(Mark{time, layout.x(time, segments)});
+    }
+    // A trimmed start can draw a block over the end of the one before it, so ticks are ordered
+    // by place, not by time, before the labels are given room.
+    std::stable_sort(made.begin(), made.end(),
+                     [](const Mark& a, const Mark& b) { return a.x < b.x; });
+    std::optional<double> labelEnd;
+    for (Mark& mark : made) {
+        // Times read in whole seconds: a half second keeps its tick without repeating a label.
+        if (std::floor(mark.time) != mark.time || (labelEnd && mark.x < *labelEnd + labelSpacing))
+            continue;
+        mark.labelled = true;
+        labelEnd = mark.x + labelWidth(mark.time);
     }
     return made;
 }

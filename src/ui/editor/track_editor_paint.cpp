@@ -84,22 +84,22 @@ void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) {
     const double reveal = rulerReveal();
     if (reveal <= 0)
         return;
-    const QList<Segment>& segments = m_video.segments();
-    const double contentWidth = m_geometry.contentWidth(m_view.zoom);
-    const QList<double> times =
-        ruler::ticks(shown, segments, m_view.scroll, m_geometry.trackWidth, contentWidth);
-    if (times.isEmpty())
+    const QColor tertiary = withAlpha(palette().color(QPalette::WindowText), tertiaryAlpha);
+    const ruler::Window window{m_view.scroll, m_geometry.trackWidth,
+                               m_geometry.contentWidth(m_view.zoom)};
+    const QList<ruler::Mark> marks =
+        ruler::marks(shown, m_video.segments(), m_drag, window, [&](double time) {
+            return rulerLabel(formatTime(time), tertiary).deviceIndependentSize().width();
+        });
+    if (marks.isEmpty())
         return;
     painter.save();
     painter.setOpacity(reveal);
     painter.translate(track::edgeRoom - m_view.scroll, rulerRise * (1 - reveal));
-    const QColor tertiary = withAlpha(palette().color(QPalette::WindowText), tertiaryAlpha);
-    for (const double time : times) {
-        const double x = shown.x(time, segments);
-        painter.fillRect(QRectF(x, rulerTextHeight + 1, 1, rulerTickHeight), tertiary);
-        // Times read in whole seconds: a half second keeps its tick without repeating a label.
-        if (std::floor(time) == time)
-            painter.drawPixmap(QPointF(x, 0), rulerLabel(formatTime(time), tertiary));
+    for (const ruler::Mark& mark : marks) {
+        painter.fillRect(QRectF(mark.x, rulerTextHeight + 1, 1, rulerTickHeight), tertiary);
+        if (mark.labelled)
+            painter.drawPixmap(QPointF(mark.x, 0), rulerLabel(formatTime(mark.time), tertiary));
     }
     painter.restore();
 }

@@ -10,6 +10,7 @@
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/tree_drop.h"
 
+#include <QApplication>
 #include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -56,6 +57,10 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
     if (pressListen(event->position().toPoint()))
         return event->accept();
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (holdsPress(index, *event)) {
+        m_held = HeldPress{index, event->position(), event->globalPosition()};
+        return event->accept();
+    }
     if (!index.isValid() || index.flags().testFlag(Qt::ItemIsSelectable))
         return QTreeView::mousePressEvent(event);
     const auto kind = SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt());
@@ -67,11 +72,41 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
         m_rows.press(index);
 }
 
+// A project's file row that is chosen opens its file, or plays its music, and a photo or video
+// shown takes the editor away: a plain press on one that is not chosen yet waits for the drag it
+// may begin, and chooses the row only when it ends without one.
+bool SidebarTree::holdsPress(const QModelIndex& index, const QMouseEvent& event) const {
+    return index.isValid() && event.modifiers() == Qt::NoModifier &&
+           SidebarModel::Kind(index.data(SidebarModel::kindRole).toInt()) ==
+               SidebarModel::Kind::projectMedia &&
+           !selectionModel()->isSelected(index);
+}
+
+void SidebarTree::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_held)
+        return QTreeView::mouseMoveEvent(event);
+    event->accept();
+    if ((event->position() - m_held->at).manhattanLength() >= QApplication::startDragDistance())
+        startDrag(Qt::CopyAction);
+}
+
 void SidebarTree::mouseReleaseEvent(QMouseEvent* event) {
     // The button's own release is no click on the row.
     if (event->button() != Qt::LeftButton || std::exchange(m_listenPressed, false))
         return event->accept();
+    if (m_held)
+        chooseHeld();
     QTreeView::mouseReleaseEvent(event);
+}
+
+// The held press happens now, as a press on the row would have.
+void SidebarTree::chooseHeld() {
+    const HeldPress held = *std::exchange(m_held, std::nullopt);
+    if (!held.row.isValid())
+        return;
+    QMouseEvent press(QEvent::MouseButtonPress, held.at, held.global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QTreeView::mousePressEvent(&press);
 }
 
 void SidebarTree::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -94,15 +129,21 @@ bool SidebarTree::pressListen(const QPoint& at) {
     return true;
 }
 
-// Only file rows drag; folders stay where they are in the tree.
+// Only file rows drag; folders stay where they are in the tree. A held press drags its own row,
+// which is not chosen.
 void SidebarTree::startDrag(Qt::DropActions) {
     QStringList files;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        const std::optional<SidebarItem> item = m_rows.itemAt(index);
-        const SidebarItem::Node* node = item ? item->asNode() : nullptr;
-        if (node && !node->isFolder)
-            files.append(node->url);
+    if (const std::optional<HeldPress> held = std::exchange(m_held, std::nullopt)) {
+        files.append(held->row.data(SidebarModel::pathRole).toString());
+    } else {
+        for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+            const std::optional<SidebarItem> item = m_rows.itemAt(index);
+            const SidebarItem::Node* node = item ? item->asNode() : nullptr;
+            if (node && !node->isFolder)
+                files.append(node->url);
+        }
     }
+    files.removeAll(QString());
     if (!files.isEmpty())
         DragSession::run(*this, files, m_drags, m_pipeline);
 }

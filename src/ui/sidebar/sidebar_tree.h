@@ -17,11 +17,12 @@ class TreeDrop;
 // section and clicking a button row, or a music row's Listen/Stop button, runs it, without
 // touching the selection; only the left button chooses rows. A folder row lists its folder once
 // it is drawn, so that an empty folder loses its disclosure mark. Double-clicking is left to the
-// owner: it opens rows rather than expanding them. File rows drag out as file URIs; drags that
-// began in the application drop onto folder rows (a move) and between file rows (the folder's own
-// order), in the trees and the search results. Files from anywhere, other programs included, drop
-// onto the Project section: on its placeholder to start a project, on a project's row to add them,
-// between its rows to place them there.
+// owner: it opens rows rather than expanding them. A project's file row is chosen when the press
+// ends, so that it can be dragged into the editor without opening first. File rows drag out as
+// file URIs; drags that began in the application drop onto folder rows (a move) and between file
+// rows (the folder's own order), in the trees and the search results. Files from anywhere, other
+// programs included, drop onto the Project section: on its placeholder to start a project, on a
+// project's row to add them, between its rows to place them there.
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -65,6 +67,8 @@ protected:
 
 private:
     bool pressListen(const QPoint& at);
+    bool holdsPress(const QModelIndex& index, const QMouseEvent& event) const;
+    void chooseHeld();
     // The tree drop of the row under the point and the half of it the point is in.
     std::optional<std::pair<TreeDrop, RowDropZone::Half>> dropAt(const QPoint& at) const;
     void showGap(std::optional<TreeGap> gap);
@@ -87,4 +91,11 @@ private:
     std::optional<TreeGap> m_shownGap;
     std::optional<ProjectTarget> m_shownProjectTarget;
     bool m_listenPressed = false;
+    // A press on a project's file row, which chooses the row only when it ends without a drag.
+    struct HeldPress {
+        QPersistentModelIndex row;
+        QPointF at;
+        QPointF global;
+    };
+    std::optional<HeldPress> m_held;
 };
