@@ -82,9 +82,10 @@ public:
     }
 
     Status run(const QList<TimeRange>& parts) {
-        // A copy needs no more than the container says: what a decoder would learn of the
-        // streams travels in the packets copied.
-        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::header);
+        // The streams read into, as a remux does: a container may need of a codec what only its
+        // packets tell (VP9's profile, depth and chroma for MPEG-4's configuration box), and a
+        // file whose header lacks it is written, but can't be read.
+        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::streams);
         if (!opened)
             return opened.error();
         m_input.emplace(std::move(*opened));
@@ -181,13 +182,17 @@ private:
             track.output->codecpar->codec_tag = 0;
         track.output->time_base = from->time_base;
         track.output->disposition = from->disposition;
-        size_t size = 0;
-        if (const uint8_t* matrix =
-                av_stream_get_side_data(from, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
-            uint8_t* copied =
-                av_stream_new_side_data(track.output, AV_PKT_DATA_DISPLAYMATRIX, size);
-            if (copied)
-                std::memcpy(copied, matrix, size);
+        track.output->avg_frame_rate = from->avg_frame_rate;
+        track.output->r_frame_rate = from->r_frame_rate;
+        track.output->sample_aspect_ratio = from->codecpar->sample_aspect_ratio;
+        // The rotation, and what a player shows the picture with: its colour volume, its light
+        // levels, its projection.
+        for (int i = 0; i < from->nb_side_data; ++i) {
+            const AVPacketSideData& data = from->side_data[i];
+            uint8_t* copied = av_stream_new_side_data(track.output, data.type, data.size);
+            if (!copied)
+                return failed({});
+            std::memcpy(copied, data.data, data.size);
         }
         return success();
     }

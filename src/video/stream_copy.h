@@ -24,7 +24,8 @@ enum class Fit {
 };
 
 // Writes the parts of the video, one after another, to path in the container of a file named
-// with the extension (see containers::muxerFor), with the sound when withSound. Failure when the
+// with the extension (see containers::muxerFor), with the sound when withSound, each stream with
+// the whole of its codec's parameters, as the container needs them. Failure when the
 // video can't be read, no container takes its streams or the parts can't be copied as fit asks;
 // what was written may remain.
 Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,

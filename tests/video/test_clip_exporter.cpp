@@ -91,6 +91,12 @@ bool plays(const QString& path) {
     return errors.isEmpty() && duration(path) > 0;
 }
 
+// Whether the ffmpeg program has the encoder.
+bool encodes(const QString& encoder) {
+    static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
+    return encoders.contains(' ' + encoder.toUtf8() + ' ');
+}
+
 // "MPEG-4", "QuickTime" or "Matroska", from the file's first bytes.
 QString container(const QString& path) {
     QFile file(path);
@@ -174,8 +180,15 @@ private slots:
     void encodedSplitKeepsEveryFrame();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
+    void everyCodecIsWrittenWhole_data();
+    void everyCodecIsWrittenWhole();
 
 private:
+    // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
+    // encoders of the current row, made when first asked for; skips the row when the ffmpeg
+    // program lacks one.
+    QString codecSource();
+
     // Four seconds at 20 frames a second with a keyframe every two, made when first asked for.
     QString longGroups();
 
@@ -624,6 +637,121 @@ void TestClipExporter::turnedPictureIsUprightLikeFfmpegShowsIt() {
     for (qsizetype i = 0; i < ours.size(); ++i)
         difference += std::abs(int(uchar(ours[i])) - int(uchar(theirs[i])));
     QVERIFY2(difference / ours.size() < 8, qPrintable(QString::number(difference / ours.size())));
+}
+
+namespace {
+
+// The codecs of the written video, each with the encoders that make a source of it.
+struct CodecRow {
+    const char* name;
+    QString extension;
+    QStringList encoding;
+    QString codecs;
+};
+
+QList<CodecRow> codecRows() {
+    // Without frames decoded out of order, so that pieces on keyframes copy.
+    const QStringList hevc{"-c:v", "libx265",      "-tag:v",
+                           "hvc1", "-x265-params", "bframes=0:log-level=error"};
+    return {
+        {"H.264 with AAC", "mp4", {"-c:v", "libx264", "-c:a", "aac"}, "h264 aac"},
+        {"HEVC with AAC", "mp4", hevc + QStringList{"-c:a", "aac"}, "hevc aac"},
+        {"HEVC 10-bit with AAC", "mp4",
+         hevc + QStringList{"-pix_fmt", "yuv420p10le", "-c:a", "aac"}, "hevc aac"},
+        {"VP9 with Opus", "mp4", {"-c:v", "libvpx-vp9", "-c:a", "libopus"}, "vp9 opus"},
+        {"VP9 10-bit with Opus",
+         "mp4",
+         {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p10le", "-c:a", "libopus"},
+         "vp9 opus"},
+        {"AV1 with Opus",
+         "mp4",
+         {"-c:v", "libaom-av1", "-cpu-used", "8", "-c:a", "libopus"},
+         "av1 opus"},
+        {"AV1 of SVT with AAC",
+         "mp4",
+         {"-c:v", "libsvtav1", "-preset", "12", "-crf", "20", "-c:a", "aac"},
+         "av1 aac"},
+        {"Motion JPEG with PCM",
+         "mov",
+         {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"},
+         "mjpeg pcm_s16le"},
+        {"MPEG-4 with MP3",
+         "mp4",
+         {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "libmp3lame"},
+         "mpeg4 mp3"},
+    };
+}
+
+void addCodecColumns() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<QString>("codecs");
+}
+
+QString codecsOf(const QString& path) {
+    return probed(path, {}, "stream=codec_name").simplified();
+}
+
+} // namespace
+
+QString TestClipExporter::codecSource() {
+    QFETCH(QString, source);
+    QFETCH(QString, extension);
+    QFETCH(QStringList, encoding);
+    for (qsizetype i = 0; i + 1 < encoding.size(); ++i) {
+        if (encoding[i].startsWith("-c:") && !encodes(encoding[i + 1]))
+            return {};
+    }
+    const QString video = m_dir.filePath(QString("%1.%2").arg(source, extension));
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              QStringList{"-f", "lavfi", "-i",
+                          "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128", "-f",
+                          "lavfi", "-i", "sine=d=2", "-g", "15", "-pix_fmt", "yuv420p"} +
+                  encoding + QStringList{"-t", "2"}}});
+    return video;
+}
+
+void TestClipExporter::everyCodecIsWrittenWhole_data() {
+    addCodecColumns();
+    for (const CodecRow& row : codecRows())
+        QTest::newRow(row.name) << row.name << row.extension << row.encoding << row.codecs;
+}
+
+// Each codec the program copies reaches the new file with all the container needs of it to be
+// read: a quick clip and an edit of pieces on keyframes copy the streams, a precise clip encodes.
+void TestClipExporter::everyCodecIsWrittenWhole() {
+    QFETCH(QString, extension);
+    QFETCH(QString, codecs);
+    const QString video = codecSource();
+    if (video.isEmpty())
+        QSKIP("the ffmpeg program lacks an encoder of this row");
+    const QString name = QTest::currentDataTag();
+    const QString quick = m_dir.filePath(name + " quick." + extension);
+    Status written = ClipExporter::cut(video, {0.5, 1.5}, quick, false);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(quick));
+    QCOMPARE(codecsOf(quick), codecs);
+    QCOMPARE(firstFrame(quick), 15);
+    QVERIFY2(std::abs(duration(quick) - 1) < 0.05, qPrintable(QString::number(duration(quick))));
+
+    const QString precise = m_dir.filePath(name + " precise." + extension);
+    written = ClipExporter::cut(video, {0.6, 1.6}, precise, true);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(precise));
+    QCOMPARE(codecsOf(precise), QString("h264 aac"));
+    QVERIFY(std::abs(firstFrame(precise) - 18) <= 1);
+
+    const QString edit = m_dir.filePath(name + " edit." + extension);
+    written = ClipExporter::render(video, EditState{{piece(1, 2), piece(0, 1)}, {}}, edit);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(edit));
+    QCOMPARE(codecsOf(edit), codecs);
+    QCOMPARE(firstFrame(edit), 30);
+    QCOMPARE(frameAt(edit, 1 - 1 / frameRate / 4), 0);
+    QVERIFY(temporaries(m_dir.path()).isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)
