@@ -81,7 +81,7 @@ public:
         avformat_free_context(m_output);
     }
 
-    Status run(const QList<TimeRange>& parts) {
+    Result<writtenmedia::Expected> run(const QList<TimeRange>& parts) {
         // The streams read into, as a remux does: a container may need of a codec what only its
         // packets tell (VP9's profile, depth and chroma for MPEG-4's configuration box), and a
         // file whose header lacks it is written, but can't be read.
@@ -90,11 +90,11 @@ public:
             return opened.error();
         m_input.emplace(std::move(*opened));
         if (Status chosen = chooseStreams(); !chosen)
-            return chosen;
+            return chosen.error();
         if (m_fit == Fit::exact && !startsOnKeyframes(parts))
             return inexact();
         if (Status made = openOutput(); !made)
-            return made;
+            return made.error();
         double cursor = 0;
         for (const TimeRange& part : parts) {
             if (&part != &parts.first())
@@ -105,13 +105,13 @@ public:
             cursor = *end;
         }
         if (Status flushed = writeHeldPicture(); !flushed)
-            return flushed;
+            return flushed.error();
         if (const int ended = av_write_trailer(m_output); ended < 0)
             return writeError(ended, m_path);
         // The last of the file leaves its buffer only now, where a full disk still shows.
         if (const int closed = avio_closep(&m_output->pb); closed < 0)
             return writeError(closed, m_path);
-        return success();
+        return expected();
     }
 
 private:
@@ -159,6 +159,26 @@ private:
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
         return success();
+    }
+
+    // How long each stream written should last: to where the last part's stream ends, or the
+    // last frame kept past a part's end shows.
+    writtenmedia::Expected expected() const {
+        writtenmedia::Expected lengths;
+        if (m_picture)
+            lengths.picture = std::max(m_pictureAsked, m_pictureEnd);
+        if (m_sound && m_soundAsked > 0)
+            lengths.sound = m_soundAsked;
+        return lengths;
+    }
+
+    // The end of the part, or where the video's stream ends when it ends before.
+    double heldUntil(const Track& track, double end) const {
+        const AVStream* stream = inputStream(track);
+        if (stream->duration <= 0)
+            return end;
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        return std::min(end, seconds(start + stream->duration, stream->time_base));
     }
 
     QList<Track*> tracks() {
@@ -266,6 +286,12 @@ private:
                                  ticks(part.start, inputStream(m_sound)->time_base),
                                  AVSEEK_FLAG_BACKWARD) < 0) {
             return failed({});
+        }
+        using Ends = std::pair<const Track*, double*>;
+        for (auto [track, end] :
+             {Ends{&m_picture, &m_pictureAsked}, Ends{&m_sound, &m_soundAsked}}) {
+            if (*track)
+                *end = std::max(*end, cursor + heldUntil(*track, part.end) - begin);
         }
         if (Status copied = copyPackets(part, begin, cursor, keyframe); !copied)
             return copied.error();
@@ -431,14 +457,18 @@ private:
     Track m_sound;
     // Where the last picture written stops showing, on the new file's timeline.
     double m_pictureEnd = 0;
+    // Where the picture and the sound of the parts end on the new file's timeline.
+    double m_pictureAsked = 0;
+    double m_soundAsked = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
 };
 
 } // namespace
 
-Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension, Fit fit) {
+Result<writtenmedia::Expected> write(const QString& video, const QList<TimeRange>& parts,
+                                     bool withSound, const QString& path, const QString& extension,
+                                     Fit fit) {
     if (parts.isEmpty())
         return unsupported();
     return Copy(video, withSound, path, extension, fit).run(parts);

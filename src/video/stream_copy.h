@@ -2,6 +2,7 @@
 
 #include "core/time_range.h"
 #include "platform/error.h"
+#include "video/written_media.h"
 
 #include <QList>
 #include <QString>
@@ -25,10 +26,12 @@ enum class Fit {
 
 // Writes the parts of the video, one after another, to path in the container of a file named
 // with the extension (see containers::muxerFor), with the sound when withSound, each stream with
-// the whole of its codec's parameters, as the container needs them. Failure when the
-// video can't be read, no container takes its streams or the parts can't be copied as fit asks;
-// what was written may remain.
-Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension, Fit fit);
+// the whole of its codec's parameters, as the container needs them. Answers how long each stream
+// written should last: the parts as the video holds them, and the frames past a part's end that
+// a keyframes fit keeps. Failure when the video can't be read, no container takes its streams or
+// the parts can't be copied as fit asks; what was written may remain.
+Result<writtenmedia::Expected> write(const QString& video, const QList<TimeRange>& parts,
+                                     bool withSound, const QString& path, const QString& extension,
+                                     Fit fit);
 
 } // namespace streamcopy

@@ -180,6 +180,7 @@ private slots:
     void encodedSplitKeepsEveryFrame();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
+    void editThatComesOutShortIsNotSaved();
     void everyCodecIsWrittenWhole_data();
     void everyCodecIsWrittenWhole();
 
@@ -712,6 +713,23 @@ QString TestClipExporter::codecSource() {
                           "lavfi", "-i", "sine=d=2", "-g", "15", "-pix_fmt", "yuv420p"} +
                   encoding + QStringList{"-t", "2"}}});
     return video;
+}
+
+// A piece that asks for more of its file than the file holds gives the edit less picture than
+// the timeline plays, where the sound is whole: what was written is read back before it takes
+// its name, so it is refused, naming the edit, and nothing stays.
+void TestClipExporter::editThatComesOutShortIsNotSaved() {
+    QTemporaryDir out;
+    const QString target = out.filePath("edit.mp4");
+    const EditState edit{{piece(0, 1), piece(1.5, 3, fixtures::sharedMedia("counting.mp4"))}, {}};
+    const Status rendered =
+        ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
+    QVERIFY(!rendered);
+    QCOMPARE(
+        rendered.error().message(),
+        QString("The clip couldn\u2019t be saved. \u201cedit.mp4\u201d came out with 1.50 s of "
+                "picture instead of 2.50 s."));
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
 }
 
 void TestClipExporter::everyCodecIsWrittenWhole_data() {
