@@ -91,6 +91,8 @@ public:
         m_input.emplace(std::move(*opened));
         if (Status chosen = chooseStreams(); !chosen)
             return chosen.error();
+        if (m_fit == Fit::exact)
+            m_half = pictureFrame() / 2;
         if (m_fit == Fit::exact && !startsOnKeyframes(parts))
             return inexact();
         if (Status made = openOutput(); !made)
@@ -243,21 +245,27 @@ private:
         return found;
     }
 
-    // Every part whose lead-in no edit list hides starts within a frame of its keyframe, so
-    // the keyframe is the frame shown at its start.
+    // How long a frame of the picture shows; the start tolerance when the video doesn't say.
+    double pictureFrame() {
+        if (!m_picture)
+            return startTolerance;
+        const AVRational rate = av_guess_frame_rate(input(), inputStream(m_picture), nullptr);
+        return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+    }
+
+    // Every part whose lead-in no edit list hides starts on its keyframe, give or take half a
+    // frame: the keyframe is the first frame whose middle lies in the part, the one it shows
+    // first, and the part before shows the frames whose middles lie in it.
     bool startsOnKeyframes(const QList<TimeRange>& parts) {
         if (!m_picture)
             return true;
-        AVStream* stream = inputStream(m_picture);
-        const AVRational rate = av_guess_frame_rate(input(), stream, nullptr);
-        const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+        const AVRational base = inputStream(m_picture)->time_base;
         const bool hidden = containers::keepsEditList(m_muxer);
         for (const TimeRange& part : parts) {
             if (&part == &parts.first() && hidden)
                 continue;
             const std::optional<Keyframe> keyframe = keyframeFor(part.start);
-            if (!keyframe ||
-                part.start - seconds(keyframe->pts, stream->time_base) > frame - startTolerance)
+            if (!keyframe || seconds(keyframe->pts, base) + m_half < part.start)
                 return false;
         }
         return true;
@@ -296,25 +304,27 @@ private:
         if (Status copied = copyPackets(part, begin, cursor, keyframe); !copied)
             return copied.error();
         // Frames past the end that frames within the part needed still show: the next part
-        // follows them rather than overlap them.
-        return std::max(cursor + (part.end - begin), m_pictureEnd);
+        // follows them rather than overlap them. A part whose end falls inside a frame that the
+        // next shows ends where its own last frame does.
+        return std::max(cursor + (part.end - begin) - m_half, m_pictureEnd);
     }
 
     enum class Take { skip, write, hold, stop };
 
     // What becomes of a picture packet of the part: packets before the keyframe and frames shown
     // before it (they need the group before it, which is not here) are skipped; frames shown
-    // after the end are held, since a frame within the part decoded after them may need them;
-    // the first packet decoded at the end stops the picture.
+    // after the end (from half a frame before it, in an exact fit) are held, since a frame within
+    // the part decoded after them may need them; the first packet decoded at the end stops the
+    // picture.
     static Take pictureTake(const AVPacket& packet, const TimeRange& part, AVRational base,
-                            const Keyframe& keyframe, bool& started) {
+                            double half, const Keyframe& keyframe, bool& started) {
         started = started || ((packet.flags & AV_PKT_FLAG_KEY) && packet.pts >= keyframe.pts);
         const int64_t dts = packet.dts == AV_NOPTS_VALUE ? packet.pts : packet.dts;
         if (dts != AV_NOPTS_VALUE && seconds(dts, base) >= part.end)
             return Take::stop;
         if (!started || packet.pts == AV_NOPTS_VALUE || packet.pts < keyframe.pts)
             return Take::skip;
-        return seconds(packet.pts, base) >= part.end ? Take::hold : Take::write;
+        return seconds(packet.pts, base) + half >= part.end ? Take::hold : Take::write;
     }
 
     Status copyPackets(const TimeRange& part, double begin, double cursor,
@@ -334,7 +344,7 @@ private:
             Status written = success();
             if (packet->stream_index == m_picture.input && picture) {
                 const AVRational base = inputStream(m_picture)->time_base;
-                switch (pictureTake(*packet, part, base, *keyframe, started)) {
+                switch (pictureTake(*packet, part, base, m_half, *keyframe, started)) {
                 case Take::stop:
                     picture = false;
                     break;
@@ -457,6 +467,9 @@ private:
     Track m_sound;
     // Where the last picture written stops showing, on the new file's timeline.
     double m_pictureEnd = 0;
+    // Half a frame of the picture in an exact fit, else none: a frame belongs to the part its
+    // middle lies in, so parts that meet inside a frame show it once.
+    double m_half = 0;
     // Where the picture and the sound of the parts end on the new file's timeline.
     double m_pictureAsked = 0;
     double m_soundAsked = 0;

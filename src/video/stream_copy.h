@@ -18,9 +18,11 @@ namespace streamcopy {
 enum class Fit {
     // From the keyframe at or before each start: a clip may show a little more than asked.
     keyframes,
-    // Every frame shown lies within the parts, give or take the frame at each start: the write
-    // fails before anything is written when a part starts off its keyframe where no edit list
-    // can hide the lead-in, and fails midway when a part's end needs a frame from past it.
+    // Every frame shown lies within the parts, give or take the frame at each start, and a
+    // frame belongs to the part its middle lies in, so parts that meet inside a frame show it
+    // once: the write fails before anything is written when a part starts off its keyframe
+    // where no edit list can hide the lead-in, and fails midway when a part's end needs a frame
+    // from past it.
     exact,
 };
 

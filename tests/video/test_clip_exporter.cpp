@@ -91,6 +91,15 @@ bool plays(const QString& path) {
     return errors.isEmpty() && duration(path) > 0;
 }
 
+// The frames of the picture that decode, as a player shows them.
+int videoFrames(const QString& path) {
+    return QString::fromUtf8(
+               run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
+                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path}))
+        .trimmed()
+        .toInt();
+}
+
 // Whether the ffmpeg program has the encoder.
 bool encodes(const QString& encoder) {
     static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
@@ -183,6 +192,8 @@ private slots:
     void editThatComesOutShortIsNotSaved();
     void everyCodecIsWrittenWhole_data();
     void everyCodecIsWrittenWhole();
+    void editKeepsEveryFrameOfItsTimeline_data();
+    void editKeepsEveryFrameOfItsTimeline();
 
 private:
     // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
@@ -770,6 +781,43 @@ void TestClipExporter::everyCodecIsWrittenWhole() {
     QCOMPARE(firstFrame(edit), 30);
     QCOMPARE(frameAt(edit, 1 - 1 / frameRate / 4), 0);
     QVERIFY(temporaries(m_dir.path()).isEmpty());
+}
+
+void TestClipExporter::editKeepsEveryFrameOfItsTimeline_data() {
+    addCodecColumns();
+    QTest::addColumn<EditState>("edit");
+    const QList<std::pair<QString, EditState>> edits{
+        {"whole", EditState{{piece(0, 2)}, {}}},
+        {"split on a keyframe", EditState{{piece(0, 1), piece(1, 2)}, {}}},
+        {"split between keyframes", EditState{{piece(0, 0.7), piece(0.7, 2)}, {}}},
+        // Keyframes every half second: the second piece starts a third of a frame after one.
+        {"split inside a frame after a keyframe", EditState{{piece(0, 1.01), piece(1.01, 2)}, {}}},
+        {"split halfway through a frame",
+         EditState{{piece(0, 0.7 + 1 / 60.0), piece(0.7 + 1 / 60.0, 2)}, {}}},
+        // Each piece's length in frames rounds down: 21.49 and 38.51.
+        {"split just before halfway through a frame",
+         EditState{{piece(0, 0.7163), piece(0.7163, 2)}, {}}},
+        {"pieces swapped", EditState{{piece(0.5, 2), piece(0, 0.5)}, {}}},
+    };
+    for (const CodecRow& row : codecRows()) {
+        for (const auto& [what, edit] : edits)
+            QTest::addRow("%s, %s", row.name, qPrintable(what))
+                << row.name << row.extension << row.encoding << row.codecs << edit;
+    }
+}
+
+// The edit shows as many frames as its timeline plays at 30 a second, whether it is copied (the
+// pieces start on keyframes) or encoded (a piece starts between them, or inside a frame).
+void TestClipExporter::editKeepsEveryFrameOfItsTimeline() {
+    QFETCH(QString, extension);
+    QFETCH(EditState, edit);
+    const QString video = codecSource();
+    if (video.isEmpty())
+        QSKIP("the ffmpeg program lacks an encoder of this row");
+    const QString target = m_dir.filePath(QString("%1.%2").arg(QTest::currentDataTag(), extension));
+    const Status written = ClipExporter::render(video, edit, target);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QCOMPARE(videoFrames(target), 60);
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)
