@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -134,13 +135,13 @@ double pictureFrame(AVFormatContext* format) {
 }
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
-int64_t codedFrame(AVFormatContext* format, const AVStream* stream) {
+int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
     const AVCodecParameters* codec = stream->codecpar;
     if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
         return codec->frame_size > 0 && codec->sample_rate > 0
                    ? av_rescale_q(codec->frame_size, {1, codec->sample_rate}, stream->time_base)
                    : 0;
-    const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
+    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
 }
 
@@ -205,7 +206,7 @@ void decodeFirstFrames(AVFormatContext* format, std::vector<Checked>& streams) {
 
 // Where the stream's last frame stops showing, read from a little before where it should end.
 std::optional<double> endOf(AVFormatContext* format, const Checked& checked) {
-    const AVStream* stream = checked.stream;
+    AVStream* stream = checked.stream;
     const AVRational base = stream->time_base;
     const double from = std::max(0.0, *checked.start + checked.length - endLeadIn);
     if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),
@@ -229,7 +230,7 @@ std::optional<double> endOf(AVFormatContext* format, const Checked& checked) {
 }
 
 // Off by no more than a frame of the picture, or of the stream's own coded frames.
-double allowance(AVFormatContext* format, const AVStream* stream) {
+double allowance(AVFormatContext* format, AVStream* stream) {
     return std::max(pictureFrame(format), seconds(codedFrame(format, stream), stream->time_base)) +
            rounding;
 }
@@ -268,12 +269,20 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         if (Status opened = openDecoder(checked, made); !opened)
             return opened;
     }
+    if (streams.empty())
+        return success();
     decodeFirstFrames(format, streams);
     for (const Checked& checked : streams) {
         if (!checked.start)
             return failed(unplayable(checked.kind, made));
+    }
+    // Lengths count from where the file starts to show: a stream that starts a little late, as
+    // a camera's sound may, still lasts to the end.
+    const double start = std::ranges::min(
+        streams | std::views::transform([](const Checked& checked) { return *checked.start; }));
+    for (const Checked& checked : streams) {
         const std::optional<double> end = endOf(format, checked);
-        const double got = end ? *end - *checked.start : 0;
+        const double got = end ? *end - start : 0;
         if (std::abs(got - checked.length) > allowance(format, checked.stream))
             return failed(wrongLength(checked.kind, made, got, checked.length));
     }

@@ -22,12 +22,15 @@ QString told(const QString& detail) {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message();
 }
 
-// Counting frames, 30 a second, of the picture's length with a tone of the sound's, by ffmpeg.
-QString made(const QString& folder, const QString& name, double picture, double sound) {
+// A moving picture, 30 frames a second, of the picture's length with a tone of the sound's that
+// starts that late, by ffmpeg.
+QString made(const QString& folder, const QString& name, double picture, double sound,
+             double soundLate = 0) {
     const QString path = folder + '/' + name;
     QStringList arguments{"-f", "lavfi", "-i", QString("testsrc2=s=64x48:r=30:d=%1").arg(picture)};
     if (sound > 0)
-        arguments += {"-f", "lavfi", "-i", QString("sine=d=%1").arg(sound), "-c:a", "aac"};
+        arguments += {"-itsoffset", QString::number(soundLate),      "-f",   "lavfi",
+                      "-i",         QString("sine=d=%1").arg(sound), "-c:a", "aac"};
     fixtures::writeWithFfmpeg(
         {{path, arguments + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"}}});
     return path;
@@ -68,11 +71,13 @@ private:
     QTemporaryDir m_dir;
     QString m_whole;
     QString m_shortPicture;
+    QString m_lateSound;
 };
 
 void TestWrittenMedia::initTestCase() {
     m_whole = made(m_dir.path(), "whole.mp4", 2, 2);
     m_shortPicture = made(m_dir.path(), "short-picture.mp4", 1, 2);
+    m_lateSound = made(m_dir.path(), "late-sound.mp4", 2, 1.5, 0.5);
 }
 
 void TestWrittenMedia::checksWhatTheFileHolds_data() {
@@ -88,6 +93,7 @@ void TestWrittenMedia::checksWhatTheFileHolds_data() {
     QTest::newRow("picture two frames short")
         << m_whole << Expected{2.0 + 2 / 30.0, 2.0}
         << told(name + " came out with 2.00 s of picture instead of 2.07 s.");
+    QTest::newRow("sound that starts late") << m_lateSound << Expected{2.0, 2.0} << QString();
     QTest::newRow("sound longer than asked")
         << m_whole << Expected{2.0, 1.5}
         << told(name + " came out with 2.00 s of sound instead of 1.50 s.");
