@@ -23,6 +23,12 @@ namespace {
 
 // A stream that gives no frame from this many of its first packets doesn't play.
 constexpr int packetsToFirstFrame = 64;
+// Where a stream starts to show is the earliest time among this many of its first packets that
+// show: more than frames are ever decoded ahead of their time.
+constexpr int packetsToStart = 24;
+// A stream none of whose packets this far into it show doesn't play: more than the longest
+// lead-in an edit list hides, a group of pictures.
+constexpr int packetsToShown = 1200;
 // The end of a stream is looked for from this far before where it should end.
 constexpr double endLeadIn = 1.0;
 // What the rounding of times to a file's time base may add to a frame.
@@ -52,9 +58,11 @@ struct Checked {
     AVStream* stream = nullptr;
     Codec decoder;
     int packets = 0;
-    // When the first frame shows, once one decoded.
-    std::optional<double> start;
+    bool decoded = false;
     bool broken = false;
+    // The earliest time among the first packets that show, and how many of them were seen.
+    std::optional<int64_t> earliest;
+    int shown = 0;
 };
 
 Error failed(const QString& detail) {
@@ -102,6 +110,11 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
 
 double seconds(int64_t ticks, AVRational base) {
     return double(ticks) * av_q2d(base);
+}
+
+// Where the stream starts to show, in seconds, once its first packets were read.
+double startOf(const Checked& checked) {
+    return seconds(*checked.earliest, checked.stream->time_base);
 }
 
 int pictureStream(AVFormatContext* format) {
@@ -161,27 +174,38 @@ Status openDecoder(Checked& checked, const QString& made) {
 
 // Takes what the decoder has ready, until its first frame.
 void receive(Checked& checked, AVFrame* frame) {
-    while (!checked.start && !checked.broken) {
+    while (!checked.decoded && !checked.broken) {
         const int got = avcodec_receive_frame(checked.decoder.get(), frame);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return;
-        if (got < 0) {
-            checked.broken = true;
-            return;
-        }
-        const int64_t pts =
-            frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp;
-        checked.start = seconds(pts, checked.stream->time_base);
+        checked.broken = got < 0;
+        checked.decoded = got >= 0;
         av_frame_unref(frame);
     }
 }
 
-bool waiting(const Checked& checked) {
-    return !checked.start && !checked.broken && checked.packets < packetsToFirstFrame;
+bool decoding(const Checked& checked) {
+    return !checked.decoded && !checked.broken && checked.packets < packetsToFirstFrame;
 }
 
-// Decodes each stream from the file's start until it gives its first frame.
-void decodeFirstFrames(AVFormatContext* format, std::vector<Checked>& streams) {
+bool waiting(const Checked& checked) {
+    return decoding(checked) ||
+           (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
+}
+
+// Gives the decoder the packet, hidden or not: the file's first packets must decode, a lead-in
+// that an edit list hides included, without decoding a whole group of pictures to the first
+// frame shown.
+void decode(Checked& checked, AVPacket* packet, AVFrame* frame) {
+    packet->flags &= ~AV_PKT_FLAG_DISCARD;
+    const int sent = avcodec_send_packet(checked.decoder.get(), packet);
+    checked.broken = sent < 0 && sent != AVERROR(EAGAIN);
+    receive(checked, frame);
+}
+
+// Reads each stream from the file's start: until its first packets give a frame, and until it
+// has seen enough of the packets that show to know where it starts.
+void readFirstPackets(AVFormatContext* format, std::vector<Checked>& streams) {
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
     while (std::ranges::any_of(streams, waiting) && av_read_frame(format, packet.get()) >= 0) {
@@ -189,15 +213,17 @@ void decodeFirstFrames(AVFormatContext* format, std::vector<Checked>& streams) {
             if (packet->stream_index != checked.stream->index || !waiting(checked))
                 continue;
             ++checked.packets;
-            const int sent = avcodec_send_packet(checked.decoder.get(), packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                checked.broken = true;
-            receive(checked, frame.get());
+            if (packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                checked.earliest = std::min(checked.earliest.value_or(packet->pts), packet->pts);
+                ++checked.shown;
+            }
+            if (decoding(checked))
+                decode(checked, packet.get(), frame.get());
         }
         av_packet_unref(packet.get());
     }
     for (Checked& checked : streams) {
-        if (checked.start || checked.broken)
+        if (checked.decoded || checked.broken)
             continue;
         avcodec_send_packet(checked.decoder.get(), nullptr);
         receive(checked, frame.get());
@@ -208,7 +234,7 @@ void decodeFirstFrames(AVFormatContext* format, std::vector<Checked>& streams) {
 std::optional<double> endOf(AVFormatContext* format, const Checked& checked) {
     AVStream* stream = checked.stream;
     const AVRational base = stream->time_base;
-    const double from = std::max(0.0, *checked.start + checked.length - endLeadIn);
+    const double from = std::max(0.0, startOf(checked) + checked.length - endLeadIn);
     if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),
                       AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
@@ -271,15 +297,14 @@ Status verify(const QString& path, const Expected& expected, const QString& made
     }
     if (streams.empty())
         return success();
-    decodeFirstFrames(format, streams);
+    readFirstPackets(format, streams);
     for (const Checked& checked : streams) {
-        if (!checked.start)
+        if (!checked.decoded || !checked.earliest)
             return failed(unplayable(checked.kind, made));
     }
     // Lengths count from where the file starts to show: a stream that starts a little late, as
     // a camera's sound may, still lasts to the end.
-    const double start = std::ranges::min(
-        streams | std::views::transform([](const Checked& checked) { return *checked.start; }));
+    const double start = std::ranges::min(streams | std::views::transform(startOf));
     for (const Checked& checked : streams) {
         const std::optional<double> end = endOf(format, checked);
         const double got = end ? *end - start : 0;

@@ -166,6 +166,7 @@ private slots:
     void quickCutShowsTheAskedFrameFirst_data();
     void quickCutShowsTheAskedFrameFirst();
     void quickCutWithoutEditListStartsOnTheKeyframe();
+    void quickCutFarFromItsKeyframeIsSaved();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
     void containerFollowsTheExtension_data();
@@ -280,6 +281,23 @@ void TestClipExporter::quickCutWithoutEditListStartsOnTheKeyframe() {
     QVERIFY(plays(target));
     QCOMPARE(videoCodec(target), QString("h264"));
     QCOMPARE(firstFrame(target), 15);
+}
+
+// The frames the edit list hides before the start are most of a long group of pictures: the
+// written file still reads back, from its first packet, as a clip of what was asked.
+void TestClipExporter::quickCutFarFromItsKeyframeIsSaved() {
+    const QString video = m_dir.filePath("long-group.mp4");
+    fixtures::writeWithFfmpeg(
+        {{video,
+          {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=5,geq=lum='16+N':cb=128:cr=128", "-f",
+           "lavfi", "-i", "sine=d=5", "-c:v", "libx264", "-g", "150", "-pix_fmt", "yuv420p", "-c:a",
+           "aac"}}});
+    const QString target = m_dir.filePath("far.mp4");
+    const Status cut = ClipExporter::cut(video, {4, 4.5}, target, false);
+    QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(frameAt(target, 0, 1), 120);
+    QVERIFY(std::abs(duration(target) - 0.5) < 0.05);
 }
 
 void TestClipExporter::preciseCutStartsOnTheAskedFrame_data() {
