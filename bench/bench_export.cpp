@@ -6,14 +6,16 @@
 // timed in `rounds` alternating rounds (ffmpeg first in every other one) and printed as medians
 // with the lowest and highest, and the median of the rounds' ratios. Goal: each at most as long
 // as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
-// write and of an ffmpeg run, and how long the safe opener takes with and without probing the
-// streams. Each timed run starts with the earlier runs' writes on disk. Everything is written in
-// a temporary folder that is removed at the end.
+// write and of an ffmpeg run, how long the safe opener takes with and without probing the
+// streams, and how long the read-back of a written file takes, on the whole source as if it had
+// just been written. Each timed run starts with the earlier runs' writes on disk. Everything is
+// written in a temporary folder that is removed at the end.
 #include "media/media_file.h"
 #include "rounds.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 #include "video/export_jobs.h"
+#include "video/written_media.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -169,6 +171,22 @@ void opens(const QString& video) {
     }
 }
 
+// The check every written file passes before it takes its name, on the whole video: the median
+// of a few.
+void readBack(const QString& video, double seconds) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!writtenmedia::verify(video, {seconds, seconds}, "video.mp4"))
+            qFatal("%s doesn't read back whole", qPrintable(video));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::ranges::sort(times);
+    const QByteArray name = QString("read back, %1 s").arg(seconds).toUtf8();
+    std::printf("  %-34s %7.1f ms\n", name.constData(), times[times.size() / 2]);
+}
+
 void preciseCut(const QString& video, const QString& folder) {
     const TimeRange range{61, 71};
     compare(
@@ -254,6 +272,7 @@ int main(int argc, char** argv) {
     std::printf("Writing clips and edits (file of %.0f MiB)\n",
                 double(QFile(video).size()) / mebibyte);
     opens(video);
+    readBack(video, seconds);
     quickCut(video, dir.path());
     preciseCut(video, dir.path());
     edit(video, music, dir.path());

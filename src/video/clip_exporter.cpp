@@ -11,6 +11,7 @@
 #include "video/containers.h"
 #include "video/export_jobs.h"
 #include "video/stream_copy.h"
+#include "video/written_media.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,14 +33,20 @@ Error failure(Failure::Kind kind, std::optional<QString> detail = std::nullopt) 
     return Error::media(Failure{kind, std::move(detail)}.message());
 }
 
-// Writes through a hidden temporary file beside the target, which write fills; a target that is
-// already there is never touched, and no temporary stays after a failure.
-Status writeThrough(const QString& target, const std::function<Status(const QString&)>& write) {
+using Writer = std::function<Result<writtenmedia::Expected>(const QString&)>;
+
+// Writes through a hidden temporary file beside the target, which write fills, answering what it
+// should hold; it takes the target's name only once the file is seen to hold that. A target that
+// is already there is never touched, and no temporary stays after a failure.
+Status writeThrough(const QString& target, const Writer& write) {
     if (fileops::occupied(target))
         return Error::fileExists(target);
     const QString temporary =
         QFileInfo(target).absolutePath() + '/' + Temporaries::name(SelectionStore::exportPrefix);
-    Status written = write(temporary);
+    const Result<writtenmedia::Expected> expected = write(temporary);
+    Status written = expected
+                         ? writtenmedia::verify(temporary, *expected, paths::lastComponent(target))
+                         : Status(expected.error());
     if (written)
         written = fileops::moveNoReplace(temporary, target);
     if (!written) {
@@ -137,8 +144,11 @@ QList<Source> sourcesOf(const CompositionPlan& plan) {
     return sources;
 }
 
-// Encodes the job into path, in the container for a file of that extension.
-Status encode(encoder::Job job, const QString& path, const QString& extension) {
+// Encodes the job into path, in the container for a file of that extension; it should hold what
+// is expected.
+Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
+                                      const QString& extension,
+                                      const writtenmedia::Expected& expected) {
     QList<int> codecs;
     if (job.video)
         codecs.append(AV_CODEC_ID_H264);
@@ -151,7 +161,27 @@ Status encode(encoder::Job job, const QString& path, const QString& extension) {
     const Status encoded = encoder::encode(job);
     if (!encoded && encoded.error().kind() == Error::Kind::media)
         return failure(Failure::Kind::failed, encoded.error().message());
-    return encoded;
+    if (!encoded)
+        return encoded.error();
+    return expected;
+}
+
+// A cut of the range of the video holds what the video holds of the range.
+Result<writtenmedia::Expected> cutOf(const QString& video, const TimeRange& range) {
+    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (!file)
+        return file.error();
+    return writtenmedia::cutOf(*file, range);
+}
+
+// An encoded edit's picture and sound each last the whole timeline.
+writtenmedia::Expected renderOf(const encoder::Job& job, const CompositionPlan& plan) {
+    writtenmedia::Expected expected;
+    if (job.video)
+        expected.picture = plan.duration;
+    if (job.audio)
+        expected.sound = plan.duration;
+    return expected;
 }
 
 // Nothing but pieces of the video itself, all in its own frame, and no music over them.
@@ -179,14 +209,17 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
     if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
-    return writeThrough(target, [&](const QString& path) -> Status {
+    return writeThrough(target, [&](const QString& path) -> Result<writtenmedia::Expected> {
         if (!precise)
             return streamcopy::write(video, {range}, true, path, extension,
                                      streamcopy::Fit::keyframes);
         Result<encoder::Job> job = exportjobs::cut(video, range);
         if (!job)
             return job.error();
-        return encode(*job, path, extension);
+        const Result<writtenmedia::Expected> expected = cutOf(video, range);
+        if (!expected)
+            return expected.error();
+        return encode(*job, path, extension, *expected);
     });
 }
 
@@ -208,7 +241,8 @@ Status render(const QString& video, const EditState& edit, const QString& target
             return copied;
     }
     return writeThrough(target, [&](const QString& path) {
-        return encode(exportjobs::render(*plan), path, extension);
+        const encoder::Job job = exportjobs::render(*plan);
+        return encode(job, path, extension, renderOf(job, *plan));
     });
 }
 

@@ -9,12 +9,13 @@
 #include <QString>
 
 // Writes clips and edited videos. Every file is written under a hidden temporary name beside its
-// target and moved into place only when complete, never over an existing file; the temporary is
-// removed when anything fails, and a failure names the file being made or its folder, never the
-// temporary. A source cut short before the part written from it ends fails the write before
-// anything is written, naming the source and where its picture ends. The container follows the
-// target's extension where it can hold what is written, else it is a QuickTime movie under the
-// target's name. Each write blocks until done: on a worker only.
+// target and moved into place only when complete and read back whole (each stream there, its
+// first frame decoding, as long as asked: see writtenmedia), never over an existing file; the
+// temporary is removed when anything fails, and a failure names the file being made or its
+// folder, never the temporary. A source cut short before the part written from it ends fails the
+// write before anything is written, naming the source and where its picture ends. The container
+// follows the target's extension where it can hold what is written, else it is a QuickTime movie
+// under the target's name. Each write blocks until done: on a worker only.
 namespace ClipExporter {
 
 // The time label of a clip's file name: its start and end as formatTime writes them, joined by

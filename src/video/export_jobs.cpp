@@ -6,6 +6,7 @@
 #include "video/soundtrack.h"
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -40,12 +41,24 @@ QString stretch(int input, const TimeRange& range, int rotation) {
         .arg(number(range.start), number(range.end), upright(rotation));
 }
 
-// A piece's picture at its place in the frame, exactly its length at the render rate: the
-// constant rate may add a frame past the end, which the second trim takes off again.
+// The frames of the render rate shown from the start of the timeline until the time: those
+// whose times lie before it. A time a hair past a frame's, as a sum of lengths is, counts as on it.
+int64_t framesUntil(double time) {
+    return int64_t(std::ceil(time * renderRate - 1e-6));
+}
+
+// A piece's picture at its place in the frame, as many frames at the render rate as the stretch
+// of the timeline it covers holds: the pieces together show every frame the timeline plays,
+// however their ends fall between frames, where each piece's own length rounded would lose or
+// add one. The constant rate may stop a frame short of that, rounding the piece's end down: its
+// last frame then shows once more. A picture that ends earlier stays short, for the check of the
+// written file to find.
 QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
-    const QString timed = QStringLiteral("fps=%1,trim=duration=%2,setpts=PTS-STARTPTS")
-                              .arg(renderRate)
-                              .arg(number(piece.length()));
+    const int64_t frames = framesUntil(piece.start + piece.length()) - framesUntil(piece.start);
+    const QString timed =
+        QStringLiteral("fps=%1,tpad=stop_mode=clone:stop=1,trim=end_frame=%2,setpts=PTS-STARTPTS")
+            .arg(renderRate)
+            .arg(frames);
     if (!piece.hasVideo)
         return QStringLiteral("color=c=black:s=%1x%2:r=%3,setsar=1,%4")
             .arg(frame.width())

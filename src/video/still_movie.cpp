@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/temporaries.h"
 #include "video/clip_exporter_failure.h"
+#include "video/written_media.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -104,12 +105,16 @@ std::optional<QImage> picture(const QString& photo) {
     return canvas;
 }
 
-// Writes the movie through a hidden temporary beside it. Another writer that put the same movie
-// in place first has done the work: its movie stays and counts as this one.
+// Writes the movie through a hidden temporary beside it, which takes its name once it is seen to
+// hold the whole picture. Another writer that put the same movie in place first has done the
+// work: its movie stays and counts as this one.
 Status write(const QImage& image, const QString& folder, const QString& target) {
     removeLeftoversOnce(folder);
     const QString temporary = paths::appending(folder, Temporaries::name(temporaryPrefix));
     Status done = encoder::encodeStill(image, seconds, temporary);
+    if (done)
+        done =
+            writtenmedia::verify(temporary, {seconds, std::nullopt}, paths::lastComponent(target));
     if (done) {
         done = fileops::moveNoReplace(temporary, target);
         if (!done && done.error().kind() == Error::Kind::fileExists && fileops::exists(target))

@@ -81,19 +81,22 @@ public:
         avformat_free_context(m_output);
     }
 
-    Status run(const QList<TimeRange>& parts) {
-        // A copy needs no more than the container says: what a decoder would learn of the
-        // streams travels in the packets copied.
-        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::header);
+    Result<writtenmedia::Expected> run(const QList<TimeRange>& parts) {
+        // The streams read into, as a remux does: a container may need of a codec what only its
+        // packets tell (VP9's profile, depth and chroma for MPEG-4's configuration box), and a
+        // file whose header lacks it is written, but can't be read.
+        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::streams);
         if (!opened)
             return opened.error();
         m_input.emplace(std::move(*opened));
         if (Status chosen = chooseStreams(); !chosen)
-            return chosen;
+            return chosen.error();
+        if (m_fit == Fit::exact)
+            m_half = pictureFrame() / 2;
         if (m_fit == Fit::exact && !startsOnKeyframes(parts))
             return inexact();
         if (Status made = openOutput(); !made)
-            return made;
+            return made.error();
         double cursor = 0;
         for (const TimeRange& part : parts) {
             if (&part != &parts.first())
@@ -104,13 +107,13 @@ public:
             cursor = *end;
         }
         if (Status flushed = writeHeldPicture(); !flushed)
-            return flushed;
+            return flushed.error();
         if (const int ended = av_write_trailer(m_output); ended < 0)
             return writeError(ended, m_path);
         // The last of the file leaves its buffer only now, where a full disk still shows.
         if (const int closed = avio_closep(&m_output->pb); closed < 0)
             return writeError(closed, m_path);
-        return success();
+        return expected();
     }
 
 private:
@@ -160,6 +163,26 @@ private:
         return success();
     }
 
+    // How long each stream written should last: to where the last part's stream ends, or the
+    // last frame kept past a part's end shows.
+    writtenmedia::Expected expected() const {
+        writtenmedia::Expected lengths;
+        if (m_picture)
+            lengths.picture = std::max(m_pictureAsked, m_pictureEnd);
+        if (m_sound && m_soundAsked > 0)
+            lengths.sound = m_soundAsked;
+        return lengths;
+    }
+
+    // The end of the part, or where the video's stream ends when it ends before.
+    double heldUntil(const Track& track, double end) const {
+        const AVStream* stream = inputStream(track);
+        if (stream->duration <= 0)
+            return end;
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        return std::min(end, seconds(start + stream->duration, stream->time_base));
+    }
+
     QList<Track*> tracks() {
         QList<Track*> all;
         for (Track* track : {&m_picture, &m_sound}) {
@@ -181,13 +204,17 @@ private:
             track.output->codecpar->codec_tag = 0;
         track.output->time_base = from->time_base;
         track.output->disposition = from->disposition;
-        size_t size = 0;
-        if (const uint8_t* matrix =
-                av_stream_get_side_data(from, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
-            uint8_t* copied =
-                av_stream_new_side_data(track.output, AV_PKT_DATA_DISPLAYMATRIX, size);
-            if (copied)
-                std::memcpy(copied, matrix, size);
+        track.output->avg_frame_rate = from->avg_frame_rate;
+        track.output->r_frame_rate = from->r_frame_rate;
+        track.output->sample_aspect_ratio = from->codecpar->sample_aspect_ratio;
+        // The rotation, and what a player shows the picture with: its colour volume, its light
+        // levels, its projection.
+        for (int i = 0; i < from->nb_side_data; ++i) {
+            const AVPacketSideData& data = from->side_data[i];
+            uint8_t* copied = av_stream_new_side_data(track.output, data.type, data.size);
+            if (!copied)
+                return failed({});
+            std::memcpy(copied, data.data, data.size);
         }
         return success();
     }
@@ -218,21 +245,27 @@ private:
         return found;
     }
 
-    // Every part whose lead-in no edit list hides starts within a frame of its keyframe, so
-    // the keyframe is the frame shown at its start.
+    // How long a frame of the picture shows; the start tolerance when the video doesn't say.
+    double pictureFrame() {
+        if (!m_picture)
+            return startTolerance;
+        const AVRational rate = av_guess_frame_rate(input(), inputStream(m_picture), nullptr);
+        return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+    }
+
+    // Every part whose lead-in no edit list hides starts on its keyframe, give or take half a
+    // frame: the keyframe is the first frame whose middle lies in the part, the one it shows
+    // first, and the part before shows the frames whose middles lie in it.
     bool startsOnKeyframes(const QList<TimeRange>& parts) {
         if (!m_picture)
             return true;
-        AVStream* stream = inputStream(m_picture);
-        const AVRational rate = av_guess_frame_rate(input(), stream, nullptr);
-        const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+        const AVRational base = inputStream(m_picture)->time_base;
         const bool hidden = containers::keepsEditList(m_muxer);
         for (const TimeRange& part : parts) {
             if (&part == &parts.first() && hidden)
                 continue;
             const std::optional<Keyframe> keyframe = keyframeFor(part.start);
-            if (!keyframe ||
-                part.start - seconds(keyframe->pts, stream->time_base) > frame - startTolerance)
+            if (!keyframe || seconds(keyframe->pts, base) + m_half < part.start)
                 return false;
         }
         return true;
@@ -262,28 +295,36 @@ private:
                                  AVSEEK_FLAG_BACKWARD) < 0) {
             return failed({});
         }
+        using Ends = std::pair<const Track*, double*>;
+        for (auto [track, end] :
+             {Ends{&m_picture, &m_pictureAsked}, Ends{&m_sound, &m_soundAsked}}) {
+            if (*track)
+                *end = std::max(*end, cursor + heldUntil(*track, part.end) - begin);
+        }
         if (Status copied = copyPackets(part, begin, cursor, keyframe); !copied)
             return copied.error();
         // Frames past the end that frames within the part needed still show: the next part
-        // follows them rather than overlap them.
-        return std::max(cursor + (part.end - begin), m_pictureEnd);
+        // follows them rather than overlap them. A part whose end falls inside a frame that the
+        // next shows ends where its own last frame does.
+        return std::max(cursor + (part.end - begin) - m_half, m_pictureEnd);
     }
 
     enum class Take { skip, write, hold, stop };
 
     // What becomes of a picture packet of the part: packets before the keyframe and frames shown
     // before it (they need the group before it, which is not here) are skipped; frames shown
-    // after the end are held, since a frame within the part decoded after them may need them;
-    // the first packet decoded at the end stops the picture.
+    // after the end (from half a frame before it, in an exact fit) are held, since a frame within
+    // the part decoded after them may need them; the first packet decoded at the end stops the
+    // picture.
     static Take pictureTake(const AVPacket& packet, const TimeRange& part, AVRational base,
-                            const Keyframe& keyframe, bool& started) {
+                            double half, const Keyframe& keyframe, bool& started) {
         started = started || ((packet.flags & AV_PKT_FLAG_KEY) && packet.pts >= keyframe.pts);
         const int64_t dts = packet.dts == AV_NOPTS_VALUE ? packet.pts : packet.dts;
         if (dts != AV_NOPTS_VALUE && seconds(dts, base) >= part.end)
             return Take::stop;
         if (!started || packet.pts == AV_NOPTS_VALUE || packet.pts < keyframe.pts)
             return Take::skip;
-        return seconds(packet.pts, base) >= part.end ? Take::hold : Take::write;
+        return seconds(packet.pts, base) + half >= part.end ? Take::hold : Take::write;
     }
 
     Status copyPackets(const TimeRange& part, double begin, double cursor,
@@ -303,7 +344,7 @@ private:
             Status written = success();
             if (packet->stream_index == m_picture.input && picture) {
                 const AVRational base = inputStream(m_picture)->time_base;
-                switch (pictureTake(*packet, part, base, *keyframe, started)) {
+                switch (pictureTake(*packet, part, base, m_half, *keyframe, started)) {
                 case Take::stop:
                     picture = false;
                     break;
@@ -426,14 +467,21 @@ private:
     Track m_sound;
     // Where the last picture written stops showing, on the new file's timeline.
     double m_pictureEnd = 0;
+    // Half a frame of the picture in an exact fit, else none: a frame belongs to the part its
+    // middle lies in, so parts that meet inside a frame show it once.
+    double m_half = 0;
+    // Where the picture and the sound of the parts end on the new file's timeline.
+    double m_pictureAsked = 0;
+    double m_soundAsked = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
 };
 
 } // namespace
 
-Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension, Fit fit) {
+Result<writtenmedia::Expected> write(const QString& video, const QList<TimeRange>& parts,
+                                     bool withSound, const QString& path, const QString& extension,
+                                     Fit fit) {
     if (parts.isEmpty())
         return unsupported();
     return Copy(video, withSound, path, extension, fit).run(parts);

@@ -2,6 +2,7 @@
 
 #include "core/time_range.h"
 #include "platform/error.h"
+#include "video/written_media.h"
 
 #include <QList>
 #include <QString>
@@ -17,17 +18,22 @@ namespace streamcopy {
 enum class Fit {
     // From the keyframe at or before each start: a clip may show a little more than asked.
     keyframes,
-    // Every frame shown lies within the parts, give or take the frame at each start: the write
-    // fails before anything is written when a part starts off its keyframe where no edit list
-    // can hide the lead-in, and fails midway when a part's end needs a frame from past it.
+    // Every frame shown lies within the parts, give or take the frame at each start, and a
+    // frame belongs to the part its middle lies in, so parts that meet inside a frame show it
+    // once: the write fails before anything is written when a part starts off its keyframe
+    // where no edit list can hide the lead-in, and fails midway when a part's end needs a frame
+    // from past it.
     exact,
 };
 
 // Writes the parts of the video, one after another, to path in the container of a file named
-// with the extension (see containers::muxerFor), with the sound when withSound. Failure when the
-// video can't be read, no container takes its streams or the parts can't be copied as fit asks;
-// what was written may remain.
-Status write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-             const QString& path, const QString& extension, Fit fit);
+// with the extension (see containers::muxerFor), with the sound when withSound, each stream with
+// the whole of its codec's parameters, as the container needs them. Answers how long each stream
+// written should last: the parts as the video holds them, and the frames past a part's end that
+// a keyframes fit keeps. Failure when the video can't be read, no container takes its streams or
+// the parts can't be copied as fit asks; what was written may remain.
+Result<writtenmedia::Expected> write(const QString& video, const QList<TimeRange>& parts,
+                                     bool withSound, const QString& path, const QString& extension,
+                                     Fit fit);
 
 } // namespace streamcopy

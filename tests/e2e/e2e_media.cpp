@@ -33,7 +33,7 @@ QStringList soundArguments(const Clip& clip) {
         QStringLiteral("sine=frequency=%1:duration=%2").arg(clip.toneHz).arg(clip.seconds);
     if (clip.toneVolume != 1)
         tone += QStringLiteral(",volume=%1").arg(clip.toneVolume);
-    return {"-f", "lavfi", "-i", tone, "-c:a", "aac", "-shortest"};
+    return {"-f", "lavfi", "-i", tone, "-c:a", clip.soundEncoder, "-shortest"};
 }
 
 } // namespace
@@ -42,7 +42,8 @@ bool makeClip(const QString& path, const Clip& clip) {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
     return ffmpeg(QStringList{"-f", "lavfi", "-i", pictureSource(clip)} + soundArguments(clip) +
-                  QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30", path});
+                  QStringList{"-c:v", clip.videoEncoder, "-pix_fmt", "yuv420p", "-g",
+                              QString::number(clip.keyframeInterval), path});
 }
 
 double lengthOf(const QString& path) {

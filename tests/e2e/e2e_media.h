@@ -11,7 +11,8 @@ namespace e2e {
 // Runs ffmpeg quietly with the arguments, overwriting the output; whether it made it in a minute.
 [[nodiscard]] bool ffmpeg(const QStringList& arguments);
 
-// A generated H.264 clip, 320 × 180 at 30 frames a second with a key frame each second.
+// A generated clip, 320 × 180 at 30 frames a second, H.264 with AAC unless other encoders are
+// named.
 struct Clip {
     double seconds = 6;
     // The picture's luma rises from 16 by this much a second, so a frame's grey tells its time;
@@ -20,6 +21,11 @@ struct Clip {
     // A sine tone of the pitch as the clip's sound, at the volume (1 is full scale); none at 0 Hz.
     int toneHz = 0;
     double toneVolume = 1;
+    // FFmpeg's names of the encoders of the picture and of the sound.
+    QString videoEncoder = QStringLiteral("libx264");
+    QString soundEncoder = QStringLiteral("aac");
+    // A key frame every so many frames: each second unless told.
+    int keyframeInterval = 30;
 };
 // Makes the clip at the path, with the folders it needs.
 [[nodiscard]] bool makeClip(const QString& path, const Clip& clip);

@@ -91,6 +91,21 @@ bool plays(const QString& path) {
     return errors.isEmpty() && duration(path) > 0;
 }
 
+// The frames of the picture that decode, as a player shows them.
+int videoFrames(const QString& path) {
+    return QString::fromUtf8(
+               run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
+                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path}))
+        .trimmed()
+        .toInt();
+}
+
+// Whether the ffmpeg program has the encoder.
+bool encodes(const QString& encoder) {
+    static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
+    return encoders.contains(' ' + encoder.toUtf8() + ' ');
+}
+
 // "MPEG-4", "QuickTime" or "Matroska", from the file's first bytes.
 QString container(const QString& path) {
     QFile file(path);
@@ -151,6 +166,7 @@ private slots:
     void quickCutShowsTheAskedFrameFirst_data();
     void quickCutShowsTheAskedFrameFirst();
     void quickCutWithoutEditListStartsOnTheKeyframe();
+    void quickCutFarFromItsKeyframeIsSaved();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
     void containerFollowsTheExtension_data();
@@ -175,8 +191,18 @@ private slots:
     void encodedSplitKeepsEveryFrame();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
+    void editThatComesOutShortIsNotSaved();
+    void everyCodecIsWrittenWhole_data();
+    void everyCodecIsWrittenWhole();
+    void editKeepsEveryFrameOfItsTimeline_data();
+    void editKeepsEveryFrameOfItsTimeline();
 
 private:
+    // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
+    // encoders of the current row, made when first asked for; skips the row when the ffmpeg
+    // program lacks one.
+    QString codecSource();
+
     // Four seconds at 20 frames a second with a keyframe every two, made when first asked for.
     QString longGroups();
 
@@ -256,6 +282,23 @@ void TestClipExporter::quickCutWithoutEditListStartsOnTheKeyframe() {
     QVERIFY(plays(target));
     QCOMPARE(videoCodec(target), QString("h264"));
     QCOMPARE(firstFrame(target), 15);
+}
+
+// The frames the edit list hides before the start are most of a long group of pictures: the
+// written file still reads back, from its first packet, as a clip of what was asked.
+void TestClipExporter::quickCutFarFromItsKeyframeIsSaved() {
+    const QString video = m_dir.filePath("long-group.mp4");
+    fixtures::writeWithFfmpeg(
+        {{video,
+          {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=5,geq=lum='16+N':cb=128:cr=128", "-f",
+           "lavfi", "-i", "sine=d=5", "-c:v", "libx264", "-g", "150", "-pix_fmt", "yuv420p", "-c:a",
+           "aac"}}});
+    const QString target = m_dir.filePath("far.mp4");
+    const Status cut = ClipExporter::cut(video, {4, 4.5}, target, false);
+    QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
+    QVERIFY(plays(target));
+    QCOMPARE(frameAt(target, 0, 1), 120);
+    QVERIFY(std::abs(duration(target) - 0.5) < 0.05);
 }
 
 void TestClipExporter::preciseCutStartsOnTheAskedFrame_data() {
@@ -658,6 +701,175 @@ void TestClipExporter::turnedPictureIsUprightLikeFfmpegShowsIt() {
     for (qsizetype i = 0; i < ours.size(); ++i)
         difference += std::abs(int(uchar(ours[i])) - int(uchar(theirs[i])));
     QVERIFY2(difference / ours.size() < 8, qPrintable(QString::number(difference / ours.size())));
+}
+
+namespace {
+
+// The codecs of the written video, each with the encoders that make a source of it.
+struct CodecRow {
+    const char* name;
+    QString extension;
+    QStringList encoding;
+    QString codecs;
+};
+
+QList<CodecRow> codecRows() {
+    // Without frames decoded out of order, so that pieces on keyframes copy.
+    const QStringList hevc{"-c:v", "libx265",      "-tag:v",
+                           "hvc1", "-x265-params", "bframes=0:log-level=error"};
+    return {
+        {"H.264 with AAC", "mp4", {"-c:v", "libx264", "-c:a", "aac"}, "h264 aac"},
+        {"HEVC with AAC", "mp4", hevc + QStringList{"-c:a", "aac"}, "hevc aac"},
+        {"HEVC 10-bit with AAC", "mp4",
+         hevc + QStringList{"-pix_fmt", "yuv420p10le", "-c:a", "aac"}, "hevc aac"},
+        {"VP9 with Opus", "mp4", {"-c:v", "libvpx-vp9", "-c:a", "libopus"}, "vp9 opus"},
+        {"VP9 10-bit with Opus",
+         "mp4",
+         {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p10le", "-c:a", "libopus"},
+         "vp9 opus"},
+        {"AV1 with Opus",
+         "mp4",
+         {"-c:v", "libaom-av1", "-cpu-used", "8", "-c:a", "libopus"},
+         "av1 opus"},
+        {"AV1 of SVT with AAC",
+         "mp4",
+         {"-c:v", "libsvtav1", "-preset", "12", "-crf", "20", "-c:a", "aac"},
+         "av1 aac"},
+        {"Motion JPEG with PCM",
+         "mov",
+         {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"},
+         "mjpeg pcm_s16le"},
+        {"MPEG-4 with MP3",
+         "mp4",
+         {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "libmp3lame"},
+         "mpeg4 mp3"},
+    };
+}
+
+void addCodecColumns() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<QString>("codecs");
+}
+
+QString codecsOf(const QString& path) {
+    return probed(path, {}, "stream=codec_name").simplified();
+}
+
+} // namespace
+
+QString TestClipExporter::codecSource() {
+    QFETCH(QString, source);
+    QFETCH(QString, extension);
+    QFETCH(QStringList, encoding);
+    for (qsizetype i = 0; i + 1 < encoding.size(); ++i) {
+        if (encoding[i].startsWith("-c:") && !encodes(encoding[i + 1]))
+            return {};
+    }
+    const QString video = m_dir.filePath(QString("%1.%2").arg(source, extension));
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              QStringList{"-f", "lavfi", "-i",
+                          "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128", "-f",
+                          "lavfi", "-i", "sine=d=2", "-g", "15", "-pix_fmt", "yuv420p"} +
+                  encoding + QStringList{"-t", "2"}}});
+    return video;
+}
+
+// A piece that asks for more of its file than the file holds gives the edit less picture than
+// the timeline plays, where the sound is whole: what was written is read back before it takes
+// its name, so it is refused, naming the edit, and nothing stays.
+void TestClipExporter::editThatComesOutShortIsNotSaved() {
+    QTemporaryDir out;
+    const QString target = out.filePath("edit.mp4");
+    const EditState edit{{piece(0, 1), piece(1.5, 3, fixtures::sharedMedia("counting.mp4"))}, {}};
+    const Status rendered =
+        ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
+    QVERIFY(!rendered);
+    QCOMPARE(
+        rendered.error().message(),
+        QString("The clip couldn\u2019t be saved. \u201cedit.mp4\u201d came out with 1.50 s of "
+                "picture instead of 2.50 s."));
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+}
+
+void TestClipExporter::everyCodecIsWrittenWhole_data() {
+    addCodecColumns();
+    for (const CodecRow& row : codecRows())
+        QTest::newRow(row.name) << row.name << row.extension << row.encoding << row.codecs;
+}
+
+// Each codec the program copies reaches the new file with all the container needs of it to be
+// read: a quick clip and an edit of pieces on keyframes copy the streams, a precise clip encodes.
+void TestClipExporter::everyCodecIsWrittenWhole() {
+    QFETCH(QString, extension);
+    QFETCH(QString, codecs);
+    const QString video = codecSource();
+    if (video.isEmpty())
+        QSKIP("the ffmpeg program lacks an encoder of this row");
+    const QString name = QTest::currentDataTag();
+    const QString quick = m_dir.filePath(name + " quick." + extension);
+    Status written = ClipExporter::cut(video, {0.5, 1.5}, quick, false);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(quick));
+    QCOMPARE(codecsOf(quick), codecs);
+    QCOMPARE(firstFrame(quick), 15);
+    QVERIFY2(std::abs(duration(quick) - 1) < 0.05, qPrintable(QString::number(duration(quick))));
+
+    const QString precise = m_dir.filePath(name + " precise." + extension);
+    written = ClipExporter::cut(video, {0.6, 1.6}, precise, true);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(precise));
+    QCOMPARE(codecsOf(precise), QString("h264 aac"));
+    QVERIFY(std::abs(firstFrame(precise) - 18) <= 1);
+
+    const QString edit = m_dir.filePath(name + " edit." + extension);
+    written = ClipExporter::render(video, EditState{{piece(1, 2), piece(0, 1)}, {}}, edit);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QVERIFY(plays(edit));
+    QCOMPARE(codecsOf(edit), codecs);
+    QCOMPARE(firstFrame(edit), 30);
+    QCOMPARE(frameAt(edit, 1 - 1 / frameRate / 4), 0);
+    QVERIFY(temporaries(m_dir.path()).isEmpty());
+}
+
+void TestClipExporter::editKeepsEveryFrameOfItsTimeline_data() {
+    addCodecColumns();
+    QTest::addColumn<EditState>("edit");
+    const QList<std::pair<QString, EditState>> edits{
+        {"whole", EditState{{piece(0, 2)}, {}}},
+        {"split on a keyframe", EditState{{piece(0, 1), piece(1, 2)}, {}}},
+        {"split between keyframes", EditState{{piece(0, 0.7), piece(0.7, 2)}, {}}},
+        // Keyframes every half second: the second piece starts a third of a frame after one.
+        {"split inside a frame after a keyframe", EditState{{piece(0, 1.01), piece(1.01, 2)}, {}}},
+        {"split halfway through a frame",
+         EditState{{piece(0, 0.7 + 1 / 60.0), piece(0.7 + 1 / 60.0, 2)}, {}}},
+        // Each piece's length in frames rounds down: 21.49 and 38.51.
+        {"split just before halfway through a frame",
+         EditState{{piece(0, 0.7163), piece(0.7163, 2)}, {}}},
+        {"pieces swapped", EditState{{piece(0.5, 2), piece(0, 0.5)}, {}}},
+    };
+    for (const CodecRow& row : codecRows()) {
+        for (const auto& [what, edit] : edits)
+            QTest::addRow("%s, %s", row.name, qPrintable(what))
+                << row.name << row.extension << row.encoding << row.codecs << edit;
+    }
+}
+
+// The edit shows as many frames as its timeline plays at 30 a second, whether it is copied (the
+// pieces start on keyframes) or encoded (a piece starts between them, or inside a frame).
+void TestClipExporter::editKeepsEveryFrameOfItsTimeline() {
+    QFETCH(QString, extension);
+    QFETCH(EditState, edit);
+    const QString video = codecSource();
+    if (video.isEmpty())
+        QSKIP("the ffmpeg program lacks an encoder of this row");
+    const QString target = m_dir.filePath(QString("%1.%2").arg(QTest::currentDataTag(), extension));
+    const Status written = ClipExporter::render(video, edit, target);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QCOMPARE(videoFrames(target), 60);
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)
