@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/single_instance.h"
+#include "platform/allocator.h"
 #include "platform/start_trace.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    setHeapThresholds();
     StartTrace::mark("main");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));

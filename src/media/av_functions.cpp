@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
@@ -381,6 +382,11 @@ int av_get_bytes_per_sample(AVSampleFormat sample_fmt) {
 
 const char* av_get_sample_fmt_name(AVSampleFormat sample_fmt) {
     return av::call<av_get_sample_fmt_name>(av::Library::util, __func__, sample_fmt);
+}
+
+int av_image_get_buffer_size(AVPixelFormat pix_fmt, int width, int height, int align) {
+    return av::call<av_image_get_buffer_size>(av::Library::util, __func__, pix_fmt, width, height,
+                                              align);
 }
 
 void av_log_set_level(int level) {

@@ -3,6 +3,7 @@
 #include "media/av_library.h"
 #include "media/media_file.h"
 #include "media/write_error.h"
+#include "platform/allocator.h"
 #include "platform/file_ops.h"
 #include "platform/temporaries.h"
 
@@ -509,7 +510,12 @@ private:
 } // namespace
 
 Status encode(const Job& job, const std::function<bool()>& cancelled) {
-    return Encoding(job, cancelled).run();
+    const Status done = Encoding(job, cancelled).run();
+    // The picture's decoders and x264 have just freed far more than the player's decoder takes
+    // again: for a 4K edit, more than the rest of the application holds.
+    if (job.video)
+        trimHeapsDespiteHolds();
+    return done;
 }
 
 Status encodeInPlace(Job job, const QString& temporaryPrefix,

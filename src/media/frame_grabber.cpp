@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -162,6 +163,13 @@ double FrameGrabber::duration() const {
     if (d->stream->duration != AV_NOPTS_VALUE && d->stream->duration > 0)
         return static_cast<double>(d->stream->duration) * av_q2d(d->stream->time_base);
     return std::numeric_limits<double>::quiet_NaN();
+}
+
+// Pictures of a format the decoder only learns from the stream are counted as 8-bit 4:2:0.
+qint64 FrameGrabber::pictureBytes() const {
+    const AVCodecContext* codec = d->codec.get();
+    const int bytes = av_image_get_buffer_size(codec->pix_fmt, codec->width, codec->height, 1);
+    return bytes > 0 ? bytes : qint64(codec->width) * codec->height * 3 / 2;
 }
 
 Result<QImage> FrameGrabber::frame(double seconds, QSize box) {

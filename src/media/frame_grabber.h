@@ -30,6 +30,8 @@ public:
 
     // The video's length in seconds; NaN when the file does not say.
     double duration() const;
+    // The bytes of one decoded picture of the video.
+    qint64 pictureBytes() const;
     // The frame shown at `seconds`, fitted into `box` and never enlarged.
     Result<QImage> frame(double seconds, QSize box);
     // A frame shown within tolerance of `seconds`: a keyframe there when there is one, so it

@@ -46,6 +46,15 @@ void HeapTrimmer::lingered(int generation) {
         QThreadPool::globalInstance()->start(m_trim);
 }
 
+void HeapTrimmer::requestDespiteHolds() {
+    if (m_pendingDespiteHolds.exchange(true))
+        return;
+    Clock::current().callAfter(m_spacing, this, [this] {
+        m_pendingDespiteHolds = false;
+        QThreadPool::globalInstance()->start(m_trim);
+    });
+}
+
 // Cleared before the trim starts, so that what is freed while it runs asks for the next one.
 void HeapTrimmer::run() {
     m_pending = false;
@@ -56,6 +65,9 @@ void HeapTrimmer::run() {
 }
 
 namespace {
+
+constexpr int mappedFrom = 4 << 20;
+constexpr int keptAtTheEnd = 8 << 20;
 
 void trimHeaps() {
 #ifdef __GLIBC__
@@ -80,9 +92,21 @@ HeapTrimmer* processTrimmer() {
 
 } // namespace
 
+void setHeapThresholds() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, mappedFrom);
+    mallopt(M_TRIM_THRESHOLD, keptAtTheEnd);
+#endif
+}
+
 void trimHeapsSoon() {
     if (HeapTrimmer* trimmer = processTrimmer())
         trimmer->request();
+}
+
+void trimHeapsDespiteHolds() {
+    if (HeapTrimmer* trimmer = processTrimmer())
+        trimmer->requestDespiteHolds();
 }
 
 HeapTrimHold::HeapTrimHold() : m_trimmer(processTrimmer()) {

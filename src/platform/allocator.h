@@ -9,8 +9,8 @@
 // glibc keeps freed blocks inside its heaps for reuse and gives back only what lies at a heap's
 // top, so a process whose image caches have turned over stays far above what they hold. Code that
 // has just let much memory go asks for a trim, which hands the heaps' free pages back to the
-// system a little later, off the main thread. Large blocks stay in the heaps meanwhile, so a video
-// decoder that frees and takes buffers of one size reuses them instead of mapping each anew.
+// system a little later, off the main thread. Blocks below 4 MiB stay in the heaps meanwhile, so a
+// video decoder that frees and takes buffers of one size reuses them instead of mapping each anew.
 
 // Collapses the requests of a while into one trim, run on a worker `spacing` after the first of
 // them: a scroll that evicts thumbnails frame after frame trims at most once per spacing. The
@@ -27,6 +27,9 @@ public:
 
     // Any thread.
     void request();
+    // Any thread. A trim after the spacing even while trims are held back, for work that has
+    // just freed far more than a decoder takes again.
+    void requestDespiteHolds();
     // The trimmer's thread only.
     void hold();
     void release();
@@ -39,6 +42,7 @@ private:
     std::chrono::milliseconds m_spacing;
     std::chrono::milliseconds m_linger;
     std::atomic<bool> m_pending{false};
+    std::atomic<bool> m_pendingDespiteHolds{false};
     int m_holds = 0;
     // Held or lingering after the last hold.
     bool m_waiting = false;
@@ -48,9 +52,20 @@ private:
     int m_generation = 0;
 };
 
+// Sets the heaps' thresholds once, before any thread starts: blocks of 4 MiB and more (the
+// pictures of videos above 1080p, an encoder's planes) are mapped each of their own, and a heap
+// gives back the free memory at its end beyond 8 MiB. glibc otherwise raises both thresholds to
+// the largest block freed, up to 32 and 64 MiB: after a 4K decode every heap, one for each thread
+// that decoded or encoded, kept tens of megabytes at its end, which no trim reaches.
+void setHeapThresholds();
+
 // Asks the process's trimmer for a trim of the heaps. Any thread; does nothing before the
 // application object exists.
 void trimHeapsSoon();
+
+// Asks for a trim that the players' holds don't defer: after an encode of a large picture, whose
+// decoders and encoder leave hundreds of megabytes in the heaps. Any thread.
+void trimHeapsDespiteHolds();
 
 // Holds the process's trims back while it lives and for a minute after (a video's decoder, and
 // the next video's, reuse what the heaps keep). The application's thread only.

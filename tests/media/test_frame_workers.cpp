@@ -58,6 +58,8 @@ private slots:
     void anUnreadableFileGivesNullFrames();
     void framesComeBeforeTheirMailboxGoes_data();
     void framesComeBeforeTheirMailboxGoes();
+    void decodersSideBySideFitTheBudget_data();
+    void decodersSideBySideFitTheBudget();
 
 private:
     FrameWorkers m_workers{4};
@@ -197,6 +199,41 @@ void TestFrameWorkers::framesComeBeforeTheirMailboxGoes() {
     QTRY_COMPARE_WITH_TIMEOUT(m_workers.unanswered(), 0, 30000);
     QCOMPARE(delivered.indices, upTo(1));
     QVERIFY(delivered.done);
+}
+
+void TestFrameWorkers::decodersSideBySideFitTheBudget_data() {
+    QTest::addColumn<double>("decoders");
+    QTest::addColumn<int>("most");
+    QTest::newRow("half a decoder's pictures: one decoder at a time") << 0.5 << 1;
+    QTest::newRow("two and a half decoders': at most two") << 2.5 << 2;
+}
+
+// A strip and a storyboard asked for at once, on more threads than the budget lets decode side by
+// side: their decoders never hold more pictures together than it allows, a lone one excepted, and
+// every frame still comes, each showing its time.
+void TestFrameWorkers::decodersSideBySideFitTheBudget() {
+    QFETCH(double, decoders);
+    QFETCH(int, most);
+    const QString video = fixtures::sharedMedia("ramp.mp4");
+    Result<FrameGrabber> grabber = FrameGrabber::open(video);
+    QVERIFY(grabber.ok());
+    const qint64 decoder = grabber->pictureBytes() * FrameWorkers::picturesPerDecoder;
+    FrameWorkers workers(8, qint64(decoders * double(decoder)));
+    QObject context;
+    const QList<double> strip = FrameTimes::strip(59.5);
+    const QList<double> storyboard = FrameTimes::storyboard(59.5);
+    Delivered strips, storyboards;
+    grab(workers, {video, strip, QSize(80, 80), 1.0}, &context, &strips);
+    grab(workers, {video, storyboard, QSize(80, 80), FrameTimes::storyboardTolerance(59.5)},
+         &context, &storyboards);
+    QTRY_VERIFY_WITH_TIMEOUT(strips.done && storyboards.done, 60000);
+    QCOMPARE(workers.mostPictureBytes() / decoder, most);
+    for (const auto& [times, delivered] :
+         {std::pair{strip, &strips}, std::pair{storyboard, &storyboards}}) {
+        QCOMPARE(delivered->indices, upTo(times.size()));
+        for (qsizetype i = 0; i < times.size(); ++i)
+            QVERIFY(std::abs(shownSecond(delivered->images[i]) - times[i]) <= 1.7);
+    }
 }
 
 MORVANE_TEST_MAIN(TestFrameWorkers)

@@ -17,6 +17,7 @@ private slots:
     void heldTrimRunsALingerAfterTheLastRelease();
     void holdWithinTheLingerStartsItAgain();
     void lingerWithoutARequestTrimsNothing();
+    void trimsAfterAnEncodeRunWhileHeld();
 };
 
 namespace {
@@ -118,6 +119,29 @@ void TestHeapTrimmer::lingerWithoutARequestTrimsNothing() {
     counted.trimmer.release();
     clock.advance(2 * linger);
     QCOMPARE(counted.done(), 0);
+    QCOMPARE(clock.pending(), 0);
+}
+
+// An encode of a large picture frees far more than a player's decoder takes again: its trim runs
+// a spacing after it, whatever the players hold, once for the requests of a while, and leaves the
+// requests held back waiting for their linger.
+void TestHeapTrimmer::trimsAfterAnEncodeRunWhileHeld() {
+    testing::ManualClock clock;
+    Counted counted;
+    counted.trimmer.hold();
+    counted.trimmer.request();
+    counted.trimmer.requestDespiteHolds();
+    clock.advance(spacing / 2);
+    counted.trimmer.requestDespiteHolds();
+    clock.advance(spacing / 2 - 1ms);
+    QCOMPARE(counted.done(), 0);
+    clock.advance(1ms);
+    QCOMPARE(counted.done(), 1);
+    clock.advance(10 * linger);
+    QCOMPARE(counted.done(), 1);
+    counted.trimmer.release();
+    clock.advance(linger);
+    QCOMPARE(counted.done(), 2);
     QCOMPARE(clock.pending(), 0);
 }
 
