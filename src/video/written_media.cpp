@@ -1,5 +1,6 @@
 #include "video/written_media.h"
 
+#include "media/av_handles.h"
 #include "media/media_file.h"
 #include "video/clip_exporter_failure.h"
 
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <ranges>
 #include <utility>
@@ -36,18 +36,9 @@ constexpr double rounding = 0.002;
 // The frame of a file without a known frame rate.
 constexpr double defaultFrame = 1.0 / 30;
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using av::Codec;
+using av::Frame;
+using av::Packet;
 
 enum class Kind { picture, sound };
 
