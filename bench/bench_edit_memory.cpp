@@ -12,6 +12,7 @@
 // to measure instead of this one's (one from before a change). The clip and the homes are made in a
 // temporary folder that is removed at the end.
 #include "rounds.h"
+#include "spawned_run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +25,7 @@
 
 #include <cstdio>
 #include <functional>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -48,10 +44,7 @@ struct Figures {
     double after = 0;
 };
 
-struct Peer {
-    double seconds = 0;
-    double peakMiB = 0;
-};
+using Peer = SpawnedRun;
 
 // A field of the process's status in MiB (VmRSS, VmHWM).
 double statusMiB(qint64 pid, const QByteArray& field) {
@@ -180,28 +173,6 @@ Figures ours(const QString& binary, const QString& clip, const QString& folder) 
         app.kill();
     app.waitForFinished();
     return figures;
-}
-
-// The program as a child, its time and its own peak memory.
-Peer spawned(const QStringList& arguments) {
-    std::vector<QByteArray> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        qFatal("Can't run %s", argv[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("%s failed", argv[0]);
-    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0};
 }
 
 QString number(double value) {

@@ -12,6 +12,7 @@
 // written in a temporary folder that is removed at the end.
 #include "media/media_file.h"
 #include "rounds.h"
+#include "spawned_run.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 #include "video/export_jobs.h"
@@ -24,14 +25,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,10 +35,7 @@ constexpr double mebibyte = 1024.0 * 1024.0;
 constexpr int videoMegabits = 40;
 constexpr int rounds = 5;
 
-struct Run {
-    double seconds = 0;
-    double peakMiB = 0;
-};
+using Run = SpawnedRun;
 
 // Writes what earlier runs left in the page cache out to disk, so that no run is slowed by the
 // kernel writing back the files of the one before.
@@ -50,31 +43,9 @@ void settle() {
     ::sync();
 }
 
-// The program with its arguments as a child, its time and its own peak memory.
-Run spawned(const QStringList& arguments) {
-    std::vector<QByteArray> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    settle();
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        qFatal("Can't run %s", argv[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("%s failed", argv[0]);
-    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0};
-}
-
 Run ffmpeg(const QStringList& arguments, const QString& output) {
     QFile::remove(output);
+    settle();
     return spawned(QStringList{"ffmpeg", "-v", "error", "-y"} + arguments + QStringList{output});
 }
 
