@@ -75,16 +75,23 @@ bool savePending() {
     return s.saveScheduled;
 }
 
+// Waits for the file, so only on the save queue: the main thread hands the value to the settings,
+// which write it on their own thread.
+void saveToFile() {
+    save();
+    Settings::current().sync();
+}
+
 // The write itself runs on the save queue, never on the thread of the timer.
 void saveLater() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        saveQueue().start(save);
+        saveQueue().start(saveToFile);
         return;
     }
     Clock::current().callAfter(saveDelay, app, [] {
         if (savePending())
-            saveQueue().start(save);
+            saveQueue().start(saveToFile);
     });
 }
 
@@ -154,7 +161,6 @@ void save() {
     if (!copy)
         return;
     Settings::current().setJson(settingsKey, toJson(*copy));
-    Settings::current().sync();
 }
 
 void flush() {

@@ -14,9 +14,10 @@ void set(const QStringList& names, const QString& folder);
 // The URLs whose names are known, in the saved order, then the rest in the order given.
 QStringList ordered(const QStringList& urls, const QStringList& names);
 QStringList apply(const QStringList& urls, const QString& folder);
-// Writes now when a save is pending.
+// Hands a pending save to the settings now; they write it to the file on their own thread, at the
+// latest when they go.
 void save();
-// Waits for a save under way, then writes a pending one: for the owner of the settings, before
+// Waits for a save under way, then hands a pending one to the settings: for their owner, before
 // they go.
 void flush();
 

@@ -4,15 +4,19 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QObject>
-#include <QSettings>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // The application's user defaults. The INI file behind QSettings keeps no types, so the typed
 // readers convert and report a value that is not of the asked type as absent; dictionaries and
 // lists keyed by paths are kept as one JSON text each, since "/" in a key would open a group.
 // Registered defaults live in memory only and are never written. Any thread may call it.
+// The values are read once from the file and then kept in memory for every read and change; the
+// file is written only on a thread of its own, a burst of changes in one write shortly after, so
+// that no caller waits on the disk (a write with its flush to disk can take a tenth of a second
+// under load). Settings of one file in the process share their values, as QSettings' do.
 class Settings : public QObject {
     Q_OBJECT
 public:
@@ -47,16 +51,24 @@ public:
     // type, so that a value no reader understands survives what replaces it. Nothing when the
     // key holds nothing.
     void keepAside(const QString& key, const QString& asideKey);
+    // Returns once what was changed before the call is in the file. It waits for the disk: for
+    // workers only, never the main thread.
     void sync();
 
     QStringList storedKeys() const;
     QString filePath() const;
 
+    // How many times the file was written since it was first read.
+    quint64 fileWrites() const;
+
 signals:
     void changed(const QString& key);
 
 private:
+    class Store;
+
+    // Locks the defaults only; the values are the store's.
     mutable QMutex m_mutex;
-    QSettings m_settings;
     QHash<QString, QVariant> m_defaults;
+    std::shared_ptr<Store> m_store;
 };
