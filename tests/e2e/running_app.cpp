@@ -24,6 +24,15 @@ void xdotool(const QStringList& arguments) {
     run(QStringLiteral("xdotool"), arguments);
 }
 
+bool pressUntil(const QString& key, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({QStringLiteral("key"), key});
+        if (QTest::qWaitFor(done, effectTimeoutMs))
+            return true;
+    }
+    return false;
+}
+
 QString settingsText() {
     QFile file(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

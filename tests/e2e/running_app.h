@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The real application under the X server of the test, and the tools that drive it from outside.
 namespace e2e {
 
@@ -32,6 +34,9 @@ QString focusShownWindow(qint64 pid);
 // options such as "--delay" first): menu keys reach only the focused window. False when the window
 // never took the focus, and then nothing is pressed.
 [[nodiscard]] bool press(qint64 pid, const QStringList& keys);
+// Presses the key (on whatever has the focus) until the condition holds, three times at most: a
+// press that comes before the folder has opened, or while a change completes, does nothing.
+[[nodiscard]] bool pressUntil(const QString& key, const std::function<bool()>& done);
 
 // Moves the pointer to the point on the screen and waits until it is there.
 void pointerTo(QPoint at);

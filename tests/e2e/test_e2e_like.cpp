@@ -40,9 +40,8 @@ private slots:
     void secondLaunchHandsItsFolderOver();
 
 private:
-    // Presses the key until the file appears: a press that comes before the folder has opened
-    // does nothing, and once the liked item is known the state is too.
-    bool pressUntil(const QString& key, const QString& appears);
+    // Presses the key until the file appears: once the liked item is known the state is too.
+    static bool pressUntil(const QString& key, const QString& appears);
 
     QTemporaryDir m_dir;
     QStringList m_photos;
@@ -68,12 +67,7 @@ void TestE2ELike::cleanupTestCase() {
 }
 
 bool TestE2ELike::pressUntil(const QString& key, const QString& appears) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        xdotool({"key", key});
-        if (QTest::qWaitFor([&] { return QFileInfo::exists(appears); }, effectTimeoutMs))
-            return true;
-    }
-    return false;
+    return e2e::pressUntil(key, [&] { return QFileInfo::exists(appears); });
 }
 
 void TestE2ELike::keysLikeAndNavigate() {

@@ -10,13 +10,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <functional>
-
 // Photos whose names are nearly as long as the file system allows go to the Trash and back in the
 // real application, with Delete and Undo, and an alert that names one stays inside the window.
 namespace {
 
 using e2e::effectTimeoutMs;
+using e2e::pressUntil;
 using e2e::run;
 using e2e::xdotool;
 
@@ -76,10 +75,6 @@ private slots:
     void theAlertNamingItStaysInsideTheWindow();
 
 private:
-    // Presses the key until the condition holds: a press before the folder has opened does
-    // nothing.
-    bool pressUntil(const QString& key, const std::function<bool()>& done);
-
     QTemporaryDir m_dir;
     QString m_photo;
     QByteArray m_bytes;
@@ -107,15 +102,6 @@ void TestE2ETrash::cleanupTestCase() {
     QCOMPARE(m_app.state(), QProcess::Running);
     m_app.terminate();
     QVERIFY(m_app.waitForFinished(effectTimeoutMs));
-}
-
-bool TestE2ETrash::pressUntil(const QString& key, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        xdotool({"key", key});
-        if (QTest::qWaitFor(done, effectTimeoutMs))
-            return true;
-    }
-    return false;
 }
 
 // The entry in the Trash is named after the photo as far as its info file's name allows; the
