@@ -149,7 +149,8 @@ void readBack(const QString& video, double seconds) {
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (!writtenmedia::verify(video, {seconds, seconds}, "video.mp4"))
+        const heldmedia::Reach whole{seconds, 0.1};
+        if (!writtenmedia::verify(video, {whole, whole}, "video.mp4"))
             qFatal("%s doesn't read back whole", qPrintable(video));
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }

@@ -168,6 +168,11 @@ AVPacket* av_packet_clone(const AVPacket* src) {
     return av::call<av_packet_clone>(av::Library::codec, __func__, src);
 }
 
+uint8_t* av_packet_get_side_data(const AVPacket* pkt, enum AVPacketSideDataType type,
+                                 size_t* size) {
+    return av::call<av_packet_get_side_data>(av::Library::codec, __func__, pkt, type, size);
+}
+
 void av_packet_free(AVPacket** pkt) {
     av::call<av_packet_free>(av::Library::codec, __func__, pkt);
 }

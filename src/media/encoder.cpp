@@ -454,6 +454,13 @@ private:
                 return success();
             if (got < 0)
                 return failure(QStringLiteral("the encoder failed"));
+            // A picture without a length gives the file's last one none, and the container's
+            // edit list, ending where it starts, hides it from the players that honour it.
+            const AVCodecContext* encoder = sink.encoder.get();
+            if (packet->duration <= 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO &&
+                encoder->framerate.num > 0)
+                packet->duration =
+                    av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base);
             av_packet_rescale_ts(packet.get(), sink.encoder->time_base, sink.stream->time_base);
             packet->stream_index = sink.stream->index;
             if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)

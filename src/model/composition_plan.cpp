@@ -26,9 +26,12 @@ double placePieces(CompositionPlan& plan, const QString& video, const EditState&
         const QString file = fileOf(segment, video);
         const MediaFacts found = facts.value(file);
         CompositionPiece piece{file, segment.source, cursor};
-        piece.hasVideo = found.hasVideo;
-        piece.hasSound = plan.ownSound && found.hasAudio;
-        if (found.hasVideo) {
+        // A piece that starts after its file's picture or sound has stopped has none of it, as
+        // a piece of a file without it.
+        const auto before = [&](double end) { return end <= 0 || segment.source.start < end; };
+        piece.hasVideo = found.hasVideo && before(found.pictureEnd);
+        piece.hasSound = plan.ownSound && found.hasAudio && before(found.soundEnd);
+        if (piece.hasVideo) {
             piece.size = found.size;
             piece.rotation = found.rotation;
         }

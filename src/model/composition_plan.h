@@ -19,6 +19,9 @@ struct MediaFacts {
     QSizeF size = {};
     // Clockwise degrees that turn the stored picture upright: 0, 90, 180 or 270.
     int rotation = 0;
+    // Where the picture and the sound stop, in seconds; 0 when the file doesn't say.
+    double pictureEnd = 0;
+    double soundEnd = 0;
 
     // The picture's size once turned upright.
     QSizeF uprightSize() const;

@@ -166,21 +166,73 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     return expected;
 }
 
-// A cut of the range of the video holds what the video holds of the range.
-Result<writtenmedia::Expected> cutOf(const QString& video, const TimeRange& range) {
+// What writing the stretches of the video one after another holds of it.
+Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRange>& stretches,
+                                      bool withSound = true) {
     const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
     if (!file)
         return file.error();
-    return writtenmedia::cutOf(*file, range);
+    return writtenmedia::of(*file, stretches, withSound);
 }
 
-// An encoded edit's picture and sound each last the whole timeline.
+// A copy holds what it took of the video.
+Result<writtenmedia::Expected> copied(const QString& video, const Result<QList<TimeRange>>& taken,
+                                      bool withSound) {
+    if (!taken)
+        return taken.error();
+    return heldOf(video, *taken, withSound);
+}
+
+// An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
+// picture, which shows what its file holds of it from its first frame shown; a piece without a
+// picture before that is black for its whole length.
+std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
+    QList<TimeRange> stretches;
+    QList<std::optional<heldmedia::Span>> held;
+    std::map<QString, MediaFile> opened;
+    const auto pictured =
+        std::ranges::find_if(plan.pieces.rbegin(), plan.pieces.rend(), &CompositionPiece::hasVideo);
+    for (const CompositionPiece& piece : QList(plan.pieces.begin(), pictured.base())) {
+        stretches.append(piece.source);
+        if (!piece.hasVideo) {
+            const double frame = 1.0 / exportjobs::renderRate;
+            held.append(heldmedia::Span{piece.source.start, piece.source.end, frame, frame});
+            continue;
+        }
+        auto found = opened.find(piece.file);
+        if (found == opened.end()) {
+            Result<MediaFile> file = MediaFile::open(piece.file, MediaFile::Probe::header);
+            if (!file) {
+                held.append(std::nullopt);
+                continue;
+            }
+            found = opened.emplace(piece.file, std::move(*file)).first;
+        }
+        held.append(heldmedia::of(found->second, piece.source).picture);
+    }
+    if (held.isEmpty())
+        return std::nullopt;
+    // The last piece's picture starts on its first frame shown, which may start before it, and
+    // runs to where its file's ends.
+    if (held.back() && held.back()->start < stretches.back().start)
+        stretches.back().start = held.back()->start;
+    return heldmedia::reach(stretches, held);
+}
+
+// An encoded edit holds its pieces' picture at the render rate, whose frames may each end off
+// by one, and its soundtrack, rendered over the whole timeline.
 writtenmedia::Expected renderOf(const encoder::Job& job, const CompositionPlan& plan) {
     writtenmedia::Expected expected;
-    if (job.video)
-        expected.picture = plan.duration;
-    if (job.audio)
-        expected.sound = plan.duration;
+    if (job.video) {
+        expected.picture = renderedPicture(plan);
+        if (expected.picture)
+            expected.picture->allowance =
+                std::max(expected.picture->allowance, 2.0 / exportjobs::renderRate + 0.002);
+    }
+    if (job.audio) {
+        const double packet = 1024.0 / job.audio->sampleRate;
+        expected.sound = heldmedia::Reach{plan.duration, 2 * packet + 0.002};
+    }
     return expected;
 }
 
@@ -211,14 +263,16 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
     const QString extension = QFileInfo(target).suffix();
     return writeThrough(target, [&](const QString& path) -> Result<writtenmedia::Expected> {
         if (!precise)
-            return streamcopy::write(video, {range}, true, path, extension,
-                                     streamcopy::Fit::keyframes);
-        Result<encoder::Job> job = exportjobs::cut(video, range);
-        if (!job)
-            return job.error();
-        const Result<writtenmedia::Expected> expected = cutOf(video, range);
+            return copied(video,
+                          streamcopy::write(video, {range}, true, path, extension,
+                                            streamcopy::Fit::keyframes),
+                          true);
+        const Result<writtenmedia::Expected> expected = heldOf(video, {range});
         if (!expected)
             return expected.error();
+        Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
+        if (!job)
+            return job.error();
         return encode(*job, path, extension, *expected);
     });
 }
@@ -233,12 +287,14 @@ Status render(const QString& video, const EditState& edit, const QString& target
         return whole;
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
-        const Status copied = writeThrough(target, [&](const QString& path) {
-            return streamcopy::write(video, sources(*plan), plan->ownSound, path, extension,
-                                     streamcopy::Fit::exact);
+        const Status copy = writeThrough(target, [&](const QString& path) {
+            return copied(video,
+                          streamcopy::write(video, sources(*plan), plan->ownSound, path, extension,
+                                            streamcopy::Fit::exact),
+                          plan->ownSound);
         });
-        if (copied)
-            return copied;
+        if (copy)
+            return copy;
     }
     return writeThrough(target, [&](const QString& path) {
         const encoder::Job job = exportjobs::render(*plan);

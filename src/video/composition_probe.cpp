@@ -2,6 +2,7 @@
 
 #include "media/media_file.h"
 #include "platform/paths.h"
+#include "video/held_media.h"
 
 #include <QCoreApplication>
 
@@ -17,8 +18,10 @@ MediaFacts factsOf(const MediaFile& file) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];
         const AVCodecParameters* codec = stream->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
+        if (codec->codec_type == AVMEDIA_TYPE_AUDIO && !facts.hasAudio) {
             facts.hasAudio = true;
+            facts.soundEnd = heldmedia::endOf(file, int(i)).value_or(0);
+        }
         if (codec->codec_type != AVMEDIA_TYPE_VIDEO || facts.hasVideo ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
@@ -27,6 +30,7 @@ MediaFacts factsOf(const MediaFile& file) {
         const double widen = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
         facts.size = QSizeF(codec->width * widen, codec->height);
         facts.rotation = file.rotation(int(i));
+        facts.pictureEnd = heldmedia::endOf(file, int(i)).value_or(0);
     }
     return facts;
 }

@@ -42,9 +42,4 @@ QByteArray muxerFor(const QString& extension, const QList<int>& codecs) {
     return holds(quickTime, codecs) ? quickTime : QByteArray();
 }
 
-bool keepsEditList(const QByteArray& muxer) {
-    static const QList<QByteArray> family{"mov", "mp4", "ipod", "3gp", "3g2"};
-    return family.contains(muxer);
-}
-
 } // namespace containers

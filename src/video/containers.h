@@ -12,7 +12,4 @@ namespace containers {
 // of these codecs (AVCodecID values); empty when not even QuickTime takes them.
 QByteArray muxerFor(const QString& extension, const QList<int>& codecs);
 
-// The container keeps an edit list, so a file may hold frames before the one that shows first.
-bool keepsEditList(const QByteArray& muxer);
-
 } // namespace containers

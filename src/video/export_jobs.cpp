@@ -3,6 +3,7 @@
 #include "media/media_file.h"
 #include "video/clip_exporter_failure.h"
 #include "video/composition_probe.h"
+#include "video/held_media.h"
 #include "video/soundtrack.h"
 
 #include <algorithm>
@@ -47,17 +48,33 @@ int64_t framesUntil(double time) {
     return int64_t(std::ceil(time * renderRate - 1e-6));
 }
 
+// The range from the frame that shows first in it, the first whose middle lies in it: a frame of
+// a varying rate may show from well before the range's start.
+TimeRange fromFirstShown(const MediaFile& opened, const TimeRange& range) {
+    const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
+    if (!picture || picture->start >= range.start)
+        return range;
+    return {picture->start, range.end};
+}
+
+TimeRange fromFirstShown(const QString& file, const TimeRange& range) {
+    const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
+    return opened ? fromFirstShown(*opened, range) : range;
+}
+
 // A piece's picture at its place in the frame, as many frames at the render rate as the stretch
 // of the timeline it covers holds: the pieces together show every frame the timeline plays,
 // however their ends fall between frames, where each piece's own length rounded would lose or
 // add one. The constant rate may stop a frame short of that, rounding the piece's end down: its
-// last frame then shows once more. A picture that ends earlier stays short, for the check of the
-// written file to find.
-QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
+// last frame then shows once more. A piece whose picture ends earlier holds its last frame to
+// its end, so the pieces after it keep to their sound; the last piece's picture stays as short
+// as its file's.
+QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool last) {
     const int64_t frames = framesUntil(piece.start + piece.length()) - framesUntil(piece.start);
     const QString timed =
-        QStringLiteral("fps=%1,tpad=stop_mode=clone:stop=1,trim=end_frame=%2,setpts=PTS-STARTPTS")
+        QStringLiteral("fps=%1,tpad=stop_mode=clone:stop=%2,trim=end_frame=%3,setpts=PTS-STARTPTS")
             .arg(renderRate)
+            .arg(last ? 1 : -1)
             .arg(frames);
     if (!piece.hasVideo)
         return QStringLiteral("color=c=black:s=%1x%2:r=%3,setsar=1,%4")
@@ -68,7 +85,7 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
     const int x = qRound(piece.fit.x()), y = qRound(piece.fit.y());
     const int width = std::clamp(qRound(piece.fit.width()), 2, frame.width() - x);
     const int height = std::clamp(qRound(piece.fit.height()), 2, frame.height() - y);
-    return stretch(input, piece.source, piece.rotation) +
+    return stretch(input, fromFirstShown(piece.file, piece.source), piece.rotation) +
            QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,")
                .arg(width)
                .arg(height)
@@ -94,7 +111,7 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
     if (rate.num <= 0 || rate.den <= 0)
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
-    job.graph = stretch(int(job.inputs.size()), range, turn) +
+    job.graph = stretch(int(job.inputs.size()), fromFirstShown(opened, range), turn) +
                 QStringLiteral("fps=%1/%2,trim=duration=%3[vout]")
                     .arg(rate.num)
                     .arg(rate.den)
@@ -104,21 +121,25 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
 
 } // namespace
 
-Result<encoder::Job> cut(const QString& video, const TimeRange& range) {
+Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture) {
     Result<MediaFile> opened = MediaFile::open(video);
     if (!opened)
         return opened.error();
     const MediaFacts facts = composition::factsOf(*opened);
-    if (!facts.hasVideo && !facts.hasAudio)
+    const bool picture = facts.hasVideo && withPicture;
+    if (!picture && !facts.hasAudio)
         return noStreams();
     encoder::Job job;
     QStringList chains;
-    if (facts.hasVideo) {
+    if (picture) {
         addPicture(job, video, *opened, range, facts.rotation);
         chains.append(job.graph);
     }
     if (facts.hasAudio) {
-        chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-STARTPTS[aout]")
+        // From the range's start, so that a sound that starts later stays in step with the
+        // picture, silence before it.
+        chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-%2/TB,"
+                                     "aresample=async=1:first_pts=0[aout]")
                           .arg(job.inputs.size())
                           .arg(number(range.start), number(range.end)));
         job.inputs.append({video, encoder::Input::Kind::audio, range.start, range.duration()});
@@ -151,18 +172,23 @@ encoder::Job render(const CompositionPlan& plan) {
         chains.append(job.graph);
     }
     const QSize frame = plan.encoderSize();
-    if (!frame.isEmpty()) {
+    // The picture ends with the last piece that has one: pieces after it add only sound.
+    const auto pictured =
+        std::ranges::find_if(plan.pieces.rbegin(), plan.pieces.rend(), &CompositionPiece::hasVideo);
+    const qsizetype shown = plan.pieces.rend() - pictured;
+    if (!frame.isEmpty() && shown > 0) {
         QString labels;
-        for (qsizetype i = 0; i < plan.pieces.size(); ++i) {
+        for (qsizetype i = 0; i < shown; ++i) {
             const CompositionPiece& piece = plan.pieces[i];
             const QString label = QStringLiteral("[v%1]").arg(i);
-            chains.append(piecePicture(piece, int(job.inputs.size()), frame) + label);
+            chains.append(piecePicture(piece, int(job.inputs.size()), frame, i + 1 == shown) +
+                          label);
             labels += label;
             if (piece.hasVideo)
                 job.inputs.append(
                     {piece.file, encoder::Input::Kind::video, piece.source.start, piece.length()});
         }
-        chains.append(labels + QStringLiteral("concat=n=%1:v=1:a=0[vout]").arg(plan.pieces.size()));
+        chains.append(labels + QStringLiteral("concat=n=%1:v=1:a=0[vout]").arg(shown));
         job.video = encoder::VideoOutput{renderRate, 1};
     }
     job.graph = chains.join(';');

@@ -113,8 +113,8 @@ Status write(const QImage& image, const QString& folder, const QString& target) 
     const QString temporary = paths::appending(folder, Temporaries::name(temporaryPrefix));
     Status done = encoder::encodeStill(image, seconds, temporary);
     if (done)
-        done =
-            writtenmedia::verify(temporary, {seconds, std::nullopt}, paths::lastComponent(target));
+        done = writtenmedia::verify(temporary, {heldmedia::Reach{seconds, 1.0 / 30 + 0.002}, {}},
+                                    paths::lastComponent(target));
     if (done) {
         done = fileops::moveNoReplace(temporary, target);
         if (!done && done.error().kind() == Error::Kind::fileExists && fileops::exists(target))

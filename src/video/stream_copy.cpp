@@ -4,6 +4,7 @@
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
+#include "video/held_media.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +19,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace streamcopy {
@@ -64,9 +66,18 @@ struct Track {
     explicit operator bool() const { return input >= 0; }
 };
 
+// Where a packet shows, in seconds of its stream: a sound packet as readers trim it.
+struct Shown {
+    double start = 0;
+    double end = 0;
+
+    double middle() const { return (start + end) / 2; }
+};
+
 struct Keyframe {
     int64_t pts = 0;
     int64_t dts = 0;
+    Shown shown;
 };
 
 class Copy {
@@ -81,7 +92,7 @@ public:
         avformat_free_context(m_output);
     }
 
-    Result<writtenmedia::Expected> run(const QList<TimeRange>& parts) {
+    Result<QList<TimeRange>> run(const QList<TimeRange>& parts) {
         // The streams read into, as a remux does: a container may need of a codec what only its
         // packets tell (VP9's profile, depth and chroma for MPEG-4's configuration box), and a
         // file whose header lacks it is written, but can't be read.
@@ -89,22 +100,22 @@ public:
         if (!opened)
             return opened.error();
         m_input.emplace(std::move(*opened));
-        if (Status chosen = chooseStreams(); !chosen)
+        if (Status chosen = chooseStreams(parts); !chosen)
             return chosen.error();
-        if (m_fit == Fit::exact)
-            m_half = pictureFrame() / 2;
         if (m_fit == Fit::exact && !startsOnKeyframes(parts))
             return inexact();
         if (Status made = openOutput(); !made)
             return made.error();
+        QList<TimeRange> taken;
         double cursor = 0;
         for (const TimeRange& part : parts) {
             if (&part != &parts.first())
                 endSequence();
-            const Result<double> end = copyPart(part, cursor, &part == &parts.first());
-            if (!end)
-                return end.error();
-            cursor = *end;
+            const Result<TimeRange> copied = copyPart(part, cursor, &part == &parts.last());
+            if (!copied)
+                return copied.error();
+            taken.append(*copied);
+            cursor += copied->duration();
         }
         if (Status flushed = writeHeldPicture(); !flushed)
             return flushed.error();
@@ -113,15 +124,16 @@ public:
         // The last of the file leaves its buffer only now, where a full disk still shows.
         if (const int closed = avio_closep(&m_output->pb); closed < 0)
             return writeError(closed, m_path);
-        return expected();
+        return taken;
     }
 
 private:
     AVFormatContext* input() const { return m_input->format(); }
     AVStream* inputStream(const Track& track) const { return input()->streams[track.input]; }
 
-    // The picture and sound to copy and the container that takes them.
-    Status chooseStreams() {
+    // The picture and sound to copy, each only where the parts hold some of it, and the
+    // container that takes them.
+    Status chooseStreams(const QList<TimeRange>& parts) {
         m_picture.input =
             std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
         // A cover picture is no video.
@@ -130,6 +142,16 @@ private:
         if (m_withSound)
             m_sound.input =
                 std::max(av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0), -1);
+        bool picture = false, sound = false;
+        for (const TimeRange& part : parts) {
+            const heldmedia::Held held = heldmedia::of(*m_input, part);
+            picture = picture || held.picture;
+            sound = sound || held.sound;
+        }
+        if (!picture)
+            m_picture.input = -1;
+        if (!sound)
+            m_sound.input = -1;
         QList<int> codecs;
         for (const Track* track : tracks())
             codecs.append(int(inputStream(*track)->codecpar->codec_id));
@@ -161,26 +183,6 @@ private:
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
         return success();
-    }
-
-    // How long each stream written should last: to where the last part's stream ends, or the
-    // last frame kept past a part's end shows.
-    writtenmedia::Expected expected() const {
-        writtenmedia::Expected lengths;
-        if (m_picture)
-            lengths.picture = std::max(m_pictureAsked, m_pictureEnd);
-        if (m_sound && m_soundAsked > 0)
-            lengths.sound = m_soundAsked;
-        return lengths;
-    }
-
-    // The end of the part, or where the video's stream ends when it ends before.
-    double heldUntil(const Track& track, double end) const {
-        const AVStream* stream = inputStream(track);
-        if (stream->duration <= 0)
-            return end;
-        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        return std::min(end, seconds(start + stream->duration, stream->time_base));
     }
 
     QList<Track*> tracks() {
@@ -219,9 +221,38 @@ private:
         return success();
     }
 
-    // The keyframe a picture starting at `start` must begin with: the last at or before it, or
-    // the first of the file when there is none before.
-    std::optional<Keyframe> keyframeFor(double start) {
+    // How long a frame of the picture shows by its rate; the start tolerance when the video
+    // doesn't say.
+    double pictureFrame() {
+        const AVRational rate = av_guess_frame_rate(input(), inputStream(m_picture), nullptr);
+        return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+    }
+
+    // Where a picture packet shows; a packet without a stored length lasts a frame of the rate.
+    Shown pictureShown(const AVPacket& packet) {
+        const AVRational base = inputStream(m_picture)->time_base;
+        const double start = seconds(packet.pts, base);
+        return {start, packet.duration > 0 ? start + seconds(packet.duration, base)
+                                           : start + pictureFrame()};
+    }
+
+    Shown soundShown(const AVPacket& packet) const {
+        const AVStream* stream = inputStream(m_sound);
+        const AVRational base = stream->time_base;
+        Shown shown{seconds(packet.pts, base), seconds(packet.pts + packet.duration, base)};
+        size_t size = 0;
+        const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+        const int rate = stream->codecpar->sample_rate;
+        if (skip && size >= 8 && rate > 0) {
+            shown.start += double(AV_RL32(skip)) / rate;
+            shown.end -= double(AV_RL32(skip + 4)) / rate;
+        }
+        return shown;
+    }
+
+    // The keyframe a part starting at `start` begins with: the last one at or before the time,
+    // or the first of the file when there is none before.
+    std::optional<Keyframe> keyframeAtOrBefore(double start) {
         const AVRational base = inputStream(m_picture)->time_base;
         Packet packet(av_packet_alloc());
         std::optional<Keyframe> found;
@@ -234,10 +265,11 @@ private:
                 if (packet->stream_index == m_picture.input && (packet->flags & AV_PKT_FLAG_KEY) &&
                     packet->pts != AV_NOPTS_VALUE)
                     found = Keyframe{packet->pts,
-                                     packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts};
+                                     packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                                     pictureShown(*packet)};
                 av_packet_unref(packet.get());
             }
-            if (found && seconds(found->pts, base) <= start + startTolerance)
+            if (found && found->shown.start <= start + startTolerance)
                 return found;
             if (at <= 0)
                 return found;
@@ -245,34 +277,30 @@ private:
         return found;
     }
 
-    // How long a frame of the picture shows; the start tolerance when the video doesn't say.
-    double pictureFrame() {
-        if (!m_picture)
-            return startTolerance;
-        const AVRational rate = av_guess_frame_rate(input(), inputStream(m_picture), nullptr);
-        return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+    // The keyframe a part begins with: in an exact fit, the frame the part shows first, whose
+    // middle is the first in the part.
+    std::optional<Keyframe> keyframeFor(double start) {
+        if (m_fit == Fit::keyframes)
+            return keyframeAtOrBefore(start);
+        return keyframeAtOrBefore(start + pictureFrame() / 2);
     }
 
-    // Every part whose lead-in no edit list hides starts on its keyframe, give or take half a
-    // frame: the keyframe is the first frame whose middle lies in the part, the one it shows
-    // first, and the part before shows the frames whose middles lie in it.
+    // Every part's first frame is a keyframe: the keyframe's middle lies in the part, and that
+    // of the frame before it does not.
     bool startsOnKeyframes(const QList<TimeRange>& parts) {
         if (!m_picture)
             return true;
-        const AVRational base = inputStream(m_picture)->time_base;
-        const bool hidden = containers::keepsEditList(m_muxer);
         for (const TimeRange& part : parts) {
-            if (&part == &parts.first() && hidden)
-                continue;
             const std::optional<Keyframe> keyframe = keyframeFor(part.start);
-            if (!keyframe || seconds(keyframe->pts, base) + m_half < part.start)
+            if (!keyframe || keyframe->shown.middle() < part.start ||
+                keyframe->shown.middle() - pictureFrame() >= part.start)
                 return false;
         }
         return true;
     }
 
-    // Copies the part to the timeline from cursor on and answers where the next part starts.
-    Result<double> copyPart(const TimeRange& part, double cursor, bool first) {
+    // Copies the part to the timeline from cursor on and answers what it took of the video.
+    Result<TimeRange> copyPart(const TimeRange& part, double cursor, bool last) {
         std::optional<Keyframe> keyframe;
         double begin = part.start;
         if (m_picture) {
@@ -281,9 +309,7 @@ private:
                 return failed(
                     QCoreApplication::translate("ClipExporter", "The video has no picture there."));
             const AVRational base = inputStream(m_picture)->time_base;
-            // Only the first part's lead-in can be hidden by the edit list.
-            if (!(first && containers::keepsEditList(m_muxer)))
-                begin = std::min(part.start, seconds(keyframe->pts, base));
+            begin = keyframe->shown.start;
             // The decoding times must keep rising where parts meet.
             const int64_t firstDts = keyframe->dts + ticks(cursor - begin, base);
             if (m_picture.lastDts && firstDts <= *m_picture.lastDts)
@@ -295,45 +321,68 @@ private:
                                  AVSEEK_FLAG_BACKWARD) < 0) {
             return failed({});
         }
-        using Ends = std::pair<const Track*, double*>;
-        for (auto [track, end] :
-             {Ends{&m_picture, &m_pictureAsked}, Ends{&m_sound, &m_soundAsked}}) {
-            if (*track)
-                *end = std::max(*end, cursor + heldUntil(*track, part.end) - begin);
-        }
-        if (Status copied = copyPackets(part, begin, cursor, keyframe); !copied)
-            return copied.error();
-        // Frames past the end that frames within the part needed still show: the next part
-        // follows them rather than overlap them. A part whose end falls inside a frame that the
-        // next shows ends where its own last frame does.
-        return std::max(cursor + (part.end - begin) - m_half, m_pictureEnd);
+        Result<double> end = copyPackets(part, begin, cursor, keyframe);
+        if (!end)
+            return end.error();
+        // A part before the last whose picture stops short would pull the parts after it ahead
+        // of their sound.
+        if (m_fit == Fit::exact && !last && m_picture && *end < part.end - pictureFrame())
+            return inexact();
+        return TimeRange{begin, *end};
     }
 
     enum class Take { skip, write, hold, stop };
 
     // What becomes of a picture packet of the part: packets before the keyframe and frames shown
     // before it (they need the group before it, which is not here) are skipped; frames shown
-    // after the end (from half a frame before it, in an exact fit) are held, since a frame within
-    // the part decoded after them may need them; the first packet decoded at the end stops the
-    // picture.
-    static Take pictureTake(const AVPacket& packet, const TimeRange& part, AVRational base,
-                            double half, const Keyframe& keyframe, bool& started) {
+    // from the end on (in an exact fit, from where their middles lie past it) are held, since a
+    // frame within the part decoded after them may need them; the first packet decoded at the
+    // end stops the picture.
+    Take pictureTake(const AVPacket& packet, const TimeRange& part, const Keyframe& keyframe,
+                     bool& started) {
         started = started || ((packet.flags & AV_PKT_FLAG_KEY) && packet.pts >= keyframe.pts);
+        const AVRational base = inputStream(m_picture)->time_base;
         const int64_t dts = packet.dts == AV_NOPTS_VALUE ? packet.pts : packet.dts;
         if (dts != AV_NOPTS_VALUE && seconds(dts, base) >= part.end)
             return Take::stop;
         if (!started || packet.pts == AV_NOPTS_VALUE || packet.pts < keyframe.pts)
             return Take::skip;
-        return seconds(packet.pts, base) + half >= part.end ? Take::hold : Take::write;
+        const Shown shown = pictureShown(packet);
+        const double from = m_fit == Fit::exact ? shown.middle() : shown.start;
+        return from >= part.end ? Take::hold : Take::write;
     }
 
-    Status copyPackets(const TimeRange& part, double begin, double cursor,
-                       const std::optional<Keyframe>& keyframe) {
-        const double shift = cursor - begin;
+    // The part's packets from begin on, written at cursor; answers where its last frame stops
+    // showing in the video, or the part's end without a picture.
+    Result<double> copyPackets(const TimeRange& part, double begin, double cursor,
+                               const std::optional<Keyframe>& keyframe) {
+        m_shift = cursor - begin;
+        m_soundShift.reset();
+        m_partEnd.reset();
+        m_soundEnd.reset();
         bool picture = bool(m_picture), sound = bool(m_sound), started = !keyframe;
         // Frames past the end that no frame within the part needed are left out.
         std::vector<Packet> held;
+        // Sound past the part's end, until its picture tells where the part ends.
+        std::vector<Packet> later;
+        const auto soundEnd = [&] { return picture ? part.end : m_partEnd.value_or(part.end); };
         Packet packet(av_packet_alloc());
+        Status written = success();
+        const auto endPicture = [&] {
+            picture = false;
+            // A frame held past the end that shows before one that had to be written fills the
+            // gap it would leave; in an exact fit no frame past the end was written.
+            for (Packet& waiting : held) {
+                if (written && m_partEnd && pictureShown(*waiting).start < *m_partEnd)
+                    written = writePicture(waiting.get());
+            }
+            held.clear();
+            for (Packet& waiting : later) {
+                if (written && soundShown(*waiting).middle() < soundEnd())
+                    written = writeSound(waiting.get(), begin, cursor);
+            }
+            later.clear();
+        };
         while (picture || sound) {
             const int read = av_read_frame(input(), packet.get());
             if (read == AVERROR_EOF)
@@ -341,12 +390,10 @@ private:
             if (read < 0)
                 return failed(
                     QCoreApplication::translate("ClipExporter", "The video can\u2019t be read."));
-            Status written = success();
             if (packet->stream_index == m_picture.input && picture) {
-                const AVRational base = inputStream(m_picture)->time_base;
-                switch (pictureTake(*packet, part, base, m_half, *keyframe, started)) {
+                switch (pictureTake(*packet, part, *keyframe, started)) {
                 case Take::stop:
-                    picture = false;
+                    endPicture();
                     break;
                 case Take::hold:
                     held.emplace_back(av_packet_clone(packet.get()));
@@ -357,28 +404,55 @@ private:
                         return inexact();
                     for (Packet& before : held) {
                         if (written)
-                            written = writePacket(m_picture, before.get(), shift);
+                            written = writePicture(before.get());
                     }
                     held.clear();
                     if (written)
-                        written = writePacket(m_picture, packet.get(), shift);
+                        written = writePicture(packet.get());
                     break;
                 case Take::skip:
                     break;
                 }
             } else if (packet->stream_index == m_sound.input && sound &&
-                       packet->pts != AV_NOPTS_VALUE) {
-                const AVRational base = inputStream(m_sound)->time_base;
-                const double at = seconds(packet->pts, base);
-                sound = at < part.end;
-                if (sound && at + seconds(packet->duration, base) > begin)
-                    written = writePacket(m_sound, packet.get(), shift);
+                       packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                const Shown shown = soundShown(*packet);
+                if (shown.middle() >= soundEnd() && !picture)
+                    sound = false;
+                else if (shown.middle() >= soundEnd())
+                    later.emplace_back(av_packet_clone(packet.get()));
+                else if (shown.middle() >= begin)
+                    written = writeSound(packet.get(), begin, cursor);
             }
             av_packet_unref(packet.get());
             if (!written)
-                return written;
+                return written.error();
         }
-        return success();
+        endPicture();
+        if (!written)
+            return written.error();
+        if (!m_partEnd)
+            return part.end;
+        // A picture that stops early leaves the rest of the part to its sound.
+        if (*m_partEnd < part.end - pictureFrame())
+            return std::max(*m_partEnd, m_soundEnd.value_or(part.start));
+        return *m_partEnd;
+    }
+
+    Status writePicture(AVPacket* packet) {
+        const Shown shown = pictureShown(*packet);
+        m_partEnd = std::max(m_partEnd.value_or(shown.end), shown.end);
+        return writePacket(m_picture, packet, m_shift);
+    }
+
+    // The part's first sound packet starts with its picture rather than before it, so the
+    // sound needs no edit list but its codec's priming: the sound moves by less than half a
+    // packet.
+    Status writeSound(AVPacket* packet, double begin, double cursor) {
+        const Shown shown = soundShown(*packet);
+        if (!m_soundShift)
+            m_soundShift = cursor + std::max(0.0, shown.start - begin) - shown.start;
+        m_soundEnd = std::max(m_soundEnd.value_or(shown.end), shown.end);
+        return writePacket(m_sound, packet, *m_soundShift);
     }
 
     Status writePacket(Track& track, AVPacket* packet, double shift) {
@@ -393,8 +467,6 @@ private:
                 return success();
             track.lastDts = packet->dts;
         }
-        if (&track == &m_picture && packet->pts != AV_NOPTS_VALUE)
-            m_pictureEnd = std::max(m_pictureEnd, seconds(packet->pts + packet->duration, base));
         packet->stream_index = track.output->index;
         packet->pos = -1;
         av_packet_rescale_ts(packet, base, track.output->time_base);
@@ -465,23 +537,20 @@ private:
     QByteArray m_muxer;
     Track m_picture;
     Track m_sound;
-    // Where the last picture written stops showing, on the new file's timeline.
-    double m_pictureEnd = 0;
-    // Half a frame of the picture in an exact fit, else none: a frame belongs to the part its
-    // middle lies in, so parts that meet inside a frame show it once.
-    double m_half = 0;
-    // Where the picture and the sound of the parts end on the new file's timeline.
-    double m_pictureAsked = 0;
-    double m_soundAsked = 0;
+    // How far the part's picture and its sound move onto the new file's timeline.
+    double m_shift = 0;
+    std::optional<double> m_soundShift;
+    // Where the part's last frame and last sound written stop showing, in the video.
+    std::optional<double> m_partEnd;
+    std::optional<double> m_soundEnd;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
 };
 
 } // namespace
 
-Result<writtenmedia::Expected> write(const QString& video, const QList<TimeRange>& parts,
-                                     bool withSound, const QString& path, const QString& extension,
-                                     Fit fit) {
+Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, bool withSound,
+                               const QString& path, const QString& extension, Fit fit) {
     if (parts.isEmpty())
         return unsupported();
     return Copy(video, withSound, path, extension, fit).run(parts);

@@ -16,6 +16,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace writtenmedia {
@@ -23,18 +24,6 @@ namespace {
 
 // A stream that gives no frame from this many of its first packets doesn't play.
 constexpr int packetsToFirstFrame = 64;
-// Where a stream starts to show is the earliest time among this many of its first packets that
-// show: more than frames are ever decoded ahead of their time.
-constexpr int packetsToStart = 24;
-// A stream none of whose packets this far into it show doesn't play: more than the longest
-// lead-in an edit list hides, a group of pictures.
-constexpr int packetsToShown = 1200;
-// The end of a stream is looked for from this far before where it should end.
-constexpr double endLeadIn = 1.0;
-// What the rounding of times to a file's time base may add to a frame.
-constexpr double rounding = 0.002;
-// The frame of a file without a known frame rate.
-constexpr double defaultFrame = 1.0 / 30;
 
 using av::Codec;
 using av::Frame;
@@ -45,15 +34,17 @@ enum class Kind { picture, sound };
 // One stream of the written file being checked.
 struct Checked {
     Kind kind = Kind::picture;
-    double length = 0;
+    heldmedia::Reach reach;
     AVStream* stream = nullptr;
     Codec decoder;
     int packets = 0;
     bool decoded = false;
     bool broken = false;
-    // The earliest time among the first packets that show, and how many of them were seen.
-    std::optional<int64_t> earliest;
-    int shown = 0;
+    // Packets that only an edit list keeps from showing.
+    int hidden = 0;
+    // Where the packets that show start and stop showing, in seconds.
+    std::optional<double> earliest;
+    std::optional<double> latest;
 };
 
 Error failed(const QString& detail) {
@@ -99,13 +90,14 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
     return text.arg(quoted(made), QString::number(got, 'f', 2), QString::number(asked, 'f', 2));
 }
 
-double seconds(int64_t ticks, AVRational base) {
-    return double(ticks) * av_q2d(base);
+QString hiddenFrames(const QString& made) {
+    return QCoreApplication::translate("ClipExporter",
+                                       "%1 holds frames that some players show and others hide.")
+        .arg(quoted(made));
 }
 
-// Where the stream starts to show, in seconds, once its first packets were read.
-double startOf(const Checked& checked) {
-    return seconds(*checked.earliest, checked.stream->time_base);
+double seconds(int64_t ticks, AVRational base) {
+    return double(ticks) * av_q2d(base);
 }
 
 int pictureStream(AVFormatContext* format) {
@@ -117,25 +109,6 @@ int pictureStream(AVFormatContext* format) {
 
 int soundStream(AVFormatContext* format) {
     return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-}
-
-// How much of the range the stream holds, from the range's start.
-double heldOf(const AVStream* stream, const TimeRange& range) {
-    double end = range.end;
-    if (stream->duration > 0) {
-        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        end = std::min(end, seconds(start + stream->duration, stream->time_base));
-    }
-    return end - range.start;
-}
-
-// One frame of the picture, which every stream is allowed to be off by.
-double pictureFrame(AVFormatContext* format) {
-    const int index = pictureStream(format);
-    if (index < 0)
-        return defaultFrame;
-    const AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
-    return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : defaultFrame;
 }
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
@@ -179,14 +152,8 @@ bool decoding(const Checked& checked) {
     return !checked.decoded && !checked.broken && checked.packets < packetsToFirstFrame;
 }
 
-bool waiting(const Checked& checked) {
-    return decoding(checked) ||
-           (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
-}
-
-// Gives the decoder the packet, hidden or not: the file's first packets must decode, a lead-in
-// that an edit list hides included, without decoding a whole group of pictures to the first
-// frame shown.
+// Gives the decoder the packet, hidden or not, as a player that ignores edit lists does: the
+// file's first packets must decode, whatever an edit list says of them.
 void decode(Checked& checked, AVPacket* packet, AVFrame* frame) {
     packet->flags &= ~AV_PKT_FLAG_DISCARD;
     const int sent = avcodec_send_packet(checked.decoder.get(), packet);
@@ -194,20 +161,49 @@ void decode(Checked& checked, AVPacket* packet, AVFrame* frame) {
     receive(checked, frame);
 }
 
-// Reads each stream from the file's start: until its first packets give a frame, and until it
-// has seen enough of the packets that show to know where it starts.
-void readFirstPackets(AVFormatContext* format, std::vector<Checked>& streams) {
+// The samples a reader trims from a sound packet's start and end, in seconds.
+std::pair<double, double> trimmed(const AVPacket& packet, const AVStream* stream) {
+    size_t size = 0;
+    const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    const int rate = stream->codecpar->sample_rate;
+    if (!skip || size < 8 || rate <= 0)
+        return {0, 0};
+    return {double(AV_RL32(skip)) / rate, double(AV_RL32(skip + 4)) / rate};
+}
+
+// Where the packet starts and stops showing, as readers trim it.
+void note(Checked& checked, const AVPacket& packet, int64_t frame) {
+    if (packet.pts == AV_NOPTS_VALUE)
+        return;
+    if (packet.flags & AV_PKT_FLAG_DISCARD) {
+        ++checked.hidden;
+        return;
+    }
+    const AVRational base = checked.stream->time_base;
+    const auto [head, tail] =
+        checked.kind == Kind::sound ? trimmed(packet, checked.stream) : std::pair<double, double>{};
+    const double start = seconds(packet.pts, base) + head;
+    const double end =
+        seconds(packet.pts + (packet.duration > 0 ? packet.duration : frame), base) - tail;
+    checked.earliest = std::min(checked.earliest.value_or(start), start);
+    checked.latest = std::max(checked.latest.value_or(end), end);
+}
+
+// Reads every packet of the file: each stream's first ones until they give a frame, and where
+// each stream starts and stops showing.
+void readPackets(AVFormatContext* format, std::vector<Checked>& streams) {
+    std::vector<int64_t> frames;
+    for (const Checked& checked : streams)
+        frames.push_back(codedFrame(format, checked.stream));
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
-    while (std::ranges::any_of(streams, waiting) && av_read_frame(format, packet.get()) >= 0) {
-        for (Checked& checked : streams) {
-            if (packet->stream_index != checked.stream->index || !waiting(checked))
+    while (av_read_frame(format, packet.get()) >= 0) {
+        for (size_t i = 0; i < streams.size(); ++i) {
+            Checked& checked = streams[i];
+            if (packet->stream_index != checked.stream->index)
                 continue;
             ++checked.packets;
-            if (packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-                checked.earliest = std::min(checked.earliest.value_or(packet->pts), packet->pts);
-                ++checked.shown;
-            }
+            note(checked, *packet, frames[i]);
             if (decoding(checked))
                 decode(checked, packet.get(), frame.get());
         }
@@ -221,48 +217,19 @@ void readFirstPackets(AVFormatContext* format, std::vector<Checked>& streams) {
     }
 }
 
-// Where the stream's last frame stops showing, read from a little before where it should end.
-std::optional<double> endOf(AVFormatContext* format, const Checked& checked) {
-    AVStream* stream = checked.stream;
-    const AVRational base = stream->time_base;
-    const double from = std::max(0.0, startOf(checked) + checked.length - endLeadIn);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),
-                      AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
-        return std::nullopt;
-    const int64_t frame = codedFrame(format, stream);
-    std::optional<int64_t> end;
-    const Packet packet(av_packet_alloc());
-    while (av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == stream->index && packet->pts != AV_NOPTS_VALUE &&
-            !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            const int64_t shown = packet->pts + (packet->duration > 0 ? packet->duration : frame);
-            end = std::max(end.value_or(shown), shown);
-        }
-        av_packet_unref(packet.get());
-    }
-    if (!end)
-        return std::nullopt;
-    return seconds(*end, base);
-}
-
-// Off by no more than a frame of the picture, or of the stream's own coded frames.
-double allowance(AVFormatContext* format, AVStream* stream) {
-    return std::max(pictureFrame(format), seconds(codedFrame(format, stream), stream->time_base)) +
-           rounding;
-}
-
 } // namespace
 
-Expected cutOf(const MediaFile& source, const TimeRange& range) {
-    AVFormatContext* format = source.format();
-    const auto held = [&](int index) -> std::optional<double> {
-        if (index < 0)
-            return std::nullopt;
-        const double length = heldOf(format->streams[index], range);
-        return length > 0 ? std::optional(length) : std::nullopt;
-    };
-    return {held(pictureStream(format)), held(soundStream(format))};
+Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
+    QList<std::optional<heldmedia::Span>> pictures, sounds;
+    for (const TimeRange& stretch : stretches) {
+        const heldmedia::Held held = heldmedia::of(source, stretch);
+        pictures.append(held.picture);
+        sounds.append(held.sound);
+    }
+    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt};
+    if (withSound)
+        expected.sound = heldmedia::reach(stretches, sounds);
+    return expected;
 }
 
 Status verify(const QString& path, const Expected& expected, const QString& made) {
@@ -271,36 +238,39 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         return failed(unreadable(made));
     AVFormatContext* format = file->format();
     std::vector<Checked> streams;
-    using Wanted = std::pair<Kind, std::optional<double>>;
-    for (const auto& [kind, length] :
+    using Wanted = std::pair<Kind, std::optional<heldmedia::Reach>>;
+    for (const auto& [kind, reach] :
          {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
-        if (!length)
+        if (!reach)
             continue;
         const int index = kind == Kind::picture ? pictureStream(format) : soundStream(format);
         if (index < 0)
             return failed(missing(kind, made));
         Checked& checked = streams.emplace_back();
         checked.kind = kind;
-        checked.length = *length;
+        checked.reach = *reach;
         checked.stream = format->streams[index];
         if (Status opened = openDecoder(checked, made); !opened)
             return opened;
     }
     if (streams.empty())
         return success();
-    readFirstPackets(format, streams);
+    readPackets(format, streams);
     for (const Checked& checked : streams) {
         if (!checked.decoded || !checked.earliest)
             return failed(unplayable(checked.kind, made));
+        // Only the sound's priming may be hidden, which every reader trims alike.
+        if (checked.kind == Kind::picture && checked.hidden > 0)
+            return failed(hiddenFrames(made));
     }
     // Lengths count from where the file starts to show: a stream that starts a little late, as
     // a camera's sound may, still lasts to the end.
-    const double start = std::ranges::min(streams | std::views::transform(startOf));
+    const double start = std::ranges::min(
+        streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
     for (const Checked& checked : streams) {
-        const std::optional<double> end = endOf(format, checked);
-        const double got = end ? *end - start : 0;
-        if (std::abs(got - checked.length) > allowance(format, checked.stream))
-            return failed(wrongLength(checked.kind, made, got, checked.length));
+        const double got = *checked.latest - start;
+        if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)
+            return failed(wrongLength(checked.kind, made, got, checked.reach.seconds));
     }
     return success();
 }

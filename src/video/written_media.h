@@ -2,6 +2,9 @@
 
 #include "core/time_range.h"
 #include "platform/error.h"
+#include "video/held_media.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -10,26 +13,28 @@
 class MediaFile;
 
 // What a written clip, edit or still movie must hold, checked on the file itself before it takes
-// its name: a muxer that wrote a header no reader takes, or a stream that came out short or not
-// at all, is caught here, whatever wrote it. Reads the start and the end of each stream only, so
-// the check costs little however long the file; blocks on the disk: on a worker only.
+// its name: a muxer that wrote a header no reader takes, a stream that came out short or not at
+// all, or frames that only an edit list hides (players that ignore it show them), are caught
+// here, whatever wrote it. Reads every packet but decodes only the first of each stream; blocks on
+// the disk: on a worker only.
 namespace writtenmedia {
 
-// How long each stream of the file must last, in seconds; none where it holds no such stream.
+// How far into the file each stream must go; none where it holds no such stream.
 struct Expected {
-    std::optional<double> picture;
-    std::optional<double> sound;
+    std::optional<heldmedia::Reach> picture;
+    std::optional<heldmedia::Reach> sound;
 
     bool operator==(const Expected&) const = default;
 };
 
-// What a cut of the range holds of the source: its picture and its sound, each as long as the
-// range, or as far into it as the stream goes.
-Expected cutOf(const MediaFile& source, const TimeRange& range);
+// What stretches of the source written one after another hold, stream by stream (see
+// heldmedia::reach); the sound only when withSound.
+Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound = true);
 
 // The file at path, opened through the safe opener, holds each expected stream, the first
-// packets of each decode to a frame, and each lasts its length within a frame. Failure is the
-// exporter's, its detail naming `made`, the file the person is making.
+// packets of each decode to a frame, every picture packet shows, and each stream reaches as far
+// as expected. Failure is the exporter's, its detail naming `made`, the file the person is
+// making.
 Status verify(const QString& path, const Expected& expected, const QString& made);
 
 } // namespace writtenmedia

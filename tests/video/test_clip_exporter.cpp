@@ -23,9 +23,8 @@ Q_DECLARE_METATYPE(EditState)
 
 namespace {
 
-// The shared counting clips: 30 frames a second, a keyframe every 15.
+// The shared counting clips: 30 frames a second, a keyframe about every 15.
 constexpr double frameRate = 30;
-constexpr int keyframeInterval = 15;
 
 QByteArray run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr) {
     QProcess process;
@@ -100,6 +99,20 @@ int videoFrames(const QString& path) {
         .toInt();
 }
 
+// The time of the video's last keyframe at or before the time.
+double keyframeAtOrBefore(const QString& path, double time) {
+    const QString listed =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pts_time,flags", "-of", "csv=p=0", path}));
+    double keyframe = 0;
+    for (const QString& line : listed.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        if (fields.size() == 2 && fields[1].contains('K') && fields[0].toDouble() <= time + 0.001)
+            keyframe = std::max(keyframe, fields[0].toDouble());
+    }
+    return keyframe;
+}
+
 // Whether the ffmpeg program has the encoder.
 bool encodes(const QString& encoder) {
     static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
@@ -163,9 +176,8 @@ class TestClipExporter : public QObject {
 private slots:
     void labelsHoldNoColon_data();
     void labelsHoldNoColon();
-    void quickCutShowsTheAskedFrameFirst_data();
-    void quickCutShowsTheAskedFrameFirst();
-    void quickCutWithoutEditListStartsOnTheKeyframe();
+    void quickCutStartsOnItsKeyframe_data();
+    void quickCutStartsOnItsKeyframe();
     void quickCutFarFromItsKeyframeIsSaved();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
@@ -191,7 +203,7 @@ private slots:
     void encodedSplitKeepsEveryFrame();
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
-    void editThatComesOutShortIsNotSaved();
+    void editOfAPiecePastItsFilesEndIsSaved();
     void everyCodecIsWrittenWhole_data();
     void everyCodecIsWrittenWhole();
     void editKeepsEveryFrameOfItsTimeline_data();
@@ -244,7 +256,7 @@ void TestClipExporter::labelsHoldNoColon() {
     QCOMPARE(ClipExporter::Work().label({start, end}), label);
 }
 
-void TestClipExporter::quickCutShowsTheAskedFrameFirst_data() {
+void TestClipExporter::quickCutStartsOnItsKeyframe_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("codec");
@@ -254,38 +266,34 @@ void TestClipExporter::quickCutShowsTheAskedFrameFirst_data() {
     QTest::newRow("HEVC into QuickTime") << "counting-hevc.mp4"
                                          << "hevc.mov"
                                          << "hevc";
+    QTest::newRow("H.264 into Matroska") << "counting.mp4"
+                                         << "h264.mkv"
+                                         << "h264";
 }
 
-// Frame 24 lies between the keyframes 15 and 30: the copy starts at 15 and hides 15 to 23.
-void TestClipExporter::quickCutShowsTheAskedFrameFirst() {
+// Frame 24 lies between two keyframes: the copy starts on the one before it and holds no frame
+// before that one, so every reader shows the same frames, whether it honours edit lists or not.
+void TestClipExporter::quickCutStartsOnItsKeyframe() {
     QFETCH(QString, source);
     QFETCH(QString, name);
     QFETCH(QString, codec);
+    const QString video = fixtures::sharedMedia(source);
     const QString target = m_dir.filePath(name);
-    const Status cut = ClipExporter::cut(fixtures::sharedMedia(source), {0.8, 1.6}, target, false);
+    const Status cut = ClipExporter::cut(video, {0.8, 1.6}, target, false);
     QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
     QVERIFY(plays(target));
     QCOMPARE(videoCodec(target), codec);
     QVERIFY(hasSound(target));
-    QCOMPARE(firstFrame(target), 24);
-    // What is kept: from the keyframe before the start to the end, and a few frames the last
-    // shown ones need.
-    QVERIFY(videoPackets(target) <= int(0.8 * frameRate) + keyframeInterval);
-    QVERIFY(std::abs(duration(target) - 0.8) < 0.1);
+    const double keyframe = keyframeAtOrBefore(video, 0.8);
+    QCOMPARE(firstFrame(target), int(std::lround(keyframe * frameRate)));
+    QCOMPARE(videoFrames(target), videoPackets(target));
+    // The end may take in the frames that the last ones before it need.
+    QVERIFY2(std::abs(duration(target) - (1.6 - keyframe)) < 0.15,
+             qPrintable(QString::number(duration(target))));
     QVERIFY(temporaries(m_dir.path()).isEmpty());
 }
 
-void TestClipExporter::quickCutWithoutEditListStartsOnTheKeyframe() {
-    const QString target = m_dir.filePath("keyframe.mkv");
-    QVERIFY(
-        ClipExporter::cut(fixtures::sharedMedia("counting.mp4"), {0.8, 1.6}, target, false).ok());
-    QVERIFY(plays(target));
-    QCOMPARE(videoCodec(target), QString("h264"));
-    QCOMPARE(firstFrame(target), 15);
-}
-
-// The frames the edit list hides before the start are most of a long group of pictures: the
-// written file still reads back, from its first packet, as a clip of what was asked.
+// The keyframe before the start is most of a long group of pictures away: the clip starts there.
 void TestClipExporter::quickCutFarFromItsKeyframeIsSaved() {
     const QString video = m_dir.filePath("long-group.mp4");
     fixtures::writeWithFfmpeg(
@@ -297,8 +305,9 @@ void TestClipExporter::quickCutFarFromItsKeyframeIsSaved() {
     const Status cut = ClipExporter::cut(video, {4, 4.5}, target, false);
     QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
     QVERIFY(plays(target));
-    QCOMPARE(frameAt(target, 0, 1), 120);
-    QVERIFY(std::abs(duration(target) - 0.5) < 0.05);
+    QCOMPARE(frameAt(target, 0, 1), 0);
+    QCOMPARE(videoFrames(target), videoPackets(target));
+    QVERIFY(std::abs(duration(target) - 4.5) < 0.05);
 }
 
 void TestClipExporter::preciseCutStartsOnTheAskedFrame_data() {
@@ -778,21 +787,18 @@ QString TestClipExporter::codecSource() {
     return video;
 }
 
-// A piece that asks for more of its file than the file holds gives the edit less picture than
-// the timeline plays, where the sound is whole: what was written is read back before it takes
-// its name, so it is refused, naming the edit, and nothing stays.
-void TestClipExporter::editThatComesOutShortIsNotSaved() {
+// A piece that asks for more of its file than the file holds: the picture ends where the file's
+// does, the sound lasts the timeline, and the edit is saved as that.
+void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     QTemporaryDir out;
     const QString target = out.filePath("edit.mp4");
     const EditState edit{{piece(0, 1), piece(1.5, 3, fixtures::sharedMedia("counting.mp4"))}, {}};
     const Status rendered =
         ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
-    QVERIFY(!rendered);
-    QCOMPARE(
-        rendered.error().message(),
-        QString("The clip couldn\u2019t be saved. \u201cedit.mp4\u201d came out with 1.50 s of "
-                "picture instead of 2.50 s."));
-    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QCOMPARE(videoFrames(target), 46);
+    QVERIFY2(std::abs(duration(target) - 2.5) < 0.05,
+             qPrintable(QString::number(duration(target))));
 }
 
 void TestClipExporter::everyCodecIsWrittenWhole_data() {

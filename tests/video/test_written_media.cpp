@@ -12,10 +12,25 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(writtenmedia::Expected)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(QList<TimeRange>)
 
 namespace {
 
+using heldmedia::Reach;
 using writtenmedia::Expected;
+
+// A frame of the generated pictures, which each stream may be off by.
+constexpr double frame = 1 / 30.0;
+
+Expected lasting(std::optional<double> picture, std::optional<double> sound) {
+    const auto reach = [](std::optional<double> seconds) -> std::optional<Reach> {
+        if (!seconds)
+            return std::nullopt;
+        return Reach{*seconds, frame + 0.002};
+    };
+    return {reach(picture), reach(sound)};
+}
 
 // What the person is told of a file that came out broken.
 QString told(const QString& detail) {
@@ -33,6 +48,14 @@ QString made(const QString& folder, const QString& name, double picture, double 
                       "-i",         QString("sine=d=%1").arg(sound), "-c:a", "aac"};
     fixtures::writeWithFfmpeg(
         {{path, arguments + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"}}});
+    return path;
+}
+
+// The file's second half copied by ffmpeg from the keyframe before it, the frames before the
+// half hidden by an edit list.
+QString withHiddenLeadIn(const QString& folder, const QString& from) {
+    const QString path = folder + "/hidden-lead-in.mp4";
+    fixtures::writeWithFfmpeg({{path, {"-ss", "1.5", "-i", from, "-c", "copy"}}});
     return path;
 }
 
@@ -64,20 +87,27 @@ private slots:
     void initTestCase();
     void checksWhatTheFileHolds_data();
     void checksWhatTheFileHolds();
-    void cutHoldsWhatTheSourceHoldsOfTheRange_data();
-    void cutHoldsWhatTheSourceHoldsOfTheRange();
+    void holdsWhatTheSourceHoldsOfTheStretches_data();
+    void holdsWhatTheSourceHoldsOfTheStretches();
 
 private:
     QTemporaryDir m_dir;
     QString m_whole;
     QString m_shortPicture;
     QString m_lateSound;
+    QString m_freeze;
 };
 
 void TestWrittenMedia::initTestCase() {
     m_whole = made(m_dir.path(), "whole.mp4", 2, 2);
     m_shortPicture = made(m_dir.path(), "short-picture.mp4", 1, 2);
     m_lateSound = made(m_dir.path(), "late-sound.mp4", 2, 1.5, 0.5);
+    m_freeze = m_dir.filePath("freeze.mp4");
+    fixtures::writeWithFfmpeg(
+        {{m_freeze,
+          {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=3", "-f", "lavfi", "-i", "sine=d=3.2",
+           "-vf", "select='lt(t,2.5)+not(mod(n,3))'", "-vsync", "vfr", "-c:v", "libx264",
+           "-pix_fmt", "yuv420p", "-c:a", "aac"}}});
 }
 
 void TestWrittenMedia::checksWhatTheFileHolds_data() {
@@ -86,29 +116,33 @@ void TestWrittenMedia::checksWhatTheFileHolds_data() {
     // Empty when the file passes.
     QTest::addColumn<QString>("message");
     const QString name = "\u201cTrip (edited).mp4\u201d";
-    QTest::newRow("whole") << m_whole << Expected{2.0, 2.0} << QString();
-    QTest::newRow("picture alone asked") << m_whole << Expected{2.0, std::nullopt} << QString();
+    QTest::newRow("whole") << m_whole << lasting(2.0, 2.0) << QString();
+    QTest::newRow("picture alone asked") << m_whole << lasting(2.0, std::nullopt) << QString();
     QTest::newRow("a frame short of what was asked")
-        << m_whole << Expected{2.0 + 1 / 30.0, 2.0} << QString();
+        << m_whole << lasting(2.0 + 1 / 30.0, 2.0) << QString();
     QTest::newRow("picture two frames short")
-        << m_whole << Expected{2.0 + 2 / 30.0, 2.0}
+        << m_whole << lasting(2.0 + 2 / 30.0, 2.0)
         << told(name + " came out with 2.00 s of picture instead of 2.07 s.");
-    QTest::newRow("sound that starts late") << m_lateSound << Expected{2.0, 2.0} << QString();
+    QTest::newRow("sound that starts late") << m_lateSound << lasting(2.0, 2.0) << QString();
     QTest::newRow("sound longer than asked")
-        << m_whole << Expected{2.0, 1.5}
+        << m_whole << lasting(2.0, 1.5)
         << told(name + " came out with 2.00 s of sound instead of 1.50 s.");
     QTest::newRow("picture ends before the sound")
-        << m_shortPicture << Expected{2.0, 2.0}
+        << m_shortPicture << lasting(2.0, 2.0)
         << told(name + " came out with 1.00 s of picture instead of 2.00 s.");
-    QTest::newRow("no sound") << fixtures::sharedMedia("counting-silent.mp4") << Expected{2.0, 2.0}
+    QTest::newRow("no sound") << fixtures::sharedMedia("counting-silent.mp4") << lasting(2.0, 2.0)
                               << told(name + " was written without its sound.");
-    QTest::newRow("no picture") << fixtures::sharedMedia("song.m4a") << Expected{1.0, 1.0}
+    QTest::newRow("no picture") << fixtures::sharedMedia("song.m4a") << lasting(1.0, 1.0)
                                 << told(name + " was written without its picture.");
     QTest::newRow("picture that doesn't decode")
         << withBrokenParameters(m_dir.path(), fixtures::sharedMedia("counting-silent.mp4"))
-        << Expected{2.0, std::nullopt}
+        << lasting(2.0, std::nullopt)
         << told(name + " was written with a picture that can\u2019t be played.");
-    QTest::newRow("no media") << fixtures::sharedMedia("text.mp4") << Expected{2.0, 2.0}
+    QTest::newRow("frames only an edit list hides")
+        << withHiddenLeadIn(m_dir.path(), made(m_dir.path(), "sparse.mp4", 3, 0))
+        << lasting(1.5, std::nullopt)
+        << told(name + " holds frames that some players show and others hide.");
+    QTest::newRow("no media") << fixtures::sharedMedia("text.mp4") << lasting(2.0, 2.0)
                               << told(name + " was written but can\u2019t be read back.");
 }
 
@@ -122,33 +156,63 @@ void TestWrittenMedia::checksWhatTheFileHolds() {
     QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
 
-void TestWrittenMedia::cutHoldsWhatTheSourceHoldsOfTheRange_data() {
+void TestWrittenMedia::holdsWhatTheSourceHoldsOfTheStretches_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<double>("start");
-    QTest::addColumn<double>("end");
-    QTest::addColumn<Expected>("expected");
-    QTest::newRow("within both") << m_whole << 0.5 << 1.5 << Expected{1.0, 1.0};
-    QTest::newRow("past the picture's end") << m_shortPicture << 0.5 << 1.5 << Expected{0.5, 1.0};
+    QTest::addColumn<QList<TimeRange>>("stretches");
+    QTest::addColumn<std::optional<double>>("picture");
+    QTest::addColumn<std::optional<double>>("sound");
+    // The longest frame at the picture's ends, which it may be off by.
+    QTest::addColumn<double>("endFrame");
+    using Length = std::optional<double>;
+    QTest::newRow("within both") << m_whole << QList<TimeRange>{{0.5, 1.5}} << Length(1.0)
+                                 << Length(1.0) << frame;
+    QTest::newRow("from the start, the sound's priming trimmed")
+        << m_whole << QList<TimeRange>{{0, 1}} << Length(1.0) << Length(1.0) << frame;
+    QTest::newRow("past the picture's end")
+        << m_shortPicture << QList<TimeRange>{{0.5, 1.5}} << Length(0.5) << Length(1.0) << frame;
     QTest::newRow("after the picture's end")
-        << m_shortPicture << 1.2 << 1.8 << Expected{std::nullopt, 0.6};
-    QTest::newRow("silent") << fixtures::sharedMedia("counting-silent.mp4") << 0.0 << 1.0
-                            << Expected{1.0, std::nullopt};
+        << m_shortPicture << QList<TimeRange>{{1.2, 1.8}} << Length() << Length(0.6) << frame;
+    QTest::newRow("a stretch before one past the picture's end")
+        << m_shortPicture << QList<TimeRange>{{0, 0.5}, {0.5, 1.7}} << Length(1.0) << Length(1.7)
+        << frame;
+    // The picture stops within the first stretch: the second adds only sound.
+    QTest::newRow("a stretch past the picture's end after one it ends in")
+        << m_shortPicture << QList<TimeRange>{{0.5, 1.5}, {1.5, 2}} << Length(0.5) << Length(1.5)
+        << frame;
+    QTest::newRow("silent") << fixtures::sharedMedia("counting-silent.mp4")
+                            << QList<TimeRange>{{0, 1}} << Length(1.0) << Length() << frame;
+    // Every third frame from 2.5 s on: the frame at 2.7 s lies mostly past the end (2.74 s), so the
+    // one at 2.6 s ends the stretch, lasting a tenth.
+    QTest::newRow("frames of varying length")
+        << m_freeze << QList<TimeRange>{{1.5, 2.74}} << Length(1.2) << Length(1.24) << 0.1;
+    QTest::newRow("a picture that stops before the sound")
+        << m_freeze << QList<TimeRange>{{1.5, 3.2}} << Length(2.9 + frame - 1.5) << Length(1.7)
+        << frame;
 }
 
-void TestWrittenMedia::cutHoldsWhatTheSourceHoldsOfTheRange() {
+// What the source holds is read from its packets, not its header: where each stream stops, and
+// how long its frames there last.
+void TestWrittenMedia::holdsWhatTheSourceHoldsOfTheStretches() {
     QFETCH(QString, file);
-    QFETCH(double, start);
-    QFETCH(double, end);
-    QFETCH(Expected, expected);
+    QFETCH(QList<TimeRange>, stretches);
+    QFETCH(std::optional<double>, picture);
+    QFETCH(std::optional<double>, sound);
+    QFETCH(double, endFrame);
     const Result<MediaFile> source = MediaFile::open(file, MediaFile::Probe::header);
     QVERIFY(source.ok());
-    const Expected cut = writtenmedia::cutOf(*source, {start, end});
-    QCOMPARE(cut.picture.has_value(), expected.picture.has_value());
-    QCOMPARE(cut.sound.has_value(), expected.sound.has_value());
-    if (expected.picture)
-        QVERIFY(std::abs(*cut.picture - *expected.picture) < 0.01);
-    if (expected.sound)
-        QVERIFY(std::abs(*cut.sound - *expected.sound) < 0.03);
+    const Expected held = writtenmedia::of(*source, stretches);
+    QCOMPARE(held.picture.has_value(), picture.has_value());
+    QCOMPARE(held.sound.has_value(), sound.has_value());
+    if (picture) {
+        QVERIFY2(std::abs(held.picture->seconds - *picture) < 0.01,
+                 qPrintable(QString::number(held.picture->seconds)));
+        QVERIFY2(held.picture->allowance >= endFrame,
+                 qPrintable(QString::number(held.picture->allowance)));
+        QVERIFY(held.picture->allowance < endFrame + 2 * frame);
+    }
+    if (sound)
+        QVERIFY2(std::abs(held.sound->seconds - *sound) < 0.03,
+                 qPrintable(QString::number(held.sound->seconds)));
 }
 
 MORVANE_TEST_MAIN(TestWrittenMedia)
