@@ -23,6 +23,7 @@
 #include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
+#include "ui/sidebar/sidebar_locations.h"
 #include "video/fake_video_maker.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -89,6 +91,49 @@ QStringList locations(const SidebarFixture& f) {
     return roots;
 }
 
+// Notes which rows the tree draws with a disclosure mark, in viewport coordinates.
+class BranchRecorder final : public QProxyStyle {
+public:
+    QList<QRect> marked;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorBranch && option->state.testFlag(State_Children))
+            const_cast<BranchRecorder*>(this)->marked.append(option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// The last path components of the Locations roots that the tree draws with a disclosure mark,
+// once each root is listed.
+QStringList openableLocations(SidebarFixture& f, BranchRecorder& style) {
+    const QModelIndex section = f.rows().sectionIndex(SidebarModel::Section::locations);
+    const auto listed = [&] {
+        for (int row = 0; row < f.rows().rowCount(section); ++row) {
+            const FolderItem* node =
+                f.loader.find(f.rows().itemAt(f.rows().index(row, 0, section))->asNode()->url);
+            if (!node || node->state() == FolderItem::Children::notLoaded || node->isLoading())
+                return false;
+        }
+        return true;
+    };
+    if (!QTest::qWaitFor(listed, 5000))
+        return {"not listed"};
+    settle();
+    style.marked.clear();
+    f.tree().viewport()->grab();
+    QStringList names;
+    for (int row = 0; row < f.rows().rowCount(section); ++row) {
+        const QModelIndex index = f.rows().index(row, 0, section);
+        const QRect rect = f.tree().visualRect(index);
+        if (std::any_of(style.marked.begin(), style.marked.end(), [&](const QRect& mark) {
+                return rect.top() <= mark.center().y() && mark.center().y() <= rect.bottom();
+            }))
+            names.append(QFileInfo(f.rows().itemAt(index)->asNode()->url).fileName());
+    }
+    return names;
+}
+
 class SilentPreview final : public MusicPreview {
 public:
     void play(const QString&) override {}
@@ -125,6 +170,7 @@ private slots:
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void locationsAreTheUserFoldersThatExist();
+    void onlyFoldersWithSomethingInThemOpen();
     void renamingARowOpensItsFieldThere();
     void aRowNameThatHidesTheItemIsRefused();
     void theProjectPlaceholderReadsAsANote();
@@ -617,6 +663,41 @@ void TestSidebarView::locationsAreTheUserFoldersThatExist() {
     QVERIFY(QDir(home).mkdir("Bilder"));
     fixtures::writeFile(userDirs, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     QTRY_COMPARE(locations(f), (QStringList{home, home + "/Downloads", home + "/Bilder"}));
+}
+
+// A Locations folder can be opened once listed only when it holds something to show, whether it
+// was there at the start or appeared later.
+void TestSidebarView::onlyFoldersWithSomethingInThemOpen() {
+    const QDir home = QDir::home();
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString name : {"Documents", "Pictures", "Downloads", "Videos"})
+            QDir(home.filePath(name)).removeRecursively();
+    });
+    const auto at = [&](const QStringList& names) {
+        QStringList paths{home.path()};
+        for (const QString& name : names)
+            paths.append(home.filePath(name));
+        return paths;
+    };
+    QVERIFY(home.mkpath("Documents"));
+    QVERIFY(home.mkpath("Pictures/Trip"));
+    // The user's folders as they are now, not as an earlier test left them.
+    QTRY_COMPARE(sidebarLocations(), at({"Documents", "Pictures"}));
+    SidebarFixture f(false);
+    BranchRecorder style;
+    f.tree().setStyle(&style);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    QTRY_COMPARE(locations(f), at({"Documents", "Pictures"}));
+    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures"}));
+
+    QVERIFY(home.mkdir("Downloads"));
+    QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures"}));
+    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures"}));
+
+    QVERIFY(home.mkpath("Videos"));
+    fixtures::writeImage(home.filePath("Videos/still.jpg"));
+    QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures", "Videos"}));
+    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures", "Videos"}));
 }
 
 // The row's own field opens, over that row only; Return renames the file on disk and the field

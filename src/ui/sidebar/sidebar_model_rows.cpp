@@ -331,14 +331,21 @@ void SidebarModel::redrawRowsOf(const QString& url) {
     }
 }
 
-// Every row of the node takes the new children; its own redraw tells the view whether it can
-// still be opened.
+// Every row of the node takes the new children. A folder listed with nothing to show loses its
+// disclosure mark, which a tree view reads again on a new layout, not on a redraw.
 void SidebarModel::listed(FolderItem* node) {
     const QList<Row*> rows = m_rowsOfNode.values(node);
     for (Row* row : rows) {
         syncChildren(*row);
         redraw(*row);
     }
+    if (rows.isEmpty() || node->state() != FolderItem::Children::none)
+        return;
+    QList<QPersistentModelIndex> leaves;
+    for (const Row* row : rows)
+        leaves.append(indexOf(*row));
+    emit layoutAboutToBeChanged(leaves);
+    emit layoutChanged(leaves);
 }
 
 // Folders the sidebar showed listed are listed again now; others when they are next shown.
