@@ -33,13 +33,14 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -91,22 +92,32 @@ QStringList locations(const SidebarFixture& f) {
     return roots;
 }
 
-// Notes which rows the tree draws with a disclosure mark, in viewport coordinates.
-class BranchRecorder final : public QProxyStyle {
-public:
-    QList<QRect> marked;
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        if (element == PE_IndicatorBranch && option->state.testFlag(State_Children))
-            const_cast<BranchRecorder*>(this)->marked.append(option->rect);
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+// Whether the row's disclosure area holds a mark as the window shows it now: anything but one
+// plain colour. Read from what the window holds rather than drawn anew, because a tree that
+// redraws a row alone leaves the area beside it as it was.
+bool showsMark(const SidebarFixture& f, const QModelIndex& index) {
+    const QWidget* viewport = f.tree().viewport();
+    const QWidget* window = viewport->window();
+    const QRect item = f.tree().visualRect(index);
+    const QRect area(viewport->mapTo(window, QPoint(0, item.top())),
+                     QSize(item.left(), item.height()));
+    const QImage shown =
+        window->windowHandle()
+            ->screen()
+            ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != shown.pixel(0, 0))
+                return true;
+        }
     }
-};
+    return false;
+}
 
-// The last path components of the Locations roots that the tree draws with a disclosure mark,
+// The last path components of the Locations roots that the window shows with a disclosure mark,
 // once each root is listed.
-QStringList openableLocations(SidebarFixture& f, BranchRecorder& style) {
+QStringList openableLocations(SidebarFixture& f) {
     const QModelIndex section = f.rows().sectionIndex(SidebarModel::Section::locations);
     const auto listed = [&] {
         for (int row = 0; row < f.rows().rowCount(section); ++row) {
@@ -120,15 +131,10 @@ QStringList openableLocations(SidebarFixture& f, BranchRecorder& style) {
     if (!QTest::qWaitFor(listed, 5000))
         return {"not listed"};
     settle();
-    style.marked.clear();
-    f.tree().viewport()->grab();
     QStringList names;
     for (int row = 0; row < f.rows().rowCount(section); ++row) {
         const QModelIndex index = f.rows().index(row, 0, section);
-        const QRect rect = f.tree().visualRect(index);
-        if (std::any_of(style.marked.begin(), style.marked.end(), [&](const QRect& mark) {
-                return rect.top() <= mark.center().y() && mark.center().y() <= rect.bottom();
-            }))
+        if (showsMark(f, index))
             names.append(QFileInfo(f.rows().itemAt(index)->asNode()->url).fileName());
     }
     return names;
@@ -684,20 +690,18 @@ void TestSidebarView::onlyFoldersWithSomethingInThemOpen() {
     // The user's folders as they are now, not as an earlier test left them.
     QTRY_COMPARE(sidebarLocations(), at({"Documents", "Pictures"}));
     SidebarFixture f(false);
-    BranchRecorder style;
-    f.tree().setStyle(&style);
     const QString homeName = QFileInfo(home.path()).fileName();
     QTRY_COMPARE(locations(f), at({"Documents", "Pictures"}));
-    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures"}));
 
     QVERIFY(home.mkdir("Downloads"));
     QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures"}));
-    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures"}));
 
     QVERIFY(home.mkpath("Videos"));
     fixtures::writeImage(home.filePath("Videos/still.jpg"));
     QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures", "Videos"}));
-    QCOMPARE(openableLocations(f, style), (QStringList{homeName, "Pictures", "Videos"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures", "Videos"}));
 }
 
 // The row's own field opens, over that row only; Return renames the file on disk and the field
