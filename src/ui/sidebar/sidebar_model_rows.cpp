@@ -332,7 +332,8 @@ void SidebarModel::redrawRowsOf(const QString& url) {
 }
 
 // Every row of the node takes the new children. A folder listed with nothing to show loses its
-// disclosure mark, which a tree view reads again on a new layout, not on a redraw.
+// disclosure mark: a tree view repaints a redrawn row's item only, leaving the mark beside it on
+// screen, so it is told of a new layout, which repaints the whole tree.
 void SidebarModel::listed(FolderItem* node) {
     const QList<Row*> rows = m_rowsOfNode.values(node);
     for (Row* row : rows) {
