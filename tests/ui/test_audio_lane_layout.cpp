@@ -1,5 +1,6 @@
 // The audio lane as tables: rows that keep overlapping clips apart, a clip's block cut at the
-// video's end, moving a clip with its snaps and limits, and the fade and volume handles.
+// video's end and kept in place while a segment is dragged, moving a clip with its snaps and
+// limits, and the fade and volume handles.
 #include "support/test_home.h"
 #include "ui/editor/audio_lane_layout.h"
 
@@ -17,6 +18,23 @@ struct Video {
     track::Layout layout = track::layout(segments, 1000 + track::gap);
 };
 
+// Four pieces of 3 s at 50 points a second: blocks at 0, 152, 304 and 456, 150 wide.
+struct FourPieces {
+    QList<Segment> segments;
+    static constexpr double width = 606;
+
+    FourPieces() {
+        for (int i = 0; i < 4; ++i)
+            segments.append(Segment{std::nullopt, {3.0 * i, 3.0 * i + 3}});
+    }
+    // The edit as a drop of the segment at index from leaves it at destination.
+    QList<Segment> dropped(qsizetype from, int destination) const {
+        QList<Segment> made = segments;
+        made.insert(destination, made.takeAt(from));
+        return made;
+    }
+};
+
 } // namespace
 
 class TestAudioLaneLayout : public QObject {
@@ -25,6 +43,8 @@ private slots:
     void overlappingClipsTakeRows_data();
     void overlappingClipsTakeRows();
     void blocksStopAtTheVideosEnd();
+    void clipsStayPutWhileABlockIsDragged_data();
+    void clipsStayPutWhileABlockIsDragged();
     void movesSnapAndStayInTheVideo_data();
     void movesSnapAndStayInTheVideo();
     void handlesSetFadesAndVolume();
@@ -90,6 +110,35 @@ void TestAudioLaneLayout::blocksStopAtTheVideosEnd() {
     QCOMPARE(gone.width, 6.0);
     // Shorter than 6 points.
     QCOMPARE(lane::span(clipAt(10, 0.2), 10, video.layout, video.segments).width, 6.0);
+}
+
+void TestAudioLaneLayout::clipsStayPutWhileABlockIsDragged_data() {
+    QTest::addColumn<double>("pointer");
+    QTest::addColumn<int>("destination");
+    // The last piece, grabbed by its middle, goes towards the start step by step.
+    QTest::newRow("at rest") << 531.0 << 3;
+    QTest::newRow("over the third piece") << 370.0 << 2;
+    QTest::newRow("over the second piece") << 220.0 << 1;
+    QTest::newRow("at the first piece's end") << 150.0 << 1;
+    QTest::newRow("before the first piece's middle") << 60.0 << 0;
+    QTest::newRow("out beyond the start") << -200.0 << 0;
+}
+
+// Music from 2.65 s to the end keeps its place and length at every step, where the drop leaves
+// it: the timeline under it is as long as before.
+void TestAudioLaneLayout::clipsStayPutWhileABlockIsDragged() {
+    QFETCH(double, pointer);
+    QFETCH(int, destination);
+    const FourPieces edit;
+    const AudioClip music = clipAt(2.65, 9.35);
+    const track::Drag drag{track::Reorder{edit.segments.last().id, pointer, 75}};
+    const track::Layout dragging = track::layout(edit.segments, edit.width, drag);
+    QCOMPARE(dragging.destination, destination);
+    const lane::Span shown = lane::span(music, music.start, dragging, edit.segments);
+    QCOMPARE(shown.x, 132.5);
+    QCOMPARE(shown.width, 473.5);
+    const QList<Segment> landed = edit.dropped(3, destination);
+    QVERIFY(shown == lane::span(music, music.start, track::layout(landed, edit.width), landed));
 }
 
 void TestAudioLaneLayout::movesSnapAndStayInTheVideo_data() {

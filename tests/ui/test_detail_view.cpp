@@ -1,5 +1,6 @@
 #include "core/image_pipeline.h"
 #include "core/motion.h"
+#include "divider_palettes.h"
 #include "model/browse_fixtures.h"
 #include "model/browsing.h"
 #include "model/view_state.h"
@@ -64,6 +65,8 @@ private slots:
     void hudInsetFollowsTheFilmstrip();
     void filmstripSlidesOutAndBackIn_data();
     void filmstripSlidesOutAndBackIn();
+    void filmstripDividerIsNoTextColouredLine_data() { dividers::addSchemes(); }
+    void filmstripDividerIsNoTextColouredLine();
     void toastActionCallsIt_data();
     void toastActionCallsIt();
     void newToastReplacesTheShownOne();
@@ -242,6 +245,31 @@ void TestDetailView::filmstripSlidesOutAndBackIn() {
     QCOMPARE(block->content()->geometry(), QRect(0, 0, block->width(), full));
     QTRY_COMPARE(pane.view.canvas()->height(), canvas);
     Settings::current().setValue(QStringLiteral("reduceMotion"), false);
+}
+
+// The line above the filmstrip sets the strip apart without standing out: in a dark palette it is
+// no light line, in a light one no dark line.
+void TestDetailView::filmstripDividerIsNoTextColouredLine() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, mid);
+    const dividers::PaletteScope scope(dividers::palette({window, text, mid}));
+    QTemporaryDir dir;
+    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
+    Pane pane;
+    pane.model.view().setShowFilmstrip(true);
+    pane.model.browsing().setCurrentURL(photo);
+    pane.model.browsing().setPhoto(viewer::photo(400, 300));
+    QCOMPARE(pane.page(), QStringLiteral("photo"));
+    QWidget* strip = pane.view.filmstripBlock()->content();
+    QTRY_VERIFY(strip->height() > 0);
+    const auto* line = strip->findChild<QFrame*>();
+    QVERIFY(line);
+    QCOMPARE(line->frameShape(), QFrame::HLine);
+    const QColor drawn = dividers::drawnLine(strip, line, window);
+    QVERIFY2(drawn != window, "no line drawn");
+    QVERIFY2(dividers::distance(drawn, window) < dividers::distance(drawn, text),
+             qPrintable("the line is drawn in " + drawn.name()));
 }
 
 void TestDetailView::toastActionCallsIt_data() {

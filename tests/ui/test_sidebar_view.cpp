@@ -23,6 +23,7 @@
 #include "ui/sidebar/row_fades.h"
 #include "ui/sidebar/sidebar_delegate.h"
 #include "ui/sidebar/sidebar_highlight.h"
+#include "ui/sidebar/sidebar_locations.h"
 #include "video/fake_video_maker.h"
 
 #include <QApplication>
@@ -34,10 +35,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -89,6 +92,54 @@ QStringList locations(const SidebarFixture& f) {
     return roots;
 }
 
+// Whether the row's disclosure area holds a mark as the window shows it now: anything but one
+// plain colour. Read from what the window holds rather than drawn anew, because a tree that
+// redraws a row alone leaves the area beside it as it was.
+bool showsMark(const SidebarFixture& f, const QModelIndex& index) {
+    const QWidget* viewport = f.tree().viewport();
+    const QWidget* window = viewport->window();
+    const QRect item = f.tree().visualRect(index);
+    const QRect area(viewport->mapTo(window, QPoint(0, item.top())),
+                     QSize(item.left(), item.height()));
+    const QImage shown =
+        window->windowHandle()
+            ->screen()
+            ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != shown.pixel(0, 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The last path components of the Locations roots that the window shows with a disclosure mark,
+// once each root is listed.
+QStringList openableLocations(SidebarFixture& f) {
+    const QModelIndex section = f.rows().sectionIndex(SidebarModel::Section::locations);
+    const auto listed = [&] {
+        for (int row = 0; row < f.rows().rowCount(section); ++row) {
+            const FolderItem* node =
+                f.loader.find(f.rows().itemAt(f.rows().index(row, 0, section))->asNode()->url);
+            if (!node || node->state() == FolderItem::Children::notLoaded || node->isLoading())
+                return false;
+        }
+        return true;
+    };
+    if (!QTest::qWaitFor(listed, 5000))
+        return {"not listed"};
+    settle();
+    QStringList names;
+    for (int row = 0; row < f.rows().rowCount(section); ++row) {
+        const QModelIndex index = f.rows().index(row, 0, section);
+        if (showsMark(f, index))
+            names.append(QFileInfo(f.rows().itemAt(index)->asNode()->url).fileName());
+    }
+    return names;
+}
+
 class SilentPreview final : public MusicPreview {
 public:
     void play(const QString&) override {}
@@ -125,6 +176,7 @@ private slots:
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
     void locationsAreTheUserFoldersThatExist();
+    void onlyFoldersWithSomethingInThemOpen();
     void renamingARowOpensItsFieldThere();
     void aRowNameThatHidesTheItemIsRefused();
     void theProjectPlaceholderReadsAsANote();
@@ -617,6 +669,39 @@ void TestSidebarView::locationsAreTheUserFoldersThatExist() {
     QVERIFY(QDir(home).mkdir("Bilder"));
     fixtures::writeFile(userDirs, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     QTRY_COMPARE(locations(f), (QStringList{home, home + "/Downloads", home + "/Bilder"}));
+}
+
+// A Locations folder can be opened once listed only when it holds something to show, whether it
+// was there at the start or appeared later.
+void TestSidebarView::onlyFoldersWithSomethingInThemOpen() {
+    const QDir home = QDir::home();
+    const auto cleanUp = qScopeGuard([&] {
+        for (const QString name : {"Documents", "Pictures", "Downloads", "Videos"})
+            QDir(home.filePath(name)).removeRecursively();
+    });
+    const auto at = [&](const QStringList& names) {
+        QStringList paths{home.path()};
+        for (const QString& name : names)
+            paths.append(home.filePath(name));
+        return paths;
+    };
+    QVERIFY(home.mkpath("Documents"));
+    QVERIFY(home.mkpath("Pictures/Trip"));
+    // The user's folders as they are now, not as an earlier test left them.
+    QTRY_COMPARE(sidebarLocations(), at({"Documents", "Pictures"}));
+    SidebarFixture f(false);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    QTRY_COMPARE(locations(f), at({"Documents", "Pictures"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures"}));
+
+    QVERIFY(home.mkdir("Downloads"));
+    QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures"}));
+
+    QVERIFY(home.mkpath("Videos"));
+    fixtures::writeImage(home.filePath("Videos/still.jpg"));
+    QTRY_COMPARE(locations(f), at({"Documents", "Downloads", "Pictures", "Videos"}));
+    QCOMPARE(openableLocations(f), (QStringList{homeName, "Pictures", "Videos"}));
 }
 
 // The row's own field opens, over that row only; Return renames the file on disk and the field

@@ -58,6 +58,8 @@ private slots:
     void timeToX_data();
     void timeToX();
     void timeFollowsADraggedBlock();
+    void timeLandsWhereTheDropLeavesIt_data();
+    void timeLandsWhereTheDropLeavesIt();
     void itemAt_data();
     void itemAt();
     void timeAt_data();
@@ -253,6 +255,37 @@ void TestTrackLayout::timeFollowsADraggedBlock() {
         track::layout(edit.segments, width, Drag{track::Reorder{edit.id("A"), 1000, 10}});
     QCOMPARE(layout.x(5, edit.segments), 374.0);
     QCOMPARE(layout.x(15, edit.segments), 50.0);
+}
+
+void TestTrackLayout::timeLandsWhereTheDropLeavesIt_data() {
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<double>("pointer");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("x");
+    // Empty: no drag.
+    QTest::newRow("no drag: as x()") << "" << 0.0 << false << 10.5 << 107.0;
+    // A grabbed 10 in from its left edge and dropped at the end: B C A.
+    QTest::newRow("moved to the end: a time in B") << "A" << 1000.0 << false << 5.0 << 50.0;
+    QTest::newRow("moved to the end: a time in A") << "A" << 1000.0 << false << 35.0 << 354.0;
+    QTest::newRow("moved to the end: the end") << "A" << 1000.0 << false << 40.0 << 404.0;
+    QTest::newRow("moved to the end: before the start") << "A" << 1000.0 << false << -1.0 << 0.0;
+    // A copied between B and C: A B A' C, the copy at the slot.
+    QTest::newRow("copied: a time in the copy") << "A" << 170.0 << true << 35.0 << 354.0;
+    QTest::newRow("copied: a time in C") << "A" << 170.0 << true << 45.0 << 456.0;
+}
+
+void TestTrackLayout::timeLandsWhereTheDropLeavesIt() {
+    QFETCH(QString, dragged);
+    QFETCH(double, pointer);
+    QFETCH(bool, copy);
+    QFETCH(double, time);
+    QFETCH(double, x);
+    const Edit edit;
+    Drag drag;
+    if (!dragged.isEmpty())
+        drag = Drag{track::Reorder{edit.id(dragged), pointer, 10}, copy};
+    QCOMPARE(track::layout(edit.segments, width, drag).landedX(time, edit.segments), x);
 }
 
 void TestTrackLayout::itemAt_data() {

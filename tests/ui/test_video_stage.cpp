@@ -3,6 +3,7 @@
 // controls slide out in full screen, not while paused or while the pointer is on them), the
 // floating controls' frame, and a torn-down video taking its bars with it at once.
 #include "core/storyboard_cache.h"
+#include "divider_palettes.h"
 #include "editing_fixture.h"
 #include "media/frame_workers.h"
 #include "model/video_editing.h"
@@ -96,6 +97,8 @@ private slots:
     void floatingFrame_data();
     void floatingFrame();
     void buildsTheDockedBarATurnLater();
+    void theLineAboveTheControlsIsNoTextColouredLine_data() { dividers::addSchemes(); }
+    void theLineAboveTheControlsIsNoTextColouredLine();
     void hidesThePointerWhilePlaying();
     void slidesTheFloatingControlsOutInFullScreen();
     void keepsWhatThePointerRestsOn();
@@ -141,6 +144,25 @@ void TestVideoStage::buildsTheDockedBarATurnLater() {
     // The bar takes the height its place had: the picture above is not laid out again.
     QCOMPARE(stage.dockedPlace()->sizeHint().height(), placeHeight);
     QVERIFY(stage.dockedBar()->filmstripButton());
+}
+
+// The line above the docked controls sets them apart without standing out: in a dark palette it
+// is no light line, in a light one no dark line.
+void TestVideoStage::theLineAboveTheControlsIsNoTextColouredLine() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, mid);
+    const dividers::PaletteScope scope(dividers::palette({window, text, mid}));
+    Staged s;
+    QVERIFY(s.stage.dockedBar());
+    QWidget* place = s.stage.dockedPlace();
+    const auto* line = place->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(line);
+    QCOMPARE(line->frameShape(), QFrame::HLine);
+    const QColor drawn = dividers::drawnLine(place, line, window);
+    QVERIFY2(drawn != window, "no line drawn");
+    QVERIFY2(dividers::distance(drawn, window) < dividers::distance(drawn, text),
+             qPrintable("the line is drawn in " + drawn.name()));
 }
 
 void TestVideoStage::hidesThePointerWhilePlaying() {

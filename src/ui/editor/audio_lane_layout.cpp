@@ -46,8 +46,8 @@ Span span(const AudioClip& clip, double start, const track::Layout& layout,
     Span made;
     made.start = std::min(layout.total, start);
     made.end = std::max(start, std::min(layout.total, start + clip.length()));
-    made.x = layout.x(made.start, segments);
-    made.width = std::max(layout.x(made.end, segments) - made.x, narrowestClip);
+    made.x = layout.landedX(made.start, segments);
+    made.width = std::max(layout.landedX(made.end, segments) - made.x, narrowestClip);
     made.scale = made.width / std::max(made.end - start, 0.01);
     return made;
 }

@@ -32,7 +32,8 @@ Rows rows(const QList<AudioClip>& clips, const std::optional<Move>& moving = std
 // rows × rowHeight with rowGap between.
 double height(int rows);
 
-// A clip's block: cut off at the end of the video, never narrower than 6.
+// A clip's block: cut off at the end of the video, never narrower than 6, and while a segment is
+// dragged to a new place, where the drop will leave it.
 struct Span {
     double start = 0;
     double end = 0;

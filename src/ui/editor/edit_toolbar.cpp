@@ -5,6 +5,7 @@
 #include "model/video_editing.h"
 #include "platform/symbols.h"
 #include "ui/commands/commands.h"
+#include "ui/common/divider_line.h"
 #include "ui/editor/icon_button.h"
 #include "video/video_controller.h"
 
@@ -50,12 +51,9 @@ void describe(QWidget* control, const QString& tip, const QString& name) {
 }
 
 QWidget* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = dividerLine(Qt::Vertical);
     // The line is drawn in the middle of its frame; the frame's width holds the room beside it.
     line->setFixedSize(2 * dividerRoom + 1, dividerHeight);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 

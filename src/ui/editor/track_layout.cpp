@@ -88,6 +88,8 @@ void reorderInto(Layout& made, const QList<Segment>& shown, qsizetype dragged, d
         made.slot = Slot{x, d};
     if (!drag.copy)
         made.items.append(Item{moving, draggedX, d});
+    made.landed = made.items.mid(0, others.size());
+    made.landed.insert(destination, Item{moving, made.slot->x, d});
 
     made.destination = destination;
     made.signature.append(QStringLiteral("slot") + QString::number(destination));
@@ -151,6 +153,21 @@ double Layout::x(double time, const QList<Segment>& segments) const {
         }
     }
     return start * pointsPerSecond;
+}
+
+double Layout::landedX(double time, const QList<Segment>& segments) const {
+    if (landed.isEmpty())
+        return x(time, segments);
+    double start = 0;
+    qsizetype at = 0;
+    for (; at < landed.size() - 1; ++at) {
+        const double length = landed[at].segment.length();
+        if (start + length >= time)
+            break;
+        start += length;
+    }
+    const Item& item = landed[at];
+    return item.x + std::clamp(time - start, 0.0, item.segment.length()) * pointsPerSecond;
 }
 
 Layout layout(const QList<Segment>& segments, double contentWidth, const Drag& drag) {

@@ -103,6 +103,9 @@ struct Layout {
     std::optional<Slot> slot;
     // Where among the other segments a reordered one would land.
     std::optional<int> destination;
+    // While a reorder runs, the blocks as the drop would leave them: in the new play order, the
+    // dragged segment (or its copy) at the slot. Empty otherwise.
+    QList<Item> landed;
     double pointsPerSecond = 1;
     // The sum of the segment lengths, in seconds.
     double total = 0;
@@ -114,6 +117,9 @@ struct Layout {
     // The x of a timeline time. A time inside a dragged or trimmed segment follows its block; a
     // time on the boundary of two segments is the earlier block's right edge.
     double x(double time, const QList<Segment>& segments) const;
+    // The x a timeline time will have once the running reorder lands, so that what is placed by
+    // time (the audio clips) stays put while blocks move; x() when no reorder runs.
+    double landedX(double time, const QList<Segment>& segments) const;
     bool operator==(const Layout&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "ui/common/clock_tween.h"
+#include "ui/common/divider_line.h"
 #include "ui/common/pointer_hider.h"
 #include "ui/common/viewer_background.h"
 #include "ui/editor/timeline_background.h"
@@ -42,7 +43,7 @@ VideoStage::FloatingFrame VideoStage::floatingFrame(QSize stage, int panelHeight
 VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWidget* parent)
     : QWidget(parent), m_model(model), m_services(services), m_surface(makeSurface()),
       m_canvas(new VideoCanvas(model, m_surface ? m_surface : new QWidget, this)),
-      m_dockedPlace(new QWidget(this)), m_divider(new QFrame(m_dockedPlace)),
+      m_dockedPlace(new QWidget(this)), m_divider(dividerLine(Qt::Horizontal, m_dockedPlace)),
       m_placeholder(new QWidget(m_dockedPlace)), m_floatingArea(new QWidget(this)),
       m_slide(new ClockTween(1, this)) {
     setObjectName(QStringLiteral("videoStage"));
@@ -55,8 +56,6 @@ VideoStage::VideoStage(GalleryModel& model, const EditorServices& services, QWid
     auto* docked = new QVBoxLayout(m_dockedPlace);
     docked->setContentsMargins(0, 0, 0, 0);
     docked->setSpacing(0);
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Plain);
     docked->addWidget(m_divider);
     // The bar's own height: when it comes, the picture above keeps its size.
     m_placeholder->setFixedHeight(VideoTimeline::foldedHeight);

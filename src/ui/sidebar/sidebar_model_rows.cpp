@@ -331,14 +331,22 @@ void SidebarModel::redrawRowsOf(const QString& url) {
     }
 }
 
-// Every row of the node takes the new children; its own redraw tells the view whether it can
-// still be opened.
+// Every row of the node takes the new children. A folder listed with nothing to show loses its
+// disclosure mark: a tree view repaints a redrawn row's item only, leaving the mark beside it on
+// screen, so it is told of a new layout, which repaints the whole tree.
 void SidebarModel::listed(FolderItem* node) {
     const QList<Row*> rows = m_rowsOfNode.values(node);
     for (Row* row : rows) {
         syncChildren(*row);
         redraw(*row);
     }
+    if (rows.isEmpty() || node->state() != FolderItem::Children::none)
+        return;
+    QList<QPersistentModelIndex> leaves;
+    for (const Row* row : rows)
+        leaves.append(indexOf(*row));
+    emit layoutAboutToBeChanged(leaves);
+    emit layoutChanged(leaves);
 }
 
 // Folders the sidebar showed listed are listed again now; others when they are next shown.

@@ -9,6 +9,7 @@
 #include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "ui/common/divider_line.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
@@ -120,10 +121,7 @@ QWidget* DetailView::makeSinglePage() {
     auto* block = new QVBoxLayout(m_filmstripBlock->content());
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
-    auto* divider = new QFrame(m_filmstripBlock->content());
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    block->addWidget(divider);
+    block->addWidget(dividerLine(Qt::Horizontal, m_filmstripBlock->content()));
     m_filmstrip = new QWidget(m_filmstripBlock->content());
     m_filmstrip->setObjectName(QStringLiteral("filmstripSlot"));
     m_filmstrip->setMinimumHeight(filmstripHeight);

@@ -7,6 +7,7 @@
 #include "platform/reveal.h"
 #include "platform/symbols.h"
 #include "ui/commands/commands.h"
+#include "ui/common/divider_line.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/hud_background.h"
 #include "ui/viewer/viewer_accessible.h"
@@ -68,8 +69,7 @@ QString StatusHud::actionTitle(Toast::Action::Kind kind) {
 }
 
 void StatusHud::addAction(QHBoxLayout* row) {
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
+    QFrame* divider = dividerLine(Qt::Vertical, this);
     divider->setFixedHeight(dividerHeight);
     row->addWidget(divider);
     m_button = new QPushButton(actionTitle(m_toast.action->kind), this);
