@@ -5,6 +5,7 @@
 #include "platform/coalescer.h"
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/shortcut_list.h"
+#include "ui/common/alert.h"
 
 HelpPresenter::HelpPresenter(GalleryModel& model, CommandStateStore& commands, QWidget* window,
                              QObject* parent)
@@ -24,7 +25,6 @@ void HelpPresenter::refresh() {
     // Built when shown, so the keys are those the commands have now.
     m_sheet = new HelpSheet(ShortcutList::rows(m_commands.current()), m_window);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet->setWindowModality(Qt::WindowModal);
     connect(m_sheet, &QDialog::finished, this, [this] { m_model.view().setShowingHelp(false); });
-    m_sheet->open();
+    Alert::present(*m_sheet);
 }

@@ -5,6 +5,7 @@
 #include "ui/commands/command_state_store.h"
 #include "ui/commands/commands.h"
 #include "ui/commands/go_place.h"
+#include "ui/common/alert.h"
 #include "ui/window/main_window.h"
 #include "ui/window/settings_window.h"
 
@@ -159,7 +160,6 @@ void MenuBar::setHosts() {
 void MenuBar::showAbout() {
     auto* box = new QMessageBox(&m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(Commands::get("about").title());
     box->setIconPixmap(QApplication::windowIcon().pixmap(64));
     box->setTextFormat(Qt::RichText);
@@ -172,7 +172,7 @@ void MenuBar::showAbout() {
     box->setInformativeText(QStringLiteral("<small style=\"color: %1\">%2</small>")
                                 .arg(box->palette().color(QPalette::PlaceholderText).name(),
                                      QString(credits).replace(QLatin1Char('\n'), "<br>")));
-    box->open();
+    Alert::present(*box);
 }
 
 void MenuBar::showSettings() {

@@ -77,8 +77,8 @@ public:
     virtual void browse(const QString& folder) = 0;
     // A video's edit state, given back the next time it is shown.
     virtual void applyEdit(const EditState& state, const QString& url) = 0;
-    // Items moved to the Trash (positive) or put back (negative).
-    virtual void countTrashed(int delta) = 0;
+    // The item went to the Trash (inTrash), or was put back.
+    virtual void trashed(const QString& url, bool inTrash) = 0;
     // The open folder's clip list follows a clip run, when it shows that folder and destination.
     virtual void clipsChanged(const ClipsChange& change) = 0;
     // Clip files cut again under new records: every history entry naming an old one (by id)

@@ -94,7 +94,7 @@ ChangeEngine::ChangeTask ChangeEngine::trashItem(ChangeRun run) {
     // The folder opened now decides, not the one open when the change was queued.
     if (m_effects.isOpenFolder(run.change.folder))
         removeFromList({source});
-    m_effects.countTrashed(1);
+    m_effects.trashed(source, true);
     if (!run.quiet)
         m_effects.report(tr("Moved %1 to the Trash").arg(paths::lastComponent(source)),
                          QStringLiteral("trash"), Toast::Action::showTrash());
@@ -112,7 +112,7 @@ ChangeEngine::ChangeTask ChangeEngine::putBack(ChangeRun run) {
         co_return back.error();
     if (m_effects.isOpenFolder(run.change.folder))
         insertIntoList({source});
-    m_effects.countTrashed(-1);
+    m_effects.trashed(source, false);
     if (!run.quiet)
         m_effects.report(tr("Put back %1").arg(paths::lastComponent(source)),
                          QStringLiteral("arrow.uturn.backward"), std::nullopt);

@@ -36,4 +36,5 @@ void Files::remapReferences(const QString& from, const QString& to) {
     model().changes().setRedoStack(remapped(model().changes().redoStack(), from, to));
 
     model().projects().remapFile(from, to);
+    emit model().itemMoved(from, to);
 }

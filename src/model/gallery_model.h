@@ -82,6 +82,10 @@ signals:
     void folderContentsChanged(const QString& folder);
     // The folder's own order of files changed; the tree rebuilds the children it has loaded.
     void folderOrderChanged(const QString& folder);
+    // A change renamed or moved the file or folder: what shows it by its path follows it.
+    void itemMoved(const QString& from, const QString& to);
+    // A change moved the item to the Trash (inTrash), or put it back.
+    void itemTrashed(const QString& url, bool inTrash);
 
 private:
     // The model's side of the change engine: what the engine asks and what its runs report.

@@ -63,8 +63,10 @@ public:
     void applyEdit(const EditState& state, const QString& url) override {
         m_model.editing().applyEdit(state, url);
     }
-    void countTrashed(int delta) override {
-        m_model.changes().setTrashedCount(std::max(0, m_model.changes().trashedCount() + delta));
+    void trashed(const QString& url, bool inTrash) override {
+        const int count = m_model.changes().trashedCount() + (inTrash ? 1 : -1);
+        m_model.changes().setTrashedCount(std::max(0, count));
+        emit m_model.itemTrashed(url, inTrash);
     }
     void clipsChanged(const ClipsChange& change) override {
         m_model.editing().clipsChanged(change);

@@ -68,6 +68,14 @@ bool menuShown(qint64 pid) {
     });
 }
 
+QString shownWindowTitled(qint64 pid, const QString& title) {
+    for (const QString& window : shownWindows(pid)) {
+        if (run("xdotool", {"getwindowname", window}) == title)
+            return window;
+    }
+    return {};
+}
+
 QString focusShownWindow(qint64 pid) {
     const QString window = shownWindows(pid).value(0);
     if (window.isEmpty())

@@ -23,6 +23,9 @@ QProcessEnvironment onTheXServer();
 // Whether a menu of the process is open: a window on the screen that no window manager places
 // (a popup) and taller than a one-line tooltip.
 bool menuShown(qint64 pid);
+// The shown window of the process with that title; empty while there is none. Found by the
+// title, which a search by name can't match in the C locale.
+QString shownWindowTitled(qint64 pid, const QString& title);
 // Starts the application on the path and waits until its window is shown and the folder is open
 // (it is among the recent ones). Gives the window's id; empty when that never happened.
 QString launch(QProcess& app, const QString& path,

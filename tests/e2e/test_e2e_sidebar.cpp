@@ -4,6 +4,7 @@
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -11,7 +12,8 @@
 // search field lists the folder among the results, and a double-click on it opens it, which the
 // application records on disk among its recent folders. A right-click on a file of another
 // folder only brings its menu: the open folder stays. The field and the rows are found by their
-// accessible names, as a screen reader finds them.
+// accessible names, as a screen reader finds them. A result renamed from its menu is listed under
+// its new name and opens by it; moved to the Trash it leaves the results, and Undo brings it back.
 class TestE2ESidebar : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +21,7 @@ private slots:
     void cleanupTestCase();
     void rightClickOnAFileElsewhereOnlyShowsItsMenu();
     void aSearchResultOpensByDoubleClick();
+    void aResultFollowsItsRenameAndTheTrash();
 
 private:
     // Clicks the middle of the control on the screen with the button.
@@ -31,6 +34,7 @@ private:
 
     QString m_trip;
     QString m_found;
+    QString m_rotations;
     QProcess m_app;
     QString m_window;
     std::unique_ptr<e2e::AccessibleApp> m_tree;
@@ -43,6 +47,8 @@ void TestE2ESidebar::initTestCase() {
     m_found = QDir::homePath() + QStringLiteral("/Archive/Harbour walk");
     fixtures::writeImage(m_trip + QStringLiteral("/IMG_0001.jpg"));
     fixtures::writeImage(m_found + QStringLiteral("/harbour_0100.jpg"));
+    m_rotations = QDir::homePath() + QStringLiteral("/Rotations");
+    fixtures::writeImage(m_rotations + QStringLiteral("/rot_o6_1.jpg"));
     m_window = e2e::launch(m_app, m_trip);
     QVERIFY(!m_window.isEmpty());
     m_tree = std::make_unique<e2e::AccessibleApp>(m_app.processId());
@@ -89,6 +95,39 @@ void TestE2ESidebar::aSearchResultOpensByDoubleClick() {
     click(*result, 2);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Harbour walk — 1 / 1"), e2e::effectTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::settingsText().contains(m_found), e2e::effectTimeoutMs);
+}
+
+void TestE2ESidebar::aResultFollowsItsRenameAndTheTrash() {
+    search("rot_o6_1");
+    std::optional<e2e::AccessibleApp::Node> result;
+    QTRY_VERIFY_WITH_TIMEOUT((result = m_tree->find({"rot_o6_1.jpg", "tree item"})),
+                             e2e::effectTimeoutMs);
+    // Rename… is the menu's third entry, after Open and Add to Project.
+    click(*result, 1, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
+    e2e::xdotool({"key", "Down", "Down", "Down", "Return"});
+    // The field in the row holds the name with its base name selected: typing replaces that. An
+    // editor inside the list is no object of the accessibility tree, so the test gives it a moment
+    // to open; typed before, the letters would rename nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!e2e::menuShown(m_app.processId()), e2e::effectTimeoutMs);
+    QTest::qWait(500);
+    e2e::xdotool({"type", "--delay", "30", "liked renamed"});
+    e2e::xdotool({"key", "Return"});
+    const QString renamed = m_rotations + QStringLiteral("/liked renamed.jpg");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(renamed), e2e::effectTimeoutMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT((result = m_tree->find({"liked renamed.jpg", "tree item"})),
+                             e2e::effectTimeoutMs);
+    QVERIFY(!m_tree->find({"rot_o6_1.jpg", "tree item"}));
+    click(*result, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Rotations — 1 / 1"), e2e::effectTimeoutMs);
+
+    QVERIFY(e2e::pressUntil("Delete", [&] { return !QFileInfo::exists(renamed); }));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find({"liked renamed.jpg", "tree item"}),
+                             e2e::effectTimeoutMs);
+    QVERIFY(e2e::pressUntil("ctrl+z", [&] { return QFileInfo::exists(renamed); }));
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({"liked renamed.jpg", "tree item"}),
+                             e2e::effectTimeoutMs);
 }
 
 MORVANE_TEST_MAIN(TestE2ESidebar)

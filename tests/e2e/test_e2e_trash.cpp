@@ -42,18 +42,9 @@ QRect geometryOf(const QString& window) {
             value("Height")};
 }
 
-// The shown window of the process that is the error alert; empty while there is none. Found by
-// the title it shows, which a search by name can't match in the C locale.
+// The error alert's window; empty while there is none.
 QString alertWindow(qint64 pid) {
-    const QStringList shown =
-        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
-            .split('\n', Qt::SkipEmptyParts);
-    for (const QString& window : shown) {
-        if (run("xdotool", {"getwindowname", window}) ==
-            QStringLiteral("Couldn’t Complete the Action"))
-            return window;
-    }
-    return {};
+    return e2e::shownWindowTitled(pid, QStringLiteral("Couldn’t Complete the Action"));
 }
 
 // The smallest size the window asks the desktop for.

@@ -26,7 +26,7 @@ public:
     QStringList presentAtRemoval;
     QList<LikeMark> singleMarks;
     QList<QList<LikeMark>> batchMarks;
-    int trashed = 0;
+    int trashedCount = 0;
     QStringList reports;
     QStringList alerts;
     bool saving = false;
@@ -67,7 +67,7 @@ public:
     void clipsChanged(const ClipsChange&) override {}
     void remapClips(const QHash<QString, ClipRecord>&) override {}
     void reportProgress(const QString&, const QString&) override {}
-    void countTrashed(int delta) override { trashed += delta; }
+    void trashed(const QString&, bool inTrash) override { trashedCount += inTrash ? 1 : -1; }
     void report(const QString& message, const QString&, std::optional<Toast::Action>) override {
         reports.append(message);
     }
@@ -159,7 +159,7 @@ void TestEngineEffects::listChangesArriveOnceEverythingRan() {
 
     QCOMPARE(bench.succeeded, std::optional<bool>(true));
     QCOMPARE(bench.effects.removals.size(), removals);
-    QCOMPARE(bench.effects.trashed, trashed.size());
+    QCOMPARE(bench.effects.trashedCount, trashed.size());
     if (removals == 0)
         return;
     QCOMPARE(bench.effects.removals.first(),
@@ -198,7 +198,7 @@ void TestEngineEffects::failedBatchPutsBackWhatItTrashed() {
     QCOMPARE(bench.succeeded, std::optional<bool>(false));
     QCOMPARE(listNames(bench.folder), QStringList({"Liked", "a.jpg"}));
     QCOMPARE(listNames(Trash::homeTrash() + "/files"), QStringList());
-    QCOMPARE(bench.effects.trashed, 0);
+    QCOMPARE(bench.effects.trashedCount, 0);
     QCOMPARE(bench.effects.removals, QList<QSet<QString>>({{bench.item("a.jpg")}}));
     QCOMPARE(bench.effects.insertions, QList<QStringList>({{bench.item("a.jpg")}}));
     QCOMPARE(bench.effects.alerts.size(), 1);

@@ -82,6 +82,8 @@ private slots:
     void keepsEarlierResultsWhileWaiting();
     void typingCancelsTheRunningWalk();
     void capsReadAndKeptHits();
+    void followsWhatTheProgramDoes_data();
+    void followsWhatTheProgramDoes();
 
 private:
     QTemporaryDir m_home;
@@ -219,6 +221,60 @@ void TestSidebarSearch::capsReadAndKeptHits() {
     QVERIFY(searched(search, clock, "hit"));
 
     QCOMPARE(relative(search.results(), home.path()), entries.mid(0, SpotlightSearch::keepLimit));
+}
+
+// Steps the program takes on files, written "from > to" for a rename or a move, "-path" for the
+// Trash and "+path" for putting back, all under the home folder.
+void TestSidebarSearch::followsWhatTheProgramDoes_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList walked{"Cafe/",
+                             "Documents/CAFÉS/",
+                             "Café.jpg",
+                             "Documents/cafe.mov",
+                             "Documents/Deeper/xcafe.jpg",
+                             "cafe-long-name.png"};
+    QStringList renamed = walked;
+    renamed[2] = "liked renamed.jpg";
+    QTest::newRow("a hit renamed keeps its place under its new name")
+        << QStringList{"Café.jpg > liked renamed.jpg"} << renamed;
+    QTest::newRow("hits inside a moved folder follow it")
+        << QStringList{"Documents > Cafe/Documents"}
+        << QStringList{"Cafe/",
+                       "Cafe/Documents/CAFÉS/",
+                       "Café.jpg",
+                       "Cafe/Documents/cafe.mov",
+                       "Cafe/Documents/Deeper/xcafe.jpg",
+                       "cafe-long-name.png"};
+    QTest::newRow("a name that only begins like a hit's folder")
+        << QStringList{"Documents/Deep > x"} << walked;
+    QTest::newRow("a file that is no hit") << QStringList{"cafe.txt > bar.txt"} << walked;
+    QStringList trashed = walked;
+    trashed.removeAt(3);
+    QTest::newRow("a hit in the Trash leaves") << QStringList{"-Documents/cafe.mov"} << trashed;
+    QTest::newRow("put back, it comes back in its place")
+        << QStringList{"-Documents/cafe.mov", "+Documents/cafe.mov"} << walked;
+    QTest::newRow("renamed, trashed and put back")
+        << QStringList{"Café.jpg > liked renamed.jpg", "-liked renamed.jpg", "+liked renamed.jpg"}
+        << renamed;
+}
+
+void TestSidebarSearch::followsWhatTheProgramDoes() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    testing::ManualClock clock;
+    SpotlightSearch search(m_home.path());
+    QVERIFY(searched(search, clock, "cafe"));
+    const QString home = m_home.path() + "/";
+
+    for (const QString& step : steps) {
+        if (const QStringList move = step.split(" > "); move.size() == 2)
+            search.followMove(home + move[0], home + move[1]);
+        else
+            search.followTrash(home + step.mid(1), step.startsWith('-'));
+    }
+
+    QCOMPARE(relative(search.results(), m_home.path()), expected);
 }
 
 MORVANE_TEST_MAIN(TestSidebarSearch)

@@ -2,6 +2,7 @@
 
 #include "model/gallery_model.h"
 #include "model/projects.h"
+#include "ui/common/alert.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -25,9 +26,8 @@ QMessageBox* CloseProjectAlert::ask(GalleryModel& model, const QString& project,
     alert->addButton(QMessageBox::Cancel);
     alert->setDefaultButton(QMessageBox::Cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
     QObject::connect(close, &QPushButton::clicked, alert,
                      [&model, project] { model.projects().closeProject(project); });
-    alert->open();
+    Alert::present(*alert);
     return alert;
 }

@@ -3,6 +3,7 @@
 #include "core/display_names.h"
 #include "model/files.h"
 #include "model/gallery_model.h"
+#include "ui/common/alert.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,7 +16,6 @@ NewFolderAlert::NewFolderAlert(GalleryModel& model, QString parentFolder, QWidge
       m_name(new QLineEdit(tr("New Folder"), this)) {
     setObjectName(QStringLiteral("newFolderAlert"));
     setWindowTitle(tr("New Folder"));
-    setWindowModality(Qt::WindowModal);
     auto* heading = new QLabel(tr("New Folder"), this);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -42,7 +42,7 @@ NewFolderAlert* NewFolderAlert::ask(GalleryModel& model, const QString& parentFo
                                     QWidget* window) {
     auto* alert = new NewFolderAlert(model, parentFolder, window);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    Alert::present(*alert);
     return alert;
 }
 

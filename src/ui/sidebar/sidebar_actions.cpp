@@ -23,6 +23,8 @@ SidebarActions::SidebarActions(GalleryModel& model, SidebarView& view, const QSt
     connect(&view, &SidebarView::queryChanged, m_search, &SpotlightSearch::search);
     connect(m_search, &SpotlightSearch::resultsChanged, this, &SidebarActions::showResults);
     connect(m_search, &SpotlightSearch::searchingChanged, this, &SidebarActions::showResults);
+    connect(&model, &GalleryModel::itemMoved, m_search, &SpotlightSearch::followMove);
+    connect(&model, &GalleryModel::itemTrashed, m_search, &SpotlightSearch::followTrash);
     connect(&view, &SidebarView::contextMenuRequested, this, &SidebarActions::showMenu);
     connect(&view, &SidebarView::activated, this, &SidebarActions::activate);
 }

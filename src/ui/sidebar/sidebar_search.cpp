@@ -24,7 +24,7 @@ void SpotlightSearch::search(const QString& text) {
     const QString trimmed = text.trimmed();
     if (characterCount(trimmed) < minimumLength) {
         setSearching(false);
-        setResults({});
+        setRanked({});
         return;
     }
     setSearching(true);
@@ -85,8 +85,29 @@ void SpotlightSearch::cancelWalk() {
 
 void SpotlightSearch::finish(QList<SearchHit> hits) {
     m_walk.reset();
-    setResults(ranked(std::move(hits)));
+    setRanked(ranked(std::move(hits)));
     setSearching(false);
+}
+
+void SpotlightSearch::followMove(const QString& from, const QString& to) {
+    const QString inside = from + QLatin1Char('/');
+    bool moved = false;
+    for (SearchHit& hit : m_ranked) {
+        if (hit.path == from || hit.path.startsWith(inside)) {
+            hit.path = to + hit.path.mid(from.size());
+            moved = true;
+        }
+    }
+    if (moved)
+        showResults();
+}
+
+void SpotlightSearch::followTrash(const QString& path, bool inTrash) {
+    if (inTrash)
+        m_inTrash.insert(path);
+    else
+        m_inTrash.remove(path);
+    showResults();
 }
 
 void SpotlightSearch::setSearching(bool searching) {
@@ -96,7 +117,19 @@ void SpotlightSearch::setSearching(bool searching) {
     emit searchingChanged(searching);
 }
 
-void SpotlightSearch::setResults(QList<SearchHit> results) {
+// A new walk found nothing of what is in the Trash now.
+void SpotlightSearch::setRanked(QList<SearchHit> ranked) {
+    m_ranked = std::move(ranked);
+    m_inTrash.clear();
+    showResults();
+}
+
+void SpotlightSearch::showResults() {
+    QList<SearchHit> results;
+    for (const SearchHit& hit : std::as_const(m_ranked)) {
+        if (!m_inTrash.contains(hit.path))
+            results.append(hit);
+    }
     if (results == m_results)
         return;
     m_results = std::move(results);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -13,7 +14,8 @@
 // The sidebar's search of a folder (the home folder in the application) by file name. Typing
 // starts nothing at once: the text that stays unchanged for a short pause is searched by one walk
 // on a worker thread, which the next keystroke cancels. The results are a snapshot of that walk,
-// ranked, not updated live. Main thread only.
+// ranked, not updated live from the disk; only what the program itself does to a hit (a rename,
+// a move, the Trash and back) is followed. Main thread only.
 class SpotlightSearch final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchingChanged)
@@ -35,6 +37,12 @@ public:
 
     // The ranked hits of the last finished walk; they stay while a newer walk runs.
     const QList<SearchHit>& results() const { return m_results; }
+
+    // The program renamed or moved a file or folder: a hit on it, or inside it, follows it.
+    void followMove(const QString& from, const QString& to);
+    // The program moved a file to the Trash, or put it back: its hit leaves the results, and
+    // comes back in its place.
+    void followTrash(const QString& path, bool inTrash);
     // From a text long enough until its walk's results are taken, or the search stops.
     bool isSearching() const { return m_isSearching; }
 
@@ -54,9 +62,13 @@ private:
     void cancelWalk();
     void finish(QList<SearchHit> hits);
     void setSearching(bool searching);
-    void setResults(QList<SearchHit> results);
+    void setRanked(QList<SearchHit> ranked);
+    void showResults();
 
     QString m_root;
+    // The walk's hits as ranked, where they are now, those in the Trash included.
+    QList<SearchHit> m_ranked;
+    QSet<QString> m_inTrash;
     QList<SearchHit> m_results;
     bool m_isSearching = false;
     // Counts calls of search(): a waiting search starts only when no newer text came.

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +41,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     setFixedWidth(windowWidth);
+    // Without a window manager's close button these keys are the only way to close it.
+    new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 }
 
 QWidget* SettingsWindow::generalTab() {

@@ -3,6 +3,7 @@
 #include "model/files.h"
 #include "model/gallery_model.h"
 #include "model/view_state.h"
+#include "ui/common/alert.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -19,13 +20,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("WindowAlerts", text);
-}
-
-// Window-modal, or application-modal while another dialog is already up.
-void present(QDialog& dialog) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    dialog.setWindowModality(modal && modal != &dialog ? Qt::ApplicationModal : Qt::WindowModal);
-    dialog.show();
 }
 
 // The run between two places where a line may break, longer than this many characters, may also
@@ -126,7 +120,7 @@ void WindowAlerts::refreshError() {
     }
     m_error->setInformativeText(wrappable(*message));
     if (!m_error->isVisible())
-        present(*m_error);
+        Alert::present(*m_error);
 }
 
 void WindowAlerts::refreshGroup() {
@@ -142,7 +136,7 @@ void WindowAlerts::refreshGroup() {
     }
     m_groupMessage->setText(groupMessage(prompt->size()));
     if (!m_group->isVisible()) {
-        present(*m_group);
+        Alert::present(*m_group);
         m_groupName->selectAll();
         m_groupName->setFocus();
     }

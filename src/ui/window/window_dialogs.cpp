@@ -1,6 +1,7 @@
 #include "ui/window/window_dialogs.h"
 
 #include "core/gallery_scanner.h"
+#include "ui/common/alert.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -84,11 +85,9 @@ bool WindowDialogs::isShowingDialog() const {
 }
 
 void WindowDialogs::present(QDialog* dialog) const {
-    dialog->setWindowModality(isShowingDialog() ? Qt::ApplicationModal : Qt::WindowModal);
     if (m_window)
         m_window->raise();
-    // Not open(): it would make every dialog window-modal.
-    dialog->show();
+    Alert::present(*dialog);
 }
 
 void WindowDialogs::open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) {
