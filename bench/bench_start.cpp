@@ -1,10 +1,12 @@
 // The start of a run on screen (run under xvfb-run: Mesa's software OpenGL), each time a new
 // process of the real binary with a settings home shared by the runs (a first, uncounted run
 // makes it):
-// - launch to the first photo's pixels on the screen on a folder of 24-megapixel JPEGs, with the
-//   main thread's processor time until then; beside feh (fitting the photo to its window) on the
-//   same folder, when it is installed; and where the binary's time went, from the moments it
-//   marks when MORVANE_START_TRACE is set (libraries, window, scan, decode, first frame, fade);
+// - launch to the first photo on the screen on a folder of 24-megapixel JPEGs, at two moments:
+//   something of it shows (a stand-in may come first), and it is sharp and stable (the photo's
+//   pixels on the screen as they stay, every fade ended), with the main thread's processor time
+//   until then; beside feh (fitting the photo to its window) on the same folder, when it is
+//   installed, in alternating rounds; and where the binary's time went, from the moments it marks
+//   when MORVANE_START_TRACE is set (libraries, window, scan, decodes, first frame, fades);
 // - launch on a clip to its first frame on the screen, beside the mpv program launched on it;
 // - the first video of a run after a photo: from the key that shows it to its frame, and whether
 //   the window kept its native window and the keyboard focus; with the key pressed the moment the
@@ -47,6 +49,11 @@ constexpr int timeoutMs = 60000;
 constexpr int personsPauseMs = 500;
 // Rows of the screen looked at, evenly spread.
 constexpr int rowsLooked = 24;
+// Rows of the photo compared from one look to the next, evenly spread over the part looked at.
+constexpr int photoRowsCompared = 16;
+// The photo is stable once its pixels stayed the same this long: longer than any fade, and than a
+// stand-in would stay before the sharp photo replaces it.
+constexpr int stableMs = 1000;
 // A run of this many pixels of the colour in a row is the picture, not a stray pixel nor a
 // thumbnail: the filmstrip under a photo shows the clip's and the photo's in cells narrower than
 // this, well before the clip plays, while a fitted photo's mark or clip is several times wider.
@@ -63,21 +70,68 @@ bool isClip(QRgb colour) {
 
 using Colour = bool (*)(QRgb);
 
-// Whether a row of the screen shows the colour somewhere.
-bool screenShows(Colour colour) {
+// Where rows of the screen show the colour: from the leftmost to the rightmost run of it and from
+// the first row to the last that shows one; none when no row does.
+std::optional<QRect> colourOnScreen(Colour colour) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen->size();
+    QRect found;
     for (int row = 1; row <= rowsLooked; ++row) {
         const int y = size.height() * row / (rowsLooked + 1);
         const QImage line = screen->grabWindow(0, 0, y, size.width(), 1).toImage();
         int length = 0;
         for (int x = 0; x < line.width(); ++x) {
             length = colour(line.pixel(x, 0)) ? length + 1 : 0;
-            if (length >= shortestRun)
-                return true;
+            if (length == shortestRun)
+                found |= QRect(x - length + 1, y, 1, 1);
+            else if (length > shortestRun)
+                found |= QRect(x, y, 1, 1);
         }
     }
-    return false;
+    return found.isNull() ? std::nullopt : std::optional<QRect>(found);
+}
+
+bool screenShows(Colour colour) {
+    return colourOnScreen(colour).has_value();
+}
+
+// A part of the photo around its mark, where a stand-in and the sharp photo differ and nothing
+// else is drawn. The rows that first showed the mark may be a few of its own, those grabbed after
+// a frame that brought it in, so its middle is taken from one column through it. The mark is the
+// middle 40 % of the photo each way and as wide as 3:2: half its width to either side, and three
+// quarters of its height above and below its middle, are still the photo.
+QRect aroundMark(const QRect& mark) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage column =
+        screen->grabWindow(0, mark.center().x(), 0, 1, screen->size().height()).toImage();
+    // The longest run of the mark's colour down the column: the photo has pixels of it here and
+    // there.
+    int length = 0, longest = 0, end = 0;
+    for (int y = 0; y < column.height(); ++y) {
+        length = isMark(column.pixel(0, y)) ? length + 1 : 0;
+        if (length > longest) {
+            longest = length;
+            end = y;
+        }
+    }
+    const int middle = longest >= shortestRun ? end - longest / 2 : mark.center().y();
+    const int width = mark.width() * 3 / 2;
+    const int height = mark.width();
+    return {mark.center().x() - width / 2, middle - height / 2, width, height};
+}
+
+// The pixels of rows spread over the part of the screen.
+QByteArray pixelsOf(const QRect& part) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QByteArray pixels;
+    for (int row = 0; row < photoRowsCompared; ++row) {
+        const int y = part.top() + part.height() * row / (photoRowsCompared - 1);
+        const QImage line =
+            screen->grabWindow(0, part.left(), std::min(y, part.bottom()), part.width(), 1)
+                .toImage();
+        pixels.append(reinterpret_cast<const char*>(line.constBits()), line.sizeInBytes());
+    }
+    return pixels;
 }
 
 // The wall time in milliseconds until done() holds, or nothing after the timeout.
@@ -178,6 +232,31 @@ private:
     QProcess m_process;
 };
 
+// The last change of a part of the screen, in milliseconds since the launch, with the processor
+// time the program's main thread had had then.
+struct Change {
+    double ms = 0;
+    double mainThreadMs = 0;
+};
+
+// The part's last change once it has stayed as it is for stableMs; none when it never settled.
+std::optional<Change> settled(const QElapsedTimer& since, qint64 pid, const QRect& part) {
+    QByteArray last = pixelsOf(part);
+    Change change{static_cast<double>(since.nsecsElapsed()) / 1e6, mainThreadCpuMs(pid)};
+    while (since.elapsed() < timeoutMs) {
+        QThread::msleep(1);
+        QByteArray now = pixelsOf(part);
+        const double ms = static_cast<double>(since.nsecsElapsed()) / 1e6;
+        if (now != last) {
+            last = std::move(now);
+            change = Change{ms, mainThreadCpuMs(pid)};
+        } else if (ms - change.ms >= stableMs) {
+            return change;
+        }
+    }
+    return std::nullopt;
+}
+
 struct Shown {
     double ms = 0;
     double mainThreadMs = 0;
@@ -192,6 +271,29 @@ std::optional<Shown> firstShown(const QString& program, const QStringList& argum
         return std::nullopt;
     const double mainThreadMs = mainThreadCpuMs(launched.pid());
     return Shown{*ms, mainThreadMs, launched.stop()};
+}
+
+// A photo's two moments: something of it on the screen, and the photo sharp and stable.
+struct Photo {
+    double shownMs = 0;
+    double sharpMs = 0;
+    double mainThreadMs = 0;
+    Moments moments;
+};
+
+std::optional<Photo> photoShown(const QString& program, const QStringList& arguments) {
+    Launched launched(program, arguments);
+    std::optional<QRect> mark;
+    const auto shown = timeUntil(launched.timer(), [&] {
+        mark = colourOnScreen(isMark);
+        return mark.has_value();
+    });
+    if (!shown)
+        return std::nullopt;
+    const auto sharp = settled(launched.timer(), launched.pid(), aroundMark(*mark));
+    if (!sharp)
+        return std::nullopt;
+    return Photo{*shown, sharp->ms, sharp->mainThreadMs, launched.stop()};
 }
 
 struct Switch {
@@ -231,11 +333,30 @@ struct Program {
     QString name;
     QString path;
     QStringList arguments;
-    std::vector<double> times;
+    std::vector<double> shown;
+    std::vector<double> sharp;
     std::vector<double> mainThread;
-    // Each run's moments, with the photo's showing on the screen as "shown".
+    // Each run's moments, with the photo's showing on the screen as "shown" and its being sharp
+    // and stable as "sharp".
     std::vector<Moments> moments;
     QString each;
+
+    bool add(const std::optional<Photo>& photo) {
+        if (!photo) {
+            std::printf("%s: the photo never showed, or never settled\n", qPrintable(name));
+            return false;
+        }
+        shown.push_back(photo->shownMs);
+        sharp.push_back(photo->sharpMs);
+        mainThread.push_back(photo->mainThreadMs);
+        Moments marked = photo->moments;
+        marked.emplace(QStringLiteral("shown"), photo->shownMs);
+        marked.emplace(QStringLiteral("sharp"), photo->sharpMs);
+        moments.push_back(std::move(marked));
+        each += QString::asprintf(" %.0f/%.0f/%.0f", photo->shownMs, photo->sharpMs,
+                                  photo->mainThreadMs);
+        return true;
+    }
 };
 
 // A stretch of the time to the first photo, between two moments the program marks (none: its
@@ -246,21 +367,26 @@ struct Stretch {
     const char* to;
 };
 
-// Where the time goes, in the order the stretches begin. The scan and the decode run while the
-// window is made; the last stretch is the fade in from no image, until the photo's colour shows.
+// Where the time goes, in the order the stretches begin. The scan and the decodes run while the
+// window is made; a stand-in may be decoded and drawn before the display image. The last two
+// stretches are the fade in from no image until the photo's colour shows, and from there until
+// the photo is sharp and stable (a stand-in giving way to the display image, every fade ended).
 constexpr Stretch stretches[] = {
     {"libraries (loaded, relocated)", nullptr, "main"},
     {"window, fonts and style", "main", "window"},
+    {"folder read, the photo's page in (its fade begins)", "window", "page"},
     {"folder scan", "scan", "scanned"},
     {"decode (the first image to draw)", "scanned", "decoded"},
+    {"decode (the display image)", "scanned", "display"},
     {"first frame drawn", "decoded", "painted"},
     {"fade in to the screen", "painted", "shown"},
+    {"on to sharp and stable", "shown", "sharp"},
 };
 
 // The medians of a program's stretches: "name from–to (length)", or nothing when the program
 // marks no moments.
 void printStretches(const Program& program) {
-    if (program.moments.empty() || program.moments.front().size() <= 1)
+    if (program.moments.empty() || program.moments.front().size() <= 2)
         return;
     std::printf("  %s, median ms after launch:\n", qPrintable(program.name));
     for (const Stretch& stretch : stretches) {
@@ -285,40 +411,39 @@ void printStretches(const Program& program) {
     }
 }
 
-// The programs take turns, so that a load that comes and goes weighs on each alike.
+// The programs take turns, each round in the other order, so that a load that comes and goes
+// weighs on each alike.
 void photos(const QString& folder, int count, const QString& other) {
     const QString feh = QStandardPaths::findExecutable(QStringLiteral("feh"));
-    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}, {}}};
+    std::vector<Program> programs{{"Morvane", morvane(), {folder}, {}, {}, {}, {}, {}}};
     if (!other.isEmpty())
-        programs.push_back({other, other, {folder}, {}, {}, {}, {}});
+        programs.push_back({other, other, {folder}, {}, {}, {}, {}, {}});
     if (!feh.isEmpty())
-        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}, {}});
+        programs.push_back({"feh", feh, {"--scale-down", folder}, {}, {}, {}, {}, {}});
     for (const Program& program : programs)
         firstShown(program.path, program.arguments, isMark);
     for (int i = 0; i < runs; ++i) {
-        for (Program& program : programs) {
-            const auto shown = firstShown(program.path, program.arguments, isMark);
-            if (!shown) {
-                std::printf("%s: the photo never showed\n", qPrintable(program.name));
+        for (size_t turn = 0; turn < programs.size(); ++turn) {
+            Program& program = programs[i % 2 == 0 ? turn : programs.size() - 1 - turn];
+            if (!program.add(photoShown(program.path, program.arguments)))
                 return;
-            }
-            program.times.push_back(shown->ms);
-            program.mainThread.push_back(shown->mainThreadMs);
-            Moments moments = shown->moments;
-            moments.emplace(QStringLiteral("shown"), shown->ms);
-            program.moments.push_back(std::move(moments));
-            program.each += QString::asprintf(" %.0f/%.0f", shown->ms, shown->mainThreadMs);
         }
     }
-    std::printf("launch to the first photo on screen, %d JPEGs of 6000 x 4000, median of %d\n",
+    std::printf("launch to the first photo on screen, %d JPEGs of 6000 x 4000, median of %d "
+                "alternating rounds:\n",
                 count, runs);
+    std::printf("  %-10s %16s %18s %13s\n", "", "something shows", "sharp and stable",
+                "main thread");
     for (const Program& program : programs)
-        std::printf("  %s: %.0f ms, %.0f ms of it on the main thread; each (ms/main "
-                    "thread):%s\n",
-                    qPrintable(program.name), median(program.times), median(program.mainThread),
-                    qPrintable(program.each));
+        std::printf("  %-10s %13.0f ms %15.0f ms %10.0f ms\n", qPrintable(program.name),
+                    median(program.shown), median(program.sharp), median(program.mainThread));
     if (feh.isEmpty())
         std::printf("  feh: not installed\n");
+    else
+        std::printf("  goal: Morvane's photo sharp and stable before feh's photo shows\n");
+    std::printf("  each run (shows/sharp/main thread, ms):\n");
+    for (const Program& program : programs)
+        std::printf("    %s:%s\n", qPrintable(program.name), qPrintable(program.each));
     for (const Program& program : programs)
         printStretches(program);
 }

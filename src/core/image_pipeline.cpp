@@ -122,6 +122,8 @@ struct ImagePipeline::Job {
     Size size;
     bool video;
     std::map<quint64, std::shared_ptr<Request>> waiters;
+    // Requests for the thumbnail that is cut from this display image.
+    std::map<quint64, std::shared_ptr<Request>> thumbnailWaiters{};
     // Set for a photo thumbnail, and for a display image asked for with a stand-in, until a
     // worker takes its preview. A thumbnail's decode waits for it; a display image's runs beside.
     bool previewPending = false;
@@ -129,6 +131,13 @@ struct ImagePipeline::Job {
     std::optional<DecodedPhoto> provisional = std::nullopt;
     // Decoded even while nobody waits (prepare).
     bool held = false;
+    // The photo an open shows first, drawn at fit before anything else: decoded to the viewer's
+    // box when that is known, with its thumbnail cut from it.
+    bool first = false;
+    // Set for a first photo without a stand-in while it decodes: requests for its thumbnail wait
+    // for the cut one rather than decoding the file once more, and other thumbnails wait too.
+    bool holdsThumbnails = false;
+    std::optional<DecodedPhoto> thumbnail = std::nullopt;
     bool started = false;
     bool cancelled = false;
     std::stop_source stop{};
@@ -332,16 +341,23 @@ void ImagePipeline::prepare(const QString& path) {
     std::shared_ptr<Job>& job = m_jobs[key];
     if (job && !job->cancelled)
         return;
+    // A photo whose thumbnail takes about as long as its display image (a JPEG, whose decode
+    // reads all its data at any scale) gets no stand-in: its display image comes about as soon
+    // as the stand-in would, and shows without the stand-in's fade.
+    const bool standIn = !PhotoSource::decodesSmallQuickly(path);
     job = std::make_shared<Job>(Job{.key = key,
                                     .path = path,
                                     .size = Size::display,
                                     .video = false,
                                     .waiters = {},
-                                    .previewPending = true,
-                                    .held = true});
+                                    .previewPending = standIn,
+                                    .held = true,
+                                    .first = true,
+                                    .holdsThumbnails = !standIn});
     waitingFor(Size::display).push_back(job);
+    m_thumbnailHolds += job->holdsThumbnails ? 1 : 0;
     locker.unlock();
-    // The stand-in first, then the display image on the same worker: the image the window can
+    // Any stand-in first, then the display image on the same worker: the image the window can
     // draw soonest gets the processor beside the main thread, which is making the window.
     m_displayWorkers.start([this] { work(Size::display); });
 }
@@ -371,7 +387,8 @@ void ImagePipeline::carry(const QString& from, const QString& to) {
 }
 
 void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString& path, Size size) {
-    const QString key = keyOf(path, m_versions.version(path), size);
+    const double version = m_versions.version(path);
+    const QString key = keyOf(path, version, size);
     if (auto photo = cacheFor(size).find(key)) {
         if (!needsScreen(*photo, size)) {
             Request::finish(request, std::move(photo));
@@ -393,6 +410,14 @@ void ImagePipeline::serve(const std::shared_ptr<Request>& request, const QString
         return;
     }
     request->id = ++m_nextRequest;
+    if (size == Size::thumbnail) {
+        const auto display = m_jobs.constFind(keyOf(path, version, Size::display));
+        if (display != m_jobs.cend() && (*display)->holdsThumbnails) {
+            request->key = (*display)->key;
+            (*display)->thumbnailWaiters.emplace(request->id, request);
+            return;
+        }
+    }
     request->key = key;
     std::shared_ptr<Job>& job = m_jobs[key];
     if (job && !job->cancelled) {
@@ -424,14 +449,24 @@ void ImagePipeline::cancel(const Request& request) {
     if (found == m_jobs.end())
         return;
     const std::shared_ptr<Job> job = *found;
-    if (!job->waiters.erase(request.id) || !job->waiters.empty())
+    if (job->thumbnailWaiters.erase(request.id))
+        return;
+    if (!job->waiters.erase(request.id) || !job->waiters.empty() || !job->thumbnailWaiters.empty())
         return;
     // A display image may still be wanted in a moment; a thumbnail of a cell scrolled away is not.
     if (job->started && job->size != Size::thumbnail)
         return;
     job->cancelled = true;
     job->stop.request_stop();
+    releaseThumbnails(*job);
     m_jobs.erase(found);
+}
+
+void ImagePipeline::releaseThumbnails(Job& job) {
+    if (!std::exchange(job.holdsThumbnails, false) || --m_thumbnailHolds > 0)
+        return;
+    for (; m_heldTurns > 0; --m_heldTurns)
+        m_thumbnailWorkers.start([this] { work(Size::thumbnail); });
 }
 
 // The newest request first: the one the user is looking at now. Every preview comes before any
@@ -441,6 +476,12 @@ void ImagePipeline::work(Size size) {
     if (size == Size::thumbnail)
         yieldAsThumbnailWorker();
     QMutexLocker locker(&m_lock);
+    // The photo an open shows first, whose decode is about as quick as a thumbnail's, has the
+    // processors to itself: beside it, on two cores, the thumbnails held it up by a third.
+    if (size == Size::thumbnail && m_thumbnailHolds > 0) {
+        ++m_heldTurns;
+        return;
+    }
     std::vector<std::shared_ptr<Job>>& waiting = waitingFor(size);
     std::erase_if(waiting, [](const std::shared_ptr<Job>& job) {
         return job->cancelled || (job->waiters.empty() && !job->held);
@@ -531,6 +572,29 @@ std::optional<DecodedPhoto> ImagePipeline::thumbnailOf(const Job& job, const Pre
     return thumbnail;
 }
 
+int ImagePipeline::pixelsFor(const Job& job) {
+    if (job.size == Size::thumbnail)
+        return thumbnailPixels;
+    // No photo fitted into the box is longer than the box's longer side.
+    const QSize box = screenBox();
+    if (!job.first || box.isEmpty())
+        return displayPixels;
+    return std::min(displayPixels, ImageGeometry::longestSide(box));
+}
+
+// Scaled from the display image, where the thumbnail would take another decode, and cached for
+// the views.
+void ImagePipeline::cutThumbnail(Job& job, const DecodedPhoto& photo) {
+    const QString key = keyOf(job.path, m_versions.version(job.path), Size::thumbnail);
+    job.thumbnail = m_thumbnails.find(key);
+    if (job.thumbnail)
+        return;
+    job.thumbnail = photo;
+    job.thumbnail->image = ImageGeometry::fitted(photo.image, thumbnailPixels);
+    job.thumbnail->screen = QImage();
+    m_thumbnails.insert(key, *job.thumbnail);
+}
+
 void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     Decode decode;
     {
@@ -540,14 +604,14 @@ void ImagePipeline::run(const std::shared_ptr<Job>& job) {
     std::optional<DecodedPhoto> photo;
     try {
         if (decode)
-            photo =
-                decode(job->path, job->size == Size::thumbnail ? thumbnailPixels : displayPixels,
-                       job->stop.get_token());
+            photo = decode(job->path, pixelsFor(*job), job->stop.get_token());
     } catch (...) {
         // A decoder that throws counts as a file that cannot be shown; its waiters still resume.
     }
     if (photo && needsScreen(*photo, job->size))
         fitToScreen(*photo);
+    if (photo && job->first)
+        cutThumbnail(*job, *photo);
     complete(job, photo);
     // A display decode leaves the decoder's working memory and that of the fitted copy free in
     // the heaps, where the next one may not come for a while.
@@ -559,18 +623,25 @@ void ImagePipeline::complete(const std::shared_ptr<Job>& job,
                              const std::optional<DecodedPhoto>& photo) {
     if (photo) {
         StartTrace::mark("decoded");
+        if (job->size == Size::display)
+            StartTrace::mark("display");
         cacheFor(job->size).insert(job->key, *photo);
     }
     std::map<quint64, std::shared_ptr<Request>> waiters;
+    std::map<quint64, std::shared_ptr<Request>> thumbnailWaiters;
     {
         QMutexLocker locker(&m_lock);
         std::erase(waitingFor(job->size), job);
         if (const auto found = m_jobs.find(job->key); found != m_jobs.end() && *found == job)
             m_jobs.erase(found);
         waiters.swap(job->waiters);
+        thumbnailWaiters.swap(job->thumbnailWaiters);
+        releaseThumbnails(*job);
     }
     for (const auto& [id, request] : waiters)
         Request::finish(request, photo);
+    for (const auto& [id, request] : thumbnailWaiters)
+        Request::finish(request, job->thumbnail);
 }
 
 std::optional<DecodedPhoto> ImagePipeline::decodeDetail(const QString& path, int maxPixels,

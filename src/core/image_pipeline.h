@@ -84,11 +84,14 @@ public:
     // cancelling the handle ends the wait at once and stops the decode. None for a video.
     QCoro::Task<std::optional<DecodedPhoto>> loadDetail(QString path, int maxPixels,
                                                         TaskHandle handle = {});
-    // Starts decoding a photo's display image, with its stand-in, for a load that will ask for it
-    // in a moment: the opened photo decodes while its folder's records are read and, at launch,
-    // while the window is made. The decode runs to its end with nobody waiting and fills the
-    // caches; a load made meanwhile joins it. Nothing for a video, nor for an image cached or on
-    // its way. Any thread; it reads the file's version on the calling thread.
+    // Starts decoding a photo's display image for a load that will ask for it in a moment: the
+    // opened photo decodes while its folder's records are read and, at launch, while the window
+    // is made. It is decoded to the viewer's box when that is known (a zoom asks for more with
+    // loadDetail), and its thumbnail is cut from it; a stand-in precedes it only where the
+    // thumbnail is much quicker to find than the display image (not a JPEG). The decode runs to
+    // its end with nobody waiting and fills the caches; a load made meanwhile joins it. Nothing
+    // for a video, nor for an image cached or on its way. Any thread; it reads the file's version
+    // on the calling thread.
     void prepare(const QString& path);
     // From memory only; never decodes.
     std::optional<DecodedPhoto> cached(const QString& path, bool thumbnail);
@@ -127,9 +130,14 @@ private:
 
     void serve(const std::shared_ptr<Request>& request, const QString& path, Size size);
     void cancel(const Request& request);
+    // Under the lock: the job no longer holds the thumbnails back.
+    void releaseThumbnails(Job& job);
     void work(Size size);
     void preview(const std::shared_ptr<Job>& job);
     std::optional<DecodedPhoto> thumbnailOf(const Job& job, const Preview& preview);
+    // The longer side a job's image is decoded to.
+    int pixelsFor(const Job& job);
+    void cutThumbnail(Job& job, const DecodedPhoto& photo);
     void run(const std::shared_ptr<Job>& job);
     void complete(const std::shared_ptr<Job>& job, const std::optional<DecodedPhoto>& photo);
     QSize screenBox();
@@ -151,6 +159,9 @@ private:
     PhotoCache m_displayImages{{.count = displayCacheCount}};
     FileVersions m_versions;
     QSize m_screenBox;
+    // Jobs that hold the thumbnails back, and the thumbnail workers' turns given up meanwhile.
+    int m_thumbnailHolds = 0;
+    int m_heldTurns = 0;
     // Shared with the requests, whose last resume may come after the pipeline went.
     std::shared_ptr<std::atomic<int>> m_unanswered = std::make_shared<std::atomic<int>>(0);
     // Declared last, so that they finish their work before anything above goes away.

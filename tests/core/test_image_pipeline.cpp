@@ -186,6 +186,8 @@ private slots:
     void displayImageIsPrecededByItsThumbnail_data();
     void displayImageIsPrecededByItsThumbnail();
     void preparedPhotoDecodesWithNobodyWaiting();
+    void preparedPhotoDecodesToTheViewersBox();
+    void thumbnailsWaitForThePreparedJpeg();
     void loadJoinsThePreparedDecode();
     void thumbnailsYieldToDisplayImages();
     void largeThumbnailsTakeTurnsAndStopWhenCancelled();
@@ -509,8 +511,9 @@ void TestImagePipeline::displayImageIsPrecededByItsThumbnail() {
     QTRY_COMPARE(pipeline.cached(path, true).has_value(), wantsStandIn);
 }
 
-// The photo to be shown decodes before anyone asks: its stand-in, then its display image, both
-// cached; preparing it again decodes nothing.
+// The photo to be shown decodes before anyone asks, once: a JPEG's thumbnail would take about as
+// long as its display image, so it gets no stand-in and its thumbnail is cut from the display
+// image. Preparing it again decodes nothing.
 void TestImagePipeline::preparedPhotoDecodesWithNobodyWaiting() {
     Gate gate;
     ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
@@ -518,32 +521,84 @@ void TestImagePipeline::preparedPhotoDecodesWithNobodyWaiting() {
     pipeline.prepare(path);
     QTRY_VERIFY(pipeline.cached(path, false));
     QCOMPARE(pipeline.cached(path, false)->image.size(), QSize(800, 600));
-    QCOMPARE(pipeline.cached(path, true)->image.size(), QSize(520, 390));
+    const std::optional<DecodedPhoto> thumbnail = pipeline.cached(path, true);
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->image.size(), QSize(520, 390));
+    QCOMPARE(QSize(thumbnail->width, thumbnail->height), QSize(800, 600));
+    QVERIFY(near(thumbnail->image, Qt::blue));
     pipeline.prepare(path);
     QCOMPARE(loaded(pipeline, path, false)->image.cacheKey(),
              pipeline.cached(path, false)->image.cacheKey());
-    QCOMPARE(gate.started(), QStringList({"prepared.jpg", "prepared.jpg"}));
+    QCOMPARE(loaded(pipeline, path, true)->image.cacheKey(), thumbnail->image.cacheKey());
+    QCOMPARE(gate.started(), QStringList({"prepared.jpg"}));
 }
 
-// A load made while the prepared decode runs joins it: it is handed the stand-in already found
-// and the display image of the one decode.
+// Drawn at fit first, the photo an open starts with decodes no larger than the viewer's box needs,
+// and comes with its copy for the box; a photo merely loaded still decodes at the display size.
+void TestImagePipeline::preparedPhotoDecodesToTheViewersBox() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    pipeline.setScreenBox(QSize(600, 600));
+    const QString path = photo("fitted.jpg", Qt::blue);
+    pipeline.prepare(path);
+    QTRY_VERIFY(pipeline.cached(path, false));
+    const DecodedPhoto display = *pipeline.cached(path, false);
+    QCOMPARE(display.image.size(), QSize(600, 450));
+    QCOMPARE(display.screen.size(), QSize(600, 450));
+    QCOMPARE(QSize(display.width, display.height), QSize(800, 600));
+    QCOMPARE(pipeline.cached(path, true)->image.size(), QSize(520, 390));
+    QCOMPARE(loaded(pipeline, photo("loaded.jpg"), false)->image.size(), QSize(800, 600));
+}
+
+// While the prepared JPEG decodes, a request for its thumbnail waits for the one cut from it, and
+// other thumbnails wait with it; the file is decoded once.
+void TestImagePipeline::thumbnailsWaitForThePreparedJpeg() {
+    Gate gate;
+    ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
+    const auto release = qScopeGuard([&] { gate.releaseAll(); });
+    const QString path = photo("first.jpg", Qt::blue);
+    const QString other = photo("other.jpg");
+    gate.hold({"first.jpg"});
+    pipeline.prepare(path);
+    QTRY_COMPARE(gate.started(), QStringList({"first.jpg"}));
+    const Pending thumbnail(pipeline, path, true);
+    const Pending neighbour(pipeline, other, true);
+    QTest::qWait(50);
+    QVERIFY(!thumbnail.done() && !neighbour.done());
+    QCOMPARE(gate.started(), QStringList({"first.jpg"}));
+    gate.releaseAll();
+    QTRY_VERIFY(thumbnail.done() && neighbour.done());
+    QCOMPARE(thumbnail.photo()->image.size(), QSize(520, 390));
+    QVERIFY(near(thumbnail.photo()->image, Qt::blue));
+    QCOMPARE(thumbnail.photo()->image.cacheKey(), pipeline.cached(path, true)->image.cacheKey());
+    QCOMPARE(neighbour.photo()->image.size(), QSize(520, 390));
+    QCOMPARE(gate.started(), QStringList({"first.jpg", "other.jpg"}));
+}
+
+// A photo whose thumbnail is far quicker than its display image (a HEIC with a preview) is
+// preceded by a stand-in; a load made while the prepared decode runs joins it: it is handed the
+// stand-in already found and the display image of the one decode.
 void TestImagePipeline::loadJoinsThePreparedDecode() {
     Gate gate;
     ImagePipeline pipeline(gate.decode(), {}, PhotoDecoder::preview);
     const auto release = qScopeGuard([&] { gate.releaseAll(); });
-    const QString path = photo("joined.jpg", Qt::blue);
-    gate.hold({"joined.jpg@3200"});
+    const QString path = m_dir->filePath("joined.heic");
+    fixtures::writeTiledHeic(path, fixtures::paintedImage(1024, 768, Qt::gray), 256,
+                             fixtures::paintedImage(160, 120, Qt::blue));
+    gate.hold({"joined.heic"});
     pipeline.prepare(path);
-    QTRY_VERIFY(pipeline.cached(path, true));
     const Pending display(pipeline, path, false, {}, true);
     QTRY_COMPARE(display.provisional->size(), size_t(1));
-    QCOMPARE(display.provisional->front().image.cacheKey(),
-             pipeline.cached(path, true)->image.cacheKey());
+    QCOMPARE(display.provisional->front().image.size(), QSize(160, 120));
+    QVERIFY(near(display.provisional->front().image, Qt::blue));
     QVERIFY(!display.done());
     gate.releaseAll();
     QTRY_VERIFY(display.done());
-    QCOMPARE(display.photo()->image.size(), QSize(800, 600));
-    QCOMPARE(gate.started(), QStringList({"joined.jpg", "joined.jpg"}));
+    QCOMPARE(display.photo()->image.size(), QSize(1024, 768));
+    QVERIFY(near(display.photo()->image, Qt::gray));
+    // The thumbnail is cut from the display image: the preview was too small to be one.
+    QCOMPARE(pipeline.cached(path, true)->image.size(), QSize(520, 390));
+    QCOMPARE(gate.started(), QStringList({"joined.heic"}));
 }
 
 // Thumbnails decode at a lower scheduling priority than the display images a person looks at.

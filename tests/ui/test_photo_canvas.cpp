@@ -8,6 +8,7 @@
 #include "support/manual_clock.h"
 #include "support/test_home.h"
 #include "ui/viewer/canvas_geometry.h"
+#include "ui/viewer/fade_cover.h"
 #include "ui/viewer/photo_canvas.h"
 #include "viewer_fixtures.h"
 
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 // The canvas on the offscreen platform, driven by real events, with the model's zoom and pan.
 namespace {
@@ -112,6 +114,7 @@ private slots:
     void failedPhotoShowsTheErrorOverAThumbnail();
     void lastImageStaysUntilTheNextArrives();
     void imageItIsMadeWithIsNotFadedAgain();
+    void changeWhileThePageFadesInEndsWithIt();
     void aVideoIsNeverDrawnAsThePhotoBefore();
     void resizeWritesGeometryAndMoveDoesNot();
     void zoomBeyondTheDisplayImageSwapsInALargerDecode();
@@ -437,6 +440,34 @@ void TestPhotoCanvas::imageItIsMadeWithIsNotFadedAgain() {
     QCoreApplication::processEvents();
     QVERIFY(canvas->grab().toImage().pixelColor(middle) != QColor(Qt::blue));
     QTRY_COMPARE(canvas->grab().toImage().pixelColor(middle), QColor(Qt::blue));
+}
+
+// The display image that replaces the stand-in while the page still fades in is whole once the
+// page is: the page's fade brings it in, and a fade of its own would outlast the page's.
+void TestPhotoCanvas::changeWhileThePageFadesInEndsWithIt() {
+    GalleryModel model;
+    model.browsing().setCurrentURL(QStringLiteral("/photos/a.jpg"));
+    QImage standIn(400, 300, QImage::Format_RGB32);
+    standIn.fill(Qt::red);
+    model.browsing().setPlaceholder(standIn);
+    QWidget page;
+    auto* canvas = new PhotoCanvas(model, ImagePipeline::current(), Qt::black, &page);
+    canvas->setGeometry(QRect(QPoint(0, 0), canvasSize));
+    page.resize(canvasSize);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const FadeCover* cover = FadeCover::fadeIn(page, Motion::fade());
+    // Well into the page's fade, and well before its end.
+    while (cover->animation()->currentTime() < 60)
+        QTest::qWait(2);
+    QVERIFY(cover->animation()->currentTime() < 120);
+    model.browsing().setPhoto(viewer::photo(400, 300, Qt::blue));
+    QCoreApplication::processEvents();
+    const QPoint middle(canvasSize.width() / 2, canvasSize.height() / 2);
+    QVERIFY(canvas->grab().toImage().pixelColor(middle) != QColor(Qt::blue));
+    while (page.findChild<FadeCover*>())
+        QTest::qWait(2);
+    QCOMPARE(canvas->grab().toImage().pixelColor(middle), QColor(Qt::blue));
 }
 
 void TestPhotoCanvas::spinnerFadesInAfterTheDelayAndOutWithTheImage() {

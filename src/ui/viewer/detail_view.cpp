@@ -9,6 +9,7 @@
 #include "model/view_state.h"
 #include "platform/coalescer.h"
 #include "platform/settings.h"
+#include "platform/start_trace.h"
 #include "ui/common/divider_line.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
@@ -169,6 +170,8 @@ void DetailView::showPage(const State& next) {
     m_stack->setCurrentWidget(page);
     if (keyChanged)
         FadeCover::fadeIn(*page, Motion::resolved(Motion::fade()));
+    if (next.page == QLatin1String("photo"))
+        StartTrace::mark("page");
 }
 
 void DetailView::updateEmptyFolder(const State& next) {

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 FadeCover* FadeCover::fadeIn(QWidget& page, const Animation& motion) {
     delete page.findChild<FadeCover*>(QString(), Qt::FindDirectChildrenOnly);
     return new FadeCover(page, motion);
@@ -25,6 +27,14 @@ FadeCover::FadeCover(QWidget& page, const Animation& motion)
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
     m_animation->start();
+}
+
+std::chrono::milliseconds FadeCover::remainingOn(const QWidget& page) {
+    const auto* cover = page.findChild<FadeCover*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!cover)
+        return std::chrono::milliseconds(0);
+    const QVariantAnimation* animation = cover->m_animation;
+    return std::chrono::milliseconds(std::max(0, animation->duration() - animation->currentTime()));
 }
 
 double FadeCover::opacity() const {

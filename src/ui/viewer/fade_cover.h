@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+
 class QVariantAnimation;
 
 // Fades a page in from the colour behind it: a cover of that colour over the whole page that
@@ -16,6 +18,8 @@ class FadeCover final : public QWidget {
 public:
     // Covers the page from now on, in place of a cover still fading on it.
     static FadeCover* fadeIn(QWidget& page, const Animation& motion);
+    // How long the cover on the page still fades; zero when the page has none.
+    static std::chrono::milliseconds remainingOn(const QWidget& page);
 
     QVariantAnimation* animation() const { return m_animation; }
     // The cover's opacity: 1 as the fade starts, 0 at its end.

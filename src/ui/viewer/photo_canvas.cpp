@@ -13,6 +13,7 @@
 #include "ui/common/hud_background.h"
 #include "ui/common/materialize_effect.h"
 #include "ui/common/presence.h"
+#include "ui/viewer/fade_cover.h"
 #include "ui/viewer/sharper_decode.h"
 #include "ui/viewer/viewer_accessible.h"
 
@@ -209,7 +210,7 @@ void PhotoCanvas::refresh() {
         m_drawnScreen = screenCopyOf(drawn);
         m_screenCopyTask.cancel();
         askForScreenCopy();
-        m_fade->setDuration(static_cast<int>(Motion::resolved(Motion::fade()).duration.count()));
+        m_fade->setDuration(fadeMs());
         m_fade->start();
     }
     m_error->setVisible(m_model.browsing().imageFailed());
@@ -223,6 +224,17 @@ void PhotoCanvas::refresh() {
     m_sharper->follow(m_model.browsing().photo().get());
     askForSharper();
     update();
+}
+
+// A change while the page that brought the canvas in still fades in ends with the page's fade,
+// which brings the new image in along with it: a fade of its own would keep the photo, the
+// display image above all, from being whole for a while after the page is there.
+int PhotoCanvas::fadeMs() const {
+    const int own = static_cast<int>(Motion::resolved(Motion::fade()).duration.count());
+    if (!parentWidget())
+        return own;
+    const auto page = static_cast<int>(FadeCover::remainingOn(*parentWidget()).count());
+    return page > 0 ? std::min(page, own) : own;
 }
 
 bool PhotoCanvas::isLiked() const {
@@ -316,9 +328,14 @@ void PhotoCanvas::writeScreenBox() {
     const QSize box = CanvasGeometry::screenBox(QSizeF(size()), devicePixelRatioF());
     if (box == m_screenBox)
         return;
+    const bool first = m_screenBox.isEmpty();
     m_screenBox = box;
     m_pipeline.setScreenBox(box);
-    m_screenCopyDelay.start();
+    // The first box is no step of a resize by drag: the photo there is fitted to it at once.
+    if (first)
+        askForScreenCopy();
+    else
+        m_screenCopyDelay.start();
 }
 
 QRect PhotoCanvas::screenFrame(const QImage& image) const {

@@ -72,6 +72,8 @@ protected:
 
 private:
     void refresh();
+    // How long a change of the drawn image fades.
+    int fadeMs() const;
     void followLike();
     void restartSpinnerDelay();
     void writeGeometry();
