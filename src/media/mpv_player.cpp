@@ -517,9 +517,9 @@ void MpvPlayer::fileLoaded() {
     mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
 }
 
-// The first frame, or the frame a seek or a new source went to, whose time is then asked for; a
-// restart before the latest seek was taken belongs to an earlier one. The file's first frame
-// leaves the playhead at the start.
+// The first frame, or the frame a seek or a new source went to, whose time is then asked for: mpv
+// may have told it while the seek was still on its way. A restart before the latest seek was
+// taken belongs to an earlier one. The file's first frame leaves the playhead at the start.
 void MpvPlayer::restarted() {
     if (!m_shown) {
         m_shown = true;
@@ -628,7 +628,9 @@ void MpvPlayer::reachedEnd(bool reached) {
 }
 
 // Played on from the last position; a piece of another rotation reached on the way is sought
-// into.
+// into. Standing still, a new time is a new frame on screen: a picture that draws the core's
+// frames itself shows the frame a seek went to only after mpv said the seek was done, and the
+// time follows it then.
 void MpvPlayer::moved(double seconds) {
     const double before = std::exchange(m_position, seconds);
     const auto turn = std::ranges::find_if(m_turns, [&](double start) {
@@ -636,6 +638,8 @@ void MpvPlayer::moved(double seconds) {
     });
     if (turn != m_turns.end())
         seek(*turn, 0);
+    else if (!m_running && m_loaded)
+        emit frameShown(seconds);
 }
 
 // Loaded once the length is known and the first frame is ready.
