@@ -23,7 +23,15 @@
 
 namespace {
 
-enum Reply : quint64 { noReply, durationReply, frameReply, pauseReply, seekReply, loadReply };
+enum Reply : quint64 {
+    noReply,
+    durationReply,
+    frameReply,
+    pauseReply,
+    seekReply,
+    loadReply,
+    shownReply
+};
 enum Observed : quint64 {
     timeObserved = 1,
     pauseObserved,
@@ -475,11 +483,13 @@ void MpvPlayer::handle(const mpv_event& event) {
             const bool known = event.error >= 0 && reply->format == MPV_FORMAT_DOUBLE;
             m_duration = known ? *static_cast<const double*>(reply->data) : std::nan("");
             reportLoaded();
+        } else if (event.reply_userdata == shownReply && event.error >= 0) {
+            shownAt(*static_cast<const mpv_event_property*>(event.data));
         }
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        if (event.reply_userdata == pauseReply)
-            --m_pauseRequests;
+        if (event.reply_userdata == pauseReply && --m_pauseRequests == 0)
+            askShownTime();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (isCurrent())
@@ -507,8 +517,9 @@ void MpvPlayer::fileLoaded() {
     mpv_get_property_async(m_handle->get(), durationReply, "duration", MPV_FORMAT_DOUBLE);
 }
 
-// The first frame, or the frame a seek went to; a restart before the latest seek was taken
-// belongs to an earlier one.
+// The first frame, or the frame a seek or a new source went to, whose time is then asked for: mpv
+// may have told it while the seek was still on its way. A restart before the latest seek was
+// taken belongs to an earlier one. The file's first frame leaves the playhead at the start.
 void MpvPlayer::restarted() {
     if (!m_shown) {
         m_shown = true;
@@ -525,9 +536,27 @@ void MpvPlayer::restarted() {
     }
     if (m_seekRequests > 0)
         return;
-    m_seeking = false;
+    const bool moved = std::exchange(m_seeking, false);
     grabFrame();
     emit settled();
+    if (moved)
+        askShownTime();
+}
+
+// Paused on a frame, the time mpv gives is that frame's start; while a seek is on its way, it is
+// the seek's target.
+void MpvPlayer::askShownTime() {
+    if (m_running || m_seeking || !m_loaded || !ownsCore())
+        return;
+    mpv_get_property_async(m_handle->get(), shownReply, "time-pos", MPV_FORMAT_DOUBLE);
+}
+
+// An answer that a start or a seek overtook is about a frame no longer meant to stay.
+void MpvPlayer::shownAt(const mpv_event_property& reply) {
+    if (m_running || m_seeking || !isCurrent() || reply.format != MPV_FORMAT_DOUBLE)
+        return;
+    m_position = *static_cast<const double*>(reply.data);
+    emit frameShown(m_position);
 }
 
 void MpvPlayer::replied(const mpv_event& event) {
@@ -566,6 +595,7 @@ void MpvPlayer::property(const mpv_event& event) {
             if (running != m_running) {
                 m_running = running;
                 emit runningChanged(running);
+                askShownTime();
             }
         }
         break;
@@ -593,11 +623,14 @@ void MpvPlayer::reachedEnd(bool reached) {
     if (reached && m_running && !m_seeking) {
         m_running = false;
         emit runningChanged(false);
+        askShownTime();
     }
 }
 
 // Played on from the last position; a piece of another rotation reached on the way is sought
-// into.
+// into. Standing still, a new time is a new frame on screen: a picture that draws the core's
+// frames itself shows the frame a seek went to only after mpv said the seek was done, and the
+// time follows it then.
 void MpvPlayer::moved(double seconds) {
     const double before = std::exchange(m_position, seconds);
     const auto turn = std::ranges::find_if(m_turns, [&](double start) {
@@ -605,6 +638,8 @@ void MpvPlayer::moved(double seconds) {
     });
     if (turn != m_turns.end())
         seek(*turn, 0);
+    else if (!m_running && m_loaded)
+        emit frameShown(seconds);
 }
 
 // Loaded once the length is known and the first frame is ready.

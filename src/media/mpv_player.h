@@ -14,6 +14,7 @@
 #include <vector>
 
 struct mpv_event;
+struct mpv_event_property;
 
 // The player on libmpv. It plays on the process's one mpv core (MpvClient), made on a worker when
 // the first video is opened, through a client handle of its own; the newest player to open a
@@ -83,6 +84,8 @@ private:
     void handle(const mpv_event& event);
     void fileLoaded();
     void restarted();
+    void askShownTime();
+    void shownAt(const mpv_event_property& reply);
     void replied(const mpv_event& event);
     void property(const mpv_event& event);
     void reachedEnd(bool reached);

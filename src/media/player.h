@@ -62,7 +62,8 @@ public:
     virtual void setEnd(std::optional<double> seconds) = 0;
     virtual void setMuted(bool muted) = 0;
 
-    // The time of the frame playing now, or the target of the last seek until it is reached.
+    // The time of the frame playing now, or the target of the last seek until the frame it
+    // shows is known.
     virtual double position() const = 0;
     // Whether it is running rather than paused.
     virtual bool isRunning() const = 0;
@@ -78,4 +79,7 @@ signals:
     void failed();
     // It started or paused, also by itself at the end.
     void runningChanged(bool running);
+    // Paused, after a seek has arrived or a pause has taken hold: the frame on screen starts at
+    // the time. A seek lands on a frame that may start a little before or after its target.
+    void frameShown(double seconds);
 };

@@ -282,7 +282,7 @@ Status render(const QString& video, const EditState& edit, const QString& target
     if (!plan)
         return plan.error();
     if (plan->pieces.isEmpty())
-        return failure(Failure::Kind::failed);
+        return told(failure(Failure::Kind::failed), Failure::Made::edit);
     if (Status whole = wholeSources(sourcesOf(*plan), Made::edit); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
@@ -296,10 +296,12 @@ Status render(const QString& video, const EditState& edit, const QString& target
         if (copy)
             return copy;
     }
-    return writeThrough(target, [&](const QString& path) {
-        const encoder::Job job = exportjobs::render(*plan);
-        return encode(job, path, extension, renderOf(job, *plan));
-    });
+    return told(writeThrough(target,
+                             [&](const QString& path) {
+                                 const encoder::Job job = exportjobs::render(*plan);
+                                 return encode(job, path, extension, renderOf(job, *plan));
+                             }),
+                Failure::Made::edit);
 }
 
 QString Work::label(const TimeRange& range) const {

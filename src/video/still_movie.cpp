@@ -121,7 +121,8 @@ Status write(const QImage& image, const QString& folder, const QString& target) 
             done = success();
     }
     if (!done)
-        done = Temporaries::told(done.error(), temporary, target);
+        done = ClipExporter::told(Temporaries::told(done.error(), temporary, target),
+                                  ClipExporter::Failure::Made::stillMovie);
     QFile::remove(temporary);
     return done;
 }

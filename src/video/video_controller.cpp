@@ -19,6 +19,7 @@ VideoController::VideoController(QString url, std::unique_ptr<Player> player,
             [this, autoplay](double seconds) { loaded(seconds, autoplay); });
     connect(m_player.get(), &Player::failed, this, &VideoController::setFailed);
     connect(m_player.get(), &Player::runningChanged, this, &VideoController::runningChanged);
+    connect(m_player.get(), &Player::frameShown, this, &VideoController::frameShown);
     m_warmer->acquire();
     m_player->open(m_url);
 }
@@ -68,6 +69,14 @@ void VideoController::runningChanged(bool running) {
         reportPosition();
     }
     setPlaying(running);
+}
+
+// Standing still, the playhead is the start of the frame on screen, which a seek may reach a
+// little before or after its target: what is split or cut there starts with the frame the user
+// sees. A scrub's own frames show on the way; its playhead follows the pointer.
+void VideoController::frameShown(double seconds) {
+    if (!m_isScrubbing && !m_isPlaying)
+        setTime(clamped(seconds));
 }
 
 void VideoController::setPlaying(bool playing) {

@@ -20,7 +20,8 @@ class Player;
 // range, mute, and the edit it was last given.
 //
 // The playhead is read from the player 30 times a second while it plays and set at once by every
-// seek; it reaches views through playheadMoved() alone. Everything else is published through
+// seek; once the player stands still, it is the start of the frame on screen. It reaches views
+// through playheadMoved() alone. Everything else is published through
 // willChange(). It holds the audio warm-up from its making to tearDown(). Main thread only.
 class VideoController final : public OpenVideo {
     Q_OBJECT
@@ -134,6 +135,7 @@ private:
     std::optional<PlayerEdit> withOwnSoundSwitched() const;
     void install(const std::optional<PlayerEdit>& edit);
     void runningChanged(bool running);
+    void frameShown(double seconds);
     void start(bool restartAtEnd);
     bool isAtEnd() const;
     void stopPlayer();

@@ -65,6 +65,8 @@ private slots:
     void keepsThePictureInAnotherWindow();
     void drawsThePausedFrameAgainWhenShownAgain();
     void playsOnWhenTheWindowDoesNotPaint();
+    void tellsTheStartOfTheFrameASeekShows_data();
+    void tellsTheStartOfTheFrameASeekShows();
 };
 
 void TestVideoSurface::initTestCase_data() {
@@ -217,6 +219,32 @@ void TestVideoSurface::playsOnWhenTheWindowDoesNotPaint() {
     QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0.5, wait);
     shown.window.setUpdatesEnabled(true);
     player.pause();
+}
+
+void TestVideoSurface::tellsTheStartOfTheFrameASeekShows_data() {
+    QTest::addColumn<QList<double>>("tolerances");
+    QTest::newRow("an exact seek") << QList<double>{0};
+    QTest::newRow("a click on the bar: loose, then exact") << QList<double>{0.1, 0};
+}
+
+// A seek just before 12 s shows the frame that starts at 12 s, a keyframe. The loose seek of a
+// click's press lands on that keyframe and the exact one of its release on the same frame, which
+// mpv tells the time of only after it has said the seek is done: the last time the player tells
+// is the frame's start.
+void TestVideoSurface::tellsTheStartOfTheFrameASeekShows() {
+    QFETCH(QList<double>, tolerances);
+    auto* surface = new VideoSurface(MpvClient::Sound::none);
+    Shown shown(surface);
+    QVERIFY(attached(*surface));
+    MpvPlayer player(MpvPlayer::Sound::none);
+    QVERIFY(opened(player, fixtures::sharedMedia("ramp.mp4")));
+    QSignalSpy told(&player, &Player::frameShown);
+    for (double tolerance : tolerances)
+        player.seek(11.9943, tolerance);
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && told.last().at(0).toDouble() == 12.0, wait);
+    QCOMPARE(player.position(), 12.0);
+    QTest::qWait(300);
+    QCOMPARE(told.last().at(0).toDouble(), 12.0);
 }
 
 MORVANE_TEST_MAIN(TestVideoSurface)

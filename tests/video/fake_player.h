@@ -67,6 +67,11 @@ public:
 
     void load(double duration) { emit loaded(duration); }
     void breakDown() { emit failed(); }
+    // Paused, the frame a seek or the pause left on screen starts at the time.
+    void show(double seconds) {
+        at = seconds;
+        emit frameShown(seconds);
+    }
     // Pauses by itself, at the end of the file or of a range, at the given time.
     void stopAt(double seconds) {
         at = seconds;

@@ -204,6 +204,7 @@ private slots:
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
     void editOfAPiecePastItsFilesEndIsSaved();
+    void aFailedWriteIsToldAsWhatWasMade();
     void everyCodecIsWrittenWhole_data();
     void everyCodecIsWrittenWhole();
     void editKeepsEveryFrameOfItsTimeline_data();
@@ -799,6 +800,47 @@ void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     QCOMPARE(videoFrames(target), 46);
     QVERIFY2(std::abs(duration(target) - 2.5) < 0.05,
              qPrintable(QString::number(duration(target))));
+}
+
+// The writers word every failed write as a clip's; an edit's and a still movie's say what they
+// were, with the same reason. Other errors already name what went wrong.
+void TestClipExporter::aFailedWriteIsToldAsWhatWasMade() {
+    using Made = ClipExporter::Failure::Made;
+    QTemporaryDir out;
+    const Status empty = ClipExporter::render(fixtures::sharedMedia("counting.mp4"),
+                                              EditState{{}, {}}, out.filePath("edit.mp4"));
+    QVERIFY(!empty);
+    QCOMPARE(empty.error().message(), QString("The edited video couldn\u2019t be saved."));
+
+    const QString reason = "\u201cedit.mp4\u201d was written but can\u2019t be read back.";
+    const Error clipFailed =
+        Error::media(ClipExporter::Failure{ClipExporter::Failure::Kind::failed, reason}.message());
+    const Error unsupported = Error::media(
+        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, std::nullopt}.message());
+    const Error endsEarly =
+        Error::media("\u201cshort.mp4\u201d ends at 0:01, before the edit does.");
+    const Error exists = Error::fileExists("/videos/edit.mp4");
+    const struct {
+        Error error;
+        Made made;
+        QString told;
+    } cases[] = {
+        {clipFailed, Made::edit, "The edited video couldn\u2019t be saved. " + reason},
+        {clipFailed, Made::stillMovie, "The photo\u2019s movie couldn\u2019t be made. " + reason},
+        {clipFailed, Made::clip, clipFailed.message()},
+        {Error::media(ClipExporter::Failure{}.message()), Made::edit,
+         "The edited video couldn\u2019t be saved."},
+        {unsupported, Made::edit, unsupported.message()},
+        {endsEarly, Made::edit, endsEarly.message()},
+        {exists, Made::stillMovie, exists.message()},
+    };
+    for (const auto& row : cases) {
+        const Status told = ClipExporter::told(row.error, row.made);
+        QVERIFY(!told);
+        QCOMPARE(told.error().message(), row.told);
+        QCOMPARE(told.error().kind(), row.error.kind());
+    }
+    QVERIFY(ClipExporter::told(success(), Made::edit).ok());
 }
 
 void TestClipExporter::everyCodecIsWrittenWhole_data() {

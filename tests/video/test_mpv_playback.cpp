@@ -1,14 +1,16 @@
 // The controller on the real player (mpv with null outputs) over the shared clips: loading,
-// exact and loose seeks checked on the frame shown, playing to the end and from there again,
-// ranges, pause, speed, and files that must fail.
+// exact and loose seeks checked on the frame shown, the playhead on that frame once it stands
+// still, playing to the end and from there again, ranges, pause, speed, and files that must fail.
 #include "media/keyframe_times.h"
 #include "media/mpv_player.h"
+#include "model/edit_timeline.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
 #include "video/video_controller.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +51,28 @@ QImage shownFrame(MpvPlayer& player) {
     return *shown;
 }
 
+// Four seconds whose brightness tells the frame: luma 16 + 2 × the frame number, 30 frames a
+// second, lossless, a keyframe every 2 s so that an exact seek decodes its way to the frame.
+QString countingFour(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("four.mp4");
+    fixtures::writeWithFfmpeg(
+        {{path,
+          {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=4,geq=lum='16+2*N':cb=128:cr=128",
+           "-c:v", "libx264", "-qp", "0", "-g", "60", "-sc_threshold", "0", "-pix_fmt",
+           "yuv420p"}}});
+    return path;
+}
+
+int frameOfFour(const QImage& image) {
+    const int value = qRed(image.pixel(image.width() / 2, image.height() / 2));
+    return static_cast<int>(std::lround(value / (2 * 255.0 / 219)));
+}
+
+// Whether the frame's start is the time, to the microsecond.
+bool startsAt(int frameNumber, double seconds) {
+    return std::abs(frameNumber * frame - seconds) < 1e-6;
+}
+
 double probedDuration(const QString& path) {
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
@@ -71,6 +95,9 @@ private slots:
     void refusedFilesFail_data();
     void refusedFilesFail();
     void keyframesComeFromTheIndex();
+    void aSeekLeavesThePlayheadOnTheFrameShown_data();
+    void aSeekLeavesThePlayheadOnTheFrameShown();
+    void aPauseLeavesThePlayheadOnTheFrameShown();
     void looseTargets_data();
     void looseTargets();
 };
@@ -252,6 +279,59 @@ void TestMpvPlayback::keyframesComeFromTheIndex() {
     for (size_t i = 0; i < times.size(); ++i)
         QVERIFY(std::abs(times[i] - 0.5 * static_cast<double>(i)) < 0.001);
     QVERIFY(keyframeTimes(fixtures::sharedMedia("text.mp4")).empty());
+}
+
+void TestMpvPlayback::aSeekLeavesThePlayheadOnTheFrameShown_data() {
+    QTest::addColumn<double>("target");
+    QTest::addColumn<bool>("precise");
+    // A click on the bar at 3 s lands a few milliseconds off it; mpv shows the first frame that
+    // starts at or after the target, give or take 5 ms.
+    QTest::newRow("just before frame 90") << 2.9943 << true;
+    QTest::newRow("on its start") << 3.0 << true;
+    QTest::newRow("just after its start") << 3.004 << true;
+    QTest::newRow("loose, on the keyframe within") << 1.95 << false;
+}
+
+// Once the frame is on screen the playhead is its start, and a split there is on the boundary
+// between it and the frame before.
+void TestMpvPlayback::aSeekLeavesThePlayheadOnTheFrameShown() {
+    QFETCH(double, target);
+    QFETCH(bool, precise);
+    QTemporaryDir dir;
+    RealVideo open(countingFour(dir));
+    VideoController& video = open.video;
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+
+    QSignalSpy shown(open.player, &Player::frameShown);
+    video.seek(target, precise);
+    QCOMPARE(video.playhead(), target);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, wait);
+    const int number = frameOfFour(shownFrame(*open.player));
+    QCOMPARE(number, precise ? 90 : 60);
+    QVERIFY2(startsAt(number, video.playhead()), qPrintable(QString::number(video.playhead())));
+    const std::optional<SegmentOffset> split =
+        timeline::segmentAt(video.segments(), video.playhead());
+    QVERIFY(split);
+    QCOMPARE(video.segments()[split->index].source.start + split->offset, number * frame);
+}
+
+// Paused while it plays, the playhead is where the picture stopped, not the report before.
+void TestMpvPlayback::aPauseLeavesThePlayheadOnTheFrameShown() {
+    QTemporaryDir dir;
+    RealVideo open(countingFour(dir));
+    VideoController& video = open.video;
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+    video.seek(2.5);
+    video.play();
+    QTRY_VERIFY_WITH_TIMEOUT(video.playhead() > 3, wait);
+
+    QSignalSpy shown(open.player, &Player::frameShown);
+    video.pause();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, wait);
+    const int number = frameOfFour(shownFrame(*open.player));
+    QVERIFY2(number > 90, qPrintable(QString::number(number)));
+    QVERIFY2(startsAt(number, video.playhead()),
+             qPrintable(QString("frame %1, playhead %2").arg(number).arg(video.playhead())));
 }
 
 void TestMpvPlayback::looseTargets_data() {

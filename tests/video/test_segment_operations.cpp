@@ -5,6 +5,7 @@
 #include "model/files.h"
 #include "model/view_state.h"
 #include "support/test_home.h"
+#include "video/clip_exporter.h"
 
 using namespace editedfolder;
 
@@ -13,6 +14,7 @@ class TestSegmentOperations : public QObject {
 private slots:
     void splitsAwayFromEdges();
     void splitKeepsAnotherFilesLimit();
+    void splitIsOnTheFrameShown();
     void deleteKeepsTheLastSegment();
     void movesAndPlaces();
     void trimsWithinTheFile();
@@ -55,6 +57,19 @@ void TestSegmentOperations::splitsAwayFromEdges() {
     folder.editing().splitAtPlayhead();
     QCOMPARE(folder.beeps.count, beeps + 1);
     QCOMPARE(folder.segments().size(), 2);
+}
+
+// A seek a little before a frame shows that frame: once it is on screen, a split lands on its
+// start, and a clip of the piece after it is named from there.
+void TestSegmentOperations::splitIsOnTheFrameShown() {
+    Folder folder;
+    QVERIFY(folder.loaded());
+    folder.video()->seek(0.9943);
+    QTRY_COMPARE_WITH_TIMEOUT(folder.video()->playhead(), 1.0, wait);
+    folder.editing().splitAtPlayhead();
+    QCOMPARE(folder.segments().size(), 2);
+    QCOMPARE(folder.segments().at(0).source, (TimeRange{0, 1}));
+    QCOMPARE(ClipExporter::label(folder.segments().at(1).source), QString("0.01\u20130.02"));
 }
 
 // Both halves of another file's piece play that file and may grow to its length; the first

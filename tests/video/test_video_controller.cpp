@@ -83,6 +83,7 @@ private slots:
     void scrubPausesOnceAndResumesOnlyWhatPlayed();
     void playheadFollowsThePlayerWhilePlaying();
     void seeksClampAndKeepTheirTolerance();
+    void standingStillThePlayheadIsTheFrameShown();
     void speedAppliesWhilePlayingAndAtTheNextStart();
     void loadingOutcomes_data();
     void loadingOutcomes();
@@ -331,6 +332,43 @@ void TestVideoController::seeksClampAndKeepTheirTolerance() {
     // At once, before the player gets there.
     QCOMPARE(c.video.playhead(), 10.0);
     QCOMPARE(moved.count(), 4);
+}
+
+// Where a seek or a pause leaves the player, the playhead is the start of the frame on screen,
+// also a little before or after the target, and a cut started there begins with that frame. A
+// scrub's playhead follows the pointer; one that plays, the player's reports.
+void TestVideoController::standingStillThePlayheadIsTheFrameShown() {
+    Controlled c;
+    QSignalSpy moved(&c.video, &OpenVideo::playheadMoved);
+    c.video.seek(2.9943);
+    c.player->show(3.0);
+    QCOMPARE(c.video.playhead(), 3.0);
+    QCOMPARE(moved.count(), 2);
+    c.video.setCutStart(c.video.playhead());
+    c.video.seek(5.01);
+    c.player->show(5.0);
+    QCOMPARE(c.video.pendingCut(), (TimeRange{3.0, 5.0}));
+    // Past the end of the file, where the sound runs on, the playhead stays in the file.
+    c.video.seek(10);
+    c.player->show(10.0078);
+    QCOMPARE(c.video.playhead(), 10.0);
+
+    c.video.beginScrub();
+    c.video.scrub(4);
+    c.player->show(3.5);
+    QCOMPARE(c.video.playhead(), 4.0);
+    c.video.endScrub();
+    c.player->show(4.0333);
+    QCOMPARE(c.video.playhead(), 4.0333);
+
+    c.video.play();
+    c.player->at = 4.5;
+    c.clock.advance(VideoController::reportInterval);
+    c.player->show(4.2);
+    QCOMPARE(c.video.playhead(), 4.5);
+    c.video.pause();
+    c.player->show(4.5333);
+    QCOMPARE(c.video.playhead(), 4.5333);
 }
 
 void TestVideoController::speedAppliesWhilePlayingAndAtTheNextStart() {
