@@ -29,11 +29,14 @@ QString pictureSource(const Clip& clip) {
 QStringList soundArguments(const Clip& clip) {
     if (clip.toneHz == 0)
         return {};
-    QString tone =
-        QStringLiteral("sine=frequency=%1:duration=%2").arg(clip.toneHz).arg(clip.seconds);
+    const double seconds = clip.toneSeconds > 0 ? clip.toneSeconds : clip.seconds;
+    QString tone = QStringLiteral("sine=frequency=%1:duration=%2").arg(clip.toneHz).arg(seconds);
     if (clip.toneVolume != 1)
         tone += QStringLiteral(",volume=%1").arg(clip.toneVolume);
-    return {"-f", "lavfi", "-i", tone, "-c:a", clip.soundEncoder, "-shortest"};
+    QStringList arguments{"-f", "lavfi", "-i", tone, "-c:a", clip.soundEncoder};
+    if (clip.toneSeconds == 0)
+        arguments.append("-shortest");
+    return arguments;
 }
 
 } // namespace
@@ -41,9 +44,12 @@ QStringList soundArguments(const Clip& clip) {
 bool makeClip(const QString& path, const Clip& clip) {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
-    return ffmpeg(QStringList{"-f", "lavfi", "-i", pictureSource(clip)} + soundArguments(clip) +
-                  QStringList{"-c:v", clip.videoEncoder, "-pix_fmt", "yuv420p", "-g",
-                              QString::number(clip.keyframeInterval), path});
+    QStringList arguments = QStringList{"-f", "lavfi", "-i", pictureSource(clip)} +
+                            soundArguments(clip) +
+                            QStringList{"-c:v", clip.videoEncoder, "-pix_fmt", "yuv420p"};
+    if (clip.keyframeInterval > 0)
+        arguments += {"-g", QString::number(clip.keyframeInterval)};
+    return ffmpeg(arguments + clip.outputArguments + QStringList{path});
 }
 
 double lengthOf(const QString& path) {
@@ -72,9 +78,13 @@ double greyAt(QPoint centre, int side) {
     return mean.toDouble() * 255;
 }
 
+double secondOfGrey(double grey, double lumaPerSecond) {
+    // Shown, the clip's limited-range luma is stretched to full range.
+    return grey * 219 / 255 / lumaPerSecond;
+}
+
 double secondShown(QPoint centre, double lumaPerSecond) {
-    // The screen shows the clip's limited-range luma stretched to full range.
-    return greyAt(centre) * 219 / 255 / lumaPerSecond;
+    return secondOfGrey(greyAt(centre), lumaPerSecond);
 }
 
 } // namespace e2e

@@ -1,0 +1,357 @@
+#include "accessible_app.h"
+#include "e2e_media.h"
+#include "running_app.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+Q_DECLARE_METATYPE(e2e::Clip)
+
+// Edits of clips as cameras and phones make them, written by the real application under an X
+// server and read back as players read them. With its head cut away, an x264 clip with sparse key
+// frames is written as the kept frames only: ffprobe, ffmpeg and mpv count the same frames, and
+// the application, playing the written file from its start, shows the kept piece's first frame
+// first. A clip whose picture ends before its sound is saved with each stream as long as the
+// source holds.
+namespace {
+
+using e2e::effectTimeoutMs;
+
+// Writing a whole edit may encode it, slowly on a loaded machine.
+constexpr int writeTimeoutMs = 90000;
+const QString refusedTitle = QStringLiteral("Couldn’t Complete the Action");
+
+// The process's standard output, or nothing when it fails or takes longer than the write may.
+QByteArray outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(writeTimeoutMs) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+// "3.1 s", a block's name, as seconds.
+double secondsIn(const QString& name) {
+    return name.section(' ', 0, 0).toDouble();
+}
+
+// One packet of a stream as ffprobe lists it, in seconds.
+struct Packet {
+    double start = 0;
+    double end = 0;
+};
+
+// The packets of the stream ("v:0", "a:0") that readers show, in the order they are shown; those
+// marked to be discarded (a codec's priming) are left out.
+QList<Packet> packetsOf(const QString& path, const QString& stream) {
+    QList<Packet> packets;
+    const QByteArray listed =
+        outputOf("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                             "packet=pts_time,duration_time,flags", "-of", "csv=p=0", path});
+    for (const QString& line : QString::fromUtf8(listed).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        if (fields.size() < 3 || fields[0] == "N/A" || fields[2].contains('D'))
+            continue;
+        const double start = fields[0].toDouble();
+        packets.append({start, start + fields[1].toDouble()});
+    }
+    std::ranges::sort(packets, {}, &Packet::start);
+    return packets;
+}
+
+// Where the packets stop showing, from the file's start.
+double endOf(const QList<Packet>& packets) {
+    double end = 0;
+    for (const Packet& packet : packets)
+        end = std::max(end, packet.end);
+    return end;
+}
+
+// How long the last frame or packet shows: its own duration, or, with a variable rate, the time
+// since the one before it, whichever is longer.
+double lastDuration(const QList<Packet>& packets) {
+    if (packets.isEmpty())
+        return 0;
+    const Packet& last = packets.last();
+    const double gap = packets.size() > 1 ? last.start - packets[packets.size() - 2].start : 0;
+    return std::max(last.end - last.start, gap);
+}
+
+// The frames of a file's picture as each reader shows them: counted, with the second of the first
+// one, of a clip made with the luma rise.
+struct Shown {
+    int count = 0;
+    double firstSecond = -1;
+};
+
+// What ffmpeg shows, every frame as it comes, edit lists applied: the grey of each frame's middle,
+// at full range.
+Shown shownByFfmpeg(const QString& path, double lumaPerSecond) {
+    const QByteArray lumas = outputOf(
+        "ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
+                   "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    if (lumas.isEmpty())
+        return {};
+    return {int(lumas.size()), e2e::secondOfGrey(quint8(lumas[0]), lumaPerSecond)};
+}
+
+// The frames that decode from every packet of the picture, as ffprobe counts them.
+int decodedByFfprobe(const QString& path) {
+    return outputOf("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames",
+                                "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path})
+        .trimmed()
+        .toInt();
+}
+
+// What mpv, the application's own player, shows: each frame written as an image.
+Shown shownByMpv(const QString& path, double lumaPerSecond) {
+    QTemporaryDir images;
+    outputOf("mpv",
+             {"--no-config", "--really-quiet", "--no-audio", "--untimed", "--framedrop=no",
+              "--vo=image", "--vo-image-format=png", "--vo-image-outdir=" + images.path(), path});
+    const QStringList written = QDir(images.path()).entryList({"*.png"}, QDir::Files, QDir::Name);
+    if (written.isEmpty())
+        return {};
+    const QImage first = QImage(images.filePath(written.first()))
+                             .convertToFormat(QImage::Format_Grayscale8)
+                             .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return {int(written.size()), e2e::secondOfGrey(qGray(first.pixel(0, 0)), lumaPerSecond)};
+}
+
+// The application on a folder whose first item is a video, with its track editor.
+class Editing {
+public:
+    explicit Editing(QProcess& app) : m_app(app), m_accessible(app.processId()) {}
+
+    // Waits for the video of that name, opens its editor with Return and waits for its one block.
+    bool open(const QString& name) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_accessible.find({name, "animation"}).has_value();
+                },
+                e2e::launchTimeoutMs) ||
+            !e2e::press(m_app.processId(), {"Return"}) ||
+            !QTest::qWaitFor(
+                [&] {
+                    return (m_timeline = m_accessible.find({"Timeline", "list"})).has_value();
+                },
+                effectTimeoutMs))
+            return false;
+        return QTest::qWaitFor([&] { return blocks().size() == 1; }, effectTimeoutMs);
+    }
+
+    // The timeline's blocks by their names, which give their lengths.
+    QStringList blocks() const { return m_accessible.childNames(*m_timeline, "list item"); }
+
+    // Presses the ruler at the second of the one block, which puts the playhead there, and splits
+    // with C. The track keeps 8 free at either end and the mute column's 38 at the right.
+    bool splitAt(double seconds) {
+        const double length = secondsIn(blocks().value(0));
+        const QRect editor = m_accessible.extents(*m_timeline);
+        if (length <= 0 || editor.isEmpty())
+            return false;
+        const double pointsPerSecond = (editor.width() - 54) / length;
+        e2e::clickAt(
+            {editor.left() + 8 + int(std::lround(seconds * pointsPerSecond)), editor.top() + 9});
+        return e2e::press(m_app.processId(), {"c"}) &&
+               QTest::qWaitFor([&] { return blocks().size() == 2; }, effectTimeoutMs);
+    }
+
+    // Selects the block with a click and deletes it with the Delete key.
+    bool deleteBlock(const QString& name) {
+        const std::optional<e2e::AccessibleApp::Node> block =
+            m_accessible.find({name, "list item"});
+        if (!block)
+            return false;
+        const int before = int(blocks().size());
+        e2e::clickAt(m_accessible.extents(*block).center());
+        return e2e::press(m_app.processId(), {"Delete"}) &&
+               QTest::qWaitFor([&] { return blocks().size() == before - 1; }, effectTimeoutMs);
+    }
+
+    // Writes the edit with Ctrl+Shift+E: the path of the video written into a folder of the
+    // folder, once it is there. Empty when the application refused it with an alert, or wrote
+    // nothing.
+    QString exportInto(const QString& folder, const QString& name) {
+        if (!e2e::press(m_app.processId(), {"ctrl+shift+e"}))
+            return {};
+        QString written;
+        bool refused = false;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                refused = !e2e::shownWindowTitled(m_app.processId(), refusedTitle).isEmpty();
+                return refused || !(written = e2e::editedVideoIn(folder, name)).isEmpty();
+            },
+            writeTimeoutMs);
+        return ended && !refused ? written : QString();
+    }
+
+private:
+    QProcess& m_app;
+    e2e::AccessibleApp m_accessible;
+    std::optional<e2e::AccessibleApp::Node> m_timeline;
+};
+
+} // namespace
+
+class TestE2EWrittenTimeline : public QObject {
+    Q_OBJECT
+private slots:
+    void aCutAwayHeadNeverPlays();
+    void eachStreamIsAsLongAsTheSourceHolds_data();
+    void eachStreamIsAsLongAsTheSourceHolds();
+};
+
+// Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
+// 0 s and 8.33 s, whose brightness tells the time. Its first 3.1 s are split off and deleted:
+// the kept piece starts between two key frames.
+void TestE2EWrittenTimeline::aCutAwayHeadNeverPlays() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    const e2e::Clip clip{.seconds = 10,
+                         .lumaPerSecond = 20,
+                         .toneHz = 440,
+                         .keyframeInterval = 0,
+                         .outputArguments = {"-force_key_frames", "0,8.333"}};
+    constexpr double cut = 3.1;
+    constexpr int frameRate = 30;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/h264.mp4"), clip));
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("h264.mp4")));
+    QVERIFY(editing.splitAt(cut));
+    const QStringList halves = editing.blocks();
+    // The playhead lands on the frame shown where the ruler was pressed.
+    const double kept = secondsIn(halves[0]);
+    QVERIFY2(std::abs(kept - cut) < 0.15, qPrintable(halves.join(", ")));
+    QVERIFY(editing.deleteBlock(halves[0]));
+    const QString written = editing.exportInto(trip, QStringLiteral("h264 (edited).mp4"));
+    QVERIFY2(!written.isEmpty(), "the edit is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    // On disk it holds the kept frames only: what every packet decodes to is what ffmpeg shows
+    // and what mpv shows, from the kept piece's first frame.
+    const double expected = (clip.seconds - kept) * frameRate;
+    const Shown ffmpeg = shownByFfmpeg(written, clip.lumaPerSecond);
+    const Shown mpv = shownByMpv(written, clip.lumaPerSecond);
+    const int decoded = decodedByFfprobe(written);
+    const QString counts = QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe "
+                                          "decodes %5, of about %6")
+                               .arg(ffmpeg.count)
+                               .arg(ffmpeg.firstSecond)
+                               .arg(mpv.count)
+                               .arg(mpv.firstSecond)
+                               .arg(decoded)
+                               .arg(expected);
+    QVERIFY2(std::abs(ffmpeg.count - expected) <= 0.15 * frameRate, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(ffmpeg.firstSecond - kept) < 0.2, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.firstSecond - kept) < 0.2, qPrintable(counts));
+
+    // Opened in the application, the written video shows the kept piece's first frame, and played
+    // from there it never shows the deleted head. A look at the screen takes a while, but the
+    // head would last three seconds.
+    QVERIFY(!e2e::launch(app, QFileInfo(written).path()).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (canvas = accessible.find({QFileInfo(written).fileName(), "animation"})).has_value(),
+        e2e::launchTimeoutMs);
+    const QRect area = accessible.extents(*canvas);
+    const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
+    const auto second = [&] { return e2e::secondShown(middle, clip.lumaPerSecond); };
+    double shown = 0;
+    QVERIFY2(
+        QTest::qWaitFor([&] { return std::abs((shown = second()) - kept) < 0.2; }, effectTimeoutMs),
+        qPrintable(QStringLiteral("%1 s shown at the start of %2 s").arg(shown).arg(kept)));
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    double earliest = shown;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     shown = second();
+                     earliest = std::min(earliest, shown);
+                     return shown > kept + 2;
+                 },
+                 effectTimeoutMs),
+             qPrintable(QStringLiteral("%1 s shown while playing").arg(shown)));
+    QVERIFY2(
+        earliest > kept - 0.2,
+        qPrintable(QStringLiteral("%1 s shown while playing from %2 s").arg(earliest).arg(kept)));
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+}
+
+void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds_data() {
+    QTest::addColumn<e2e::Clip>("clip");
+    QTest::addColumn<double>("split");
+    // As a phone films: 30 frames a second, then every third, the picture stopping 0.2 s before
+    // the sound. The split falls where the frames are sparse.
+    QTest::newRow("variable frame rate")
+        << e2e::Clip{.seconds = 9.8,
+                     .lumaPerSecond = 20,
+                     .toneHz = 440,
+                     .toneSeconds = 10,
+                     .keyframeInterval = 0,
+                     .outputArguments = {"-vf", "select='lt(t,8)+not(mod(n,3))'", "-fps_mode",
+                                         "vfr"}}
+        << 8.45;
+    // A picture of 5 s with 20 s of sound.
+    QTest::newRow("sound outlasting the picture") << e2e::Clip{.seconds = 5,
+                                                               .lumaPerSecond = 20,
+                                                               .toneHz = 440,
+                                                               .toneSeconds = 20,
+                                                               .keyframeInterval = 0}
+                                                  << 1.7;
+}
+
+// Split and written whole, the clip is saved, not refused, with its picture and its sound as
+// long as the source holds: within the last frame's duration, and within 25 ms and a packet.
+void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
+    QFETCH(e2e::Clip, clip);
+    QFETCH(double, split);
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    const QString video = trip + QStringLiteral("/phone.mp4");
+    QVERIFY(e2e::makeClip(video, clip));
+    const QList<Packet> sourcePicture = packetsOf(video, "v:0");
+    const QList<Packet> sourceSound = packetsOf(video, "a:0");
+    QVERIFY(!sourcePicture.isEmpty() && !sourceSound.isEmpty());
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("phone.mp4")));
+    QVERIFY(editing.splitAt(split));
+    const QString written = editing.exportInto(trip, QStringLiteral("phone (edited).mp4"));
+    QVERIFY2(!written.isEmpty(), "the edit is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    const QList<Packet> picture = packetsOf(written, "v:0");
+    const QList<Packet> sound = packetsOf(written, "a:0");
+    const QString lengths = QStringLiteral("%1 s of picture and %2 s of sound of %3 s and %4 s")
+                                .arg(endOf(picture))
+                                .arg(endOf(sound))
+                                .arg(endOf(sourcePicture))
+                                .arg(endOf(sourceSound));
+    QVERIFY2(std::abs(endOf(picture) - endOf(sourcePicture)) <= lastDuration(sourcePicture) + 0.002,
+             qPrintable(lengths));
+    QVERIFY2(std::abs(endOf(sound) - endOf(sourceSound)) <= 0.025 + lastDuration(sourceSound),
+             qPrintable(lengths));
+}
+
+MORVANE_TEST_MAIN(TestE2EWrittenTimeline)
+#include "test_e2e_written_timeline.moc"
