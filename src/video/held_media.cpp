@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/only_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,31 +70,9 @@ double guessedFrame(AVFormatContext* format, AVStream* stream) {
     return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 1.0 / 30;
 }
 
-// While it lives, the file gives only the stream's packets: the others' data is not read.
-class OnlyStream {
-public:
-    OnlyStream(AVFormatContext* format, int index) : m_format(format) {
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            m_discard.push_back(format->streams[i]->discard);
-            if (int(i) != index)
-                format->streams[i]->discard = AVDISCARD_ALL;
-        }
-    }
-    ~OnlyStream() {
-        for (unsigned i = 0; i < m_format->nb_streams && i < m_discard.size(); ++i)
-            m_format->streams[i]->discard = m_discard[i];
-    }
-    OnlyStream(const OnlyStream&) = delete;
-    OnlyStream& operator=(const OnlyStream&) = delete;
-
-private:
-    AVFormatContext* m_format;
-    std::vector<AVDiscard> m_discard;
-};
-
 // What the stream's packets read around the time show, in order.
 std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double time) {
-    const OnlyStream only(format, stream->index);
+    const av::OnlyStream only(format, stream->index);
     const AVRational base = stream->time_base;
     const double from = std::max(0.0, time - around);
     if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),

@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/only_stream.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -255,6 +256,7 @@ void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool wh
 // the file's start, to the file's end.
 void readEnd(AVFormatContext* format, Checked& checked, double start) {
     AVStream* stream = checked.stream;
+    const av::OnlyStream only(format, stream->index);
     const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
     if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
                       AVSEEK_FLAG_BACKWARD) < 0 &&
