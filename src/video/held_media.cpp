@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/only_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,7 @@ double guessedFrame(AVFormatContext* format, AVStream* stream) {
 
 // What the stream's packets read around the time show, in order.
 std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double time) {
+    const av::OnlyStream only(format, stream->index);
     const AVRational base = stream->time_base;
     const double from = std::max(0.0, time - around);
     if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),

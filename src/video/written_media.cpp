@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/only_stream.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,15 @@ namespace {
 
 // A stream that gives no frame from this many of its first packets doesn't play.
 constexpr int packetsToFirstFrame = 64;
+// Where a stream starts to show is the earliest time among this many of its first packets that
+// show: more than frames are ever decoded ahead of their time.
+constexpr int packetsToStart = 24;
+// A stream none of whose packets this far into it show doesn't play: more than the longest
+// lead-in an edit list hides, a group of pictures.
+constexpr int packetsToShown = 1200;
+// The end of a stream is looked for from this far before where it should end: more than a
+// frame is ever decoded ahead of where it shows.
+constexpr double endLeadIn = 1.0;
 
 using av::Codec;
 using av::Frame;
@@ -38,6 +48,8 @@ struct Checked {
     AVStream* stream = nullptr;
     Codec decoder;
     int packets = 0;
+    // Packets read that show.
+    int shown = 0;
     bool decoded = false;
     bool broken = false;
     // Packets that only an edit list keeps from showing.
@@ -173,12 +185,9 @@ std::pair<double, double> trimmed(const AVPacket& packet, const AVStream* stream
 
 // Where the packet starts and stops showing, as readers trim it.
 void note(Checked& checked, const AVPacket& packet, int64_t frame) {
-    if (packet.pts == AV_NOPTS_VALUE)
+    if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD))
         return;
-    if (packet.flags & AV_PKT_FLAG_DISCARD) {
-        ++checked.hidden;
-        return;
-    }
+    ++checked.shown;
     const AVRational base = checked.stream->time_base;
     const auto [head, tail] =
         checked.kind == Kind::sound ? trimmed(packet, checked.stream) : std::pair<double, double>{};
@@ -189,20 +198,46 @@ void note(Checked& checked, const AVPacket& packet, int64_t frame) {
     checked.latest = std::max(checked.latest.value_or(end), end);
 }
 
-// Reads every packet of the file: each stream's first ones until they give a frame, and where
-// each stream starts and stops showing.
-void readPackets(AVFormatContext* format, std::vector<Checked>& streams) {
+// The stream's packets that only an edit list keeps from showing, counted in its index where
+// the demuxer lists every packet there, as MP4's does from its sample tables: none of their data
+// is read. None when the index holds fewer packets than the stream.
+std::optional<int> hiddenInIndex(AVStream* stream) {
+    const int count = avformat_index_get_entries_count(stream);
+    if (count == 0 || count != stream->nb_frames)
+        return std::nullopt;
+    int hidden = 0;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        hidden += entry && (entry->flags & AVINDEX_DISCARD_FRAME) ? 1 : 0;
+    }
+    return hidden;
+}
+
+// Still reading the stream's first packets: until they give a frame, and until enough of those
+// that show tell where it starts.
+bool starting(const Checked& checked) {
+    return decoding(checked) ||
+           (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
+}
+
+// Reads the file from its start: each stream's first packets until they give a frame, and where
+// each stream starts and stops showing among the packets read. Reads every packet when whole,
+// else only the streams' first ones; hidden packets are counted when whole.
+void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool whole) {
     std::vector<int64_t> frames;
     for (const Checked& checked : streams)
         frames.push_back(codedFrame(format, checked.stream));
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
-    while (av_read_frame(format, packet.get()) >= 0) {
+    while ((whole || std::ranges::any_of(streams, starting)) &&
+           av_read_frame(format, packet.get()) >= 0) {
         for (size_t i = 0; i < streams.size(); ++i) {
             Checked& checked = streams[i];
             if (packet->stream_index != checked.stream->index)
                 continue;
             ++checked.packets;
+            if (whole && (packet->flags & AV_PKT_FLAG_DISCARD))
+                ++checked.hidden;
             note(checked, *packet, frames[i]);
             if (decoding(checked))
                 decode(checked, packet.get(), frame.get());
@@ -214,6 +249,25 @@ void readPackets(AVFormatContext* format, std::vector<Checked>& streams) {
             continue;
         avcodec_send_packet(checked.decoder.get(), nullptr);
         receive(checked, frame.get());
+    }
+}
+
+// Where the stream stops showing, read from a little before where it should end, counted from
+// the file's start, to the file's end.
+void readEnd(AVFormatContext* format, Checked& checked, double start) {
+    AVStream* stream = checked.stream;
+    const av::OnlyStream only(format, stream->index);
+    const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
+    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
+                      AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return;
+    const int64_t frame = codedFrame(format, stream);
+    const Packet packet(av_packet_alloc());
+    while (av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index)
+            note(checked, *packet, frame);
+        av_packet_unref(packet.get());
     }
 }
 
@@ -255,7 +309,17 @@ Status verify(const QString& path, const Expected& expected, const QString& made
     }
     if (streams.empty())
         return success();
-    readPackets(format, streams);
+    // Where the index lists every picture packet, the hidden ones are counted there, and only
+    // each stream's first and last packets are read, not all of the file.
+    bool whole = false;
+    for (Checked& checked : streams) {
+        if (checked.kind != Kind::picture)
+            continue;
+        const std::optional<int> hidden = hiddenInIndex(checked.stream);
+        checked.hidden = hidden.value_or(0);
+        whole = !hidden;
+    }
+    readPackets(format, streams, whole);
     for (const Checked& checked : streams) {
         if (!checked.decoded || !checked.earliest)
             return failed(unplayable(checked.kind, made));
@@ -267,6 +331,10 @@ Status verify(const QString& path, const Expected& expected, const QString& made
     // a camera's sound may, still lasts to the end.
     const double start = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
+    for (Checked& checked : streams) {
+        if (!whole)
+            readEnd(format, checked, start);
+    }
     for (const Checked& checked : streams) {
         const double got = *checked.latest - start;
         if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)

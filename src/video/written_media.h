@@ -15,8 +15,9 @@ class MediaFile;
 // What a written clip, edit or still movie must hold, checked on the file itself before it takes
 // its name: a muxer that wrote a header no reader takes, a stream that came out short or not at
 // all, or frames that only an edit list hides (players that ignore it show them), are caught
-// here, whatever wrote it. Reads every packet but decodes only the first of each stream; blocks on
-// the disk: on a worker only.
+// here, whatever wrote it. Reads each stream's first and last packets, and all of them where the
+// file's index doesn't list every picture packet, but decodes only the first of each stream;
+// blocks on the disk: on a worker only.
 namespace writtenmedia {
 
 // How far into the file each stream must go; none where it holds no such stream.

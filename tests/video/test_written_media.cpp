@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 Q_DECLARE_METATYPE(writtenmedia::Expected)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -56,6 +57,33 @@ QString made(const QString& folder, const QString& name, double picture, double 
 QString withHiddenLeadIn(const QString& folder, const QString& from) {
     const QString path = folder + "/hidden-lead-in.mp4";
     fixtures::writeWithFfmpeg({{path, {"-ss", "1.5", "-i", from, "-c", "copy"}}});
+    return path;
+}
+
+// A picture with a keyframe every third of a second whose edit list was moved on to start at 1.5 s:
+// the reader leaves the frames before the keyframe at 1.33 s out of its index, and hides the
+// ones from there to 1.5 s, so that the index no longer lists every packet.
+QString withLateEdit(const QString& folder) {
+    const QString from = folder + "/dense.mp4";
+    fixtures::writeWithFfmpeg({{from,
+                                {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=3", "-c:v",
+                                 "libx264", "-g", "10", "-pix_fmt", "yuv420p"}}});
+    QByteArray bytes = fixtures::readFile(from);
+    const qsizetype edits = bytes.indexOf("elst");
+    const qsizetype header = bytes.indexOf("mdhd");
+    // Only the short forms: a header of version 0, an edit list of one edit of version 0.
+    if (edits < 0 || header < 0 || bytes[header + 4] != 0 || bytes[edits + 4] != 0)
+        return {};
+    // After the header's type: version and flags, creation and change times, then the time scale.
+    const quint32 scale = qFromBigEndian<quint32>(bytes.constData() + header + 16);
+    // After the edit list's type: version and flags, the count, the first edit's length, then
+    // where it starts in the picture.
+    char* start = bytes.data() + edits + 16;
+    qToBigEndian<quint32>(qFromBigEndian<quint32>(start) + scale * 3 / 2, start);
+    const QString path = folder + "/late-edit.mp4";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
     return path;
 }
 
@@ -141,6 +169,9 @@ void TestWrittenMedia::checksWhatTheFileHolds_data() {
     QTest::newRow("frames only an edit list hides")
         << withHiddenLeadIn(m_dir.path(), made(m_dir.path(), "sparse.mp4", 3, 0))
         << lasting(1.5, std::nullopt)
+        << told(name + " holds frames that some players show and others hide.");
+    QTest::newRow("frames an edit list hides, the index listing only some")
+        << withLateEdit(m_dir.path()) << lasting(1.5, std::nullopt)
         << told(name + " holds frames that some players show and others hide.");
     QTest::newRow("no media") << fixtures::sharedMedia("text.mp4") << lasting(2.0, 2.0)
                               << told(name + " was written but can\u2019t be read back.");
