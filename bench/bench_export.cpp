@@ -49,8 +49,11 @@ Run ffmpeg(const QStringList& arguments, const QString& output) {
     return spawned(QStringList{"ffmpeg", "-v", "error", "-y"} + arguments + QStringList{output});
 }
 
-// The peak of this process while f runs: the kernel's high-water mark is reset first.
-template <class F> Run ours(F&& f) {
+// The peak of this process while f writes output: the kernel's high-water mark is reset first.
+// As for ffmpeg, the output an earlier round wrote is removed before the clock starts: unlinking
+// a large file takes the kernel a while.
+template <class F> Run ours(const QString& output, F&& f) {
+    QFile::remove(output);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -92,12 +95,6 @@ template <class Ours, class Theirs> void compare(const char* what, Ours&& mine, 
     std::printf("  %-30s peak memory: ours %.0f MiB, ffmpeg %.0f MiB\n", "", ourPeak, theirPeak);
 }
 
-// A file the next round may write again.
-QString cleared(const QString& path) {
-    QFile::remove(path);
-    return path;
-}
-
 QString number(double value) {
     return QString::number(value, 'f', 3);
 }
@@ -115,7 +112,7 @@ void quickCut(const QString& video, const QString& folder) {
     compare(
         "quick cut of 60 s",
         [&] {
-            return ours([&] { return ClipExporter::cut(video, range, cleared(target), false); });
+            return ours(target, [&] { return ClipExporter::cut(video, range, target, false); });
         },
         [&] {
             return ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()),
@@ -164,9 +161,8 @@ void preciseCut(const QString& video, const QString& folder) {
     compare(
         "precise cut of 10 s",
         [&] {
-            return ours([&] {
-                return ClipExporter::cut(video, range, cleared(folder + "/precise.mp4"), true);
-            });
+            const QString target = folder + "/precise.mp4";
+            return ours(target, [&] { return ClipExporter::cut(video, range, target, true); });
         },
         [&] {
             return ffmpeg(QStringList{"-ss", number(range.start), "-i", video, "-t",
@@ -207,8 +203,8 @@ void edit(const QString& video, const QString& music, const QString& folder) {
     compare(
         "edit of 5 pieces and music",
         [&] {
-            return ours(
-                [&] { return ClipExporter::render(video, state, cleared(folder + "/edit.mp4")); });
+            const QString target = folder + "/edit.mp4";
+            return ours(target, [&] { return ClipExporter::render(video, state, target); });
         },
         [&] { return ffmpeg(arguments, folder + "/ffmpeg-edit.mp4"); });
 }
