@@ -347,7 +347,10 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
                                 .arg(endOf(sound))
                                 .arg(endOf(sourcePicture))
                                 .arg(endOf(sourceSound));
-    QVERIFY2(std::abs(endOf(picture) - endOf(sourcePicture)) <= lastDuration(sourcePicture) + 0.002,
+    // The encode's pieces end on its own frames at 30 a second, and its last frame may show once
+    // more: within a frame of the source's or two of the encode's, whichever is longer.
+    const double frames = std::max(lastDuration(sourcePicture), 2 / 30.0);
+    QVERIFY2(std::abs(endOf(picture) - endOf(sourcePicture)) <= frames + 0.002,
              qPrintable(lengths));
     QVERIFY2(std::abs(endOf(sound) - endOf(sourceSound)) <= 0.025 + lastDuration(sourceSound),
              qPrintable(lengths));
