@@ -44,6 +44,12 @@ struct Pane {
         view.show();
     }
     void settle() { QCoreApplication::processEvents(); }
+    // A photo of the folder shown with the filmstrip under it.
+    void showPhotoWithFilmstrip(const QString& folder) {
+        model.view().setShowFilmstrip(true);
+        model.browsing().setCurrentURL(browse::makeItems(folder, {"a.jpg"}).first());
+        model.browsing().setPhoto(viewer::photo(400, 300));
+    }
     QString page() {
         settle();
         return view.currentPage()->objectName();
@@ -214,11 +220,8 @@ void TestDetailView::filmstripSlidesOutAndBackIn() {
     QFETCH(bool, reduceMotion);
     Settings::current().setValue(QStringLiteral("reduceMotion"), reduceMotion);
     QTemporaryDir dir;
-    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
     Pane pane;
-    pane.model.view().setShowFilmstrip(true);
-    pane.model.browsing().setCurrentURL(photo);
-    pane.model.browsing().setPhoto(viewer::photo(400, 300));
+    pane.showPhotoWithFilmstrip(dir.path());
     QCOMPARE(pane.page(), QStringLiteral("photo"));
     SlidingBlock* block = pane.view.filmstripBlock();
     // A page that comes on screen brings its filmstrip as it is, without sliding it in.
@@ -255,11 +258,8 @@ void TestDetailView::filmstripDividerIsNoTextColouredLine() {
     QFETCH(QColor, mid);
     const dividers::PaletteScope scope(dividers::palette({window, text, mid}));
     QTemporaryDir dir;
-    const QString photo = browse::makeItems(dir.path(), {"a.jpg"}).first();
     Pane pane;
-    pane.model.view().setShowFilmstrip(true);
-    pane.model.browsing().setCurrentURL(photo);
-    pane.model.browsing().setPhoto(viewer::photo(400, 300));
+    pane.showPhotoWithFilmstrip(dir.path());
     QCOMPARE(pane.page(), QStringLiteral("photo"));
     QWidget* strip = pane.view.filmstripBlock()->content();
     QTRY_VERIFY(strip->height() > 0);
