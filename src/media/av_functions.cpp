@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
+#include <libavutil/timecode.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -347,6 +348,15 @@ AVDictionaryEntry* av_dict_get(const AVDictionary* m, const char* key,
 
 int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags) {
     return av::call<av_dict_set>(av::Library::util, __func__, pm, key, value, flags);
+}
+
+int av_timecode_init_from_string(AVTimecode* tc, AVRational rate, const char* str, void* log_ctx) {
+    return av::call<av_timecode_init_from_string>(av::Library::util, __func__, tc, rate, str,
+                                                  log_ctx);
+}
+
+char* av_timecode_make_string(const AVTimecode* tc, char* buf, int framenum) {
+    return av::call<av_timecode_make_string>(av::Library::util, __func__, tc, buf, framenum);
 }
 
 double av_display_rotation_get(const int32_t matrix[9]) {

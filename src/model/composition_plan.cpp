@@ -26,10 +26,10 @@ double placePieces(CompositionPlan& plan, const QString& video, const EditState&
         const QString file = fileOf(segment, video);
         const MediaFacts found = facts.value(file);
         CompositionPiece piece{file, segment.source, cursor};
-        // A piece that starts after its file's picture or sound has stopped has none of it, as
-        // a piece of a file without it.
+        // A piece that starts after its file's sound has stopped has none of it, as a piece of a
+        // file without it; one past its file's picture shows the last frame, as a player does.
         const auto before = [&](double end) { return end <= 0 || segment.source.start < end; };
-        piece.hasVideo = found.hasVideo && before(found.pictureEnd);
+        piece.hasVideo = found.hasVideo;
         piece.hasSound = plan.ownSound && found.hasAudio && before(found.soundEnd);
         if (piece.hasVideo) {
             piece.size = found.size;

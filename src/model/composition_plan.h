@@ -19,8 +19,7 @@ struct MediaFacts {
     QSizeF size = {};
     // Clockwise degrees that turn the stored picture upright: 0, 90, 180 or 270.
     int rotation = 0;
-    // Where the picture and the sound stop, in seconds; 0 when the file doesn't say.
-    double pictureEnd = 0;
+    // Where the sound stops, in seconds; 0 when the file doesn't say.
     double soundEnd = 0;
 
     // The picture's size once turned upright.

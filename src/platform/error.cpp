@@ -106,8 +106,10 @@ Error Error::noPermission(const QString& path, const QString& message) {
     return e;
 }
 
-Error Error::media(const QString& message) {
-    return Error(Kind::media, message);
+Error Error::media(const QString& message, int code) {
+    Error e(Kind::media, message);
+    e.m_code = code;
+    return e;
 }
 
 Error Error::other(const QString& message) {

@@ -29,7 +29,8 @@ public:
     static Error fileExists(const QString& path);
     static Error noSuchFile(const QString& path);
     static Error noPermission(const QString& path, const QString& message = {});
-    static Error media(const QString& message);
+    // A code tells apart the media failures that a caller acts on, each named where it is made.
+    static Error media(const QString& message, int code = 0);
     static Error other(const QString& message);
 
     Kind kind() const { return m_kind; }

@@ -35,6 +35,10 @@ Error failure(Failure::Kind kind, std::optional<QString> detail = std::nullopt) 
 
 using Writer = std::function<Result<writtenmedia::Expected>(const QString&)>;
 
+// The frames past its end a quick clip may hold: x264's pyramid of B-frames decodes the last
+// frames before a clip's end from up to this many after it.
+constexpr int clipFramesPastEnd = 4;
+
 // Writes through a hidden temporary file beside the target, which write fills, answering what it
 // should hold; it takes the target's name only once the file is seen to hold that. A target that
 // is already there is never touched, and no temporary stays after a failure.
@@ -175,12 +179,55 @@ Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRang
     return writtenmedia::of(*file, stretches, withSound);
 }
 
-// A copy holds what it took of the video.
-Result<writtenmedia::Expected> copied(const QString& video, const Result<QList<TimeRange>>& taken,
-                                      bool withSound) {
+// What the parts of the video hold, each from its first frame shown to where its last ends.
+QList<TimeRange> framed(const MediaFile& file, const QList<TimeRange>& parts) {
+    QList<TimeRange> stretches;
+    for (const TimeRange& part : parts) {
+        const std::optional<heldmedia::Span> picture = heldmedia::of(file, part).picture;
+        stretches.append(picture && !picture->heldFrom ? TimeRange{picture->start, picture->end}
+                                                       : part);
+    }
+    return stretches;
+}
+
+// A copied edit holds the frames of its pieces, as the video holds them, whatever the copy says
+// it took.
+Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<TimeRange>& pieces,
+                                          const Status& copied, bool withSound) {
+    if (!copied)
+        return copied.error();
+    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (!file)
+        return file.error();
+    return writtenmedia::of(*file, framed(*file, pieces), withSound);
+}
+
+// A quick clip holds the range from the keyframe it starts on, which the video must show, with
+// up to a few frames past its end that the frames before the end are decoded from.
+Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
+                                          const Result<QList<TimeRange>>& taken) {
     if (!taken)
         return taken.error();
-    return heldOf(video, *taken, withSound);
+    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (!file)
+        return file.error();
+    const TimeRange from{std::min(taken->front().start, range.start), range.end};
+    const heldmedia::Held held = heldmedia::of(*file, from);
+    double starts = from.end;
+    for (const std::optional<heldmedia::Span>& span : {held.picture, held.sound}) {
+        if (span)
+            starts = std::min(starts, span->start);
+    }
+    writtenmedia::Expected expected = writtenmedia::of(*file, {from});
+    if (expected.picture && starts > from.start + held.picture->firstFrame + 0.002)
+        return failure(Failure::Kind::failed,
+                       QCoreApplication::translate(
+                           "ClipExporter", "It would have held frames that the video hides."));
+    if (expected.picture)
+        expected.picture->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    if (expected.sound && held.picture)
+        expected.sound->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    return expected;
 }
 
 // An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
@@ -196,7 +243,8 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
         stretches.append(piece.source);
         if (!piece.hasVideo) {
             const double frame = 1.0 / exportjobs::renderRate;
-            held.append(heldmedia::Span{piece.source.start, piece.source.end, frame, frame});
+            held.append(
+                heldmedia::Span{piece.source.start, piece.source.end, frame, frame, std::nullopt});
             continue;
         }
         auto found = opened.find(piece.file);
@@ -257,24 +305,37 @@ QString label(const TimeRange& range) {
     return text.replace(':', '.');
 }
 
+// Encodes the range exactly from its first frame shown.
+Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange& range,
+                                           const QString& path, const QString& extension) {
+    const Result<writtenmedia::Expected> expected = heldOf(video, {range});
+    if (!expected)
+        return expected.error();
+    Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
+    if (!job)
+        return job.error();
+    return encode(*job, path, extension, *expected);
+}
+
 Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
     if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
-    return writeThrough(target, [&](const QString& path) -> Result<writtenmedia::Expected> {
-        if (!precise)
-            return copied(video,
-                          streamcopy::write(video, {range}, true, path, extension,
-                                            streamcopy::Fit::keyframes),
-                          true);
-        const Result<writtenmedia::Expected> expected = heldOf(video, {range});
-        if (!expected)
-            return expected.error();
-        Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
-        if (!job)
-            return job.error();
-        return encode(*job, path, extension, *expected);
-    });
+    // A range that no shown keyframe starts, or past the picture's end, is encoded instead.
+    if (!precise) {
+        bool encodeInstead = false;
+        const Status copy = writeThrough(target, [&](const QString& path) {
+            const Result<QList<TimeRange>> taken =
+                streamcopy::write(video, {range}, streamcopy::Tracks::every, path, extension,
+                                  streamcopy::Fit::keyframes);
+            encodeInstead = !taken && streamcopy::inexact(taken.error());
+            return copiedClip(video, range, taken);
+        });
+        if (!encodeInstead)
+            return copy;
+    }
+    return writeThrough(
+        target, [&](const QString& path) { return encodedClip(video, range, path, extension); });
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {
@@ -288,10 +349,12 @@ Status render(const QString& video, const EditState& edit, const QString& target
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
         const Status copy = writeThrough(target, [&](const QString& path) {
-            return copied(video,
-                          streamcopy::write(video, sources(*plan), plan->ownSound, path, extension,
-                                            streamcopy::Fit::exact),
-                          plan->ownSound);
+            const auto tracks =
+                plan->ownSound ? streamcopy::Tracks::mainSound : streamcopy::Tracks::picture;
+            const Result<QList<TimeRange>> taken = streamcopy::write(
+                video, sources(*plan), tracks, path, extension, streamcopy::Fit::exact);
+            return copiedEdit(video, sources(*plan), taken ? success() : Status(taken.error()),
+                              plan->ownSound);
         });
         if (copy)
             return copy;

@@ -30,7 +30,6 @@ MediaFacts factsOf(const MediaFile& file) {
         const double widen = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
         facts.size = QSizeF(codec->width * widen, codec->height);
         facts.rotation = file.rotation(int(i));
-        facts.pictureEnd = heldmedia::endOf(file, int(i)).value_or(0);
     }
     return facts;
 }

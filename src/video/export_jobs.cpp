@@ -35,11 +35,47 @@ QString upright(int rotation) {
     }
 }
 
-// The stretch of an input from its own start time, upright.
-QString stretch(int input, const TimeRange& range, int rotation) {
+// What a stretch of a file's picture shows: the frames from the one shown at its start, which
+// may start before it (a frame of a varying rate, or the last frame held past the picture's end),
+// after black for as long as the picture starts after the stretch does, as a camera's may start
+// after its sound; with holdsLast, the last frame shows on to the stretch's end.
+struct Shown {
+    TimeRange frames;
+    double black = 0;
+    bool holdsLast = false;
+};
+
+Shown shownOf(const MediaFile& opened, const TimeRange& range) {
+    const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
+    if (!picture)
+        return {range};
+    if (picture->heldFrom)
+        return {{*picture->heldFrom, range.end}, 0, true};
+    // A first frame that starts less than half of it after the stretch is the stretch's own:
+    // the frame before it lies mostly before the stretch. Further on, the picture starts late.
+    const double late = picture->start - range.start;
+    return {{std::min(range.start, picture->start), range.end},
+            late >= picture->firstFrame / 2 ? late : 0};
+}
+
+Shown shownOf(const QString& file, const TimeRange& range) {
+    const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
+    return opened ? shownOf(*opened, range) : Shown{range};
+}
+
+// The frames of an input, upright, from the start of their stretch.
+QString stretch(int input, const Shown& shown, int rotation) {
     return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=PTS-STARTPTS,%4")
         .arg(input)
-        .arg(number(range.start), number(range.end), upright(rotation));
+        .arg(number(shown.frames.start), number(shown.frames.end), upright(rotation));
+}
+
+// After the frames are at their rate: the black before them, and their last frame shown that
+// many more times (-1: on and on), or on to the end where the stretch holds it.
+QString padded(const Shown& shown, int more) {
+    return QStringLiteral("tpad=start_duration=%1:color=black:stop_mode=clone:stop=%2,")
+        .arg(number(shown.black))
+        .arg(shown.holdsLast ? -1 : more);
 }
 
 // The frames of the render rate shown from the start of the timeline until the time: those
@@ -48,34 +84,16 @@ int64_t framesUntil(double time) {
     return int64_t(std::ceil(time * renderRate - 1e-6));
 }
 
-// The range from the frame that shows first in it, the first whose middle lies in it: a frame of
-// a varying rate may show from well before the range's start.
-TimeRange fromFirstShown(const MediaFile& opened, const TimeRange& range) {
-    const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
-    if (!picture || picture->start >= range.start)
-        return range;
-    return {picture->start, range.end};
-}
-
-TimeRange fromFirstShown(const QString& file, const TimeRange& range) {
-    const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
-    return opened ? fromFirstShown(*opened, range) : range;
-}
-
 // A piece's picture at its place in the frame, as many frames at the render rate as the stretch
 // of the timeline it covers holds: the pieces together show every frame the timeline plays,
 // however their ends fall between frames, where each piece's own length rounded would lose or
 // add one. The constant rate may stop a frame short of that, rounding the piece's end down: its
 // last frame then shows once more. A piece whose picture ends earlier holds its last frame to
 // its end, so the pieces after it keep to their sound; the last piece's picture stays as short
-// as its file's.
+// as its file's, unless it lies wholly past the picture's end.
 QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool last) {
     const int64_t frames = framesUntil(piece.start + piece.length()) - framesUntil(piece.start);
-    const QString timed =
-        QStringLiteral("fps=%1,tpad=stop_mode=clone:stop=%2,trim=end_frame=%3,setpts=PTS-STARTPTS")
-            .arg(renderRate)
-            .arg(last ? 1 : -1)
-            .arg(frames);
+    const QString timed = QStringLiteral("trim=end_frame=%1,setpts=PTS-STARTPTS").arg(frames);
     if (!piece.hasVideo)
         return QStringLiteral("color=c=black:s=%1x%2:r=%3,setsar=1,%4")
             .arg(frame.width())
@@ -85,15 +103,17 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool
     const int x = qRound(piece.fit.x()), y = qRound(piece.fit.y());
     const int width = std::clamp(qRound(piece.fit.width()), 2, frame.width() - x);
     const int height = std::clamp(qRound(piece.fit.height()), 2, frame.height() - y);
-    return stretch(input, fromFirstShown(piece.file, piece.source), piece.rotation) +
-           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,")
+    const Shown shown = shownOf(piece.file, piece.source);
+    return stretch(input, shown, piece.rotation) +
+           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,fps=%7,")
                .arg(width)
                .arg(height)
                .arg(frame.width())
                .arg(frame.height())
                .arg(x)
-               .arg(y) +
-           timed;
+               .arg(y)
+               .arg(renderRate) +
+           padded(shown, last ? 1 : -1) + timed;
 }
 
 Error noStreams() {
@@ -111,12 +131,12 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
     if (rate.num <= 0 || rate.den <= 0)
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
-    job.graph = stretch(int(job.inputs.size()), fromFirstShown(opened, range), turn) +
-                QStringLiteral("fps=%1/%2,trim=duration=%3[vout]")
-                    .arg(rate.num)
-                    .arg(rate.den)
-                    .arg(number(range.duration()));
-    job.inputs.append({video, encoder::Input::Kind::video, range.start, range.duration()});
+    const Shown shown = shownOf(opened, range);
+    job.graph = stretch(int(job.inputs.size()), shown, turn) +
+                QStringLiteral("fps=%1/%2,").arg(rate.num).arg(rate.den) + padded(shown, 0) +
+                QStringLiteral("trim=duration=%1[vout]").arg(number(range.duration()));
+    job.inputs.append(
+        {video, encoder::Input::Kind::video, shown.frames.start, shown.frames.duration()});
 }
 
 } // namespace

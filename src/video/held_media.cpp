@@ -117,15 +117,45 @@ std::optional<std::pair<Shown, Shown>> endsWithin(AVFormatContext* format, AVStr
     return std::pair{*first, last == tail.rend() ? *first : *last};
 }
 
-// The picture's frames whose middles lie in the range.
+// Where the stream stops showing, read from its last packets.
+std::optional<double> streamEnd(AVFormatContext* format, AVStream* stream) {
+    double header = 0;
+    if (stream->duration > 0)
+        header = seconds((stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time) +
+                             stream->duration,
+                         stream->time_base);
+    else if (format->duration > 0)
+        header = double(format->duration) / AV_TIME_BASE;
+    std::optional<double> end;
+    for (const Shown& shown : shownAround(format, stream, header))
+        end = std::max(end.value_or(shown.end), shown.end);
+    return end;
+}
+
+// The last frame of the picture when the range starts where it has stopped showing.
+std::optional<Shown> lastBefore(AVFormatContext* format, AVStream* stream, const TimeRange& range) {
+    const std::vector<Shown> frames = shownAround(format, stream, range.start);
+    if (frames.empty() || frames.back().middle() >= range.start)
+        return std::nullopt;
+    const std::optional<double> end = streamEnd(format, stream);
+    if (!end || *end > frames.back().end + rounding)
+        return std::nullopt;
+    return frames.back();
+}
+
+// The picture's frames whose middles lie in the range, or the last frame held through it.
 std::optional<Span> pictureOf(AVFormatContext* format, AVStream* stream, const TimeRange& range) {
     const auto ends = endsWithin(format, stream, range, [&](const Shown& frame) {
         return frame.middle() >= range.start && frame.middle() < range.end;
     });
-    if (!ends)
-        return std::nullopt;
+    if (!ends) {
+        const std::optional<Shown> last = lastBefore(format, stream, range);
+        if (!last)
+            return std::nullopt;
+        return Span{range.start, range.end, last->length(), last->length(), last->start};
+    }
     const auto& [first, last] = *ends;
-    return Span{first.start, last.end, first.length(), last.length()};
+    return Span{first.start, last.end, first.length(), last.length(), std::nullopt};
 }
 
 // The samples that lie in the range.
@@ -137,7 +167,7 @@ std::optional<Span> soundOf(AVFormatContext* format, AVStream* stream, const Tim
         return std::nullopt;
     const auto& [first, last] = *ends;
     return Span{std::max(range.start, first.start), std::min(range.end, last.end), first.length(),
-                last.length()};
+                last.length(), std::nullopt};
 }
 
 int pictureStream(AVFormatContext* format) {
@@ -150,19 +180,7 @@ int pictureStream(AVFormatContext* format) {
 } // namespace
 
 std::optional<double> endOf(const MediaFile& file, int index) {
-    AVFormatContext* format = file.format();
-    AVStream* stream = format->streams[index];
-    double header = 0;
-    if (stream->duration > 0)
-        header = seconds((stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time) +
-                             stream->duration,
-                         stream->time_base);
-    else if (format->duration > 0)
-        header = double(format->duration) / AV_TIME_BASE;
-    std::optional<double> end;
-    for (const Shown& shown : shownAround(format, stream, header))
-        end = std::max(end.value_or(shown.end), shown.end);
-    return end;
+    return streamEnd(file.format(), file.format()->streams[index]);
 }
 
 Held of(const MediaFile& file, const TimeRange& range) {

@@ -16,12 +16,15 @@ namespace heldmedia {
 
 // One stream's hold of a stretch, in the file's seconds: from the first frame whose middle lies
 // in it to the end of the last such frame (for sound, the samples within it), with how long the
-// frame at each end lasts.
+// frame at each end lasts. A stretch wholly past the end of the picture shows its last frame
+// throughout, as a player does: it holds the whole stretch, and heldFrom is where that frame
+// starts.
 struct Span {
     double start = 0;
     double end = 0;
     double firstFrame = 0;
     double lastFrame = 0;
+    std::optional<double> heldFrom;
 };
 
 struct Held {

@@ -20,6 +20,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
+#include <libavutil/timecode.h>
 }
 
 namespace streamcopy {
@@ -38,9 +39,11 @@ Error unsupported() {
         ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
 }
 
-// Only the fallback to encoding sees this, never the user.
+// Tells inexact() apart; only the fallback to encoding sees it, never the user.
+constexpr int inexactCode = 1;
+
 Error inexact() {
-    return Error::media(QStringLiteral("The parts don't start on keyframes."));
+    return Error::media(QStringLiteral("The parts can't be copied."), inexactCode);
 }
 
 Error failed(const QString& detail) {
@@ -62,6 +65,11 @@ struct Track {
     AVStream* output = nullptr;
     // The last decoding time written, in the input's time base.
     std::optional<int64_t> lastDts;
+    // For sound, in the current part: how far it moves onto the new file's timeline, where what
+    // was written of it stops showing in the video, and whether it is still being read.
+    std::optional<double> shift;
+    std::optional<double> end;
+    bool reading = false;
 
     explicit operator bool() const { return input >= 0; }
 };
@@ -78,14 +86,15 @@ struct Keyframe {
     int64_t pts = 0;
     int64_t dts = 0;
     Shown shown;
+    // Shown only by players that ignore the video's edit list.
+    bool hidden = false;
 };
 
 class Copy {
 public:
-    Copy(const QString& video, bool withSound, const QString& path, const QString& extension,
+    Copy(const QString& video, Tracks tracks, const QString& path, const QString& extension,
          Fit fit)
-        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension), m_fit(fit) {
-    }
+        : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit) {}
     ~Copy() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -102,9 +111,9 @@ public:
         m_input.emplace(std::move(*opened));
         if (Status chosen = chooseStreams(parts); !chosen)
             return chosen.error();
-        if (m_fit == Fit::exact && !startsOnKeyframes(parts))
+        if (!startsOnKeyframes(parts))
             return inexact();
-        if (Status made = openOutput(); !made)
+        if (Status made = openOutput(beginOf(parts.first())); !made)
             return made.error();
         QList<TimeRange> taken;
         double cursor = 0;
@@ -132,26 +141,26 @@ private:
     AVStream* inputStream(const Track& track) const { return input()->streams[track.input]; }
 
     // The picture and sound to copy, each only where the parts hold some of it, and the
-    // container that takes them.
+    // container that takes them. A part past the picture's end can't be copied: it holds the
+    // last frame.
     Status chooseStreams(const QList<TimeRange>& parts) {
         m_picture.input =
             std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
         // A cover picture is no video.
         if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
             m_picture.input = -1;
-        if (m_withSound)
-            m_sound.input =
-                std::max(av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0), -1);
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
             const heldmedia::Held held = heldmedia::of(*m_input, part);
+            if (held.picture && held.picture->heldFrom)
+                return inexact();
             picture = picture || held.picture;
             sound = sound || held.sound;
         }
         if (!picture)
             m_picture.input = -1;
-        if (!sound)
-            m_sound.input = -1;
+        if (sound && m_tracks != Tracks::picture)
+            chooseSound();
         QList<int> codecs;
         for (const Track* track : tracks())
             codecs.append(int(inputStream(*track)->codecpar->codec_id));
@@ -163,7 +172,19 @@ private:
         return success();
     }
 
-    Status openOutput() {
+    // The main sound first, then, for every track, the others.
+    void chooseSound() {
+        const int main = av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (main < 0)
+            return;
+        m_sounds.emplace_back().input = main;
+        for (unsigned i = 0; m_tracks == Tracks::every && i < input()->nb_streams; ++i) {
+            if (int(i) != main && input()->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                m_sounds.emplace_back().input = int(i);
+        }
+    }
+
+    Status openOutput(double begin) {
         const QByteArray path = QFile::encodeName(m_path);
         if (avformat_alloc_output_context2(&m_output, nullptr, m_muxer.constData(),
                                            path.constData()) < 0)
@@ -172,10 +193,12 @@ private:
             if (Status added = addStream(*track); !added)
                 return added;
         }
-        for (unsigned i = 0; i < input()->nb_streams; ++i) {
-            const bool copied = int(i) == m_picture.input || int(i) == m_sound.input;
-            input()->streams[i]->discard = copied ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-        }
+        if (m_picture && m_tracks == Tracks::every)
+            keepTimecode(begin);
+        for (unsigned i = 0; i < input()->nb_streams; ++i)
+            input()->streams[i]->discard = AVDISCARD_ALL;
+        for (Track* track : tracks())
+            inputStream(*track)->discard = AVDISCARD_DEFAULT;
         if (const int opened = avio_open(&m_output->pb, path.constData(), AVIO_FLAG_WRITE);
             opened < 0)
             return writeError(opened, m_path);
@@ -185,12 +208,33 @@ private:
         return success();
     }
 
+    // The timecode of the first frame written, from the picture's or the file's: a container
+    // that keeps timecodes writes it as a track of its own.
+    void keepTimecode(double begin) {
+        AVStream* stream = inputStream(m_picture);
+        const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "timecode", nullptr, 0);
+        if (!tag)
+            tag = av_dict_get(input()->metadata, "timecode", nullptr, 0);
+        const AVRational rate = av_guess_frame_rate(input(), stream, nullptr);
+        AVTimecode timecode;
+        if (!tag || rate.num <= 0 || rate.den <= 0 ||
+            av_timecode_init_from_string(&timecode, rate, tag->value, nullptr) < 0)
+            return;
+        const double first = stream->start_time == AV_NOPTS_VALUE
+                                 ? 0
+                                 : seconds(stream->start_time, stream->time_base);
+        char text[AV_TIMECODE_STR_SIZE] = {};
+        av_timecode_make_string(&timecode, text,
+                                int(std::lround(std::max(0.0, begin - first) * av_q2d(rate))));
+        av_dict_set(&m_picture.output->metadata, "timecode", text, 0);
+    }
+
     QList<Track*> tracks() {
         QList<Track*> all;
-        for (Track* track : {&m_picture, &m_sound}) {
-            if (*track)
-                all.append(track);
-        }
+        if (m_picture)
+            all.append(&m_picture);
+        for (Track& sound : m_sounds)
+            all.append(&sound);
         return all;
     }
 
@@ -236,8 +280,8 @@ private:
                                            : start + pictureFrame()};
     }
 
-    Shown soundShown(const AVPacket& packet) const {
-        const AVStream* stream = inputStream(m_sound);
+    Shown soundShown(const Track& track, const AVPacket& packet) const {
+        const AVStream* stream = inputStream(track);
         const AVRational base = stream->time_base;
         Shown shown{seconds(packet.pts, base), seconds(packet.pts + packet.duration, base)};
         size_t size = 0;
@@ -248,6 +292,14 @@ private:
             shown.end -= double(AV_RL32(skip + 4)) / rate;
         }
         return shown;
+    }
+
+    Track* soundOf(const AVPacket& packet) {
+        for (Track& sound : m_sounds) {
+            if (sound.input == packet.stream_index)
+                return &sound;
+        }
+        return nullptr;
     }
 
     // The keyframe a part starting at `start` begins with: the last one at or before the time,
@@ -264,9 +316,9 @@ private:
             while (!found && av_read_frame(input(), packet.get()) >= 0) {
                 if (packet->stream_index == m_picture.input && (packet->flags & AV_PKT_FLAG_KEY) &&
                     packet->pts != AV_NOPTS_VALUE)
-                    found = Keyframe{packet->pts,
-                                     packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                     pictureShown(*packet)};
+                    found = Keyframe{
+                        packet->pts, packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                        pictureShown(*packet), bool(packet->flags & AV_PKT_FLAG_DISCARD)};
                 av_packet_unref(packet.get());
             }
             if (found && found->shown.start <= start + startTolerance)
@@ -285,42 +337,66 @@ private:
         return keyframeAtOrBefore(start + pictureFrame() / 2);
     }
 
-    // Every part's first frame is a keyframe: the keyframe's middle lies in the part, and that
-    // of the frame before it does not.
+    // Every part starts on a keyframe that shows: in a keyframes fit, the one at or before its
+    // start; in an exact fit, its first frame, whose middle lies in the part where that of the
+    // frame before it does not.
     bool startsOnKeyframes(const QList<TimeRange>& parts) {
         if (!m_picture)
             return true;
         for (const TimeRange& part : parts) {
             const std::optional<Keyframe> keyframe = keyframeFor(part.start);
-            if (!keyframe || keyframe->shown.middle() < part.start ||
-                keyframe->shown.middle() - pictureFrame() >= part.start)
+            if (m_fit == Fit::keyframes && keyframe && keyframe->hidden)
+                return false;
+            if (m_fit == Fit::exact && (!keyframe || keyframe->shown.middle() < part.start ||
+                                        keyframe->shown.middle() - pictureFrame() >= part.start))
                 return false;
         }
         return true;
     }
 
+    // Where a part starts in the video: on its keyframe, or at its own start where the picture
+    // starts later, as a camera's may start after its sound, so that the picture keeps its place
+    // against the sound.
+    double beginOf(const TimeRange& part) {
+        const std::optional<Keyframe> keyframe = m_picture ? keyframeFor(part.start) : std::nullopt;
+        if (!keyframe)
+            return part.start;
+        return m_fit == Fit::keyframes ? std::min(part.start, keyframe->shown.start)
+                                       : keyframe->shown.start;
+    }
+
+    // Reads the video from where the part's first packet is: its keyframe's, or the sound's
+    // where the part starts before its picture.
+    Status seekTo(double begin, const std::optional<Keyframe>& keyframe) {
+        const bool bySound = !m_sounds.empty() && (!keyframe || begin < keyframe->shown.start);
+        const int done = bySound
+                             ? av_seek_frame(input(), m_sounds.front().input,
+                                             ticks(begin, inputStream(m_sounds.front())->time_base),
+                                             AVSEEK_FLAG_BACKWARD)
+                             : av_seek_frame(input(), m_picture.input, keyframe ? keyframe->pts : 0,
+                                             AVSEEK_FLAG_BACKWARD);
+        return done < 0 ? Status(failed({})) : success();
+    }
+
     // Copies the part to the timeline from cursor on and answers what it took of the video.
     Result<TimeRange> copyPart(const TimeRange& part, double cursor, bool last) {
         std::optional<Keyframe> keyframe;
-        double begin = part.start;
         if (m_picture) {
             keyframe = keyframeFor(part.start);
             if (!keyframe)
                 return failed(
                     QCoreApplication::translate("ClipExporter", "The video has no picture there."));
+        }
+        const double begin = beginOf(part);
+        if (keyframe) {
             const AVRational base = inputStream(m_picture)->time_base;
-            begin = keyframe->shown.start;
             // The decoding times must keep rising where parts meet.
             const int64_t firstDts = keyframe->dts + ticks(cursor - begin, base);
             if (m_picture.lastDts && firstDts <= *m_picture.lastDts)
                 cursor += seconds(*m_picture.lastDts - firstDts + 1, base);
-            if (av_seek_frame(input(), m_picture.input, keyframe->pts, AVSEEK_FLAG_BACKWARD) < 0)
-                return failed({});
-        } else if (av_seek_frame(input(), m_sound.input,
-                                 ticks(part.start, inputStream(m_sound)->time_base),
-                                 AVSEEK_FLAG_BACKWARD) < 0) {
-            return failed({});
         }
+        if (Status sought = seekTo(begin, keyframe); !sought)
+            return sought.error();
         Result<double> end = copyPackets(part, begin, cursor, keyframe);
         if (!end)
             return end.error();
@@ -357,15 +433,19 @@ private:
     Result<double> copyPackets(const TimeRange& part, double begin, double cursor,
                                const std::optional<Keyframe>& keyframe) {
         m_shift = cursor - begin;
-        m_soundShift.reset();
-        m_partEnd.reset();
-        m_soundEnd.reset();
-        bool picture = bool(m_picture), sound = bool(m_sound), started = !keyframe;
+        m_shown.clear();
+        m_lastWritten.reset();
+        for (Track& sound : m_sounds) {
+            sound.shift.reset();
+            sound.end.reset();
+            sound.reading = true;
+        }
+        bool picture = bool(m_picture), started = !keyframe;
         // Frames past the end that no frame within the part needed are left out.
         std::vector<Packet> held;
         // Sound past the part's end, until its picture tells where the part ends.
-        std::vector<Packet> later;
-        const auto soundEnd = [&] { return picture ? part.end : m_partEnd.value_or(part.end); };
+        std::vector<std::pair<Track*, Packet>> later;
+        const auto soundEnd = [&] { return picture ? part.end : partEnd().value_or(part.end); };
         Packet packet(av_packet_alloc());
         Status written = success();
         const auto endPicture = [&] {
@@ -373,25 +453,32 @@ private:
             // A frame held past the end that shows before one that had to be written fills the
             // gap it would leave; in an exact fit no frame past the end was written.
             for (Packet& waiting : held) {
-                if (written && m_partEnd && pictureShown(*waiting).start < *m_partEnd)
+                if (written && m_lastWritten && pictureShown(*waiting).start < *m_lastWritten)
                     written = writePicture(waiting.get());
             }
             held.clear();
-            for (Packet& waiting : later) {
-                if (written && soundShown(*waiting).middle() < soundEnd())
-                    written = writeSound(waiting.get(), begin, cursor);
+            for (auto& [sound, waiting] : later) {
+                if (written && soundShown(*sound, *waiting).middle() < soundEnd())
+                    written = writeSound(*sound, waiting.get(), begin, cursor);
             }
             later.clear();
         };
-        while (picture || sound) {
+        const auto reading = [&] {
+            return picture || std::ranges::any_of(m_sounds, &Track::reading);
+        };
+        while (reading()) {
             const int read = av_read_frame(input(), packet.get());
             if (read == AVERROR_EOF)
                 break;
             if (read < 0)
                 return failed(
                     QCoreApplication::translate("ClipExporter", "The video can\u2019t be read."));
+            Track* sound = soundOf(*packet);
             if (packet->stream_index == m_picture.input && picture) {
-                switch (pictureTake(*packet, part, *keyframe, started)) {
+                const Take take = pictureTake(*packet, part, *keyframe, started);
+                if (take != Take::skip)
+                    m_shown.push_back(pictureShown(*packet).start);
+                switch (take) {
                 case Take::stop:
                     endPicture();
                     break;
@@ -413,15 +500,15 @@ private:
                 case Take::skip:
                     break;
                 }
-            } else if (packet->stream_index == m_sound.input && sound &&
-                       packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-                const Shown shown = soundShown(*packet);
+            } else if (sound && sound->reading && packet->pts != AV_NOPTS_VALUE &&
+                       !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                const Shown shown = soundShown(*sound, *packet);
                 if (shown.middle() >= soundEnd() && !picture)
-                    sound = false;
+                    sound->reading = false;
                 else if (shown.middle() >= soundEnd())
-                    later.emplace_back(av_packet_clone(packet.get()));
+                    later.emplace_back(sound, av_packet_clone(packet.get()));
                 else if (shown.middle() >= begin)
-                    written = writeSound(packet.get(), begin, cursor);
+                    written = writeSound(*sound, packet.get(), begin, cursor);
             }
             av_packet_unref(packet.get());
             if (!written)
@@ -430,29 +517,47 @@ private:
         endPicture();
         if (!written)
             return written.error();
-        if (!m_partEnd)
+        const std::optional<double> end = partEnd();
+        if (!end)
             return part.end;
         // A picture that stops early leaves the rest of the part to its sound.
-        if (*m_partEnd < part.end - pictureFrame())
-            return std::max(*m_partEnd, m_soundEnd.value_or(part.start));
-        return *m_partEnd;
+        const std::optional<double> soundEnded =
+            m_sounds.empty() ? std::nullopt : m_sounds.front().end;
+        if (*end < part.end - pictureFrame())
+            return std::max(*end, soundEnded.value_or(part.start));
+        return *end;
+    }
+
+    // Where the part's last frame written stops showing: at its stored end, or where the next
+    // frame read of the video starts when that is sooner (a stored length may be the step
+    // between decoding times, which runs past the next frame where they jitter).
+    std::optional<double> partEnd() const {
+        if (!m_lastWritten)
+            return std::nullopt;
+        double end = std::max(*m_lastWritten, m_lastStoredEnd);
+        for (const double start : m_shown) {
+            if (start > *m_lastWritten)
+                end = std::min(end, start);
+        }
+        return end;
     }
 
     Status writePicture(AVPacket* packet) {
         const Shown shown = pictureShown(*packet);
-        m_partEnd = std::max(m_partEnd.value_or(shown.end), shown.end);
+        m_lastWritten = std::max(m_lastWritten.value_or(shown.start), shown.start);
+        m_lastStoredEnd = m_lastWritten == shown.start ? shown.end : m_lastStoredEnd;
         return writePacket(m_picture, packet, m_shift);
     }
 
     // The part's first sound packet starts with its picture rather than before it, so the
     // sound needs no edit list but its codec's priming: the sound moves by less than half a
     // packet.
-    Status writeSound(AVPacket* packet, double begin, double cursor) {
-        const Shown shown = soundShown(*packet);
-        if (!m_soundShift)
-            m_soundShift = cursor + std::max(0.0, shown.start - begin) - shown.start;
-        m_soundEnd = std::max(m_soundEnd.value_or(shown.end), shown.end);
-        return writePacket(m_sound, packet, *m_soundShift);
+    Status writeSound(Track& sound, AVPacket* packet, double begin, double cursor) {
+        const Shown shown = soundShown(sound, *packet);
+        if (!sound.shift)
+            sound.shift = cursor + std::max(0.0, shown.start - begin) - shown.start;
+        sound.end = std::max(sound.end.value_or(shown.end), shown.end);
+        return writePacket(sound, packet, *sound.shift);
     }
 
     Status writePacket(Track& track, AVPacket* packet, double shift) {
@@ -528,7 +633,7 @@ private:
     }
 
     const QString m_video;
-    const bool m_withSound;
+    const Tracks m_tracks;
     const QString m_path;
     const QString m_extension;
     const Fit m_fit;
@@ -536,24 +641,30 @@ private:
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
     Track m_picture;
-    Track m_sound;
+    // The main sound first.
+    std::vector<Track> m_sounds;
     // How far the part's picture and its sound move onto the new file's timeline.
     double m_shift = 0;
-    std::optional<double> m_soundShift;
-    // Where the part's last frame and last sound written stop showing, in the video.
-    std::optional<double> m_partEnd;
-    std::optional<double> m_soundEnd;
+    // Where the picture packets of the part read from its keyframe on start showing, and the
+    // latest of those written with its stored end, in the video.
+    std::vector<double> m_shown;
+    std::optional<double> m_lastWritten;
+    double m_lastStoredEnd = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
 };
 
 } // namespace
 
-Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, bool withSound,
+Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
                                const QString& path, const QString& extension, Fit fit) {
     if (parts.isEmpty())
         return unsupported();
-    return Copy(video, withSound, path, extension, fit).run(parts);
+    return Copy(video, tracks, path, extension, fit).run(parts);
+}
+
+bool inexact(const Error& error) {
+    return error.kind() == Error::Kind::media && error.code() == inexactCode;
 }
 
 } // namespace streamcopy

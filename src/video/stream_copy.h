@@ -24,14 +24,25 @@ enum class Fit {
     exact,
 };
 
+// Which of the video's tracks are copied with its picture: a copy of a range keeps every sound
+// track and the timecode, an edit only the main sound.
+enum class Tracks { picture, mainSound, every };
+
 // Writes the parts of the video, one after another, to path in the container of a file named
-// with the extension (see containers::muxerFor), with the sound when withSound, each stream with
-// the whole of its codec's parameters, as the container needs them; a stream that holds nothing
-// of the parts is left out. Answers what was taken of the video: each part from its first frame
-// to where its last frame ends, a keyframes fit's frames past the part's end included. Failure
-// when the video can't be read, no container takes its streams or the parts can't be copied as
-// fit asks; what was written may remain.
-Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, bool withSound,
+// with the extension (see containers::muxerFor), with the tracks asked for, each stream with the
+// whole of its codec's parameters, as the container needs them; a stream that holds nothing of
+// the parts is left out. The picture's timecode, where it has one, is that of the first frame
+// written, which MPEG-4 and QuickTime files keep in a track of their own. Answers what was taken
+// of the video: each part from its first frame (or its start, where the picture starts later) to
+// where its last frame ends, a keyframes fit's frames past the part's end included. Failure when
+// the video can't be read, no container takes its streams or the parts can't be copied as fit
+// asks (see inexact); what was written may remain.
+Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
                                const QString& path, const QString& extension, Fit fit);
+
+// The failure of a write whose parts can't be copied as its fit asks, which encoding can still
+// write: a part that starts where no keyframe shows (before it, only frames that the video hides),
+// or that lies past the picture's end, where its last frame must be held.
+bool inexact(const Error& error);
 
 } // namespace streamcopy

@@ -201,14 +201,16 @@ void TestWrittenMedia::holdsWhatTheSourceHoldsOfTheStretches_data() {
         << m_whole << QList<TimeRange>{{0, 1}} << Length(1.0) << Length(1.0) << frame;
     QTest::newRow("past the picture's end")
         << m_shortPicture << QList<TimeRange>{{0.5, 1.5}} << Length(0.5) << Length(1.0) << frame;
+    // Wholly past the picture's end, the last frame shows throughout, as in a player.
     QTest::newRow("after the picture's end")
-        << m_shortPicture << QList<TimeRange>{{1.2, 1.8}} << Length() << Length(0.6) << frame;
+        << m_shortPicture << QList<TimeRange>{{1.2, 1.8}} << Length(0.6) << Length(0.6) << frame;
     QTest::newRow("a stretch before one past the picture's end")
         << m_shortPicture << QList<TimeRange>{{0, 0.5}, {0.5, 1.7}} << Length(1.0) << Length(1.7)
         << frame;
-    // The picture stops within the first stretch: the second adds only sound.
+    // The picture stops within the first stretch, which then fills its length; the second holds
+    // the last frame.
     QTest::newRow("a stretch past the picture's end after one it ends in")
-        << m_shortPicture << QList<TimeRange>{{0.5, 1.5}, {1.5, 2}} << Length(0.5) << Length(1.5)
+        << m_shortPicture << QList<TimeRange>{{0.5, 1.5}, {1.5, 2}} << Length(1.5) << Length(1.5)
         << frame;
     QTest::newRow("silent") << fixtures::sharedMedia("counting-silent.mp4")
                             << QList<TimeRange>{{0, 1}} << Length(1.0) << Length() << frame;
