@@ -4,6 +4,7 @@
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -19,7 +20,8 @@ Q_DECLARE_METATYPE(e2e::Clip)
 // frames is written as the kept frames only: ffprobe, ffmpeg and mpv count the same frames, and
 // the application, playing the written file from its start, shows the kept piece's first frame
 // first. A clip whose picture ends before its sound is saved with each stream as long as the
-// source holds.
+// source holds; one whose picture starts after its sound keeps it in place, and a clip of a file
+// trimmed by a copy holds nothing of what the file hides.
 namespace {
 
 using e2e::effectTimeoutMs;
@@ -193,6 +195,45 @@ public:
         return ended && !refused ? written : QString();
     }
 
+    // Saves the block as a clip from its menu, chosen with the keyboard: Split, Duplicate, Copy,
+    // Move to Start, Move to End, Detach Audio, then Save as Clip. The path of the clip written
+    // into a folder of the folder, once it is there.
+    QString saveAsClip(const QString& name, const QString& folder) {
+        const std::optional<e2e::AccessibleApp::Node> block =
+            m_accessible.find({name, "list item"});
+        if (!block)
+            return {};
+        // The menu opens beside the pointer, below it or, near the screen's foot, above it.
+        const QPoint pointer = m_accessible.extents(*block).center();
+        const QList<QPoint> beside{pointer + QPoint(40, 10), pointer + QPoint(40, -10)};
+        QList<double> before;
+        for (const QPoint& spot : beside)
+            before.append(e2e::greyAt(spot, 8));
+        e2e::clickAt(pointer, 3);
+        const auto opened = [&] {
+            return std::abs(e2e::greyAt(beside[0], 8) - before[0]) > 20 ||
+                   std::abs(e2e::greyAt(beside[1], 8) - before[1]) > 20;
+        };
+        if (!QTest::qWaitFor(opened, effectTimeoutMs))
+            return {};
+        for (int i = 0; i < 7; ++i)
+            e2e::xdotool({"key", "Down"});
+        e2e::xdotool({"key", "Return"});
+        QString written;
+        const bool saved = QTest::qWaitFor(
+            [&] {
+                QDirIterator files(folder, {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories);
+                while (written.isEmpty() && files.hasNext()) {
+                    const QString path = files.next();
+                    if (QFileInfo(path).path() != folder)
+                        written = path;
+                }
+                return !written.isEmpty();
+            },
+            writeTimeoutMs);
+        return saved ? written : QString();
+    }
+
 private:
     QProcess& m_app;
     e2e::AccessibleApp m_accessible;
@@ -207,6 +248,8 @@ private slots:
     void aCutAwayHeadNeverPlays();
     void eachStreamIsAsLongAsTheSourceHolds_data();
     void eachStreamIsAsLongAsTheSourceHolds();
+    void aPictureAfterItsSoundKeepsItsPlace();
+    void aClipOfATrimmedCopyHoldsNothingItHides();
 };
 
 // Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
@@ -354,6 +397,125 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
              qPrintable(lengths));
     QVERIFY2(std::abs(endOf(sound) - endOf(sourceSound)) <= 0.025 + lastDuration(sourceSound),
              qPrintable(lengths));
+}
+
+// A camera's clip whose picture starts 0.5 s after its sound, brightening by the second: its first
+// 3.1 s split off and kept are saved, black until the picture starts, then in its place.
+void TestE2EWrittenTimeline::aPictureAfterItsSoundKeepsItsPlace() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    constexpr double late = 0.5, cut = 3.1, lumaPerSecond = 20;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(QDir().mkpath(trip));
+    QVERIFY(e2e::ffmpeg({"-itsoffset",
+                         QString::number(late),
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "color=black:s=320x180:r=30:d=10,geq=lum='16+20*T':cb=128:cr=128",
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "sine=frequency=440:duration=10.5",
+                         "-map",
+                         "0:v",
+                         "-map",
+                         "1:a",
+                         "-c:v",
+                         "libx264",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-c:a",
+                         "aac",
+                         "-fps_mode",
+                         "passthrough",
+                         trip + "/late.mp4"}));
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("late.mp4")));
+    QVERIFY(editing.splitAt(cut));
+    const QStringList halves = editing.blocks();
+    QVERIFY(editing.deleteBlock(halves[1]));
+    const QString written = editing.exportInto(trip, QStringLiteral("late (edited).mp4"));
+    QVERIFY2(!written.isEmpty(), "the edit is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    const double kept = secondsIn(halves[0]);
+    const QList<Packet> picture = packetsOf(written, "v:0");
+    const QList<Packet> sound = packetsOf(written, "a:0");
+    const QString lengths = QStringLiteral("%1 s of picture and %2 s of sound, %3 s kept")
+                                .arg(endOf(picture))
+                                .arg(endOf(sound))
+                                .arg(kept);
+    QVERIFY2(std::abs(endOf(picture) - kept) < 0.1 && std::abs(endOf(sound) - kept) < 0.05,
+             qPrintable(lengths));
+    // The picture's second shown at a time of the written file, read from a frame's grey.
+    const auto secondAt = [&](double time) {
+        const QByteArray grey = outputOf(
+            "ffmpeg", {"-v", "error", "-ss", QString::number(time), "-i", written, "-frames:v", "1",
+                       "-vf", "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+        return grey.isEmpty() ? -1.0 : e2e::secondOfGrey(quint8(grey[0]), lumaPerSecond);
+    };
+    for (const double time : {1.0, 2.5}) {
+        const double second = secondAt(time);
+        QVERIFY2(std::abs(second - (time - late)) < 0.1,
+                 qPrintable(QStringLiteral("%1 s of the picture at %2 s").arg(second).arg(time)));
+    }
+    QVERIFY2(secondAt(0.2) < 0.05, "black before the picture starts");
+}
+
+// Fifteen seconds of x264 at its defaults, key frames at 0 and 8.33 s, trimmed by a copy from
+// 3.1 s on: its edit list hides the head of the first group. Split at 2 s, its first block is
+// saved as a clip of the two seconds shown, from the trimmed file's first frame shown.
+void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    constexpr double trimmedAt = 3.1, split = 2, lumaPerSecond = 10;
+    constexpr int frameRate = 30;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    const QString whole = dir.filePath(QStringLiteral("whole.mp4"));
+    QVERIFY(e2e::makeClip(
+        whole,
+        {.seconds = 15, .lumaPerSecond = lumaPerSecond, .toneHz = 440, .keyframeInterval = 0}));
+    QVERIFY(QDir().mkpath(trip));
+    QVERIFY(e2e::ffmpeg(
+        {"-ss", QString::number(trimmedAt), "-i", whole, "-c", "copy", trip + "/trimmed.mp4"}));
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("trimmed.mp4")));
+    QVERIFY(editing.splitAt(split));
+    const QStringList halves = editing.blocks();
+    const QString written = editing.saveAsClip(halves[0], trip);
+    QVERIFY2(!written.isEmpty(), "the clip is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    const double kept = secondsIn(halves[0]);
+    const Shown ffmpeg = shownByFfmpeg(written, lumaPerSecond);
+    const Shown mpv = shownByMpv(written, lumaPerSecond);
+    const int decoded = decodedByFfprobe(written);
+    const QString counts = QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe "
+                                          "decodes %5, of %6 s")
+                               .arg(ffmpeg.count)
+                               .arg(ffmpeg.firstSecond)
+                               .arg(mpv.count)
+                               .arg(mpv.firstSecond)
+                               .arg(decoded)
+                               .arg(kept);
+    QVERIFY2(std::abs(ffmpeg.count - kept * frameRate) <= 2, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(ffmpeg.firstSecond - trimmedAt) < 0.15, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.firstSecond - trimmedAt) < 0.15, qPrintable(counts));
+    const QString lengths = QStringLiteral("%1 s of picture and %2 s of sound")
+                                .arg(endOf(packetsOf(written, "v:0")))
+                                .arg(endOf(packetsOf(written, "a:0")));
+    QVERIFY2(std::abs(endOf(packetsOf(written, "a:0")) - kept) < 0.05, qPrintable(lengths));
 }
 
 MORVANE_TEST_MAIN(TestE2EWrittenTimeline)

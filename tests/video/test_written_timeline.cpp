@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int width = 128;
 constexpr int height = 72;
+// The rows from which a frame flashes.
+constexpr int flashTop = height * 3 / 4;
+constexpr int heardRate = 8000;
 
 QByteArray run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -40,73 +44,155 @@ bool encodes(const QString& encoder) {
 
 // A source: how it is made, and what it holds.
 struct Source {
-    QString name;
-    QString extension;
+    QString name = {};
+    QString extension = {};
     // The picture's rate as a fraction, how long it lasts, and a filter after the numbering.
-    QString rate;
+    QString rate = {};
     double picture = 4;
-    QString pictureFilter;
+    QString pictureFilter = {};
     double sound = 4;
     double soundLate = 0;
     int sampleRate = 48000;
-    QStringList codecs;
+    QStringList codecs = {};
+    // Where the picture starts after the sound, as a camera's may.
+    double pictureLate = 0;
+    // Trimmed by a copy from this time on, whose edit list hides the head of its first group.
+    double trimmedFrom = 0;
+    // How many seeded rounds of random ranges it is written at.
+    int rounds = 20;
+    // Ranges clipped quickly and precisely, and edits, besides the random ones.
+    QList<TimeRange> clips = {};
+    QList<QList<TimeRange>> edits = {};
+    // An edit split on the first keyframe after this time, its second block moved to the start.
+    double splitOnKeyframeAfter = 0;
 };
 
 QList<Source> sources() {
     const QStringList x264{"-c:v", "libx264", "-c:a", "aac"};
     const QStringList x265{"-c:v",         "libx265",         "-tag:v", "hvc1",
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
+    const QStringList passthrough{"-fps_mode", "passthrough"};
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
+    // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock.
+    const QString jitter = "setpts='(N/30+(random(0)-0.5)*0.008+if(gt(N,600),0.0333,0))/TB'";
     return {
-        {"x264", "mp4", "30", 4, {}, 4, 0, 48000, x264},
-        {"x265", "mp4", "30", 4, {}, 4, 0, 48000, x265},
-        {"VP9 with Opus",
-         "mp4",
-         "30",
-         4,
-         {},
-         4,
-         0,
-         48000,
-         {"-c:v", "libvpx-vp9", "-c:a", "libopus"}},
-        {"AV1 with Opus",
-         "mp4",
-         "30",
-         4,
-         {},
-         4,
-         0,
-         48000,
-         {"-c:v", "libaom-av1", "-cpu-used", "8", "-c:a", "libopus"}},
-        {"MJPEG with PCM", "mov", "30", 4, {}, 4, 0, 48000, {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
-        {"MPEG-4 with MP3",
-         "mp4",
-         "30",
-         4,
-         {},
-         4,
-         0,
-         44100,
-         {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
-        {"25 fps", "mp4", "25", 4, {}, 4, 0, 48000, x264},
-        {"29.97 fps", "mp4", "30000/1001", 4, {}, 4, 0, 48000, x264},
-        {"60 fps", "mp4", "60", 4, {}, 4, 0, 48000, x264},
-        {"variable rate with a freeze", "mp4", "30", 3.8, freeze, 4, 0, 48000,
-         QStringList{"-vsync", "vfr"} + x264},
-        {"picture shorter than sound", "mp4", "30", 2.5, {}, 4, 0, 48000, x264},
-        {"sound shorter than picture", "mp4", "30", 4, {}, 2.5, 0, 48000, x264},
-        {"44.1 kHz AAC", "mp4", "30", 4, {}, 4, 0, 44100, x264},
-        {"Opus at 48 kHz", "mp4", "30", 4, {}, 4, 0, 48000, {"-c:v", "libx264", "-c:a", "libopus"}},
-        {"sound that starts late", "mp4", "30", 4, {}, 4, 0.3, 48000, x264},
-        {"turned a quarter",
-         "mp4",
-         "30",
-         4,
-         {},
-         4,
-         0,
-         48000,
-         x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        {.name = "x264", .extension = "mp4", .rate = "30", .codecs = x264},
+        // Long enough for a keyframe after the first at the encoders' defaults.
+        {.name = "x265",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = x265,
+         .rounds = 8},
+        {.name = "VP9 with Opus",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = {"-c:v", "libvpx-vp9", "-c:a", "libopus"},
+         .rounds = 8},
+        {.name = "AV1 with Opus",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = {"-c:v", "libaom-av1", "-cpu-used", "8", "-c:a", "libopus"},
+         .rounds = 8},
+        {.name = "MJPEG with PCM",
+         .extension = "mov",
+         .rate = "30",
+         .codecs = {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
+        {.name = "MPEG-4 with MP3",
+         .extension = "mp4",
+         .rate = "30",
+         .sampleRate = 44100,
+         .codecs = {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+        {.name = "25 fps", .extension = "mp4", .rate = "25", .codecs = x264},
+        {.name = "29.97 fps", .extension = "mp4", .rate = "30000/1001", .codecs = x264},
+        {.name = "60 fps", .extension = "mp4", .rate = "60", .codecs = x264},
+        {.name = "variable rate with a freeze",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 3.8,
+         .pictureFilter = freeze,
+         .codecs = QStringList{"-vsync", "vfr"} + x264},
+        {.name = "variable rate with jitter",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 40,
+         .pictureFilter = jitter,
+         .sound = 40,
+         .codecs = passthrough + QStringList{"-enc_time_base", "1/90000"} + x264,
+         .rounds = 3,
+         .splitOnKeyframeAfter = 8},
+        {.name = "picture shorter than sound",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 2.5,
+         .codecs = x264},
+        // Cut wholly within the stretch of sound past the picture.
+        {.name = "sound outlasting the picture",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 15,
+         .codecs = x264,
+         .rounds = 4,
+         .clips = {{12.6, 13.3}},
+         .edits = {{{12.6, 13.3}, {2, 4}}, {{2, 4}, {12.6, 13.3}}}},
+        {.name = "sound shorter than picture",
+         .extension = "mp4",
+         .rate = "30",
+         .sound = 2.5,
+         .codecs = x264},
+        {.name = "44.1 kHz AAC",
+         .extension = "mp4",
+         .rate = "30",
+         .sampleRate = 44100,
+         .codecs = x264},
+        {.name = "Opus at 48 kHz",
+         .extension = "mp4",
+         .rate = "30",
+         .codecs = {"-c:v", "libx264", "-c:a", "libopus"}},
+        {.name = "sound that starts late",
+         .extension = "mp4",
+         .rate = "30",
+         .soundLate = 0.3,
+         .codecs = x264},
+        {.name = "picture 0.1 s after its sound",
+         .extension = "mp4",
+         .rate = "30",
+         .sound = 4.1,
+         .codecs = passthrough + x264,
+         .pictureLate = 0.1,
+         .clips = {{0, 2}},
+         .edits = {{{0, 2}}}},
+        {.name = "picture 0.5 s after its sound",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 10,
+         .sound = 10.5,
+         .codecs = passthrough + x264,
+         .pictureLate = 0.5,
+         .rounds = 8,
+         .clips = {{0, 2}},
+         .edits = {{{0, 3.1}}}},
+        // 15 s of x264 at its defaults, keyframes at 0 and 8.33 s, copied from 3.1 s on.
+        {.name = "trimmed by a copy",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 15,
+         .sound = 15,
+         .codecs = x264,
+         .trimmedFrom = 3.1,
+         .rounds = 8,
+         .clips = {{0, 2}, {0, 6.4}},
+         .edits = {{{0, 2}}, {{2, 8.9}, {0, 2}}}},
+        {.name = "turned a quarter",
+         .extension = "mp4",
+         .rate = "30",
+         .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
     };
 }
 
@@ -121,6 +207,8 @@ struct Listed {
     double end = 0;
     bool key = false;
     bool hidden = false;
+    // For a source's frame, the number it carries.
+    int number = -1;
 
     bool operator==(const Listed&) const = default;
 };
@@ -185,6 +273,13 @@ struct Seen {
     QList<Listed> picture;
     QList<Listed> sound;
     QString codec;
+    int width = 0;
+    int height = 0;
+    // Whether each frame ffmpeg shows flashes, and when ffprobe decodes each.
+    QList<bool> flashes;
+    QList<double> frameTimes;
+    // The sound as ffmpeg decodes it, mono at heardRate from the file's time 0.
+    QList<float> heard;
 };
 
 Seen seen(const QString& path, const QString& folder) {
@@ -197,22 +292,39 @@ Seen seen(const QString& path, const QString& folder) {
           "-f", "rawvideo", "-pix_fmt", "gray", "-"}},
         {"ffprobe",
          {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-          "stream=nb_read_frames,codec_name", "-of", "csv=p=0", path}},
+          "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", path}},
         {"mpv",
          {"--no-config", "--really-quiet", "--no-audio", "--video-rotate=no", "--vo=image",
           "--vo-image-format=png", "--vo-image-png-compression=0", "--vo-image-outdir=" + folder,
           path}},
         {"ffprobe", packetsOf(path, "v:0")},
         {"ffprobe", packetsOf(path, "a:0")},
+        {"ffprobe",
+         {"-v", "error", "-select_streams", "v:0", "-show_entries",
+          "frame=best_effort_timestamp_time", "-of", "csv=p=0", path}},
+        {"ffmpeg",
+         {"-v", "error", "-copyts", "-i", path, "-map", "0:a:0?", "-af",
+          "aresample=async=1:first_pts=0", "-ac", "1", "-ar", QString::number(heardRate), "-f",
+          "f32le", "-"}},
     });
     Seen result;
     const QByteArray& gray = printed[0];
-    for (qsizetype at = 0; at + width * height <= gray.size(); at += width * height)
-        result.ffmpeg.append(
-            numberOf(reinterpret_cast<const uchar*>(gray.constData() + at), width));
+    for (qsizetype at = 0; at + width * height <= gray.size(); at += width * height) {
+        const auto* frame = reinterpret_cast<const uchar*>(gray.constData() + at);
+        result.ffmpeg.append(numberOf(frame, width));
+        result.flashes.append(frame[(height - 4) * width + width / 2] > 128);
+    }
     const QStringList stream = QString::fromUtf8(printed[1]).trimmed().split(',');
     result.codec = stream.value(0);
-    result.decoded = stream.value(1).toInt();
+    result.width = stream.value(1).toInt();
+    result.height = stream.value(2).toInt();
+    result.decoded = stream.value(3).toInt();
+    for (const QString& line : QString::fromUtf8(printed[5]).split('\n', Qt::SkipEmptyParts))
+        result.frameTimes.append(line.trimmed().remove(',').toDouble());
+    const QByteArray& heard = printed[6];
+    result.heard.resize(heard.size() / qsizetype(sizeof(float)));
+    std::memcpy(result.heard.data(), heard.constData(),
+                size_t(result.heard.size()) * sizeof(float));
     const QStringList shown = images.entryList({"*.png"}, QDir::Files, QDir::Name);
     result.mpv = int(shown.size());
     if (!shown.isEmpty()) {
@@ -270,8 +382,11 @@ private:
     };
     void check(const QString& video, const Asked& asked, const QString& target);
     QString made(const Source& source);
+    static QList<Listed> decodedFrames(const QString& video);
     static QString codecOf(const QString& path);
     QList<Listed> framesIn(const TimeRange& stretch) const;
+    bool pastThePicture(const TimeRange& stretch) const;
+    void checkSync(const QString& what, const Seen& shown, double frame) const;
     double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets) const;
 
     QTemporaryDir m_dir;
@@ -285,25 +400,50 @@ void TestWrittenTimeline::initTestCase() {
     QVERIFY(m_dir.isValid());
 }
 
+// Every frame carries its number in its upper three quarters; the frame that starts first in each
+// second of the file from the first on flashes white in its lower quarter, while a beep of 0.1 s
+// starts on the second in the sound, which is quiet in between.
 QString TestWrittenTimeline::made(const Source& source) {
     const QString path = m_dir.filePath(QString("%1.%2").arg(source.name, source.extension));
-    QString picture =
-        QString("color=black:s=%1x%2:r=%3:d=%4,"
-                "geq=lum='if(mod(floor(N/pow(2,floor(X/16))),2),235,16)':cb=128:cr=128")
-            .arg(width)
-            .arg(height)
-            .arg(source.rate)
-            .arg(source.picture);
+    const QString late = QString::number(source.pictureLate);
+    const QString flash =
+        QString("gte(T+%1,1)*gt(floor(T+%1+1e-6),floor(T+%1-1/(%2)+1e-6))").arg(late, source.rate);
+    QString picture = QString("color=black:s=%1x%2:r=%3:d=%4,"
+                              "geq=lum='if(gte(Y,%5),if(%6,235,16),"
+                              "if(mod(floor(N/pow(2,floor(X/16))),2),235,16))':cb=128:cr=128")
+                          .arg(width)
+                          .arg(height)
+                          .arg(source.rate)
+                          .arg(source.picture)
+                          .arg(flashTop)
+                          .arg(flash);
     if (!source.pictureFilter.isEmpty())
         picture += ',' + source.pictureFilter;
-    QStringList arguments{"-f", "lavfi", "-i", picture};
+    QStringList arguments;
+    if (source.pictureLate > 0)
+        arguments += {"-itsoffset", late};
+    arguments += {"-f", "lavfi", "-i", picture};
     if (source.soundLate > 0)
         arguments += {"-itsoffset", QString::number(source.soundLate)};
-    arguments +=
-        {"-f",       "lavfi",
-         "-i",       QString("sine=d=%1:sample_rate=%2").arg(source.sound).arg(source.sampleRate),
-         "-pix_fmt", "yuv420p"};
-    fixtures::writeWithFfmpeg({{path, arguments + source.codecs}});
+    const QString at = QString("(t+%1)").arg(source.soundLate);
+    arguments += {"-f",
+                  "lavfi",
+                  "-i",
+                  QString("aevalsrc='if(gte(%1,1)*lt(mod(%1,1),0.1),0.5*sin(2*PI*1000*t),"
+                          "0.01*sin(2*PI*440*t))':s=%2:d=%3")
+                      .arg(at)
+                      .arg(source.sampleRate)
+                      .arg(source.sound),
+                  "-pix_fmt",
+                  "yuv420p"};
+    if (source.trimmedFrom <= 0) {
+        fixtures::writeWithFfmpeg({{path, arguments + source.codecs}});
+        return path;
+    }
+    const QString whole = m_dir.filePath(QString("%1 whole.%2").arg(source.name, source.extension));
+    fixtures::writeWithFfmpeg({{whole, arguments + source.codecs}});
+    fixtures::writeWithFfmpeg(
+        {{path, {"-ss", QString::number(source.trimmedFrom), "-i", whole, "-c", "copy"}}});
     return path;
 }
 
@@ -317,8 +457,8 @@ void TestWrittenTimeline::everyWriteIsItsTimeline_data() {
         QTest::newRow(qPrintable(all[i].name)) << i;
 }
 
-// Twenty seeded ranges of each source for a quick clip, a precise clip and an edit of two or three
-// pieces with one removed or moved.
+// Seeded ranges of each source for a quick clip, a precise clip and an edit of two or three
+// pieces with one removed or moved, and the source's own clips and edits.
 void TestWrittenTimeline::everyWriteIsItsTimeline() {
     QFETCH(int, row);
     const Source source = sources()[row];
@@ -327,29 +467,52 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             QSKIP(qPrintable("the ffmpeg program has no encoder " + source.codecs[i + 1]));
     }
     const QString video = made(source);
-    m_frames = listedFrom(run("ffprobe", packetsOf(video, "v:0")));
-    // A frame shows until the next, whatever length it stores.
-    for (qsizetype i = 0; i + 1 < m_frames.size(); ++i)
-        m_frames[i].end = m_frames[i + 1].start;
+    m_frames = decodedFrames(video);
     m_sound = listedFrom(run("ffprobe", packetsOf(video, "a:0")));
     m_rate = source.rate;
     m_codec = codecOf(video);
     QVERIFY(!m_frames.isEmpty());
-    const double length = std::max(source.picture, source.sound + source.soundLate);
+    const double length =
+        std::max(source.picture + source.pictureLate, source.sound + source.soundLate) -
+        source.trimmedFrom;
+    const auto clip = [&](const TimeRange& range, const QString& tag) {
+        check(video, {"quick", {range}, std::nullopt},
+              m_dir.filePath(tag.arg("quick." + source.extension)));
+        if (!QTest::currentTestFailed())
+            check(video, {"precise", {range}, rateOf(source.rate)},
+                  m_dir.filePath(tag.arg("precise.mp4")));
+    };
+    const auto edit = [&](const QList<TimeRange>& pieces, const QString& tag) {
+        check(video, {"edit", pieces, 30}, m_dir.filePath(tag.arg("edit." + source.extension)));
+    };
+    for (const TimeRange& range : source.clips) {
+        clip(range, QString("%1 clip %2 %3").arg(source.name).arg(source.clips.indexOf(range)));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QList<TimeRange>& pieces : source.edits) {
+        edit(pieces, QString("%1 edit %2 %3").arg(source.name).arg(source.edits.indexOf(pieces)));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (source.splitOnKeyframeAfter > 0) {
+        const auto key = std::ranges::find_if(m_frames, [&](const Listed& frame) {
+            return frame.key && frame.start > source.splitOnKeyframeAfter;
+        });
+        QVERIFY(key != m_frames.end());
+        edit({{key->start, length}, {0, key->start}}, QString("%1 moved 0 %2").arg(source.name));
+        if (QTest::currentTestFailed())
+            return;
+    }
     std::mt19937 random(20261225u + unsigned(row));
     const auto uniform = [&](double from, double to) {
         return std::uniform_real_distribution<double>(from, to)(random);
     };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < source.rounds; ++round) {
         const double start = uniform(0, length - 1);
         const TimeRange range{start, std::min(length, start + uniform(0.5, 2.5))};
         const QString tag = QString("%1 %2 %3").arg(source.name).arg(round);
-        check(video, {"quick", {range}, std::nullopt},
-              m_dir.filePath(tag.arg("quick." + source.extension)));
-        if (QTest::currentTestFailed())
-            return;
-        check(video, {"precise", {range}, rateOf(source.rate)},
-              m_dir.filePath(tag.arg("precise.mp4")));
+        clip(range, tag);
         if (QTest::currentTestFailed())
             return;
         const double first = uniform(0.3, length / 2), second = uniform(first + 0.3, length - 0.3);
@@ -358,10 +521,40 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             pieces.removeAt(int(random() % 3));
         else
             std::swap(pieces[0], pieces[1 + int(random() % 2)]);
-        check(video, {"edit", pieces, 30}, m_dir.filePath(tag.arg("edit." + source.extension)));
+        edit(pieces, tag);
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+// The frames that ffprobe decodes of the file, each shown until the next, with the numbers that
+// ffmpeg reads on them.
+QList<Listed> TestWrittenTimeline::decodedFrames(const QString& video) {
+    const QList<QByteArray> printed =
+        runAll({{"ffprobe",
+                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "frame=key_frame,best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0",
+                  video}},
+                {"ffmpeg",
+                 {"-v", "error", "-noautorotate", "-i", video, "-map", "0:v:0", "-fps_mode",
+                  "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"}}});
+    QList<Listed> frames;
+    for (const QString& line : QString::fromUtf8(printed[0]).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        if (fields.size() < 3 || fields[1] == "N/A")
+            continue;
+        const double start = fields[1].toDouble();
+        const qsizetype at = frames.size() * width * height;
+        const int number =
+            at + width * height <= printed[1].size()
+                ? numberOf(reinterpret_cast<const uchar*>(printed[1].constData() + at), width)
+                : -1;
+        frames.append({start, start + fields[2].toDouble(), fields[0] == "1", false, number});
+    }
+    std::ranges::sort(frames, {}, &Listed::start);
+    for (qsizetype i = 0; i + 1 < frames.size(); ++i)
+        frames[i].end = frames[i + 1].start;
+    return frames;
 }
 
 QString TestWrittenTimeline::codecOf(const QString& path) {
@@ -371,8 +564,11 @@ QString TestWrittenTimeline::codecOf(const QString& path) {
         .trimmed();
 }
 
-// The source's frames whose middles lie in the stretch.
+// The source's frames whose middles lie in the stretch; past the picture's end, its last frame,
+// which a player shows there.
 QList<Listed> TestWrittenTimeline::framesIn(const TimeRange& stretch) const {
+    if (pastThePicture(stretch))
+        return {m_frames.last()};
     QList<Listed> frames;
     for (const Listed& frame : m_frames) {
         const double middle = (frame.start + frame.end) / 2;
@@ -382,14 +578,20 @@ QList<Listed> TestWrittenTimeline::framesIn(const TimeRange& stretch) const {
     return frames;
 }
 
+bool TestWrittenTimeline::pastThePicture(const TimeRange& stretch) const {
+    return stretch.start >= (m_frames.last().start + m_frames.last().end) / 2;
+}
+
 // Where a stream of the stretches written one after another ends: each before the last that
 // holds some of it fills its length, and that one ends where the source's stream does within it.
 double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
                                   const QList<Listed>& packets) const {
+    const bool picture = &packets == &m_frames;
     const auto holds = [&](const TimeRange& stretch) {
-        return std::ranges::any_of(packets, [&](const Listed& packet) {
-            return packet.start < stretch.end && packet.end > stretch.start;
-        });
+        return (picture && pastThePicture(stretch)) ||
+               std::ranges::any_of(packets, [&](const Listed& packet) {
+                   return packet.start < stretch.end && packet.end > stretch.start;
+               });
     };
     // Stretches after the last that holds the stream add nothing to it.
     qsizetype count = stretches.size();
@@ -401,8 +603,10 @@ double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
     for (qsizetype i = 0; i + 1 < count; ++i)
         before += stretches[i].duration();
     TimeRange last = stretches[count - 1];
+    if (picture && pastThePicture(last))
+        return before + last.duration();
     // A picture starts on the first frame shown in it, which may start before it.
-    if (&packets == &m_frames && !framesIn(last).isEmpty())
+    if (picture && !framesIn(last).isEmpty())
         last.start = std::min(last.start, framesIn(last).first().start);
     double end = last.start;
     for (const Listed& packet : packets) {
@@ -415,15 +619,25 @@ double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
 void TestWrittenTimeline::check(const QString& video, const Asked& asked, const QString& target) {
     QList<TimeRange> stretches = asked.stretches;
     const TimeRange& range = stretches.first();
+    // A quick clip is copied from the keyframe shown at or before its start, or from its start
+    // where the picture starts later on a keyframe; it is encoded as a precise one where neither
+    // is (a head that the source hides), or past the picture's end.
+    bool encodedClip = false;
     if (asked.kind == "quick") {
-        // From the keyframe at or before the start.
-        double keyframe = m_frames.first().start;
+        std::optional<double> keyframe;
         for (const Listed& frame : m_frames) {
             if (frame.key && frame.start <= range.start + 0.001)
                 keyframe = frame.start;
         }
-        stretches.first().start = std::min(keyframe, range.start);
+        if (!keyframe && m_frames.first().key && m_frames.first().start > range.start)
+            keyframe = range.start;
+        encodedClip = !keyframe || pastThePicture(range);
+        if (!encodedClip)
+            stretches.first().start = std::min(*keyframe, range.start);
     }
+    const bool quick = asked.kind == "quick" && !encodedClip;
+    const std::optional<double> encodedRate =
+        encodedClip ? std::optional(rateOf(m_rate)) : asked.encodedRate;
     const QString what = QString("%1 of %2").arg(asked.kind).arg([&] {
         QStringList texts;
         for (const TimeRange& stretch : asked.stretches)
@@ -445,17 +659,16 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
 
     const Seen shown = seen(target, m_dir.filePath("shown"));
     const QString codec = shown.codec;
-    const bool copied =
-        asked.kind == "quick" || (asked.kind == "edit" && codec == m_codec && codec != "h264");
+    const bool copied = quick || (asked.kind == "edit" && codec == m_codec && codec != "h264");
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
     const double picture = timeline.isEmpty() ? 0 : reach(stretches, m_frames);
-    const double rate = copied ? 0 : asked.encodedRate.value_or(30);
+    const double rate = copied ? 0 : encodedRate.value_or(30);
     const int frames = copied ? int(timeline.size()) : int(std::lround(picture * rate));
     // A quick clip may end on the frames that those before its end need; an encode's pieces end
     // on its own frames, and its last frame may show once more.
-    const int more = asked.kind == "quick" ? 4 : copied ? 1 : 2;
+    const int more = quick ? 4 : copied ? 1 : 2;
     const QString counts = QString("%1: ffmpeg shows %2, mpv %3, %4 decode, the timeline %5")
                                .arg(what)
                                .arg(shown.ffmpeg.size())
@@ -468,9 +681,16 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
              qPrintable(counts));
     if (timeline.isEmpty())
         return;
-    // The first frame shown is the first of the timeline; an encode may round to its neighbour.
-    const int first = int(std::lround(timeline.first().start * rateOf(m_rate)));
-    const int slack = copied ? 0 : 1;
+    // The first frame shown is the first of the timeline; an encode may round to its neighbour,
+    // and starts black where the picture starts later.
+    const bool startsBlack = !copied && m_frames.first().start - stretches.first().start >=
+                                            (m_frames.first().end - m_frames.first().start) / 2;
+    const int first = startsBlack ? 0 : timeline.first().number;
+    const int slack = copied || startsBlack ? 0 : 1;
+    const auto near = [&](int number) {
+        const int off = std::abs(number - first) % 256;
+        return std::min(off, 256 - off) <= slack;
+    };
     const QString firsts = QString("%1: first frames %2 (ffmpeg), %3 (mpv), asked %4")
                                .arg(what)
                                .arg(shown.ffmpeg.value(0, -1))
@@ -478,10 +698,15 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                                .arg(first);
     // A first piece without a picture is black.
     if (!framesIn(stretches.first()).isEmpty()) {
-        QVERIFY2(std::abs(shown.ffmpeg.value(0, -1) - first) <= slack, qPrintable(firsts));
-        QVERIFY2(shown.mpvFirst < 0 || std::abs(shown.mpvFirst - first) <= slack,
-                 qPrintable(firsts));
+        QVERIFY2(near(shown.ffmpeg.value(0, -1)), qPrintable(firsts));
+        QVERIFY2(shown.mpvFirst >= 0,
+                 qPrintable(
+                     QString("%1: mpv shows no frame of %2×%3").arg(what).arg(width).arg(height)));
+        QVERIFY2(near(shown.mpvFirst), qPrintable(firsts));
     }
+    checkSync(what, shown, copied ? 1 / rateOf(m_rate) : std::max(1 / rateOf(m_rate), 1 / rate));
+    if (QTest::currentTestFailed())
+        return;
 
     const QList<Listed>&pictureOut = shown.picture, &soundOut = shown.sound;
     const double start = startOf(pictureOut, soundOut);
@@ -495,7 +720,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                                 .arg(picture);
     // Past the end by a frame, or by the source's frames a quick clip may end on.
     double over = std::max(endFrame, 0.025);
-    if (asked.kind == "quick") {
+    if (quick) {
         const qsizetype last = m_frames.indexOf(timeline.last());
         over += m_frames[std::min(last + more, m_frames.size() - 1)].end - timeline.last().end;
     }
@@ -513,13 +738,52 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     }
     const double packet = m_sound.first().end - m_sound.first().start;
     const double soundGot = endOf(soundOut, start);
-    QVERIFY2(std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
-                 (asked.kind == "quick" && soundGot > sound && soundGot <= pictureGot + packet),
-             qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
-                            .arg(what)
-                            .arg(soundGot)
-                            .arg(sound)));
+    // A quick clip may take in sound to where its last frame ends, which a file that stores no
+    // frame lengths counts as where that frame starts.
+    QVERIFY2(
+        std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
+            (quick && soundGot > sound && soundGot <= pictureGot + packet + 1 / rateOf(m_rate)),
+        qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
+                       .arg(what)
+                       .arg(soundGot)
+                       .arg(sound)));
 }
 
 MORVANE_TEST_MAIN(TestWrittenTimeline)
 #include "test_written_timeline.moc"
+
+// Each flash the file shows is heard within a frame: a beep starts where the flash does, after a
+// quiet stretch, wherever the sound around it is the source's own.
+void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, double frame) const {
+    if (shown.width != width || shown.height != height || shown.sound.isEmpty())
+        return;
+    QVERIFY2(shown.frameTimes.size() == shown.flashes.size(),
+             qPrintable(QString("%1: ffprobe times %2 frames, ffmpeg shows %3")
+                            .arg(what)
+                            .arg(shown.frameTimes.size())
+                            .arg(shown.flashes.size())));
+    const auto sample = [&](double time) {
+        const qsizetype at = qsizetype(std::lround(time * heardRate));
+        return at >= 0 && at < shown.heard.size() ? std::abs(shown.heard[at]) : -1.0f;
+    };
+    const auto loudIn = [&](double from, double to) -> std::optional<double> {
+        for (double time = from; time < to; time += 1.0 / heardRate) {
+            if (sample(time) > 0.2f)
+                return time;
+        }
+        return std::nullopt;
+    };
+    const double window = frame + 0.01;
+    for (qsizetype i = 0; i < shown.flashes.size(); ++i) {
+        const double flash = shown.frameTimes[i];
+        // Where a join or an end lies close before the flash, the beep may have been cut.
+        if (!shown.flashes[i] || sample(flash - 0.2) < 0 || sample(flash + 0.12) < 0 ||
+            loudIn(flash - 0.2, flash - window))
+            continue;
+        const std::optional<double> beep = loudIn(flash - window, flash + window);
+        QVERIFY2(beep.has_value(),
+                 qPrintable(QString("%1: no beep within a frame of the flash at %2 s")
+                                .arg(what)
+                                .arg(flash, 0, 'f', 3)));
+    }
+}
