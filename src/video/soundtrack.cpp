@@ -18,10 +18,12 @@ std::optional<TimeRange> overlap(double start, double length, const TimeRange& w
     return TimeRange{from, to};
 }
 
-// A decoded stretch made ready to mix: from its own start, at the soundtrack's rate and layout.
+// A decoded stretch made ready to mix: from the stretch's start, silent until a sound that starts
+// later (a camera's may) begins, at the soundtrack's rate and layout.
 QString stretch(int input, double from, double length) {
-    return QStringLiteral("[in%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS,"
-                          "aresample=%4,aformat=sample_fmts=fltp:channel_layouts=stereo")
+    return QStringLiteral("[in%1]atrim=start=%2:duration=%3,asetpts=PTS-%2/TB,"
+                          "aresample=%4:async=1:first_pts=0,"
+                          "aformat=sample_fmts=fltp:channel_layouts=stereo")
         .arg(input)
         .arg(number(from), number(length))
         .arg(sampleRate);
