@@ -1,6 +1,7 @@
 #include "media/frame_grabber.h"
 
 #include "media/av_handles.h"
+#include "media/keyframe_times.h"
 
 #include <QTransform>
 
@@ -86,8 +87,10 @@ struct FrameGrabber::State {
     av::Codec codec;
     av::Packet packet{av_packet_alloc()};
     QTransform display;
-    // Presentation times of the keyframes, ascending, on the stream's time base.
+    // Presentation times of the keyframes shown, ascending, on the stream's time base, and the
+    // decoding time of the stream's first packet, none when the file has no index.
     std::vector<int64_t> keyframes;
+    std::optional<int64_t> firstDecoded;
     // One frame's length on the stream's time base.
     int64_t frameLength = 1;
     // Where decoding stands: the time of the last frame received, none after a seek or the end.
@@ -137,23 +140,13 @@ Result<FrameGrabber> FrameGrabber::open(const QString& path, Threads threads) {
     return FrameGrabber(std::move(state));
 }
 
-// The container's index holds decoding times; a keyframe is shown as long after its decoding
-// time as the stream's first frame, which is a keyframe.
 void FrameGrabber::State::readIndex() {
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         frameLength = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
-    const int count = avformat_index_get_entries_count(stream);
-    if (count == 0)
-        return;
-    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
-    const int64_t shown = stream->start_time == AV_NOPTS_VALUE ? first : stream->start_time;
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry->flags & AVINDEX_KEYFRAME)
-            keyframes.push_back(entry->timestamp - first + shown);
-    }
-    std::sort(keyframes.begin(), keyframes.end());
+    keyframes = shownKeyframes(file.format(), stream->index);
+    if (avformat_index_get_entries_count(stream) > 0)
+        firstDecoded = avformat_index_get_entry(stream, 0)->timestamp;
 }
 
 double FrameGrabber::duration() const {
@@ -208,9 +201,9 @@ FramePtr FrameGrabber::State::frameNear(int64_t target, int64_t tolerance) {
 }
 
 // Where a seek for the window goes: the keyframe inside it nearest the target, else the last one
-// before it.
+// before it, else the stream's first packet, a keyframe that an edit list hides.
 int64_t FrameGrabber::State::seekPoint(int64_t target, int64_t low, int64_t high) const {
-    if (keyframes.empty())
+    if (!firstDecoded)
         return target;
     const auto after = std::lower_bound(keyframes.begin(), keyframes.end(), target);
     std::optional<int64_t> inside;
@@ -222,7 +215,7 @@ int64_t FrameGrabber::State::seekPoint(int64_t target, int64_t low, int64_t high
     if (inside)
         return *inside;
     const auto upTo = std::upper_bound(keyframes.begin(), keyframes.end(), low);
-    return upTo == keyframes.begin() ? keyframes.front() : *(upTo - 1);
+    return upTo == keyframes.begin() ? *firstDecoded : *(upTo - 1);
 }
 
 void FrameGrabber::State::seekTo(int64_t keyframe) {

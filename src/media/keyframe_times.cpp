@@ -1,5 +1,6 @@
 #include "media/keyframe_times.h"
 
+#include "media/av_handles.h"
 #include "media/media_file.h"
 
 extern "C" {
@@ -15,32 +16,60 @@ namespace {
 // Within one frame of the keyframe, never before it.
 constexpr double nudge = 0.001;
 
+// The packets read at most for the picture's first, past those of the other streams before it.
+constexpr int packetsToFirst = 256;
+
+// How long after its decoding time a keyframe is shown: as long as the stream's first frame, which
+// is a keyframe. The index holds decoding times only, and the stream's start is its first frame
+// shown, which an edit list may put after frames it hides: the first packet tells.
+int64_t showingLag(AVFormatContext* format, AVStream* stream) {
+    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
+    const int64_t byStart = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time - first;
+    const av::Packet packet(av_packet_alloc());
+    for (int read = 0; packet && read < packetsToFirst; ++read) {
+        if (av_read_frame(format, packet.get()) < 0)
+            break;
+        const bool found = packet->stream_index == stream->index;
+        const bool timed = packet->pts != AV_NOPTS_VALUE && packet->dts == first;
+        const int64_t lag = packet->pts - packet->dts;
+        av_packet_unref(packet.get());
+        if (found)
+            return timed ? lag : byStart;
+    }
+    return byStart;
+}
+
 std::vector<double> keyframesOf(const MediaFile& file, int index) {
     AVFormatContext* format = file.format();
-    AVStream* stream = format->streams[index];
-    const int count = avformat_index_get_entries_count(stream);
-    if (count == 0)
-        return {};
-    // The index holds decoding times; a keyframe is shown as long after its decoding time as the
-    // stream's first frame, which is a keyframe. The player counts from the file's start.
-    const double base = av_q2d(stream->time_base);
-    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
-    double shown = 0;
-    if (stream->start_time != AV_NOPTS_VALUE)
-        shown = stream->start_time * base;
-    if (format->start_time != AV_NOPTS_VALUE)
-        shown -= static_cast<double>(format->start_time) / AV_TIME_BASE;
+    const std::vector<int64_t> keyframes = shownKeyframes(format, index);
+    // The player counts from the file's start.
+    const double base = av_q2d(format->streams[index]->time_base);
+    const double start = format->start_time == AV_NOPTS_VALUE
+                             ? 0
+                             : static_cast<double>(format->start_time) / AV_TIME_BASE;
     std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry->flags & AVINDEX_KEYFRAME)
-            times.push_back(static_cast<double>(entry->timestamp - first) * base + shown);
-    }
-    std::sort(times.begin(), times.end());
+    for (int64_t keyframe : keyframes)
+        times.push_back(static_cast<double>(keyframe) * base - start);
     return times;
 }
 
 } // namespace
+
+std::vector<int64_t> shownKeyframes(AVFormatContext* format, int index) {
+    AVStream* stream = format->streams[index];
+    const int count = avformat_index_get_entries_count(stream);
+    if (count == 0)
+        return {};
+    const int64_t lag = showingLag(format, stream);
+    std::vector<int64_t> times;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if ((entry->flags & AVINDEX_KEYFRAME) && !(entry->flags & AVINDEX_DISCARD_FRAME))
+            times.push_back(entry->timestamp + lag);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
 
 VideoHeader readVideoHeader(const QString& path) {
     // The index is in the header; nothing needs decoding.

@@ -18,7 +18,8 @@ namespace {
 
 // A paused core that plays into the system's sound output or none, draws nowhere until a picture
 // is attached (MpvPicture) and never a music file's cover, reads no configuration, scripts or
-// files beside the one opened, and keeps the file open at its end.
+// files beside the one opened, keeps the file open at its end, and shows a file as its edit list
+// says.
 mpv_handle* makeCore(MpvClient::Sound sound) {
     mpv_handle* mpv = mpv_create();
     if (!mpv)
@@ -40,6 +41,11 @@ mpv_handle* makeCore(MpvClient::Sound sound) {
         {"pause", "yes"},
         {"keep-open", "yes"},
         {"hr-seek", "yes"},
+        // A copy cut after a keyframe starts on that keyframe, and its MP4 edit list hides the
+        // frames before the cut. This mpv turns FFmpeg's reading of edit lists off for MP4 and
+        // plays those frames, from a time below 0; with it on, the file starts at 0 on its first
+        // frame shown, as FFmpeg and the frame grabber show it.
+        {"demuxer-lavf-o", "advanced_editlist=1"},
         {"audio-pitch-correction", "yes"},
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},

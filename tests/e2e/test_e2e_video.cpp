@@ -3,6 +3,7 @@
 #include "platform/digest.h"
 #include "running_app.h"
 #include "support/fixtures.h"
+#include "support/media_fixtures.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -41,6 +42,7 @@ private slots:
     void watchAVideoWithTheKeys();
     void spaceRightAfterTheFirstVideoShows();
     void aPhoneClipPlaysStanding();
+    void aClipCutByACopyStartsOnItsFirstFrameShown();
 };
 
 void TestE2EVideo::watchAVideoWithTheKeys() {
@@ -201,6 +203,43 @@ void TestE2EVideo::aPhoneClipPlaysStanding() {
     const Result<QString> after = digest(video);
     QVERIFY(after.ok());
     QCOMPARE(*after, *before);
+}
+
+// A clip cut from 3.1 s by a copy, whose edit list hides the 3.1 s before the cut that its first
+// keyframe starts: at 0:00 the player shows the frame of the cut, and played from there it never
+// shows one of those before. A look at the screen takes a while, but the hidden head would show
+// for three seconds.
+void TestE2EVideo::aClipCutByACopyStartsOnItsFirstFrameShown() {
+    QTemporaryDir dir;
+    fixtures::writeCopyTrimmed(dir.filePath(QStringLiteral("trip/cut.mp4")));
+    QProcess app;
+    QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
+    e2e::AccessibleApp accessible(app.processId());
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"cut.mp4", "animation"})).has_value(),
+                             e2e::launchTimeoutMs);
+    // Below the frame's number, to the side of the middle.
+    const QRect area = accessible.extents(*canvas);
+    const QPoint below(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
+    // The clip's second before the cut.
+    const auto second = [&] { return e2e::secondShown(below, fixtures::numberedLumaPerSecond); };
+    constexpr double cut = fixtures::copyTrimmedCut;
+    double shown = 0;
+    QVERIFY2(soon([&] { return std::abs((shown = second()) - cut) < 0.2; }),
+             qPrintable(QStringLiteral("%1 s shown at 0:00").arg(shown)));
+
+    QVERIFY(e2e::press(app.processId(), {"space"}));
+    double earliest = shown;
+    QVERIFY2(soon([&] {
+                 shown = second();
+                 earliest = std::min(earliest, shown);
+                 return shown > cut + 2;
+             }),
+             qPrintable(QStringLiteral("%1 s shown while playing").arg(shown)));
+    QVERIFY2(earliest > cut - 0.2,
+             qPrintable(QStringLiteral("%1 s shown while playing from the cut").arg(earliest)));
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
 }
 
 MORVANE_TEST_MAIN(TestE2EVideo)

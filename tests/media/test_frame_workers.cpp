@@ -53,6 +53,7 @@ private slots:
     void framesShowTheirTimeInTheOrderAsked();
     void exactFramesAreTheFramesShown_data();
     void exactFramesAreTheFramesShown();
+    void aSourceTrimmedByACopyShowsWhatItsEditListShows();
     void timesPastTheVideoHaveNoFrame();
     void aCancelledJobDeliversNothing();
     void anUnreadableFileGivesNullFrames();
@@ -138,6 +139,30 @@ void TestFrameWorkers::exactFramesAreTheFramesShown() {
         const int gray = qGray(delivered.images[i].pixel(40, 24));
         QVERIFY2(std::abs(gray - 3 * numbers[i] * 255 / 219) <= 2,
                  qPrintable(QString("frame %1 shows %2").arg(numbers[i]).arg(gray)));
+    }
+}
+
+// The copy hides the frames before 93 behind its edit list: its timeline starts at frame 93, and
+// its keyframe shown is frame 250's, at 5.233 s. Exact times, falling among rising ones, give their
+// own frames; a loose one takes the keyframe within its tolerance, else the first frame of it, as
+// the frame strip's first picture does.
+void TestFrameWorkers::aSourceTrimmedByACopyShowsWhatItsEditListShows() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trimmed.mp4");
+    fixtures::writeCopyTrimmed(path);
+    constexpr int first = fixtures::copyTrimmedFirstFrame;
+    const QList<std::tuple<QList<double>, double, QList<int>>> requests{
+        {{0.001, 1.001, 5.301, 0.501}, 0, {first, first + 30, first + 159, first + 15}},
+        {{FrameTimes::strip(8.9).first(), 3, 5.5}, 1, {first, first + 60, 250}}};
+    for (const auto& [times, tolerance, numbers] : requests) {
+        QObject context;
+        Delivered delivered;
+        grab(m_workers, {path, times, QSize(320, 320), tolerance, 1}, &context, &delivered);
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.done, 30000);
+        QList<int> shown;
+        for (const QImage& image : delivered.images)
+            shown.append(fixtures::numberedFrame(image));
+        QCOMPARE(shown, numbers);
     }
 }
 

@@ -362,6 +362,55 @@ void writeWithFfmpeg(const QList<FfmpegOutput>& outputs) {
     }
 }
 
+namespace {
+
+// The bars of the number in the top quarter of a numbered clip, each a tenth of its width.
+constexpr int numberBars = 9;
+
+} // namespace
+
+// The number is in Gray code, white bars for ones from the lowest bit, so that one bar changes
+// from a frame to the next and the encoder never sees a new scene.
+void writeNumberedClip(const QString& path, double seconds) {
+    const QString bar = "floor(X*10/W)";
+    const QString bit = QString("mod(floor((N+pow(2,%1))/pow(2,%1+1)),2)").arg(bar);
+    const QString luma = QString("if(lt(Y,H/4),if(lt(%1,%2),16+219*%3,128),16+%4*T)")
+                             .arg(bar)
+                             .arg(numberBars)
+                             .arg(bit)
+                             .arg(numberedLumaPerSecond);
+    const QString length = QString::number(seconds);
+    writeWithFfmpeg(
+        {{path,
+          {"-f", "lavfi", "-i",
+           QString("color=black:s=320x180:r=30:d=%1,geq=lum='%2':cb=128:cr=128").arg(length, luma),
+           "-f", "lavfi", "-i", "sine=f=440:d=" + length, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+           "-c:a", "aac"}}});
+}
+
+int numberedFrame(const QImage& image) {
+    if (image.isNull())
+        return -1;
+    int gray = 0;
+    for (int k = 0; k < numberBars; ++k) {
+        const QRgb pixel = image.pixel((2 * k + 1) * image.width() / 20, image.height() / 8);
+        if (std::abs(qGray(pixel) - 128) < 64)
+            return -1;
+        gray |= (qGray(pixel) > 128 ? 1 : 0) << k;
+    }
+    int number = 0;
+    for (; gray; gray >>= 1)
+        number ^= gray;
+    return number;
+}
+
+void writeCopyTrimmed(const QString& path) {
+    const QString source = path + QStringLiteral(".uncut.mp4");
+    writeNumberedClip(source);
+    writeWithFfmpeg({{path, {"-ss", QString::number(copyTrimmedCut), "-i", source, "-c", "copy"}}});
+    check(QFile::remove(source), source);
+}
+
 QString sharedMediaFolder() {
     return QStringLiteral(MORVANE_SHARED_MEDIA);
 }

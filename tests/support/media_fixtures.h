@@ -42,6 +42,22 @@ struct FfmpegOutput {
 // Runs the ffmpeg program for all of the files at once.
 void writeWithFfmpeg(const QList<FfmpegOutput>& outputs);
 
+// Twelve seconds (by default) at 30 frames a second, 320 × 180, from x264 at its defaults, with
+// B-frames and keyframes at 0 and 8.33 s only, and a 440 Hz tone. Each frame shows its number in
+// its top quarter (numberedFrame reads it); below, its grey rises by numberedLumaPerSecond a
+// second from 16, in video levels.
+void writeNumberedClip(const QString& path, double seconds = 12);
+constexpr double numberedLumaPerSecond = 18;
+// The frame number a picture of a numbered clip shows, scaled or not; -1 when it shows none.
+int numberedFrame(const QImage& image);
+
+// The twelve-second numbered clip cut from 3.1 s by a copy, as `ffmpeg -ss 3.1 -i clip -c copy`
+// cuts: the cut starts on the keyframe at 0, and its edit list hides the frames before 3.1 s.
+// Readers that apply it show frame 93 first, and the keyframe of frame 250 at 5.233 s.
+void writeCopyTrimmed(const QString& path);
+constexpr double copyTrimmedCut = 3.1;
+constexpr int copyTrimmedFirstFrame = 93;
+
 // Where the videos and sounds that several tests read are made once per test run.
 QString sharedMediaFolder();
 // The path of one of them; fails the process when it was not made.

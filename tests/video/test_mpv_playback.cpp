@@ -95,6 +95,7 @@ private slots:
     void refusedFilesFail_data();
     void refusedFilesFail();
     void keyframesComeFromTheIndex();
+    void aSourceTrimmedByACopyPlaysWhatItsEditListShows();
     void aSeekLeavesThePlayheadOnTheFrameShown_data();
     void aSeekLeavesThePlayheadOnTheFrameShown();
     void aPauseLeavesThePlayheadOnTheFrameShown();
@@ -279,6 +280,57 @@ void TestMpvPlayback::keyframesComeFromTheIndex() {
     for (size_t i = 0; i < times.size(); ++i)
         QVERIFY(std::abs(times[i] - 0.5 * static_cast<double>(i)) < 0.001);
     QVERIFY(keyframeTimes(fixtures::sharedMedia("text.mp4")).empty());
+}
+
+// The copy starts on the keyframe of frame 0 and hides the frames before 93: its timeline starts
+// at frame 93, as ffmpeg shows it, and its one keyframe shown is frame 250's.
+void TestMpvPlayback::aSourceTrimmedByACopyPlaysWhatItsEditListShows() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trimmed.mp4");
+    fixtures::writeCopyTrimmed(path);
+    constexpr int first = fixtures::copyTrimmedFirstFrame;
+    const std::vector<double> keyframes = keyframeTimes(path);
+    QCOMPARE(keyframes.size(), 1u);
+    QVERIFY2(std::abs(keyframes[0] - (250 - first) * frame) < 0.001,
+             qPrintable(QString::number(keyframes[0])));
+
+    RealVideo open(path);
+    VideoController& video = open.video;
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+    QVERIFY2(std::abs(video.duration() - probedDuration(path)) <= frame,
+             qPrintable(QString::number(video.duration())));
+    QCOMPARE(fixtures::numberedFrame(shownFrame(*open.player)), first);
+    QCOMPARE(video.playhead(), 0.0);
+
+    // Seeks land on the frames of the timeline, a loose one on the keyframe within its tolerance,
+    // and a split at the playhead is on the frame shown.
+    const QList<std::pair<double, bool>> seeks{{1.0, true}, {5.3, false}, {0.0, true}};
+    const QList<int> landed{first + 30, 250, first};
+    for (qsizetype i = 0; i < seeks.size(); ++i) {
+        QSignalSpy shown(open.player, &Player::frameShown);
+        video.seek(seeks[i].first, seeks[i].second);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, wait);
+        const int number = fixtures::numberedFrame(shownFrame(*open.player));
+        QCOMPARE(number, landed[i]);
+        QVERIFY2(startsAt(number - first, video.playhead()),
+                 qPrintable(QString::number(video.playhead())));
+        const std::optional<SegmentOffset> split =
+            timeline::segmentAt(video.segments(), video.playhead());
+        QVERIFY(split);
+        QVERIFY(
+            startsAt(number - first, video.segments()[split->index].source.start + split->offset));
+    }
+
+    // Played from the start, no hidden frame ever shows.
+    video.play();
+    int lowest = first;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            lowest = std::min(lowest, fixtures::numberedFrame(shownFrame(*open.player)));
+            return video.playhead() > 1;
+        },
+        wait));
+    QCOMPARE(lowest, first);
 }
 
 void TestMpvPlayback::aSeekLeavesThePlayheadOnTheFrameShown_data() {
