@@ -323,8 +323,9 @@ Seen seen(const QString& path, const QString& folder) {
         result.frameTimes.append(line.trimmed().remove(',').toDouble());
     const QByteArray& heard = printed[6];
     result.heard.resize(heard.size() / qsizetype(sizeof(float)));
-    std::memcpy(result.heard.data(), heard.constData(),
-                size_t(result.heard.size()) * sizeof(float));
+    if (!result.heard.isEmpty())
+        std::memcpy(result.heard.data(), heard.constData(),
+                    size_t(result.heard.size()) * sizeof(float));
     const QStringList shown = images.entryList({"*.png"}, QDir::Files, QDir::Name);
     result.mpv = int(shown.size());
     if (!shown.isEmpty()) {
@@ -773,12 +774,23 @@ void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, doub
         }
         return std::nullopt;
     };
+    // The quiet tone between the beeps.
+    const auto toneIn = [&](double from, double to) {
+        for (double time = from; time < to; time += 1.0 / heardRate) {
+            if (sample(time) > 0.003f)
+                return true;
+        }
+        return false;
+    };
     const double window = frame + 0.01;
     for (qsizetype i = 0; i < shown.flashes.size(); ++i) {
         const double flash = shown.frameTimes[i];
-        // Where a join or an end lies close before the flash, the beep may have been cut.
-        if (!shown.flashes[i] || sample(flash - 0.2) < 0 || sample(flash + 0.12) < 0 ||
-            loudIn(flash - 0.2, flash - window))
+        // Where a join or an end lies close before the flash, the beep may have been cut; where
+        // the source's sound has stopped, the soundtrack is silent: the quiet tone is heard on
+        // both sides of the beep where it is the source's own.
+        if (!shown.flashes[i] || sample(flash - 0.2) < 0 || sample(flash + 0.25) < 0 ||
+            loudIn(flash - 0.2, flash - window) || !toneIn(flash - 0.2, flash - window) ||
+            !toneIn(flash + window + 0.1, flash + 0.25))
             continue;
         const std::optional<double> beep = loudIn(flash - window, flash + window);
         QVERIFY2(beep.has_value(),
