@@ -4,6 +4,7 @@
 #include "core/time_text.h"
 #include "media/encoder.h"
 #include "media/media_file.h"
+#include "media/packet_times.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
@@ -79,21 +80,9 @@ struct Source {
     AVMediaType stream = AVMEDIA_TYPE_VIDEO;
 };
 
-// One frame of the stream, in seconds: a picture at its rate, or a packet of sound; 0 when
-// unknown.
-double frameOf(AVFormatContext* format, AVStream* stream) {
-    const AVCodecParameters* codec = stream->codecpar;
-    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
-        return codec->frame_size > 0 && codec->sample_rate > 0
-                   ? double(codec->frame_size) / codec->sample_rate
-                   : 0;
-    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
-    return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
-}
-
 // Where the file's stream stops short of the range by more than a frame, when the file was cut
 // short: a write would carry on without picture, or with silence, to the range's end. The range
-// counts only up to where the file says the stream ends.
+// counts only up to where the stream's last packets end.
 std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     AVFormatContext* format = file.format();
     const int index = av_find_best_stream(format, source.stream, -1, -1, nullptr, 0);
@@ -103,12 +92,9 @@ std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     if (!end)
         return std::nullopt;
     AVStream* stream = format->streams[index];
-    double asked = source.range.end;
-    if (stream->duration > 0) {
-        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        asked = std::min(asked, double(start + stream->duration) * av_q2d(stream->time_base));
-    }
-    return *end < asked - frameOf(format, stream) ? end : std::nullopt;
+    const double asked =
+        std::min(source.range.end, heldmedia::endOf(file, index).value_or(source.range.end));
+    return *end < asked - av::frameLength(format, stream).value_or(0) ? end : std::nullopt;
 }
 
 // Every source's stream is in its file; checked before anything is written, each file opened

@@ -3,6 +3,7 @@
 #include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/only_stream.h"
+#include "media/packet_times.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
 }
 
 namespace heldmedia {
@@ -31,18 +31,7 @@ struct Shown {
     double length() const { return end - start; }
 };
 
-double seconds(int64_t ticks, AVRational base) {
-    return double(ticks) * av_q2d(base);
-}
-
-// The samples a reader trims from the packet's start and end, as the container asks.
-std::pair<int, int> trimmed(const AVPacket& packet) {
-    size_t size = 0;
-    const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-    if (!skip || size < 8)
-        return {0, 0};
-    return {int(AV_RL32(skip)), int(AV_RL32(skip + 4))};
-}
+using av::seconds;
 
 // A picture shows until the next one, whatever length it stores (a phone's frames may be spaced
 // wider than their rate); the last, and a sound packet, last their stored length, or a guess
@@ -61,13 +50,8 @@ void fillLengths(std::vector<Shown>& frames, double guess, bool picture) {
 
 // A frame's length where the stream doesn't store one: its rate's, or a sound packet's.
 double guessedFrame(AVFormatContext* format, AVStream* stream) {
-    const AVCodecParameters* codec = stream->codecpar;
-    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
-        return codec->frame_size > 0 && codec->sample_rate > 0
-                   ? double(codec->frame_size) / codec->sample_rate
-                   : 0.02;
-    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
-    return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 1.0 / 30;
+    const bool sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    return av::frameLength(format, stream).value_or(sound ? 0.02 : 1.0 / 30);
 }
 
 // What the stream's packets read around the time show, in order.
@@ -90,9 +74,9 @@ std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double
             Shown shown{seconds(packet->pts, base),
                         seconds(packet->pts + std::max<int64_t>(packet->duration, 0), base)};
             if (sound) {
-                const auto [head, tail] = trimmed(*packet);
-                shown.start += double(head) / sampleRate;
-                shown.end -= double(tail) / sampleRate;
+                const auto [head, tail] = av::trimmedSeconds(*packet, *stream);
+                shown.start += head;
+                shown.end -= tail;
             }
             frames.push_back(shown);
         }

@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/packet_times.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -19,7 +20,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
 #include <libavutil/timecode.h>
 }
 
@@ -51,9 +51,7 @@ Error failed(const QString& detail) {
         ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message());
 }
 
-double seconds(int64_t ticks, AVRational base) {
-    return double(ticks) * av_q2d(base);
-}
+using av::seconds;
 
 int64_t ticks(double seconds, AVRational base) {
     return std::llround(seconds / av_q2d(base));
@@ -268,8 +266,7 @@ private:
     // How long a frame of the picture shows by its rate; the start tolerance when the video
     // doesn't say.
     double pictureFrame() {
-        const AVRational rate = av_guess_frame_rate(input(), inputStream(m_picture), nullptr);
-        return rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : startTolerance;
+        return av::frameLength(input(), inputStream(m_picture)).value_or(startTolerance);
     }
 
     // Where a picture packet shows; a packet without a stored length lasts a frame of the rate.
@@ -283,15 +280,9 @@ private:
     Shown soundShown(const Track& track, const AVPacket& packet) const {
         const AVStream* stream = inputStream(track);
         const AVRational base = stream->time_base;
-        Shown shown{seconds(packet.pts, base), seconds(packet.pts + packet.duration, base)};
-        size_t size = 0;
-        const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-        const int rate = stream->codecpar->sample_rate;
-        if (skip && size >= 8 && rate > 0) {
-            shown.start += double(AV_RL32(skip)) / rate;
-            shown.end -= double(AV_RL32(skip + 4)) / rate;
-        }
-        return shown;
+        const auto [head, tail] = av::trimmedSeconds(packet, *stream);
+        return {seconds(packet.pts, base) + head,
+                seconds(packet.pts + packet.duration, base) - tail};
     }
 
     Track* soundOf(const AVPacket& packet) {
@@ -388,6 +379,13 @@ private:
                     QCoreApplication::translate("ClipExporter", "The video has no picture there."));
         }
         const double begin = beginOf(part);
+        // In an exact fit, the part's frames are those whose middles lie in it, each shown until
+        // the next: its last one is the last frame that the video holds of it.
+        m_lastInPart.reset();
+        if (m_fit == Fit::exact && m_picture) {
+            if (const std::optional<heldmedia::Span> held = heldmedia::of(*m_input, part).picture)
+                m_lastInPart = held->end - held->lastFrame;
+        }
         if (keyframe) {
             const AVRational base = inputStream(m_picture)->time_base;
             // The decoding times must keep rising where parts meet.
@@ -423,9 +421,11 @@ private:
             return Take::stop;
         if (!started || packet.pts == AV_NOPTS_VALUE || packet.pts < keyframe.pts)
             return Take::skip;
-        const Shown shown = pictureShown(packet);
-        const double from = m_fit == Fit::exact ? shown.middle() : shown.start;
-        return from >= part.end ? Take::hold : Take::write;
+        const double start = pictureShown(packet).start;
+        const bool past = m_fit == Fit::exact
+                              ? !m_lastInPart || start > *m_lastInPart + startTolerance
+                              : start >= part.end;
+        return past ? Take::hold : Take::write;
     }
 
     // The part's packets from begin on, written at cursor; answers where its last frame stops
@@ -649,6 +649,8 @@ private:
     // latest of those written with its stored end, in the video.
     std::vector<double> m_shown;
     std::optional<double> m_lastWritten;
+    // Where the last frame of the part being copied starts, in an exact fit.
+    std::optional<double> m_lastInPart;
     double m_lastStoredEnd = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
