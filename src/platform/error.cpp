@@ -106,9 +106,10 @@ Error Error::noPermission(const QString& path, const QString& message) {
     return e;
 }
 
-Error Error::media(const QString& message, int code) {
+Error Error::media(const QString& message, int code, const QString& detail) {
     Error e(Kind::media, message);
     e.m_code = code;
+    e.m_detail = detail;
     return e;
 }
 

@@ -29,8 +29,9 @@ public:
     static Error fileExists(const QString& path);
     static Error noSuchFile(const QString& path);
     static Error noPermission(const QString& path, const QString& message = {});
-    // A code tells apart the media failures that a caller acts on, each named where it is made.
-    static Error media(const QString& message, int code = 0);
+    // A code tells apart the media failures that a caller acts on, each named where it is made;
+    // the detail is what went wrong underneath, which the message includes.
+    static Error media(const QString& message, int code = 0, const QString& detail = {});
     static Error other(const QString& message);
 
     Kind kind() const { return m_kind; }
@@ -39,6 +40,7 @@ public:
     int code() const { return m_code; }
     const QString& path() const { return m_path; }
     const QString& message() const { return m_message; }
+    const QString& detail() const { return m_detail; }
 
     bool operator==(const Error&) const = default;
 
@@ -50,6 +52,7 @@ private:
     int m_code = 0;
     QString m_path;
     QString m_message;
+    QString m_detail;
 };
 
 // A value or an error; work on a queue returns one of these instead of throwing.

@@ -31,7 +31,7 @@ namespace ClipExporter {
 namespace {
 
 Error failure(Failure::Kind kind, std::optional<QString> detail = std::nullopt) {
-    return Error::media(Failure{kind, std::move(detail)}.message());
+    return Failure{kind, std::move(detail)}.error();
 }
 
 using Writer = std::function<Result<writtenmedia::Expected>(const QString&)>;

@@ -9,6 +9,9 @@
 
 namespace ClipExporter {
 
+// What a media error of the exporter and the writers under it is, carried by its code.
+enum class FailureCode : int { other, failed, unsupported, notCopyable };
+
 // Why composing or writing an edit failed, with the message the user is shown.
 struct Failure {
     enum class Kind { failed, unsupported };
@@ -29,6 +32,13 @@ struct Failure {
         if (detail)
             text += ' ' + *detail;
         return text;
+    }
+
+    // The error that carries the failure, its kind in its code.
+    Error error() const {
+        const FailureCode code =
+            kind == Kind::unsupported ? FailureCode::unsupported : FailureCode::failed;
+        return Error::media(message(), int(code), detail.value_or(QString()));
     }
 
     static QString headline(Made made) {
@@ -52,16 +62,13 @@ struct Failure {
 // exporter, which serve clips, edits and still movies alike, word a failed write as a clip's.
 // Every other error stays as it is.
 inline Status told(Status written, Failure::Made made) {
-    if (written || written.error().kind() != Error::Kind::media)
-        return written;
-    const QString& message = written.error().message();
-    const QString clip = Failure::headline(Failure::Made::clip);
-    if (!message.startsWith(clip))
+    if (written || written.error().kind() != Error::Kind::media ||
+        written.error().code() != int(FailureCode::failed))
         return written;
     Failure failure{Failure::Kind::failed, std::nullopt, made};
-    if (const QString detail = message.mid(clip.size()).trimmed(); !detail.isEmpty())
+    if (const QString& detail = written.error().detail(); !detail.isEmpty())
         failure.detail = detail;
-    return Error::media(failure.message());
+    return failure.error();
 }
 
 } // namespace ClipExporter

@@ -117,8 +117,7 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool
 }
 
 Error noStreams() {
-    return Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
+    return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.error();
 }
 
 // The range's picture at the video's own frame rate, turned clockwise by turn degrees, into

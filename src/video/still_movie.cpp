@@ -29,8 +29,7 @@ const QString temporaryPrefix = QStringLiteral(".morvane-still-");
 std::atomic<int> decodes = 0;
 
 Error unsupported() {
-    return Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, std::nullopt}.message());
+    return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, std::nullopt}.error();
 }
 
 // Whole seconds since 1970, truncated; 0 when the time can't be read.

@@ -35,20 +35,17 @@ struct PacketFree {
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
 Error unsupported() {
-    return Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.message());
+    return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.error();
 }
 
-// Tells inexact() apart; only the fallback to encoding sees it, never the user.
-constexpr int inexactCode = 1;
-
+// Only the fallback to encoding sees this, never the user.
 Error inexact() {
-    return Error::media(QStringLiteral("The parts can't be copied."), inexactCode);
+    return Error::media(QStringLiteral("The parts can't be copied."),
+                        int(ClipExporter::FailureCode::notCopyable));
 }
 
 Error failed(const QString& detail) {
-    return Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message());
+    return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
 using av::seconds;
@@ -666,7 +663,8 @@ Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& par
 }
 
 bool inexact(const Error& error) {
-    return error.kind() == Error::Kind::media && error.code() == inexactCode;
+    return error.kind() == Error::Kind::media &&
+           error.code() == int(ClipExporter::FailureCode::notCopyable);
 }
 
 } // namespace streamcopy

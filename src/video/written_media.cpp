@@ -60,8 +60,7 @@ struct Checked {
 };
 
 Error failed(const QString& detail) {
-    return Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.message());
+    return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
 QString quoted(const QString& name) {

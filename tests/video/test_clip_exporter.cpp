@@ -814,11 +814,13 @@ void TestClipExporter::aFailedWriteIsToldAsWhatWasMade() {
 
     const QString reason = "\u201cedit.mp4\u201d was written but can\u2019t be read back.";
     const Error clipFailed =
-        Error::media(ClipExporter::Failure{ClipExporter::Failure::Kind::failed, reason}.message());
-    const Error unsupported = Error::media(
-        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, std::nullopt}.message());
+        ClipExporter::Failure{ClipExporter::Failure::Kind::failed, reason}.error();
+    const Error unsupported =
+        ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, std::nullopt}.error();
     const Error endsEarly =
         Error::media("\u201cshort.mp4\u201d ends at 0:01, before the edit does.");
+    // A message that only reads like a failed write is left as it is: the kind decides.
+    const Error likeAFailure = Error::media(clipFailed.message());
     const Error exists = Error::fileExists("/videos/edit.mp4");
     const struct {
         Error error;
@@ -828,8 +830,8 @@ void TestClipExporter::aFailedWriteIsToldAsWhatWasMade() {
         {clipFailed, Made::edit, "The edited video couldn\u2019t be saved. " + reason},
         {clipFailed, Made::stillMovie, "The photo\u2019s movie couldn\u2019t be made. " + reason},
         {clipFailed, Made::clip, clipFailed.message()},
-        {Error::media(ClipExporter::Failure{}.message()), Made::edit,
-         "The edited video couldn\u2019t be saved."},
+        {ClipExporter::Failure{}.error(), Made::edit, "The edited video couldn\u2019t be saved."},
+        {likeAFailure, Made::edit, likeAFailure.message()},
         {unsupported, Made::edit, unsupported.message()},
         {endsEarly, Made::edit, endsEarly.message()},
         {exists, Made::stillMovie, exists.message()},
