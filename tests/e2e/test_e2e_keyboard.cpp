@@ -12,7 +12,8 @@
 
 // Where the keys of the real application go once the sidebar's search field has had them. Undo
 // does what its Edit menu entry says: while the field has typing to take back it is "Undo Typing"
-// and undoes the typing, then "Undo Like" and undoes the like on disk.
+// and undoes the typing, then "Undo Like" and undoes the like on disk. A click on the photo, the
+// filmstrip or the grid, or Escape in the field, gives the keys back to the photos.
 class TestE2EKeyboard : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +21,9 @@ private slots:
     void cleanupTestCase();
     void undoDoesWhatItsEntrySays_data();
     void undoDoesWhatItsEntrySays();
+    void aClickOnWhatTheWindowShowsTakesTheKeys_data();
+    void aClickOnWhatTheWindowShowsTakesTheKeys();
+    void escapeInTheSearchFieldGivesTheKeysBack();
 
 private:
     void click(const e2e::AccessibleApp::Node& node) {
@@ -45,7 +49,10 @@ private:
     [[nodiscard]] bool chooseFromEdit(const QString& entry);
     // The place of the current item among the folder's items, read from the window's title.
     int position() const;
+    QString currentName() const { return QStringLiteral("IMG_%1.jpg").arg(position() - 1); }
     QStringList likedNames() const;
+    // Presses the arrow that moves from the current item and gives the place it moves to.
+    int stepAway();
 
     QString m_trip;
     QProcess m_app;
@@ -141,6 +148,13 @@ QStringList TestE2EKeyboard::likedNames() const {
     return names;
 }
 
+int TestE2EKeyboard::stepAway() {
+    const int from = position();
+    const bool last = from == photoCount;
+    e2e::xdotool({"key", last ? "Left" : "Right"});
+    return last ? from - 1 : from + 1;
+}
+
 void TestE2EKeyboard::undoDoesWhatItsEntrySays_data() {
     QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<int>("photo");
@@ -184,6 +198,46 @@ void TestE2EKeyboard::undoDoesWhatItsEntrySays() {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(liked), e2e::effectTimeoutMs);
     QVERIFY(searchHolds(QString()));
     QVERIFY(searchFocused());
+}
+
+void TestE2EKeyboard::aClickOnWhatTheWindowShowsTakesTheKeys_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("role");
+    // The photo's control is named after the file it shows.
+    QTest::newRow("photo") << false << QString() << QStringLiteral("graphic");
+    QTest::newRow("filmstrip") << false << QStringLiteral("Filmstrip") << QStringLiteral("list");
+    QTest::newRow("grid") << true << QStringLiteral("Grid") << QStringLiteral("list");
+}
+
+void TestE2EKeyboard::aClickOnWhatTheWindowShowsTakesTheKeys() {
+    QFETCH(bool, grid);
+    QFETCH(QString, target);
+    QFETCH(QString, role);
+    QVERIFY(e2e::press(m_app.processId(), {grid ? "ctrl+alt+2" : "ctrl+alt+1"}));
+    QVERIFY(typeInSearch(QStringLiteral("zz")));
+    const QString name = target.isEmpty() ? currentName() : target;
+    std::optional<e2e::AccessibleApp::Node> shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = m_tree->find({name, role})), e2e::effectTimeoutMs);
+    click(*shown);
+    // A click on a cell shows its item, and the title follows in a moment; the arrow moves on from
+    // there.
+    QTest::qWait(300);
+    const int to = stepAway();
+    QTRY_COMPARE_WITH_TIMEOUT(position(), to, e2e::effectTimeoutMs);
+    QVERIFY(searchHolds(QStringLiteral("zz")));
+}
+
+void TestE2EKeyboard::escapeInTheSearchFieldGivesTheKeysBack() {
+    QVERIFY(e2e::press(m_app.processId(), {"ctrl+alt+1"}));
+    QVERIFY(typeInSearch(QStringLiteral("zz")));
+    e2e::xdotool({"key", "Escape"});
+    const int to = stepAway();
+    QTRY_COMPARE_WITH_TIMEOUT(position(), to, e2e::effectTimeoutMs);
+    const QString name = currentName();
+    e2e::xdotool({"key", "f"});
+    QTRY_VERIFY_WITH_TIMEOUT(likedNames().contains(name), e2e::effectTimeoutMs);
+    QVERIFY(searchHolds(QStringLiteral("zz")));
 }
 
 MORVANE_TEST_MAIN(TestE2EKeyboard)
