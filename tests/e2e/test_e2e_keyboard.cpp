@@ -13,7 +13,8 @@
 // Where the keys of the real application go once the sidebar's search field has had them. Undo
 // does what its Edit menu entry says: while the field has typing to take back it is "Undo Typing"
 // and undoes the typing, then "Undo Like" and undoes the like on disk. A click on the photo, the
-// filmstrip or the grid, or Escape in the field, gives the keys back to the photos.
+// filmstrip or the grid, or Escape in the field, gives the keys back to the photos. A dialog that
+// closes gives the keys back to the window, with no window manager and no click to do it.
 class TestE2EKeyboard : public QObject {
     Q_OBJECT
 private slots:
@@ -24,6 +25,8 @@ private slots:
     void aClickOnWhatTheWindowShowsTakesTheKeys_data();
     void aClickOnWhatTheWindowShowsTakesTheKeys();
     void escapeInTheSearchFieldGivesTheKeysBack();
+    void theWindowHasTheKeysOnceADialogCloses_data();
+    void theWindowHasTheKeysOnceADialogCloses();
 
 private:
     void click(const e2e::AccessibleApp::Node& node) {
@@ -238,6 +241,41 @@ void TestE2EKeyboard::escapeInTheSearchFieldGivesTheKeysBack() {
     e2e::xdotool({"key", "f"});
     QTRY_VERIFY_WITH_TIMEOUT(likedNames().contains(name), e2e::effectTimeoutMs);
     QVERIFY(searchHolds(QStringLiteral("zz")));
+}
+
+void TestE2EKeyboard::theWindowHasTheKeysOnceADialogCloses_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("help") << "F1"
+                          << "Morvane Help";
+    QTest::newRow("settings") << "ctrl+comma"
+                              << "Settings";
+    QTest::newRow("alert") << "ctrl+alt+n"
+                           << "New Folder with Selection";
+}
+
+void TestE2EKeyboard::theWindowHasTheKeysOnceADialogCloses() {
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QVERIFY(e2e::press(m_app.processId(), {key}));
+    QString dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = e2e::shownWindowTitled(m_app.processId(), title)).isEmpty(),
+                             e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowfocus"}), dialog,
+                              e2e::effectTimeoutMs);
+    // Away from the window, the pointer gives it nothing.
+    e2e::pointerTo(QPoint(0, 0));
+    e2e::xdotool({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::shownWindowTitled(m_app.processId(), title).isEmpty(),
+                             e2e::effectTimeoutMs);
+
+    // The table's keys and the menus' both reach the window.
+    const int to = stepAway();
+    QTRY_COMPARE_WITH_TIMEOUT(position(), to, e2e::effectTimeoutMs);
+    const QString name = currentName();
+    const bool liked = likedNames().contains(name);
+    e2e::xdotool({"key", "f"});
+    QTRY_COMPARE_WITH_TIMEOUT(likedNames().contains(name), !liked, e2e::effectTimeoutMs);
 }
 
 MORVANE_TEST_MAIN(TestE2EKeyboard)
