@@ -89,11 +89,8 @@ void TestE2EKeyboard::cleanupTestCase() {
 
 bool TestE2EKeyboard::typeInSearch(const QString& text) {
     std::optional<e2e::AccessibleApp::Node> field;
-    if (!QTest::qWaitFor(
-            [&] {
-                return (field = m_tree->find({"Search", "text"})).has_value();
-            },
-            e2e::effectTimeoutMs))
+    const auto shown = [&] { return (field = m_tree->find({"Search", "text"})).has_value(); };
+    if (!QTest::qWaitFor(shown, e2e::effectTimeoutMs))
         return false;
     click(*field);
     if (!QTest::qWaitFor([&] { return m_tree->isFocused(*field); }, e2e::effectTimeoutMs))
