@@ -6,7 +6,7 @@
 // reads the whole tree). The tree is removed at the end.
 #include "median.h"
 #include "support/manual_clock.h"
-#include "ui/sidebar/sidebar_search.h"
+#include "ui/sidebar/file_name_search.h"
 #include "wait_for.h"
 
 #include <QCoreApplication>
@@ -53,10 +53,10 @@ void populate(const QString& home) {
     }
 }
 
-double searchMs(SpotlightSearch& search, testing::ManualClock& clock, const QString& text) {
+double searchMs(FileNameSearch& search, testing::ManualClock& clock, const QString& text) {
     search.search(text);
     return elapsedMs([&] {
-        clock.advance(SpotlightSearch::pause);
+        clock.advance(FileNameSearch::pause);
         waitFor([&] { return !search.isSearching(); }, 60000);
     });
 }
@@ -72,7 +72,7 @@ double findMs(const QString& home, const QString& text) {
 
 void compare(const QString& home, const QString& text) {
     testing::ManualClock clock;
-    SpotlightSearch search(home);
+    FileNameSearch search(home);
     searchMs(search, clock, text);
     findMs(home, text);
     std::vector<double> searches;

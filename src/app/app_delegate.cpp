@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/event_monitors.h"
+#include "app/focus_return.h"
 #include "app/help_presenter.h"
 #include "app/legacy_defaults.h"
 #include "app/menu_bar.h"
@@ -67,6 +68,7 @@ void AppDelegate::launch(const std::optional<QString>& path) {
     m_model->view().setWindow(m_window.get(), m_dialogs.get());
     m_monitors = new EventMonitors(*m_model, *m_window, this);
     qApp->installEventFilter(m_monitors);
+    qApp->installEventFilter(new FocusReturn(this));
     install(VideoLayer::available());
     CommandStateStore& commands = m_window->frame().commandState();
     m_menus = new MenuBar(*m_model, commands, *m_window, this);

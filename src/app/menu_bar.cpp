@@ -1,5 +1,7 @@
 #include "app/menu_bar.h"
 
+#include "app/text_commands.h"
+#include "app/typing_focus.h"
 #include "model/gallery_model.h"
 #include "platform/user_folders.h"
 #include "ui/commands/command_state_store.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 
@@ -24,7 +27,8 @@ const QString placesSlot = QStringLiteral("@places");
 } // namespace
 
 MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& window, QObject* parent)
-    : QObject(parent), m_model(model), m_store(store), m_liveStore(&store), m_window(window) {
+    : QObject(parent), m_model(model), m_store(store), m_liveStore(&store), m_window(window),
+      m_typing(new TypingFocus(this)) {
     setHosts();
     build();
     apply(store.state());
@@ -32,6 +36,7 @@ MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& wind
     // The places of the Go menu are there or not as the user's folders come and go.
     connect(&UserFolders::shared(), &UserFolders::changed, this,
             [this] { apply(m_store.state()); });
+    connect(m_typing, &TypingFocus::changed, this, [this] { apply(m_store.state()); });
     // Every key goes through a shortcut override before the shortcuts are matched.
     qApp->installEventFilter(this);
 }
@@ -39,9 +44,34 @@ MenuBar::MenuBar(GalleryModel& model, CommandStateStore& store, MainWindow& wind
 MenuBar::~MenuBar() = default;
 
 bool MenuBar::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && m_liveStore)
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    if (m_liveStore)
         m_liveStore->flush();
+    return leavesKeyToMenu(static_cast<QKeyEvent&>(*event));
+}
+
+// Kept from the field and left unaccepted, the override lets the shortcut of the item fire.
+bool MenuBar::leavesKeyToMenu(QKeyEvent& event) const {
+    if (!TextCommands::focusedTextField())
+        return false;
+    const QKeySequence pressed(event.keyCombination());
+    for (const auto& [name, command] : {std::pair("undo", TextCommands::Command::undo),
+                                        std::pair("redo", TextCommands::Command::redo)}) {
+        if (action(name)->shortcuts().contains(pressed) &&
+            !TextCommands::hasTyping(QApplication::focusWidget(), command)) {
+            event.ignore();
+            return true;
+        }
+    }
     return false;
+}
+
+CommandState MenuBar::withTyping(const CommandState& state) const {
+    CommandState shown = state;
+    shown.typingToUndo = m_typing->canUndo();
+    shown.typingToRedo = m_typing->canRedo();
+    return shown;
 }
 
 QList<QAction*> MenuBar::actions() const {
@@ -119,8 +149,9 @@ void MenuBar::apply(const CommandState& state) {
         buildRecents(state);
     if (m_videoLaidOut != state.videoOpen)
         layoutVideo(state.videoOpen);
+    const CommandState shown = withTyping(state);
     for (QAction* action : std::as_const(m_order))
-        applyTo(action, state);
+        applyTo(action, shown);
 }
 
 void MenuBar::applyTo(QAction* action, const CommandState& state) {

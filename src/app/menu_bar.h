@@ -13,7 +13,9 @@ class CommandStateStore;
 class GalleryModel;
 class MainWindow;
 class QAction;
+class QKeyEvent;
 class QMenu;
+class TypingFocus;
 struct CommandState;
 
 // The main window's menu bar: the commands placed by name, each with the title, shortcut and
@@ -49,6 +51,12 @@ private:
     void refreshVideoItems();
     void run(const QString& name);
     void apply(const CommandState& state);
+    // The snapshot as the menus show it: the model's, with what the focused text field has to
+    // undo and redo.
+    CommandState withTyping(const CommandState& state) const;
+    // Ctrl+Z and the redo keys in a text field with nothing of its own to undo or redo: the
+    // field would take them and do nothing, so they are left to the menu's items.
+    bool leavesKeyToMenu(QKeyEvent& event) const;
     void applyTo(QAction* action, const CommandState& state);
     void setHosts();
 
@@ -84,6 +92,8 @@ private:
     QMenu* m_speeds = nullptr;
     std::optional<bool> m_videoLaidOut;
     QPointer<SettingsWindow> m_settings;
+    // The text field the Edit menu's Undo and Redo take typing back in.
+    TypingFocus* m_typing;
     QStringList m_shownRecents;
     std::optional<QString> m_shownFolder;
 };

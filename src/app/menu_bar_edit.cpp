@@ -2,6 +2,7 @@
 #include "model/changes.h"
 
 #include "app/text_commands.h"
+#include "app/typing_focus.h"
 #include "model/browsing.h"
 #include "model/gallery_model.h"
 #include "model/video_editing.h"
@@ -16,15 +17,17 @@ using Text = TextCommands::Command;
 
 } // namespace
 
+// Undo and Redo do what their titles say: the typing while the focused field has some to undo or
+// redo, else the model's change.
 void MenuBar::undo() {
-    if (TextCommands::focusedTextField())
-        return TextCommands::sendToFocus(Text::undo);
+    if (m_typing->canUndo())
+        return m_typing->undo();
     Commands::get("undo").run(m_model);
 }
 
 void MenuBar::redo() {
-    if (TextCommands::focusedTextField())
-        return TextCommands::sendToFocus(Text::redo);
+    if (m_typing->canRedo())
+        return m_typing->redo();
     Commands::get("redo").run(m_model);
 }
 

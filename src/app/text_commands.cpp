@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace TextCommands {
@@ -40,6 +41,23 @@ QWidget* editor(QWidget* widget) {
     return widget;
 }
 
+// Where the text of a text field lives with its undo history: a line edit, or a document.
+struct TypingHistory {
+    QLineEdit* line = nullptr;
+    QTextDocument* document = nullptr;
+};
+
+TypingHistory historyOf(QWidget* field) {
+    if (!isTextField(field))
+        return {};
+    QWidget* target = editor(field);
+    if (auto* text = qobject_cast<QTextEdit*>(target))
+        return {nullptr, text->document()};
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(target))
+        return {nullptr, plain->document()};
+    return {qobject_cast<QLineEdit*>(target), nullptr};
+}
+
 } // namespace
 
 bool isTextField(const QWidget* widget) {
@@ -57,11 +75,40 @@ QWidget* focusedTextField() {
     return isTextField(focus) ? focus : nullptr;
 }
 
+bool hasTyping(QWidget* field, Command command) {
+    if (command != Command::undo && command != Command::redo)
+        return false;
+    const bool undo = command == Command::undo;
+    const TypingHistory history = historyOf(field);
+    if (history.line)
+        return !history.line->isReadOnly() &&
+               (undo ? history.line->isUndoAvailable() : history.line->isRedoAvailable());
+    if (history.document)
+        return undo ? history.document->isUndoAvailable() : history.document->isRedoAvailable();
+    return false;
+}
+
+// The text changes with every step of its history, typed, undone or redone.
+QMetaObject::Connection watchTyping(QWidget* field, QObject* context,
+                                    std::function<void()> changed) {
+    const TypingHistory history = historyOf(field);
+    if (history.line)
+        return QObject::connect(history.line, &QLineEdit::textChanged, context,
+                                [changed = std::move(changed)] { changed(); });
+    if (history.document)
+        return QObject::connect(history.document, &QTextDocument::contentsChanged, context,
+                                std::move(changed));
+    return {};
+}
+
 void sendToFocus(Command command) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
+    send(QApplication::focusWidget(), command);
+}
+
+void send(QWidget* widget, Command command) {
+    if (!widget)
         return;
-    QWidget* target = editor(focus);
+    QWidget* target = editor(widget);
     if (command == Command::deleteBackward) {
         // Text widgets have no slot for it; the key does the same everywhere.
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);

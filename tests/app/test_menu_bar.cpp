@@ -508,7 +508,8 @@ void TestMenuBar::everySurfaceShowsTheDefinitions() {
     QCOMPARE(helpMenuSection(*app), menuSection);
 }
 
-// Typing in a field: Undo and Select All act on the text, not on the model's history or items.
+// Typing in a field: Undo and Select All act on the text, not on the model's history or items,
+// and Undo says so.
 void TestMenuBar::textFieldTakesTheEditCommands() {
     auto app = shell::launch(3);
     QVERIFY(app);
@@ -522,6 +523,7 @@ void TestMenuBar::textFieldTakesTheEditCommands() {
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, QStringLiteral("new name"));
+    QCOMPARE(action(*app, "undo")->text(), QStringLiteral("Undo Typing"));
     action(*app, "selectAll")->trigger();
     QCOMPARE(field->selectedText(), QStringLiteral("new name"));
     QCOMPARE(model.browsing().selection().size(), 1);
@@ -531,6 +533,14 @@ void TestMenuBar::textFieldTakesTheEditCommands() {
     QCOMPARE(field->text(), QString());
     QCOMPARE(model.changes().undoStack().size(), 1);
     QVERIFY(QFileInfo::exists(likedCopy(app->photos.at(0))));
+
+    // Nothing is left to take back in the field: Undo is the like's again, from the keys too.
+    QCOMPARE(action(*app, "undo")->text(), QStringLiteral("Undo Like"));
+    QCOMPARE(action(*app, "redo")->text(), QStringLiteral("Redo Typing"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(settled(model));
+    QTRY_VERIFY(!QFileInfo::exists(likedCopy(app->photos.at(0))));
+    QCOMPARE(field->text(), QString());
 }
 
 void TestMenuBar::helpListsEveryShortcut() {

@@ -91,7 +91,16 @@ bool press(qint64 pid, const QStringList& keys) {
     return true;
 }
 
+QPoint pointer() {
+    const QStringList place = run("xdotool", {"getmouselocation"}).split(' ');
+    const auto coordinate = [&](int index) { return place.value(index).section(':', 1).toInt(); };
+    return QPoint(coordinate(0), coordinate(1));
+}
+
+// A move with --sync waits for the pointer to move, so one to where it is would wait in vain.
 void pointerTo(QPoint at) {
+    if (pointer() == at)
+        return;
     xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 

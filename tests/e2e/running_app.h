@@ -41,6 +41,8 @@ QString focusShownWindow(qint64 pid);
 // press that comes before the folder has opened, or while a change completes, does nothing.
 [[nodiscard]] bool pressUntil(const QString& key, const std::function<bool()>& done);
 
+// Where the pointer is on the screen.
+QPoint pointer();
 // Moves the pointer to the point on the screen and waits until it is there.
 void pointerTo(QPoint at);
 // Moves the pointer to the point and clicks the button there (1 left, 3 right) that many times.

@@ -50,6 +50,10 @@ struct CommandState {
     QString redoTitle;
     bool canUndo = false;
     bool canRedo = false;
+    // The focused text field has typing of its own to undo, or to redo. The window knows it, not
+    // the model: a snapshot of the model leaves both false, and the menu bar sets them on its own.
+    bool typingToUndo = false;
+    bool typingToRedo = false;
 
     // The view.
     ViewMode viewMode = ViewMode::single;

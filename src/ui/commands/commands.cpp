@@ -121,14 +121,22 @@ bool deleteKeyEdits(const State& state) {
 // The Edit commands go to a focused text field first, which the application decides when one is
 // chosen; their runs here are what they do to the model otherwise.
 void addEdit(QList<Command>& list) {
+    // While a text field has typing to take back, Undo is titled for the typing and undoes it;
+    // else it is titled for the model's last change and undoes that.
     Command undo = titled("undo", "Undo", {ctrl(Qt::Key_Z)});
-    undo.titleIn = [](const State& state) { return state.undoTitle; };
-    undo.enabled = &State::canUndo;
+    undo.titles.append(tr("Undo Typing"));
+    undo.titleIn = [typing = undo.titles.at(1)](const State& state) {
+        return state.typingToUndo ? typing : state.undoTitle;
+    };
+    undo.enabled = [](const State& state) { return state.typingToUndo || state.canUndo; };
     undo.run = [](GalleryModel& model) { model.changes().undo(); };
     list.append(undo);
     Command redo = titled("redo", "Redo", {ctrl(Qt::Key_Z, Qt::ShiftModifier), ctrl(Qt::Key_Y)});
-    redo.titleIn = [](const State& state) { return state.redoTitle; };
-    redo.enabled = &State::canRedo;
+    redo.titles.append(tr("Redo Typing"));
+    redo.titleIn = [typing = redo.titles.at(1)](const State& state) {
+        return state.typingToRedo ? typing : state.redoTitle;
+    };
+    redo.enabled = [](const State& state) { return state.typingToRedo || state.canRedo; };
     redo.run = [](GalleryModel& model) { model.changes().redo(); };
     list.append(redo);
     list.append(titled("cut", "Cut", {ctrl(Qt::Key_X)}));

@@ -7,11 +7,11 @@
 #include "platform/symbols.h"
 #include "ui/common/project_menus.h"
 #include "ui/sidebar/close_project_alert.h"
+#include "ui/sidebar/file_name_search.h"
 #include "ui/sidebar/new_folder_alert.h"
 #include "ui/sidebar/sidebar_menu.h"
 #include "ui/sidebar/sidebar_model.h"
 #include "ui/sidebar/sidebar_open.h"
-#include "ui/sidebar/sidebar_search.h"
 #include "ui/sidebar/sidebar_view.h"
 
 #include <QMenu>
@@ -19,12 +19,12 @@
 SidebarActions::SidebarActions(GalleryModel& model, SidebarView& view, const QString& searchRoot,
                                QObject* parent)
     : QObject(parent), m_model(model), m_view(view),
-      m_search(new SpotlightSearch(searchRoot, this)) {
-    connect(&view, &SidebarView::queryChanged, m_search, &SpotlightSearch::search);
-    connect(m_search, &SpotlightSearch::resultsChanged, this, &SidebarActions::showResults);
-    connect(m_search, &SpotlightSearch::searchingChanged, this, &SidebarActions::showResults);
-    connect(&model, &GalleryModel::itemMoved, m_search, &SpotlightSearch::followMove);
-    connect(&model, &GalleryModel::itemTrashed, m_search, &SpotlightSearch::followTrash);
+      m_search(new FileNameSearch(searchRoot, this)) {
+    connect(&view, &SidebarView::queryChanged, m_search, &FileNameSearch::search);
+    connect(m_search, &FileNameSearch::resultsChanged, this, &SidebarActions::showResults);
+    connect(m_search, &FileNameSearch::searchingChanged, this, &SidebarActions::showResults);
+    connect(&model, &GalleryModel::itemMoved, m_search, &FileNameSearch::followMove);
+    connect(&model, &GalleryModel::itemTrashed, m_search, &FileNameSearch::followTrash);
     connect(&view, &SidebarView::contextMenuRequested, this, &SidebarActions::showMenu);
     connect(&view, &SidebarView::activated, this, &SidebarActions::activate);
 }

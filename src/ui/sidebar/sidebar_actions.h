@@ -9,7 +9,7 @@
 class GalleryModel;
 class QMenu;
 class SidebarView;
-class SpotlightSearch;
+class FileNameSearch;
 
 // What a person does in the sidebar: the search behind its field, the menus of its rows, opening
 // a row by double-click or Return, and the New Folder alert. Main thread only.
@@ -20,7 +20,7 @@ public:
     SidebarActions(GalleryModel& model, SidebarView& view, const QString& searchRoot,
                    QObject* parent = nullptr);
 
-    SpotlightSearch& search() const { return *m_search; }
+    FileNameSearch& search() const { return *m_search; }
     void askForNewFolder(const QString& folder);
 
 private:
@@ -31,5 +31,5 @@ private:
 
     GalleryModel& m_model;
     SidebarView& m_view;
-    SpotlightSearch* m_search;
+    FileNameSearch* m_search;
 };

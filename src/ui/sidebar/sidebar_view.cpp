@@ -20,6 +20,7 @@
 #include "ui/sidebar/sidebar_tree.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
     m_search->setAccessibleName(tr("Search"));
     m_tree->setAccessibleName(tr("Sidebar"));
     m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
     m_tree->setItemDelegate(
         new SidebarDelegate(*m_thumbnails, drags, {m_pictures, m_arrivals, m_dots}, m_tree));
     auto* layout = new QVBoxLayout(this);
@@ -101,6 +103,15 @@ SidebarView::SidebarView(GalleryModel& model, ImagePipeline& pipeline, FolderLoa
             &SidebarView::dropFarLoads);
     expandShown({}, 0, m_rows->rowCount() - 1);
     showSelection();
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        emit searchLeft();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::setResults(const QStringList& paths, bool searching) {

@@ -55,10 +55,15 @@ public:
 
 signals:
     void queryChanged(const QString& query);
+    // Escape in the search field: the keys go back to what the window shows.
+    void searchLeft();
     // A right-click: the selection when the clicked row is in it, else the clicked row alone.
     void contextMenuRequested(const QList<SidebarItem>& selection, const QPoint& globalPos);
     // A double-click or Return on a row.
     void activated(const SidebarItem& item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chosen();

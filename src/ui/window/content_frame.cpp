@@ -46,8 +46,10 @@ ContentFrame::ContentFrame(GalleryModel& model, QMainWindow& window)
       m_outline(new DropOutline(&window)) {
     m_viewer->setObjectName(QStringLiteral("viewer"));
     m_viewer->setAutoFillBackground(true);
-    // The content takes the keys its children leave, not a toolbar button.
-    m_viewer->setFocusPolicy(Qt::TabFocus);
+    // The content takes the keys its children leave, not a toolbar button; a click on the photo,
+    // the filmstrip or the grid (which take no focus of their own) takes them from the sidebar's
+    // search field.
+    m_viewer->setFocusPolicy(Qt::StrongFocus);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({sidebarWidth.ideal, smallest.width(), inspectorWidth.ideal});

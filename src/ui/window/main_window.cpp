@@ -68,6 +68,7 @@ MainWindow::MainWindow(GalleryModel& model, const WindowServices& services, QWid
     connect(&sidebar->opener(), &SidebarOpen::opening, this,
             [this](const QString& url) { m_openingFromSidebar = url; });
     connect(&m_model, &GalleryModel::currentURLChanged, this, &MainWindow::showOpened);
+    connect(sidebar, &SidebarView::searchLeft, this, &MainWindow::giveKeysToViewer);
     // Keys pressed before anything shows are the viewer's, not the first toolbar button's.
     viewerPane()->setFocus();
     // No minimum of its own: the content's, with the menu bar and the toolbar, is the window's;
@@ -81,6 +82,10 @@ void MainWindow::showOpened(const std::optional<QString>& current) {
         (*current != *m_openingFromSidebar && paths::parent(*current) != *m_openingFromSidebar))
         return;
     m_openingFromSidebar.reset();
+    giveKeysToViewer();
+}
+
+void MainWindow::giveKeysToViewer() {
     viewerPane()->setFocus(Qt::OtherFocusReason);
     m_model.view().setSidebarFocused(false);
 }

@@ -65,6 +65,8 @@ private:
     // the first size centred on the screen; either made to fit the screen it lands on.
     void placeOnScreen();
     void showOpened(const std::optional<QString>& current);
+    // The keys go to what the window shows, and no longer count as the sidebar's.
+    void giveKeysToViewer();
     void placeFirstTime();
     void fitOnScreen();
     void fitOnceFrameKnown();

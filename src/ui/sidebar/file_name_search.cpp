@@ -1,4 +1,4 @@
-#include "ui/sidebar/sidebar_search.h"
+#include "ui/sidebar/file_name_search.h"
 
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -11,14 +11,14 @@
 #include <tuple>
 #include <vector>
 
-SpotlightSearch::SpotlightSearch(QString root, QObject* parent)
+FileNameSearch::FileNameSearch(QString root, QObject* parent)
     : QObject(parent), m_root(std::move(root)) {}
 
-SpotlightSearch::~SpotlightSearch() {
+FileNameSearch::~FileNameSearch() {
     cancelWalk();
 }
 
-void SpotlightSearch::search(const QString& text) {
+void FileNameSearch::search(const QString& text) {
     const quint64 typed = ++m_typed;
     cancelWalk();
     const QString trimmed = text.trimmed();
@@ -34,7 +34,7 @@ void SpotlightSearch::search(const QString& text) {
     });
 }
 
-qsizetype SpotlightSearch::characterCount(const QString& text) {
+qsizetype FileNameSearch::characterCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
     while (finder.toNextBoundary() > 0)
@@ -42,7 +42,7 @@ qsizetype SpotlightSearch::characterCount(const QString& text) {
     return count;
 }
 
-QList<SearchHit> SpotlightSearch::ranked(QList<SearchHit> hits) {
+QList<SearchHit> FileNameSearch::ranked(QList<SearchHit> hits) {
     struct Entry {
         bool isFile;
         qsizetype length;
@@ -65,7 +65,7 @@ QList<SearchHit> SpotlightSearch::ranked(QList<SearchHit> hits) {
     return kept;
 }
 
-void SpotlightSearch::start(const QString& text) {
+void FileNameSearch::start(const QString& text) {
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_walk = cancelled;
     emit walkStarted(text);
@@ -77,19 +77,19 @@ void SpotlightSearch::start(const QString& text) {
     });
 }
 
-void SpotlightSearch::cancelWalk() {
+void FileNameSearch::cancelWalk() {
     if (m_walk)
         m_walk->store(true);
     m_walk.reset();
 }
 
-void SpotlightSearch::finish(QList<SearchHit> hits) {
+void FileNameSearch::finish(QList<SearchHit> hits) {
     m_walk.reset();
     setRanked(ranked(std::move(hits)));
     setSearching(false);
 }
 
-void SpotlightSearch::followMove(const QString& from, const QString& to) {
+void FileNameSearch::followMove(const QString& from, const QString& to) {
     const QString inside = from + QLatin1Char('/');
     bool moved = false;
     for (SearchHit& hit : m_ranked) {
@@ -102,7 +102,7 @@ void SpotlightSearch::followMove(const QString& from, const QString& to) {
         showResults();
 }
 
-void SpotlightSearch::followTrash(const QString& path, bool inTrash) {
+void FileNameSearch::followTrash(const QString& path, bool inTrash) {
     if (inTrash)
         m_inTrash.insert(path);
     else
@@ -110,7 +110,7 @@ void SpotlightSearch::followTrash(const QString& path, bool inTrash) {
     showResults();
 }
 
-void SpotlightSearch::setSearching(bool searching) {
+void FileNameSearch::setSearching(bool searching) {
     if (searching == m_isSearching)
         return;
     m_isSearching = searching;
@@ -118,13 +118,13 @@ void SpotlightSearch::setSearching(bool searching) {
 }
 
 // A new walk found nothing of what is in the Trash now.
-void SpotlightSearch::setRanked(QList<SearchHit> ranked) {
+void FileNameSearch::setRanked(QList<SearchHit> ranked) {
     m_ranked = std::move(ranked);
     m_inTrash.clear();
     showResults();
 }
 
-void SpotlightSearch::showResults() {
+void FileNameSearch::showResults() {
     QList<SearchHit> results;
     for (const SearchHit& hit : std::as_const(m_ranked)) {
         if (!m_inTrash.contains(hit.path))

@@ -16,7 +16,7 @@
 // on a worker thread, which the next keystroke cancels. The results are a snapshot of that walk,
 // ranked, not updated live from the disk; only what the program itself does to a hit (a rename,
 // a move, the Trash and back) is followed. Main thread only.
-class SpotlightSearch final : public QObject {
+class FileNameSearch final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchingChanged)
 
@@ -29,8 +29,8 @@ public:
     // How long the text must stay unchanged before a walk starts.
     static constexpr std::chrono::milliseconds pause{220};
 
-    explicit SpotlightSearch(QString root, QObject* parent = nullptr);
-    ~SpotlightSearch() override;
+    explicit FileNameSearch(QString root, QObject* parent = nullptr);
+    ~FileNameSearch() override;
 
     // The search field's text changed.
     void search(const QString& text);

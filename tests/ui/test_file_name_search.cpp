@@ -3,7 +3,7 @@
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
-#include "ui/sidebar/sidebar_search.h"
+#include "ui/sidebar/file_name_search.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,10 +55,10 @@ QStringList relative(const QList<SearchHit>& hits, const QString& home) {
 }
 
 // Types the text, lets the pause pass and waits for the walk's results.
-[[nodiscard]] bool searched(SpotlightSearch& search, testing::ManualClock& clock,
+[[nodiscard]] bool searched(FileNameSearch& search, testing::ManualClock& clock,
                             const QString& text) {
     search.search(text);
-    clock.advance(SpotlightSearch::pause);
+    clock.advance(FileNameSearch::pause);
     return QTest::qWaitFor([&] { return !search.isSearching(); }, 10000);
 }
 
@@ -70,7 +70,7 @@ void settle() {
 
 } // namespace
 
-class TestSidebarSearch : public QObject {
+class TestFileNameSearch : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -89,11 +89,11 @@ private:
     QTemporaryDir m_home;
 };
 
-void TestSidebarSearch::initTestCase() {
+void TestFileNameSearch::initTestCase() {
     makeTree(m_home.path(), homeTree);
 }
 
-void TestSidebarSearch::findsByName_data() {
+void TestFileNameSearch::findsByName_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
     // Folders first, then shorter names; equal lengths in walk order (nearer first, then by name).
@@ -114,18 +114,18 @@ void TestSidebarSearch::findsByName_data() {
     QTest::newRow("nothing") << "zebra" << QStringList{};
 }
 
-void TestSidebarSearch::findsByName() {
+void TestFileNameSearch::findsByName() {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
+    FileNameSearch search(m_home.path());
 
     QVERIFY(searched(search, clock, text));
 
     QCOMPARE(relative(search.results(), m_home.path()), expected);
 }
 
-void TestSidebarSearch::tooShortTextStopsAtOnce_data() {
+void TestFileNameSearch::tooShortTextStopsAtOnce_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("one letter") << "c";
     QTest::newRow("one letter among blanks") << " \n c \t";
@@ -133,13 +133,13 @@ void TestSidebarSearch::tooShortTextStopsAtOnce_data() {
     QTest::newRow("empty") << "";
 }
 
-void TestSidebarSearch::tooShortTextStopsAtOnce() {
+void TestFileNameSearch::tooShortTextStopsAtOnce() {
     QFETCH(QString, text);
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
+    FileNameSearch search(m_home.path());
     QVERIFY(searched(search, clock, "cafe"));
     QVERIFY(!search.results().isEmpty());
-    QSignalSpy walks(&search, &SpotlightSearch::walkStarted);
+    QSignalSpy walks(&search, &FileNameSearch::walkStarted);
 
     search.search(text);
 
@@ -149,16 +149,16 @@ void TestSidebarSearch::tooShortTextStopsAtOnce() {
     QCOMPARE(walks.size(), 0);
 }
 
-void TestSidebarSearch::walksOnceTypingPauses() {
+void TestFileNameSearch::walksOnceTypingPauses() {
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
-    QSignalSpy walks(&search, &SpotlightSearch::walkStarted);
+    FileNameSearch search(m_home.path());
+    QSignalSpy walks(&search, &FileNameSearch::walkStarted);
 
     search.search("ca");
     QVERIFY(search.isSearching());
     clock.advance(100ms);
     search.search("caf");
-    clock.advance(SpotlightSearch::pause - 1ms);
+    clock.advance(FileNameSearch::pause - 1ms);
     QCOMPARE(walks.size(), 0);
     clock.advance(1ms);
     clock.advance(1s);
@@ -169,29 +169,29 @@ void TestSidebarSearch::walksOnceTypingPauses() {
     QCOMPARE(search.results().size(), 6);
 }
 
-void TestSidebarSearch::keepsEarlierResultsWhileWaiting() {
+void TestFileNameSearch::keepsEarlierResultsWhileWaiting() {
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
+    FileNameSearch search(m_home.path());
     QVERIFY(searched(search, clock, "a*b"));
     const QList<SearchHit> earlier = search.results();
-    QSignalSpy searching(&search, &SpotlightSearch::searchingChanged);
+    QSignalSpy searching(&search, &FileNameSearch::searchingChanged);
 
     search.search("zebra");
 
     QCOMPARE(search.results(), earlier);
     QCOMPARE(searching.size(), 1);
     QVERIFY(search.isSearching());
-    clock.advance(SpotlightSearch::pause);
+    clock.advance(FileNameSearch::pause);
     QVERIFY(QTest::qWaitFor([&] { return !search.isSearching(); }, 10000));
     QVERIFY(search.results().isEmpty());
 }
 
-void TestSidebarSearch::typingCancelsTheRunningWalk() {
+void TestFileNameSearch::typingCancelsTheRunningWalk() {
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
-    QSignalSpy results(&search, &SpotlightSearch::resultsChanged);
+    FileNameSearch search(m_home.path());
+    QSignalSpy results(&search, &FileNameSearch::resultsChanged);
     search.search("cafe");
-    clock.advance(SpotlightSearch::pause);
+    clock.advance(FileNameSearch::pause);
     // A walk that ended before the next key may have reported already (under load it can end
     // before its continuation is attached); nothing of it may arrive once the text changed.
     const qsizetype reported = results.size();
@@ -207,7 +207,7 @@ void TestSidebarSearch::typingCancelsTheRunningWalk() {
     QVERIFY(!search.isSearching());
 }
 
-void TestSidebarSearch::capsReadAndKeptHits() {
+void TestFileNameSearch::capsReadAndKeptHits() {
     QTemporaryDir home;
     QStringList entries;
     for (int i = 0; i < 450; ++i)
@@ -216,16 +216,16 @@ void TestSidebarSearch::capsReadAndKeptHits() {
     entries.append("deeper/hit/");
     makeTree(home.path(), entries);
     testing::ManualClock clock;
-    SpotlightSearch search(home.path());
+    FileNameSearch search(home.path());
 
     QVERIFY(searched(search, clock, "hit"));
 
-    QCOMPARE(relative(search.results(), home.path()), entries.mid(0, SpotlightSearch::keepLimit));
+    QCOMPARE(relative(search.results(), home.path()), entries.mid(0, FileNameSearch::keepLimit));
 }
 
 // Steps the program takes on files, written "from > to" for a rename or a move, "-path" for the
 // Trash and "+path" for putting back, all under the home folder.
-void TestSidebarSearch::followsWhatTheProgramDoes_data() {
+void TestFileNameSearch::followsWhatTheProgramDoes_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     const QStringList walked{"Cafe/",
@@ -259,11 +259,11 @@ void TestSidebarSearch::followsWhatTheProgramDoes_data() {
         << renamed;
 }
 
-void TestSidebarSearch::followsWhatTheProgramDoes() {
+void TestFileNameSearch::followsWhatTheProgramDoes() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
     testing::ManualClock clock;
-    SpotlightSearch search(m_home.path());
+    FileNameSearch search(m_home.path());
     QVERIFY(searched(search, clock, "cafe"));
     const QString home = m_home.path() + "/";
 
@@ -277,5 +277,5 @@ void TestSidebarSearch::followsWhatTheProgramDoes() {
     QCOMPARE(relative(search.results(), m_home.path()), expected);
 }
 
-MORVANE_TEST_MAIN(TestSidebarSearch)
-#include "test_sidebar_search.moc"
+MORVANE_TEST_MAIN(TestFileNameSearch)
+#include "test_file_name_search.moc"
