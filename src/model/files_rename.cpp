@@ -13,11 +13,13 @@
 #include "core/folder_order.h"
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
+#include "model/dialogs.h"
 #include "model/item_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -61,16 +63,56 @@ void Files::rename(const QString& url, const QString& name) {
             warning, false, std::nullopt);
         return;
     }
-    const QString oldName = paths::lastComponent(url);
-    if (trimmed == oldName)
+    if (trimmed == paths::lastComponent(url) || askAboutExtension(url, trimmed))
         return;
+    queueRename(url, trimmed);
+}
+
+// The extension decides what the file is shown as, so a photo named without one would leave the
+// folder at its next open. Keeping the extension puts it back after the typed name, as typed.
+bool Files::askAboutExtension(const QString& url, const QString& name) {
+    const QString from = ItemNames::extension(paths::lastComponent(url));
+    const QString to = ItemNames::extension(name);
+    if (!GalleryScanner::isMedia(url) || from.compare(to, Qt::CaseInsensitive) == 0)
+        return false;
+    const QString kept = name + QLatin1Char('.') + from;
+    Dialogs* asking = model().view().dialogs();
+    if (!asking) {
+        rename(url, kept);
+        return true;
+    }
+    const auto dotted = [](const QString& extension) {
+        return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    };
+    Dialogs::Choice choice;
+    choice.message =
+        tr("Are you sure you want to change the extension from \u201c%1\u201d to \u201c%2\u201d?")
+            .arg(dotted(from), dotted(to));
+    choice.informativeText =
+        GalleryScanner::isMedia(paths::appending(paths::parent(url), name))
+            ? tr("If you make this change, the file may be read as another kind.")
+            : tr("Without a photo or video extension, the file no longer shows here.");
+    choice.firstTitle = tr("Keep \u201c%1\u201d").arg(dotted(from));
+    choice.secondTitle = tr("Use \u201c%1\u201d").arg(dotted(to));
+    asking->choose(choice, [model = QPointer<GalleryModel>(&model()), url, name, kept](bool use) {
+        if (!model)
+            return;
+        if (use)
+            model->files().queueRename(url, name);
+        else
+            model->files().rename(url, kept);
+    });
+    return true;
+}
+
+void Files::queueRename(const QString& url, const QString& name) {
     const QString folder = paths::parent(url);
-    const QString target = paths::appending(folder, trimmed);
-    const bool caseOnly = trimmed.toLower() == oldName.toLower();
-    const bool taken = caseOnly ? listsExactly(folder, trimmed) : fileops::occupied(target);
+    const QString target = paths::appending(folder, name);
+    const bool caseOnly = name.toLower() == paths::lastComponent(url).toLower();
+    const bool taken = caseOnly ? listsExactly(folder, name) : fileops::occupied(target);
     if (taken) {
-        model().view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed),
-                              warning, false, std::nullopt);
+        model().view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(name),
+                              QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
         return;
     }
     Change change;
@@ -114,11 +156,21 @@ void Files::renamed(const QString& from, const QString& to) {
     refreshFolder(folder);
     DisplayNames::forget(folder);
     ImagePipeline::current().carry(from, to);
-    if (model().browsing().currentURL() != from)
-        return;
     // A photo on screen stays as it is; a video needs a controller for its new name.
-    if (GalleryScanner::isVideo(to))
-        model().browsing().show(to);
-    else
-        model().browsing().setCurrentURL(to);
+    if (model().browsing().currentURL() == from) {
+        if (GalleryScanner::isVideo(to))
+            model().browsing().show(to);
+        else
+            model().browsing().setCurrentURL(to);
+    }
+    followKind(from, to);
+}
+
+void Files::followKind(const QString& from, const QString& to) {
+    if (!model().browsing().isOpenFolder(paths::parent(to)))
+        return;
+    if (!GalleryScanner::isMedia(to))
+        model().browsing().removeFromList({to});
+    else if (!GalleryScanner::isMedia(from))
+        model().browsing().insertIntoList({to});
 }
