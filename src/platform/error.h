@@ -28,6 +28,8 @@ public:
     static Error posix(int errnum, const QString& path);
     static Error fileExists(const QString& path);
     static Error noSuchFile(const QString& path);
+    // A file that was to be opened is not there.
+    static Error missingToOpen(const QString& path);
     static Error noPermission(const QString& path, const QString& message = {});
     static Error media(const QString& message);
     static Error other(const QString& message);
