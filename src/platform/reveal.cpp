@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -56,7 +57,8 @@ void callFileManager(const QString& method, const QStringList& uris,
 
 // xdg-open started detached, as QDesktopServices starts it, counts as success even when it then
 // finds nothing that opens the location; its exit status says. It may wait for the application
-// it started, so only its failure comes at once. Its messages go to our own output.
+// it started to end: still running after a while, it has opened the location. Its messages go to
+// our own output.
 void openWithDesktop(const QUrl& location, std::function<void(bool)> done) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
@@ -65,22 +67,25 @@ void openWithDesktop(const QUrl& location, std::function<void(bool)> done) {
     }
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+    // The first of the ends below answers.
+    const auto answer =
+        [pending = std::make_shared<std::function<void(bool)>>(std::move(done))](bool opened) {
+            if (*pending)
+                std::exchange(*pending, nullptr)(opened);
+        };
     QObject::connect(process, &QProcess::finished, process,
                      [process, answer](int code, QProcess::ExitStatus status) {
                          process->deleteLater();
-                         if (*answer)
-                             std::exchange(*answer,
-                                           nullptr)(status == QProcess::NormalExit && code == 0);
+                         answer(status == QProcess::NormalExit && code == 0);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [process, answer](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return;
                          process->deleteLater();
-                         if (*answer)
-                             std::exchange(*answer, nullptr)(false);
+                         answer(false);
                      });
+    QTimer::singleShot(callTimeoutMs, process, [answer] { answer(true); });
     process->start(opener, {location.toString(QUrl::FullyEncoded)});
 }
 
