@@ -29,6 +29,26 @@ bool listsExactly(const QString& folder, const QString& name) {
     return QDir(folder).entryList(all).contains(name);
 }
 
+QString dotted(const QString& extension) {
+    return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+}
+
+// The question before a name changes the extension from one to the other; stillShown tells
+// whether the new one is a photo's or video's too.
+Dialogs::Choice extensionChoice(const QString& from, const QString& to, bool stillShown) {
+    Dialogs::Choice choice;
+    choice.message = Files::tr("Are you sure you want to change the extension from \u201c%1\u201d "
+                               "to \u201c%2\u201d?")
+                         .arg(dotted(from), dotted(to));
+    choice.informativeText =
+        stillShown
+            ? Files::tr("If you make this change, the file may be read as another kind.")
+            : Files::tr("Without a photo or video extension, the file no longer shows here.");
+    choice.firstTitle = Files::tr("Keep \u201c%1\u201d").arg(dotted(from));
+    choice.secondTitle = Files::tr("Use \u201c%1\u201d").arg(dotted(to));
+    return choice;
+}
+
 } // namespace
 
 void Files::requestRename(const QString& url, bool inSidebar, const std::optional<QString>& row) {
@@ -46,8 +66,6 @@ void Files::finishRename(const QString& url, const std::optional<QString>& name)
         rename(url, *name);
 }
 
-// A name that differs only in letter case may be reported as taken by the file itself on a file
-// system that ignores case, so only an entry of exactly that name counts as another file.
 void Files::rename(const QString& url, const QString& name) {
     const QString trimmed = ItemNames::trimmed(name);
     const QString warning = QStringLiteral("exclamationmark.triangle");
@@ -81,30 +99,21 @@ bool Files::askAboutExtension(const QString& url, const QString& name) {
         rename(url, kept);
         return true;
     }
-    const auto dotted = [](const QString& extension) {
-        return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-    };
-    Dialogs::Choice choice;
-    choice.message =
-        tr("Are you sure you want to change the extension from \u201c%1\u201d to \u201c%2\u201d?")
-            .arg(dotted(from), dotted(to));
-    choice.informativeText =
-        GalleryScanner::isMedia(paths::appending(paths::parent(url), name))
-            ? tr("If you make this change, the file may be read as another kind.")
-            : tr("Without a photo or video extension, the file no longer shows here.");
-    choice.firstTitle = tr("Keep \u201c%1\u201d").arg(dotted(from));
-    choice.secondTitle = tr("Use \u201c%1\u201d").arg(dotted(to));
-    asking->choose(choice, [model = QPointer<GalleryModel>(&model()), url, name, kept](bool use) {
-        if (!model)
-            return;
-        if (use)
-            model->files().queueRename(url, name);
-        else
-            model->files().rename(url, kept);
-    });
+    const bool stillShown = GalleryScanner::isMedia(paths::appending(paths::parent(url), name));
+    asking->choose(extensionChoice(from, to, stillShown),
+                   [model = QPointer<GalleryModel>(&model()), url, name, kept](bool use) {
+                       if (!model)
+                           return;
+                       if (use)
+                           model->files().queueRename(url, name);
+                       else
+                           model->files().rename(url, kept);
+                   });
     return true;
 }
 
+// A name that differs only in letter case may be reported as taken by the file itself on a file
+// system that ignores case, so only an entry of exactly that name counts as another file.
 void Files::queueRename(const QString& url, const QString& name) {
     const QString folder = paths::parent(url);
     const QString target = paths::appending(folder, name);
