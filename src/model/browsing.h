@@ -81,6 +81,9 @@ public:
     void setLoadingImage(bool loading) { publish(this, m_isLoadingImage, loading); }
     bool imageFailed() const { return m_imageFailed; }
     void setImageFailed(bool failed) { publish(this, m_imageFailed, failed); }
+    // The photo that failed is no longer there: moved or deleted since it was listed.
+    bool imageMissing() const { return m_imageMissing; }
+    void setImageMissing(bool missing) { publish(this, m_imageMissing, missing); }
     // The thumbnail shown while the full image loads, and a video's thumbnail; null for none.
     const QImage& placeholder() const { return m_placeholder; }
     void setPlaceholder(QImage image) { publish(this, m_placeholder, std::move(image)); }
@@ -182,6 +185,7 @@ private:
     bool m_isScanning = false;
     bool m_isLoadingImage = false;
     bool m_imageFailed = false;
+    bool m_imageMissing = false;
     QImage m_placeholder;
     QStringList m_recentFolders;
     QStringList m_backHistory;

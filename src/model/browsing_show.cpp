@@ -13,6 +13,7 @@
 #include "core/decoded_photo.h"
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
+#include "platform/file_ops.h"
 
 void Browsing::show(QString url, bool keepSelection) {
     if (!keepSelection) {
@@ -28,6 +29,7 @@ void Browsing::show(QString url, bool keepSelection) {
     model().view().setZoom(1);
     model().view().setPan(QSizeF(0, 0));
     setImageFailed(false);
+    setImageMissing(false);
 
     ImagePipeline& pipeline = ImagePipeline::current();
     if (GalleryScanner::isVideo(url)) {
@@ -88,8 +90,19 @@ QCoro::Task<> Browsing::loadImage(QString url, std::shared_ptr<const DecodedPhot
     }
     if (handle.isCancelled() || m_currentURL != url)
         co_return;
+    // A file moved away since the folder was read is no damaged one, and says so.
+    bool missing = false;
+    if (!photo) {
+        auto checking = model().changes().readQueue().run(
+            [url]() -> Result<bool> { return !fileops::occupied(url); });
+        const Result<bool> gone = co_await checking;
+        if (handle.isCancelled() || m_currentURL != url)
+            co_return;
+        missing = gone && *gone;
+    }
     setPhoto(photo);
     setPlaceholder(QImage());
+    setImageMissing(missing);
     setImageFailed(!photo);
     setLoadingImage(false);
 

@@ -45,18 +45,28 @@ Change refilled(const Change& change, Change::Kind kind) {
 
 } // namespace
 
+// The first like into a destination makes its folder, which the trees then show.
 ChangeEngine::ChangeTask ChangeEngine::likeItem(ChangeRun run) {
-    auto work = fileWork([store = run.store, item = run.change.source, inBatch = run.inBatch] {
-        return ChangeFiles::like(*store, item, inBatch);
+    const QString destination = run.store->destinationFolder();
+    auto work = fileWork([store = run.store, item = run.change.source, inBatch = run.inBatch,
+                          destination]() -> Result<std::pair<SelectionResult, bool>> {
+        const bool made = !fileops::exists(destination);
+        Result<SelectionResult> liked = ChangeFiles::like(*store, item, inBatch);
+        if (!liked)
+            return liked.error();
+        return std::pair{*liked, made && fileops::exists(destination)};
     });
-    const Result<SelectionResult> liked = co_await work;
-    if (!liked)
-        co_return liked.error();
+    const Result<std::pair<SelectionResult, bool>> done = co_await work;
+    if (!done)
+        co_return done.error();
+    const auto& [liked, madeDestination] = *done;
+    if (madeDestination)
+        m_effects.refreshFolder(paths::parent(destination));
     const QString name = paths::lastComponent(run.change.source);
     markLike({run.change.source, run.change.folder, true});
     if (!run.quiet) {
         const QString place = DisplayNames::name(run.store->destinationFolder());
-        if (!liked->isNew)
+        if (!liked.isNew)
             m_effects.report(tr("Already in %1").arg(place), QStringLiteral("heart.fill"),
                              std::nullopt);
         else if (run.forward)

@@ -8,7 +8,8 @@
 // The panels and alerts the model asks the user through. The main window implements them as
 // window-modal dialogs (application-modal while another dialog is already open); tests answer
 // them without widgets. Each answer arrives at most once, on the main thread, and only when the
-// user chose something or confirmed; cancelling calls nothing.
+// user chose something or confirmed; cancelling calls nothing. A choice has no cancel: every way
+// of closing it answers with its first button.
 class Dialogs {
 public:
     struct OpenPanel {
@@ -46,6 +47,14 @@ public:
         bool destructive = false;
     };
 
+    // A question with two answers: the first button is the default, and Escape gives it too.
+    struct Choice {
+        QString message;
+        QString informativeText;
+        QString firstTitle;
+        QString secondTitle;
+    };
+
     virtual ~Dialogs() = default;
 
     // A dialog is open on the main window already.
@@ -53,4 +62,6 @@ public:
     virtual void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) = 0;
     virtual void save(const SavePanel& panel, std::function<void(const QString&)> chosen) = 0;
     virtual void confirm(const Confirmation& alert, std::function<void()> confirmed) = 0;
+    // Answers true for the second button.
+    virtual void choose(const Choice& alert, std::function<void(bool second)> answered) = 0;
 };

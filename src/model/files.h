@@ -36,7 +36,8 @@ public:
     // Closes the field of that file; a name (none = cancelled) renames it. A field that is no
     // longer the open one changes nothing.
     void finishRename(const QString& url, const std::optional<QString>& name);
-    // Checks the new name and queues the rename as an undoable change, or says why it can't be.
+    // Checks the new name and queues the rename as an undoable change, or says why it can't be. A
+    // name that drops or changes a photo's or video's extension asks first whether to keep it.
     void rename(const QString& url, const QString& name);
 
     // --- Moving, copying and new folders.
@@ -90,6 +91,15 @@ public:
     void refreshFolder(const QString& folder);
 
 private:
+    // Asks whether the typed name is to keep the file's extension, when it drops or changes a
+    // photo's or video's; the rename follows the answer. False when there is nothing to ask.
+    bool askAboutExtension(const QString& url, const QString& name);
+    // Queues the rename to the checked name unless the name is taken.
+    void queueRename(const QString& url, const QString& name);
+    // A name that is no longer a photo's or video's takes the file out of the open folder's list,
+    // and the name back brings it in again.
+    void followKind(const QString& from, const QString& to);
+
     RenameState m_renameState;
     std::optional<RenameEvent> m_lastRename;
     std::optional<QStringList> m_groupPrompt;

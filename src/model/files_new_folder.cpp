@@ -1,4 +1,5 @@
-// New empty folders, made at once on the main thread and never part of the undo history.
+// New empty folders, made at once on the main thread and never part of the undo history. Every
+// tree that lists the parent shows a new folder at once.
 #include "model/files.h"
 
 #include "model/browsing.h"
@@ -35,6 +36,7 @@ void Files::createFolder() {
             model->view().setErrorMessage(made.error().message());
             return;
         }
+        model->files().refreshFolder(paths::parent(folder));
         model->view().notify(
             tr("Created %1 \u00b7 likes will go here").arg(paths::lastComponent(folder)),
             QStringLiteral("folder.badge.plus"), false, std::nullopt);
@@ -54,6 +56,7 @@ std::optional<QString> Files::createFolder(const QString& name, const QString& p
         model().view().setErrorMessage(made.error().message());
         return std::nullopt;
     }
+    refreshFolder(parent);
     std::optional<Toast::Action> action;
     if (model().browsing().folder())
         action = Toast::Action::useAsDestination(folder);

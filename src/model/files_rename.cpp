@@ -13,11 +13,13 @@
 #include "core/folder_order.h"
 #include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
+#include "model/dialogs.h"
 #include "model/item_names.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -25,6 +27,26 @@ namespace {
 bool listsExactly(const QString& folder, const QString& name) {
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     return QDir(folder).entryList(all).contains(name);
+}
+
+QString dotted(const QString& extension) {
+    return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+}
+
+// The question before a name changes the extension from one to the other; stillShown tells
+// whether the new one is a photo's or video's too.
+Dialogs::Choice extensionChoice(const QString& from, const QString& to, bool stillShown) {
+    Dialogs::Choice choice;
+    choice.message = Files::tr("Are you sure you want to change the extension from \u201c%1\u201d "
+                               "to \u201c%2\u201d?")
+                         .arg(dotted(from), dotted(to));
+    choice.informativeText =
+        stillShown
+            ? Files::tr("If you make this change, the file may be read as another kind.")
+            : Files::tr("Without a photo or video extension, the file no longer shows here.");
+    choice.firstTitle = Files::tr("Keep \u201c%1\u201d").arg(dotted(from));
+    choice.secondTitle = Files::tr("Use \u201c%1\u201d").arg(dotted(to));
+    return choice;
 }
 
 } // namespace
@@ -44,8 +66,6 @@ void Files::finishRename(const QString& url, const std::optional<QString>& name)
         rename(url, *name);
 }
 
-// A name that differs only in letter case may be reported as taken by the file itself on a file
-// system that ignores case, so only an entry of exactly that name counts as another file.
 void Files::rename(const QString& url, const QString& name) {
     const QString trimmed = ItemNames::trimmed(name);
     const QString warning = QStringLiteral("exclamationmark.triangle");
@@ -61,16 +81,47 @@ void Files::rename(const QString& url, const QString& name) {
             warning, false, std::nullopt);
         return;
     }
-    const QString oldName = paths::lastComponent(url);
-    if (trimmed == oldName)
+    if (trimmed == paths::lastComponent(url) || askAboutExtension(url, trimmed))
         return;
+    queueRename(url, trimmed);
+}
+
+// The extension decides what the file is shown as, so a photo named without one would leave the
+// folder at its next open. Keeping the extension puts it back after the typed name, as typed.
+bool Files::askAboutExtension(const QString& url, const QString& name) {
+    const QString from = ItemNames::extension(paths::lastComponent(url));
+    const QString to = ItemNames::extension(name);
+    if (!GalleryScanner::isMedia(url) || from.compare(to, Qt::CaseInsensitive) == 0)
+        return false;
+    const QString kept = name + QLatin1Char('.') + from;
+    Dialogs* asking = model().view().dialogs();
+    if (!asking) {
+        rename(url, kept);
+        return true;
+    }
+    const bool stillShown = GalleryScanner::isMedia(paths::appending(paths::parent(url), name));
+    asking->choose(extensionChoice(from, to, stillShown),
+                   [model = QPointer<GalleryModel>(&model()), url, name, kept](bool use) {
+                       if (!model)
+                           return;
+                       if (use)
+                           model->files().queueRename(url, name);
+                       else
+                           model->files().rename(url, kept);
+                   });
+    return true;
+}
+
+// A name that differs only in letter case may be reported as taken by the file itself on a file
+// system that ignores case, so only an entry of exactly that name counts as another file.
+void Files::queueRename(const QString& url, const QString& name) {
     const QString folder = paths::parent(url);
-    const QString target = paths::appending(folder, trimmed);
-    const bool caseOnly = trimmed.toLower() == oldName.toLower();
-    const bool taken = caseOnly ? listsExactly(folder, trimmed) : fileops::occupied(target);
+    const QString target = paths::appending(folder, name);
+    const bool caseOnly = name.toLower() == paths::lastComponent(url).toLower();
+    const bool taken = caseOnly ? listsExactly(folder, name) : fileops::occupied(target);
     if (taken) {
-        model().view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(trimmed),
-                              warning, false, std::nullopt);
+        model().view().notify(tr("\u201c%1\u201d is already taken in this folder").arg(name),
+                              QStringLiteral("exclamationmark.triangle"), false, std::nullopt);
         return;
     }
     Change change;
@@ -114,11 +165,21 @@ void Files::renamed(const QString& from, const QString& to) {
     refreshFolder(folder);
     DisplayNames::forget(folder);
     ImagePipeline::current().carry(from, to);
-    if (model().browsing().currentURL() != from)
-        return;
     // A photo on screen stays as it is; a video needs a controller for its new name.
-    if (GalleryScanner::isVideo(to))
-        model().browsing().show(to);
-    else
-        model().browsing().setCurrentURL(to);
+    if (model().browsing().currentURL() == from) {
+        if (GalleryScanner::isVideo(to))
+            model().browsing().show(to);
+        else
+            model().browsing().setCurrentURL(to);
+    }
+    followKind(from, to);
+}
+
+void Files::followKind(const QString& from, const QString& to) {
+    if (!model().browsing().isOpenFolder(paths::parent(to)))
+        return;
+    if (!GalleryScanner::isMedia(to))
+        model().browsing().removeFromList({to});
+    else if (!GalleryScanner::isMedia(from))
+        model().browsing().insertIntoList({to});
 }

@@ -21,4 +21,9 @@ bool usable(const QString& name) {
     return name.toUtf8().size() <= maxNameBytes;
 }
 
+QString extension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
 } // namespace ItemNames

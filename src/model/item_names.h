@@ -11,5 +11,8 @@ QString trimmed(const QString& typed);
 // bytes in UTF-8. A colon is refused too, so names travel unchanged to file systems that
 // reserve it.
 bool usable(const QString& name);
+// What follows the name's last dot, without the dot; empty when there is none, or when the one
+// dot begins the name.
+QString extension(const QString& name);
 
 } // namespace ItemNames

@@ -25,13 +25,11 @@ struct FileDescriptor {
 };
 
 Error openFailure(int errnum, const QString& path) {
+    if (errnum == ENOENT || errnum == ENOTDIR)
+        return Error::missingToOpen(path);
     const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(path));
     QString message;
-    if (errnum == ENOENT || errnum == ENOTDIR)
-        message = QCoreApplication::translate(
-                      "Error", "The file %1 couldn\u2019t be opened because there is no such file.")
-                      .arg(name);
-    else if (errnum == ELOOP)
+    if (errnum == ELOOP)
         message = QCoreApplication::translate(
                       "Error", "The file %1 couldn\u2019t be opened because it is a symbolic link.")
                       .arg(name);

@@ -93,6 +93,16 @@ Error Error::noSuchFile(const QString& path) {
     return e;
 }
 
+Error Error::missingToOpen(const QString& path) {
+    Error e(Kind::noSuchFile,
+            QCoreApplication::translate(
+                "Error", "The file %1 couldn\u2019t be opened because there is no such file.")
+                .arg(quotedName(path)));
+    e.m_code = ENOENT;
+    e.m_path = path;
+    return e;
+}
+
 Error Error::noPermission(const QString& path, const QString& message) {
     Error e(Kind::noPermission,
             message.isEmpty()

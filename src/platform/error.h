@@ -28,6 +28,8 @@ public:
     static Error posix(int errnum, const QString& path);
     static Error fileExists(const QString& path);
     static Error noSuchFile(const QString& path);
+    // A file that was to be opened is not there.
+    static Error missingToOpen(const QString& path);
     static Error noPermission(const QString& path, const QString& message = {});
     // A code tells apart the media failures that a caller acts on, each named where it is made;
     // the detail is what went wrong underneath, which the message includes.

@@ -3,10 +3,17 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace Reveal {
 
@@ -48,11 +55,44 @@ void callFileManager(const QString& method, const QStringList& uris,
                      });
 }
 
+// xdg-open started detached, as QDesktopServices starts it, counts as success even when it then
+// finds nothing that opens the location; its exit status says. It may wait for the application
+// it started to end: still running after a while, it has opened the location. Its messages go to
+// our own output.
+void openWithDesktop(const QUrl& location, std::function<void(bool)> done) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        done(QDesktopServices::openUrl(location));
+        return;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The first of the ends below answers.
+    const auto answer =
+        [pending = std::make_shared<std::function<void(bool)>>(std::move(done))](bool opened) {
+            if (*pending)
+                std::exchange(*pending, nullptr)(opened);
+        };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         answer(status == QProcess::NormalExit && code == 0);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, answer](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         answer(false);
+                     });
+    QTimer::singleShot(callTimeoutMs, process, [answer] { answer(true); });
+    process->start(opener, {location.toString(QUrl::FullyEncoded)});
+}
+
 } // namespace
 
 Desktop systemDesktop() {
-    return {callFileManager,
-            [](const QUrl& location) { return QDesktopServices::openUrl(location); }};
+    return {callFileManager, openWithDesktop};
 }
 
 void setDesktop(Desktop desktop) {
@@ -73,7 +113,7 @@ void showItems(const QStringList& items) {
                 folders.append(folder);
         }
         for (const QString& folder : folders)
-            current().open(QUrl::fromLocalFile(folder));
+            current().open(QUrl::fromLocalFile(folder), [](bool) {});
     });
 }
 
@@ -81,14 +121,19 @@ void openFolder(const QString& folder) {
     current().callFileManager(QStringLiteral("ShowFolders"), fileURIs({folder}),
                               [folder](bool answered) {
                                   if (!answered)
-                                      current().open(QUrl::fromLocalFile(folder));
+                                      current().open(QUrl::fromLocalFile(folder), [](bool) {});
                               });
 }
 
-bool showTrash() {
-    return current().open(QUrl(QStringLiteral("trash:///"))) ||
-           current().open(
-               QUrl::fromLocalFile(paths::appending(Trash::homeTrash(), QStringLiteral("files"))));
+void showTrash(std::function<void(bool shown)> done) {
+    current().open(QUrl(QStringLiteral("trash:///")), [done = std::move(done)](bool shown) {
+        if (shown) {
+            done(true);
+            return;
+        }
+        const QString files = paths::appending(Trash::homeTrash(), QStringLiteral("files"));
+        current().open(QUrl::fromLocalFile(files), done);
+    });
 }
 
 } // namespace Reveal

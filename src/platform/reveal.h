@@ -15,9 +15,9 @@ namespace Reveal {
 void showItems(const QStringList& items);
 // A window showing the folder's contents.
 void openFolder(const QString& folder);
-// The user's Trash in the file manager, else its files folder; false when the desktop took
-// neither.
-bool showTrash();
+// The user's Trash in the file manager, else its files folder; then done once, false when the
+// desktop showed neither.
+void showTrash(std::function<void(bool shown)> done);
 
 // The two ways out to the desktop. Tests put their own here, so that nothing opens on the host.
 struct Desktop {
@@ -26,11 +26,13 @@ struct Desktop {
     std::function<void(const QString& method, const QStringList& uris,
                        std::function<void(bool answered)> done)>
         callFileManager;
-    // Opens a location with the desktop's default application; false when none took it.
-    std::function<bool(const QUrl& location)> open;
+    // Opens a location with the desktop's default application, then done once: false when none
+    // took it.
+    std::function<void(const QUrl& location, std::function<void(bool opened)> done)> open;
 };
 
-// The session bus and QDesktopServices.
+// The session bus, and xdg-open, whose exit tells whether an application took the location
+// (QDesktopServices when there is none).
 Desktop systemDesktop();
 void setDesktop(Desktop desktop);
 

@@ -66,6 +66,8 @@ private slots:
     void confirmAnswersOnlyTheConfirmingButton_data();
     void confirmAnswersOnlyTheConfirmingButton();
     void openPanelAnswersOnlyAChoice();
+    void aChoiceAnswersEveryWayItCloses_data();
+    void aChoiceAnswersEveryWayItCloses();
     void secondDialogIsApplicationModal();
 };
 
@@ -393,6 +395,45 @@ void TestAppShell::confirmAnswersOnlyTheConfirmingButton() {
     QTRY_VERIFY(!watched);
     QCOMPARE(confirmed, answers);
     QVERIFY(!dialogs.isShowingDialog());
+}
+
+void TestAppShell::aChoiceAnswersEveryWayItCloses_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first") << "Keep" << false;
+    QTest::newRow("second") << "Use" << true;
+    QTest::newRow("Return") << "return" << false;
+    QTest::newRow("Escape") << "escape" << false;
+    QTest::newRow("closed") << "close" << false;
+}
+
+void TestAppShell::aChoiceAnswersEveryWayItCloses() {
+    QFETCH(QString, how);
+    WindowWithDialogs shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    // Escape and the window's close button answer too: a rename waits for the answer.
+    QList<bool> answers;
+    shown.dialogs.choose({"Change it?", "Details", "Keep", "Use"},
+                         [&](bool second) { answers.append(second); });
+    QMessageBox* box = openDialog<QMessageBox>();
+    QVERIFY(box);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->informativeText(), QStringLiteral("Details"));
+    const QPointer<QMessageBox> watched = box;
+    if (how == "return")
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (how == "escape")
+        QTest::keyClick(box, Qt::Key_Escape);
+    else if (how == "close")
+        box->close();
+    else
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == how)
+                button->click();
+        }
+    QTRY_VERIFY(!watched);
+    QFETCH(bool, second);
+    QCOMPARE(answers, QList<bool>{second});
 }
 
 void TestAppShell::openPanelAnswersOnlyAChoice() {

@@ -7,6 +7,8 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 
+#include <limits>
+
 namespace e2e {
 
 namespace {
@@ -50,10 +52,17 @@ QDBusArgument compound(const QDBusMessage& reply) {
 AccessibleApp::AccessibleApp(qint64 pid) : m_pid(pid), m_bus(accessibilityBus()) {}
 
 std::optional<AccessibleApp::Node> AccessibleApp::find(const Wanted& wanted) const {
+    QList<Node> found;
     for (const Node& app : roots())
-        if (std::optional<Node> found = findUnder(app, wanted, 0))
-            return found;
-    return std::nullopt;
+        findUnder(app, wanted, 0, found, 1);
+    return found.isEmpty() ? std::nullopt : std::optional<Node>(found.constFirst());
+}
+
+QList<AccessibleApp::Node> AccessibleApp::findAll(const Wanted& wanted) const {
+    QList<Node> found;
+    for (const Node& app : roots())
+        findUnder(app, wanted, 0, found, std::numeric_limits<qsizetype>::max());
+    return found;
 }
 
 QRect AccessibleApp::extents(const Node& node) const {
@@ -98,20 +107,22 @@ QList<AccessibleApp::Node> AccessibleApp::roots() const {
     return owned;
 }
 
-std::optional<AccessibleApp::Node> AccessibleApp::findUnder(const Node& node, const Wanted& wanted,
-                                                            int depth) const {
+void AccessibleApp::findUnder(const Node& node, const Wanted& wanted, int depth, QList<Node>& found,
+                              qsizetype most) const {
     for (const Node& child : children(node)) {
+        if (found.size() >= most)
+            return;
         if (!hasState(child, showingState))
             continue;
         if ((wanted.name.isEmpty() || name(child) == wanted.name) &&
             (wanted.role.isEmpty() || role(child) == wanted.role) &&
-            (!wanted.text || text(child) == *wanted.text))
-            return child;
+            (!wanted.text || text(child) == *wanted.text)) {
+            found.append(child);
+            continue;
+        }
         if (depth < deepest)
-            if (std::optional<Node> found = findUnder(child, wanted, depth + 1))
-                return found;
+            findUnder(child, wanted, depth + 1, found, most);
     }
-    return std::nullopt;
 }
 
 QList<AccessibleApp::Node> AccessibleApp::children(const Node& node) const {

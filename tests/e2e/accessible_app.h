@@ -33,6 +33,9 @@ public:
 
     // The first object on the screen that matches, depth first; none while there is none.
     std::optional<Node> find(const Wanted& wanted) const;
+    // Every object on the screen that matches, depth first.
+    QList<Node> findAll(const Wanted& wanted) const;
+    QString name(const Node& node) const;
     // Where the object is, in screen coordinates; empty when it cannot say.
     QRect extents(const Node& node) const;
     bool isFocused(const Node& node) const;
@@ -43,9 +46,10 @@ public:
 
 private:
     QList<Node> roots() const;
-    std::optional<Node> findUnder(const Node& node, const Wanted& wanted, int depth) const;
+    // Adds what matches under the node to found until it holds most.
+    void findUnder(const Node& node, const Wanted& wanted, int depth, QList<Node>& found,
+                   qsizetype most) const;
     QList<Node> children(const Node& node) const;
-    QString name(const Node& node) const;
     QString role(const Node& node) const;
     QString text(const Node& node) const;
     bool hasState(const Node& node, int state) const;

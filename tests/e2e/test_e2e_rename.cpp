@@ -12,7 +12,8 @@
 // Renaming the photo on screen in the real application: Return opens the field over the viewer
 // with the base name selected, the typed name replaces it, and Return renames the file on disk.
 // The field's own context menu is no answer: the field stays open and Escape keeps the name. A
-// name that would hide the photo is refused.
+// name that would hide the photo is refused, and one without its extension asks first whether to
+// keep it.
 class TestE2ERename : public QObject {
     Q_OBJECT
 private slots:
@@ -21,11 +22,13 @@ private slots:
     void theFieldsMenuKeepsItOpen();
     void aNameThatHidesThePhotoIsRefused();
     void returnRenamesThePhotoOnScreen();
+    void aNameWithoutTheExtensionAsksFirst_data();
+    void aNameWithoutTheExtensionAsksFirst();
 
 private:
     // Opens the rename field with Return, once the photo is on screen; the field once it has the
     // focus, with the base name selected.
-    std::optional<e2e::AccessibleApp::Node> openTheField();
+    std::optional<e2e::AccessibleApp::Node> openTheField(const QString& name = "IMG_0042.jpg");
     // Opens the rename field and types the name over the selected base name.
     std::optional<e2e::AccessibleApp::Node> typeInTheField(const QString& name);
 
@@ -51,16 +54,16 @@ void TestE2ERename::cleanupTestCase() {
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
 }
 
-std::optional<e2e::AccessibleApp::Node> TestE2ERename::openTheField() {
+std::optional<e2e::AccessibleApp::Node> TestE2ERename::openTheField(const QString& name) {
     // The title names the position once the photo is the current item.
     const auto shown = [&] {
         return e2e::run("xdotool", {"getwindowname", m_window}) == QString("trip — 1 / 1");
     };
-    if (!QTest::qWaitFor(shown, e2e::effectTimeoutMs))
+    // Without a window manager nothing hands the window the keyboard back after an alert.
+    if (!QTest::qWaitFor(shown, e2e::effectTimeoutMs) || !e2e::press(m_app.processId(), {"Return"}))
         return std::nullopt;
-    e2e::xdotool({"key", "Return"});
     // The field takes the focus a few turns of the application's event loop after the key.
-    const e2e::AccessibleApp::Wanted field{{}, "text", "IMG_0042.jpg"};
+    const e2e::AccessibleApp::Wanted field{{}, "text", name};
     std::optional<e2e::AccessibleApp::Node> found;
     if (!QTest::qWaitFor([&] { return (found = m_tree->find(field)) && m_tree->isFocused(*found); },
                          e2e::effectTimeoutMs))
@@ -117,6 +120,53 @@ void TestE2ERename::returnRenamesThePhotoOnScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(renamed), e2e::effectTimeoutMs);
     QVERIFY(!QFileInfo::exists(m_photo));
     QCOMPARE(fixtures::readFile(renamed), bytes);
+}
+
+void TestE2ERename::aNameWithoutTheExtensionAsksFirst_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("Return keeps it") << "dune.jpg"
+                                     << "Return"
+                                     << "renamed liked.jpg";
+    QTest::newRow("the other button drops it") << "renamed liked.jpg"
+                                               << "Use \u201c\u201d"
+                                               << "renamed liked";
+}
+
+// The whole name is typed over, as after Ctrl+A: the photo keeps its name until the alert is
+// answered, and keeps its bytes under the name chosen there.
+void TestE2ERename::aNameWithoutTheExtensionAsksFirst() {
+    QFETCH(QString, shown);
+    QFETCH(QString, answer);
+    QFETCH(QString, renamed);
+    const QString photo = m_dir.filePath("trip/" + shown);
+    const QByteArray bytes = fixtures::readFile(photo);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(openTheField(shown));
+    e2e::xdotool({"key", "ctrl+a"});
+    e2e::xdotool({"type", "--delay", "30", "renamed liked"});
+    e2e::xdotool({"key", "Return"});
+
+    const QString question = "Are you sure you want to change the extension from \u201c.jpg\u201d "
+                             "to \u201c\u201d?";
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({question, "label"}), e2e::effectTimeoutMs);
+    QCOMPARE(fixtures::readFile(photo), bytes);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("trip/renamed liked")));
+    if (answer == "Return") {
+        e2e::xdotool({"key", "Return"});
+    } else {
+        std::optional<e2e::AccessibleApp::Node> button;
+        QVERIFY((button = m_tree->find({answer, "push button"})));
+        e2e::clickAt(m_tree->extents(*button).center());
+    }
+    const QString now = m_dir.filePath("trip/" + renamed);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(now), e2e::effectTimeoutMs);
+    QVERIFY(!QFileInfo::exists(photo));
+    QCOMPARE(fixtures::readFile(now), bytes);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find({question, "label"}), e2e::effectTimeoutMs);
+    if (renamed.endsWith(".jpg"))
+        QCOMPARE(e2e::run("xdotool", {"getwindowname", m_window}), QString("trip — 1 / 1"));
 }
 
 MORVANE_TEST_MAIN(TestE2ERename)

@@ -14,11 +14,13 @@
 // folder only brings its menu: the open folder stays. The field and the rows are found by their
 // accessible names, as a screen reader finds them. A result renamed from its menu is listed under
 // its new name and opens by it; moved to the Trash it leaves the results, and Undo brings it back.
+// A folder made with Library ▸ New Folder… shows at once in every tree that lists its parent.
 class TestE2ESidebar : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void aNewFolderShowsInEveryTree();
     void rightClickOnAFileElsewhereOnlyShowsItsMenu();
     void aSearchResultOpensByDoubleClick();
     void aResultFollowsItsRenameAndTheTrash();
@@ -28,6 +30,13 @@ private:
     void click(const e2e::AccessibleApp::Node& node, int clicks, int button = 1) {
         e2e::clickAt(m_tree->extents(node).center(), button, clicks);
     }
+    // Opens the folder row by its disclosure mark, left of the row's own rectangle.
+    void expand(const e2e::AccessibleApp::Node& row) {
+        const QRect box = m_tree->extents(row);
+        e2e::clickAt(QPoint(box.left() - 7, box.center().y()));
+    }
+    // The name of the row below each row of that name.
+    QStringList rowsBelow(const QString& name) const;
     // Types the text into the search field, in place of what it held.
     void search(const QString& text);
     QString title() const { return e2e::run("xdotool", {"getwindowname", m_window}); }
@@ -58,6 +67,51 @@ void TestE2ESidebar::cleanupTestCase() {
     QCOMPARE(m_app.state(), QProcess::Running);
     m_app.terminate();
     QVERIFY(m_app.waitForFinished(e2e::effectTimeoutMs));
+}
+
+QStringList TestE2ESidebar::rowsBelow(const QString& name) const {
+    const QList<e2e::AccessibleApp::Node> rows = m_tree->findAll({{}, "tree item"});
+    QStringList below;
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        if (m_tree->name(rows[i]) == name)
+            below.append(m_tree->name(rows[i + 1]));
+    }
+    return below;
+}
+
+// The open folder is listed twice, as a recent folder and inside the home folder of Locations;
+// both rows are opened before the folder is made in it.
+void TestE2ESidebar::aNewFolderShowsInEveryTree() {
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("trip — 1 / 1"), e2e::effectTimeoutMs);
+    std::optional<e2e::AccessibleApp::Node> row;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_tree->find({"trip", "tree item"})), e2e::effectTimeoutMs);
+    expand(*row);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (row = m_tree->find({QFileInfo(QDir::homePath()).fileName(), "tree item"})),
+        e2e::effectTimeoutMs);
+    expand(*row);
+    QList<e2e::AccessibleApp::Node> trips;
+    QTRY_VERIFY_WITH_TIMEOUT((trips = m_tree->findAll({"trip", "tree item"})).size() == 2,
+                             e2e::effectTimeoutMs);
+    expand(trips.last());
+    QTRY_COMPARE_WITH_TIMEOUT(rowsBelow("trip"), QStringList({"IMG_0001.jpg", "IMG_0001.jpg"}),
+                              e2e::effectTimeoutMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_tree->find({"New Folder…", "tree item"})),
+                             e2e::effectTimeoutMs);
+    click(*row, 1);
+    QString panel;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(panel = e2e::shownWindowTitled(m_app.processId(), "New Folder")).isEmpty(),
+        e2e::effectTimeoutMs);
+    // The panel starts in the open folder with its name field's text selected.
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::run("xdotool", {"getwindowfocus"}), panel, e2e::effectTimeoutMs);
+    e2e::xdotool({"type", "--delay", "30", "Picks A"});
+    e2e::xdotool({"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_trip + QStringLiteral("/Picks A")).isDir(),
+                             e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rowsBelow("trip"), QStringList({"Picks A", "Picks A"}),
+                              e2e::effectTimeoutMs);
 }
 
 void TestE2ESidebar::search(const QString& text) {

@@ -89,15 +89,15 @@ struct Desktop {
                                 calls.append({method, uris});
                                 done(answers);
                             },
-                            [this](const QUrl& location) {
+                            [this](const QUrl& location, std::function<void(bool)> done) {
                                 opened.append(location);
-                                return true;
+                                done(true);
                             }});
     }
     ~Desktop() {
         Reveal::setDesktop(
             {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(true); },
-             [](const QUrl&) { return true; }});
+             [](const QUrl&, std::function<void(bool)> done) { done(true); }});
     }
 };
 

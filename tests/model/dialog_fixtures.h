@@ -9,7 +9,7 @@
 // The dialogs of a model's window answered without widgets. Records every panel and alert; an open
 // panel is answered with `answer` (cancelled while it is empty), a save panel's answer is kept in
 // `saveLater` for the test to give, an alert is confirmed at once when `confirms` and its
-// confirmation is kept in `confirmLater` either way.
+// confirmation is kept in `confirmLater` either way, and a choice is answered with `second`.
 class RecordingDialogs : public Dialogs {
 public:
     QList<OpenPanel> panels;
@@ -19,6 +19,8 @@ public:
     QList<Confirmation> alerts;
     bool confirms = true;
     std::function<void()> confirmLater;
+    QList<Choice> choices;
+    bool second = false;
     bool showing = false;
 
     RecordingDialogs() = default;
@@ -40,6 +42,10 @@ public:
         confirmLater = confirmed;
         if (confirms)
             confirmed();
+    }
+    void choose(const Choice& alert, std::function<void(bool)> answered) override {
+        choices.append(alert);
+        answered(second);
     }
 
 private:

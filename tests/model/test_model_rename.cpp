@@ -2,7 +2,9 @@
 // case-only rename, undo and redo, and everything that follows the file to its new name.
 #include "change_fixtures.h"
 #include "core/folder_order.h"
+#include "core/gallery_scanner.h"
 #include "core/image_pipeline.h"
+#include "dialog_fixtures.h"
 #include "model/browsing.h"
 #include "model/changes.h"
 #include "model/files.h"
@@ -51,6 +53,8 @@ private slots:
     void caseOnlyRenameNeverTakesAnotherFilesName_data();
     void caseOnlyRenameNeverTakesAnotherFilesName();
     void onlyTheOpenFieldCommits();
+    void anExtensionChangeAsksFirst_data();
+    void anExtensionChangeAsksFirst();
     void theItemKeepsItsPlaceLikeClipsAndImages();
     void referencesFollowTheFile();
 };
@@ -181,6 +185,63 @@ void TestModelRename::onlyTheOpenFieldCommits() {
     QVERIFY(!model.files().renaming());
     QVERIFY(drained(model));
     QCOMPARE(listNames(root.path()), QStringList({"a.jpg", "c.jpg"}));
+}
+
+void TestModelRename::anExtensionChangeAsksFirst_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("renamedTo");
+    const QString dropped =
+        "Are you sure you want to change the extension from \u201c.jpg\u201d to "
+        "\u201c\u201d?";
+    const QString changed =
+        "Are you sure you want to change the extension from \u201c.jpg\u201d to "
+        "\u201c.png\u201d?";
+    QTest::newRow("dropped, kept") << "renamed liked" << false << dropped << "renamed liked.jpg";
+    QTest::newRow("dropped, used") << "renamed liked" << true << dropped << "renamed liked";
+    QTest::newRow("changed, kept") << "a.png" << false << changed << "a.png.jpg";
+    QTest::newRow("changed, used") << "a.png" << true << changed << "a.png";
+    QTest::newRow("kept as it was") << "a" << false << dropped << "a.jpg";
+    QTest::newRow("only its letter case") << "a.JPG" << false << ""
+                                          << "a.JPG";
+    QTest::newRow("kept, but the name is taken") << "b" << false << dropped << "a.jpg";
+}
+
+// The open folder holds a.jpg, shown, and b.jpg. A name without a photo's extension takes the
+// file out of the list, and undo brings it back.
+void TestModelRename::anExtensionChangeAsksFirst() {
+    QFETCH(QString, typed);
+    QFETCH(bool, use);
+    QFETCH(QString, asked);
+    QFETCH(QString, renamedTo);
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg"});
+    RecordingDialogs dialogs(model);
+    dialogs.second = use;
+
+    model.files().rename(opened.item("a.jpg"), typed);
+    QVERIFY(drained(model));
+
+    QCOMPARE(dialogs.choices.size(), asked.isEmpty() ? 0 : 1);
+    QCOMPARE(listNames(opened.folder), sorted({"Liked", renamedTo, "b.jpg"}));
+    const QString renamed = opened.item(renamedTo);
+    const bool shown = GalleryScanner::isMedia(renamed);
+    QCOMPARE(model.browsing().images(),
+             shown ? QStringList({renamed, opened.item("b.jpg")}) : opened.items({"b.jpg"}));
+    QCOMPARE(model.browsing().currentURL(), shown ? renamed : opened.item("b.jpg"));
+    if (asked.isEmpty())
+        return;
+    const Dialogs::Choice& choice = dialogs.choices.first();
+    QCOMPARE(choice.message, asked);
+    QCOMPARE(choice.firstTitle, QString("Keep \u201c.jpg\u201d"));
+    QCOMPARE(choice.secondTitle, typed.endsWith(".png") ? QString("Use \u201c.png\u201d")
+                                                        : QString("Use \u201c\u201d"));
+    if (!use || shown)
+        return;
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg"}));
 }
 
 // A liked, selected photo with a clip, in a folder with its own order, renamed, undone and redone.

@@ -47,6 +47,8 @@ private slots:
     void neighboursAreDecodedAhead();
     void photosAFewStepsBackStayDecoded();
     void undecodablePhoto();
+    void aFailedPhotoTellsWhetherItIsThere_data();
+    void aFailedPhotoTellsWhetherItIsThere();
     void showClearsThePreviousItem_data();
     void showClearsThePreviousItem();
     void onlyTheCurrentItemIsPublished();
@@ -232,6 +234,31 @@ void TestModelShow::photosAFewStepsBackStayDecoded() {
                                            {"p3.jpg", 1},
                                            {"p4.jpg", 1},
                                            {"p5.jpg", 1}}));
+}
+
+void TestModelShow::aFailedPhotoTellsWhetherItIsThere_data() {
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("moved away since the folder was read") << true;
+    QTest::newRow("there, but damaged") << false;
+}
+
+void TestModelShow::aFailedPhotoTellsWhetherItIsThere() {
+    QFETCH(bool, movedAway);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {"a.jpg", "b.jpg"});
+    if (movedAway)
+        QVERIFY(QFile::rename(items[0], dir.filePath("elsewhere.txt")));
+    else
+        fixtures::writeFile(items[0], "not a JPEG");
+    GalleryModel model;
+    listWithoutOpening(model, items);
+    model.browsing().show(items[0]);
+    QVERIFY(browse::photoShown(model));
+    QVERIFY(model.browsing().imageFailed());
+    QCOMPARE(model.browsing().imageMissing(), movedAway);
+    // The next one shown starts over.
+    model.browsing().show(items[1]);
+    QVERIFY(!model.browsing().imageMissing());
 }
 
 void TestModelShow::undecodablePhoto() {

@@ -10,6 +10,9 @@
 #include "platform/file_ops.h"
 #include "support/test_home.h"
 
+#include <QDir>
+#include <QSignalSpy>
+
 #include <cerrno>
 
 using namespace changefixtures;
@@ -22,6 +25,8 @@ private slots:
     void namedInTheSidebar();
     void madeWithThePanel_data();
     void madeWithThePanel();
+    void everyFolderMadeIsListedAgain_data();
+    void everyFolderMadeIsListedAgain();
 };
 
 void TestNewFolders::namedInTheSidebar_data() {
@@ -127,6 +132,44 @@ void TestNewFolders::madeWithThePanel() {
     QVERIFY(!model->view().toast()->action);
     QCOMPARE(model->likes().destination(), std::optional<QString>(folder));
     QCOMPARE(Likes::savedDestination(opened.folder), std::optional<QString>(folder));
+}
+
+void TestNewFolders::everyFolderMadeIsListedAgain_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("named in the sidebar") << "sidebar";
+    QTest::newRow("with the panel") << "panel";
+    QTest::newRow("by the first like into the destination") << "like";
+}
+
+// The trees list the parent of a folder the program made again, so that it shows in each of them;
+// a like into a destination that exists lists nothing again.
+void TestNewFolders::everyFolderMadeIsListedAgain() {
+    QFETCH(QString, how);
+    GalleryModel model;
+    OpenedFolder opened(model, {"a.jpg", "b.jpg"});
+    QVERIFY(QDir().rmdir(opened.liked));
+    RecordingDialogs dialogs(model);
+    QSignalSpy listed(&model, &GalleryModel::folderContentsChanged);
+
+    if (how == "sidebar") {
+        QVERIFY(model.files().createFolder("Picks", opened.folder));
+    } else if (how == "panel") {
+        model.files().createFolder();
+        dialogs.saveLater(opened.item("Picks"));
+    } else {
+        model.likes().selectCurrent();
+        QVERIFY(drained(model));
+        QVERIFY(fileops::occupied(opened.liked + "/a.jpg"));
+    }
+    QVERIFY(spied(listed).contains(opened.folder));
+    if (how != "like")
+        return;
+    listed.clear();
+    model.browsing().setCurrentURL(opened.item("b.jpg"));
+    model.likes().selectCurrent();
+    QVERIFY(drained(model));
+    QVERIFY(fileops::occupied(opened.liked + "/b.jpg"));
+    QVERIFY(!spied(listed).contains(opened.folder));
 }
 
 MORVANE_TEST_MAIN(TestNewFolders)

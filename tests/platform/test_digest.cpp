@@ -77,7 +77,7 @@ void TestDigest::refusedEntries_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("messagePart");
-    QTest::newRow("missing") << "missing" << int(Error::Kind::noPermission) << "no such file";
+    QTest::newRow("missing") << "missing" << int(Error::Kind::noSuchFile) << "no such file";
     QTest::newRow("link to a file") << "link" << int(Error::Kind::noPermission) << "symbolic link";
     QTest::newRow("directory") << "folder" << int(Error::Kind::gallery) << "";
     // Opening a FIFO must neither block nor hash what a writer would send.

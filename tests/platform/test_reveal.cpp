@@ -1,9 +1,13 @@
 #include "platform/paths.h"
 #include "platform/reveal.h"
 #include "platform/trash.h"
+#include "support/fixtures.h"
 #include "support/test_home.h"
 
 #include <QDBusConnection>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -23,9 +27,9 @@ Recorded reveal(const std::function<void()>& action, bool answers) {
              recorded.uris = uris;
              done(answers);
          },
-         [&](const QUrl& location) {
+         [&](const QUrl& location, std::function<void(bool)> done) {
              recorded.opened.append(location.toString());
-             return true;
+             done(true);
          }});
     action();
     Reveal::setDesktop({});
@@ -42,6 +46,8 @@ private slots:
     void missingSessionBusIsAFailedCall();
     void showTrashOpensTheTrashElseItsFiles_data();
     void showTrashOpensTheTrashElseItsFiles();
+    void theOpenerExitTellsWhetherItOpened_data();
+    void theOpenerExitTellsWhetherItOpened();
 };
 
 void TestReveal::revealReachesTheFileManager_data() {
@@ -122,14 +128,47 @@ void TestReveal::showTrashOpensTheTrashElseItsFiles() {
     QStringList asked;
     Reveal::setDesktop(
         {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
-         [&](const QUrl& location) {
+         [&](const QUrl& location, std::function<void(bool)> done) {
              asked.append(location.toString());
-             return location.isLocalFile() ? desktopOpensFolders : desktopKnowsTheTrash;
+             done(location.isLocalFile() ? desktopOpensFolders : desktopKnowsTheTrash);
          }});
-    const bool shown = Reveal::showTrash();
+    std::optional<bool> shown;
+    Reveal::showTrash([&](bool answer) { shown = answer; });
     Reveal::setDesktop({});
     QCOMPARE(asked, opened);
-    QTEST(shown, "shown");
+    QVERIFY(shown);
+    QTEST(*shown, "shown");
+}
+
+void TestReveal::theOpenerExitTellsWhetherItOpened_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("an application took it") << 0 << true;
+    // What xdg-open says when nothing opens the location, after it started without trouble.
+    QTest::newRow("no method available") << 3 << false;
+}
+
+// The system's opener is an xdg-open of the test's own, first on the path, that notes what it
+// was asked to open and ends as told.
+void TestReveal::theOpenerExitTellsWhetherItOpened() {
+    QFETCH(int, exitCode);
+    QTemporaryDir bin;
+    const QString opener = bin.filePath("xdg-open");
+    fixtures::writeFile(opener, QString("#!/bin/sh\nprintf '%s' \"$1\" > \"%1\"\nexit %2\n")
+                                    .arg(bin.filePath("asked"))
+                                    .arg(exitCode)
+                                    .toUtf8());
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    std::optional<bool> opened;
+    Reveal::systemDesktop().open(QUrl("trash:///"), [&](bool answer) { opened = answer; });
+
+    QTRY_VERIFY(opened.has_value());
+    QTEST(*opened, "opened");
+    QCOMPARE(fixtures::readFile(bin.filePath("asked")), QByteArray("trash:///"));
 }
 
 MORVANE_TEST_MAIN(TestReveal)

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "support/manual_clock.h"
 #include "support/test_home.h"
+#include "ui/common/empty_state.h"
 #include "ui/viewer/canvas_geometry.h"
 #include "ui/viewer/fade_cover.h"
 #include "ui/viewer/photo_canvas.h"
@@ -112,6 +113,8 @@ private slots:
     void ctrlWheelZoomsAboutThePointer();
     void doubleClickTogglesFitAndTwoAndAHalf();
     void failedPhotoShowsTheErrorOverAThumbnail();
+    void aFailedPhotoSaysWhyItCantBeShown_data();
+    void aFailedPhotoSaysWhyItCantBeShown();
     void lastImageStaysUntilTheNextArrives();
     void imageItIsMadeWithIsNotFadedAgain();
     void changeWhileThePageFadesInEndsWithIt();
@@ -250,6 +253,32 @@ void TestPhotoCanvas::failedPhotoShowsTheErrorOverAThumbnail() {
     // Nothing of the photo is painted, not even fading out.
     const QImage painted = shown.canvas->grab().toImage();
     QCOMPARE(painted.pixelColor(60, 60), QColor(Qt::black));
+}
+
+void TestPhotoCanvas::aFailedPhotoSaysWhyItCantBeShown_data() {
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("moved away")
+        << true
+        << "The file \u201cIMG_0042.jpg\u201d couldn\u2019t be opened because "
+           "there is no such file. Press → for the next photo.";
+    QTest::newRow("damaged") << false
+                             << "The file may be damaged or in a format that isn’t supported. "
+                                "Press → for the next photo.";
+}
+
+void TestPhotoCanvas::aFailedPhotoSaysWhyItCantBeShown() {
+    QFETCH(bool, missing);
+    Shown shown;
+    shown.model.browsing().setCurrentURL(QString("/photos/IMG_0042.jpg"));
+    shown.model.browsing().setPhoto(nullptr);
+    shown.model.browsing().setImageMissing(missing);
+    shown.model.browsing().setImageFailed(true);
+    shown.settle();
+    const EmptyState* error = shown.canvas->findChild<EmptyState*>();
+    QVERIFY(error && error->isVisible());
+    QCOMPARE(error->title(), QString("Can’t Show This Photo"));
+    QTEST(error->description(), "said");
 }
 
 void TestPhotoCanvas::lastImageStaysUntilTheNextArrives() {

@@ -397,15 +397,17 @@ void TestSidebarView::trashRowFollowsTheTrashedCount() {
     QCOMPARE(reset.size(), 0);
 }
 
-// Without a file manager or an application for folders, the Trash row's click says so.
+// Without a file manager or an application for folders, the Trash row's click says so in the
+// window's alert, once the last way to show it has failed.
 void TestSidebarView::aTrashNothingShowsIsToldOf() {
     SidebarFixture f;
     QStringList asked;
+    std::function<void(bool)> answer;
     Reveal::setDesktop(
         {[](const QString&, const QStringList&, std::function<void(bool)> done) { done(false); },
-         [&](const QUrl& location) {
+         [&](const QUrl& location, std::function<void(bool)> done) {
              asked.append(location.scheme());
-             return false;
+             answer = std::move(done);
          }});
     const auto restore = qScopeGuard([] { Reveal::setDesktop(Reveal::systemDesktop()); });
     f.model.changes().setTrashedCount(1);
@@ -413,10 +415,14 @@ void TestSidebarView::aTrashNothingShowsIsToldOf() {
     QModelIndex trash;
     QTRY_VERIFY((trash = f.rows().index(1, 0, library)).data().toString() == "Trash");
     QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, f.tree().visualRect(trash).center());
+    QCOMPARE(asked, QStringList{"trash"});
+    std::exchange(answer, nullptr)(false);
     QCOMPARE(asked, (QStringList{"trash", "file"}));
-    QVERIFY(f.model.view().toast());
-    QCOMPARE(f.model.view().toast()->message,
-             "Couldn’t show the Trash. Undo puts back what you moved there.");
+    QVERIFY(!f.model.view().errorMessage());
+    std::exchange(answer, nullptr)(false);
+    QCOMPARE(f.model.view().errorMessage(),
+             std::optional<QString>("Couldn’t show the Trash: no file manager opened it. Undo puts "
+                                    "back what you moved there."));
 }
 
 void TestSidebarView::theTrashRowLeavesAsItCame_data() {

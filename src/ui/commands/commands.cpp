@@ -17,6 +17,7 @@
 #include "video/video_controller.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -274,9 +275,12 @@ void addGo(QList<Command>& list) {
     Command trash = titled("trashFolder", "Trash");
     // What went to the Trash can still be put back without seeing it.
     trash.run = [](GalleryModel& model) {
-        if (!Reveal::showTrash())
-            model.view().notify(tr("Couldn’t show the Trash. Undo puts back what you moved there."),
-                                QStringLiteral("trash"), false, std::nullopt);
+        Reveal::showTrash([model = QPointer<GalleryModel>(&model)](bool shown) {
+            if (!shown && model)
+                model->view().setErrorMessage(
+                    tr("Couldn’t show the Trash: no file manager opened it. Undo puts back "
+                       "what you moved there."));
+        });
     };
     list.append(trash);
     for (const GoPlace& place : GoPlace::all()) {

@@ -18,7 +18,7 @@ public:
     static NewFolderAlert* ask(GalleryModel& model, const QString& parentFolder, QWidget* window);
 
 signals:
-    // The folder was made: the trees list the parent's children again.
+    // The folder was made.
     void created(const QString& parentFolder, const QString& folder);
 
 private:

@@ -30,9 +30,7 @@ SidebarActions::SidebarActions(GalleryModel& model, SidebarView& view, const QSt
 }
 
 void SidebarActions::askForNewFolder(const QString& folder) {
-    NewFolderAlert* alert = NewFolderAlert::ask(m_model, folder, m_view.window());
-    connect(alert, &NewFolderAlert::created, this,
-            [this](const QString& parent, const QString&) { m_view.rows().refreshFolder(parent); });
+    NewFolderAlert::ask(m_model, folder, m_view.window());
 }
 
 void SidebarActions::showResults() {

@@ -8,6 +8,7 @@
 #include "model/view_state.h"
 #include "platform/clock.h"
 #include "platform/coalescer.h"
+#include "platform/error.h"
 #include "platform/start_trace.h"
 #include "ui/common/empty_state.h"
 #include "ui/common/hud_background.h"
@@ -89,8 +90,6 @@ PhotoCanvas::PhotoCanvas(GalleryModel& model, ImagePipeline& pipeline, QColor ba
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(false);
     setAccessibleName(tr("Photo"));
-    m_error->setDescription(tr("The file may be damaged or in a format that isn’t supported. "
-                               "Press → for the next photo."));
     m_error->hide();
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);
@@ -213,7 +212,7 @@ void PhotoCanvas::refresh() {
         m_fade->setDuration(fadeMs());
         m_fade->start();
     }
-    m_error->setVisible(m_model.browsing().imageFailed());
+    followError();
     followSpinner(drawn.isNull() && !m_model.browsing().imageFailed() &&
                   m_model.browsing().isLoadingImage() && m_showSpinner);
     const QString name = m_model.browsing().currentURL()
@@ -258,6 +257,19 @@ void PhotoCanvas::followLike() {
         QAccessibleValueChangeEvent changed(this, liked ? tr("Liked") : QString());
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+void PhotoCanvas::followError() {
+    const Browsing& browsing = m_model.browsing();
+    m_error->setVisible(browsing.imageFailed());
+    if (!browsing.imageFailed())
+        return;
+    const QString reason = browsing.imageMissing() && browsing.currentURL()
+                               ? Error::missingToOpen(*browsing.currentURL()).message()
+                               : tr("The file may be damaged or in a format that isn’t supported.");
+    const QString description = reason + QLatin1Char(' ') + tr("Press → for the next photo.");
+    if (m_error->description() != description)
+        m_error->setDescription(description);
 }
 
 void PhotoCanvas::restartSpinnerDelay() {

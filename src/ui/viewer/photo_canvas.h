@@ -75,6 +75,8 @@ private:
     // How long a change of the drawn image fades.
     int fadeMs() const;
     void followLike();
+    // The error over a photo that failed, saying whether its file is still there.
+    void followError();
     void restartSpinnerDelay();
     void writeGeometry();
     // Tells the pipeline the box that display images are fitted into here.

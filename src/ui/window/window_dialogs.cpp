@@ -143,3 +143,19 @@ void WindowDialogs::confirm(const Confirmation& alert, std::function<void()> con
                      });
     present(box);
 }
+
+void WindowDialogs::choose(const Choice& alert, std::function<void(bool second)> answered) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), alert.message,
+                                QMessageBox::NoButton, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(alert.informativeText);
+    QPushButton* first = box->addButton(alert.firstTitle, QMessageBox::RejectRole);
+    QPushButton* second = box->addButton(alert.secondTitle, QMessageBox::AcceptRole);
+    box->setDefaultButton(first);
+    box->setEscapeButton(first);
+    // Once however it closes: the window's close button clicks no button.
+    QObject::connect(box, &QDialog::finished, box, [box, second, answered = std::move(answered)] {
+        answered(box->clickedButton() == second);
+    });
+    present(box);
+}

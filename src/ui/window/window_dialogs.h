@@ -18,6 +18,7 @@ public:
     void open(const OpenPanel& panel, std::function<void(const QStringList&)> chosen) override;
     void save(const SavePanel& panel, std::function<void(const QString&)> chosen) override;
     void confirm(const Confirmation& alert, std::function<void()> confirmed) override;
+    void choose(const Choice& alert, std::function<void(bool second)> answered) override;
 
 private:
     void present(QDialog* dialog) const;
