@@ -4,6 +4,7 @@
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/clock.h"
+#include "platform/frame_notice.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/editor/editor_services.h"
@@ -223,6 +224,13 @@ void MainWindow::fitOnceFrameKnown() {
     fitOnScreen();
 }
 
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Qt reads the new frame only after this event has passed.
+    if (frameNotice::tellsFrame(eventType, message))
+        QMetaObject::invokeMethod(this, &MainWindow::fitOnceFrameKnown, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
 void MainWindow::moveEvent(QMoveEvent* event) {
     fitOnceFrameKnown();
     saveFrameSoon();
@@ -236,7 +244,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         m_model.view().setFullScreen(isFullScreen());
+        // The desktop places such a window, and gives it back its place when it leaves that
+        // state, through moves and resizes on the way that no fit must take for the frame.
+        if (isFullScreen() || isMaximized())
+            m_frameFitted = true;
+    }
     QMainWindow::changeEvent(event);
 }
