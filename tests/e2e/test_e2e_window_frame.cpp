@@ -94,7 +94,9 @@ public:
             QTest::qWaitFor(
                 [] {
                     return e2e::run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                        .contains(QStringLiteral("window id"));
+                               .contains(QStringLiteral("window id")) &&
+                           e2e::run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTED"})
+                               .contains(QStringLiteral("_NET_FRAME_EXTENTS"));
                 },
                 e2e::launchTimeoutMs);
     }
@@ -156,7 +158,8 @@ void TestE2EWindowFrame::underAWindowManagerTheTitleBarOpensOnTheScreen() {
     QProcess app;
     const QString window = e2e::launch(app, folder, environment);
     QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(screen.contains(outerOf(window)), e2e::effectTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))),
+                              e2e::effectTimeoutMs);
     // And it stays there.
     QTest::qWait(1000);
     QVERIFY2(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))));

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -144,7 +145,8 @@ void MainWindow::fitOnScreen() {
             areas.append(each->availableGeometry());
     // The desktop's frame around the window counts; so do the menu bar and the toolbar around
     // the content, whose minimum is the window's.
-    const QRect frame = frameGeometry();
+    const QMargins edges = desktopFrame();
+    const QRect frame = geometry().marginsAdded(edges);
     const QSize margins = frame.size() - size();
     const QSize chrome = margins + minimumSizeHint() - m_frame->minimumSize();
     const FrameFit fit =
@@ -157,8 +159,13 @@ void MainWindow::fitOnScreen() {
     // Such a window covers the screen as the desktop decides.
     if (fit.frame == frame || isMaximized() || isFullScreen())
         return;
-    resize(fit.frame.size() - margins);
-    move(fit.frame.topLeft());
+    // The window itself is placed: a move of the frame would go by Qt's older idea of it.
+    setGeometry(fit.frame.marginsRemoved(edges));
+}
+
+QMargins MainWindow::desktopFrame() const {
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
 void MainWindow::placeFirstTime() {
@@ -218,7 +225,10 @@ void MainWindow::setVisible(bool visible) {
 
 // The first time the desktop's frame around the window is known, it counts in the fit too.
 void MainWindow::fitOnceFrameKnown() {
-    if (!m_placed || m_frameFitted || frameGeometry().size() == size())
+    const QMargins edges = desktopFrame();
+    const bool told = !edges.isNull() && edges.left() >= 0 && edges.top() >= 0 &&
+                      edges.right() >= 0 && edges.bottom() >= 0;
+    if (!m_placed || m_frameFitted || !told)
         return;
     m_frameFitted = true;
     fitOnScreen();
