@@ -1,8 +1,9 @@
 #include "ui/inspector/wrapping_text.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
