@@ -12,7 +12,8 @@
 //   the window kept its native window and the keyboard focus; with the key pressed the moment the
 //   photo is on screen, sooner than a person could (it mostly times the video preload still
 //   running), and 0.5 s after, at a person's pace (what the 150 ms goal is about).
-// Prints the medians and every run. The photos' count is the first argument (200 unless given);
+// Prints the medians, the share of launches in which Morvane's photo was sharp before feh's
+// showed, and every run. The photos' count is the first argument (200 unless given);
 // the second, when given, is another build of the binary to time beside this one's (one from
 // before a change).
 #include "detailed_image.h"
@@ -36,6 +37,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -411,6 +413,20 @@ void printStretches(const Program& program) {
     }
 }
 
+// How often the goal was met, launch by launch: in how many rounds Morvane's photo was sharp and
+// stable before feh's photo showed in the same round.
+void printShareFirst(const Program& ours, const Program& feh) {
+    const size_t rounds = std::min(ours.sharp.size(), feh.shown.size());
+    if (rounds == 0)
+        return;
+    size_t first = 0;
+    for (size_t round = 0; round < rounds; ++round)
+        first += ours.sharp[round] < feh.shown[round] ? 1 : 0;
+    std::printf("  %s's photo sharp and stable before feh's showed in %zu of %zu launches "
+                "(%.0f %%)\n",
+                qPrintable(ours.name), first, rounds, 100.0 * double(first) / double(rounds));
+}
+
 // The programs take turns, each round in the other order, so that a load that comes and goes
 // weighs on each alike.
 void photos(const QString& folder, int count, const QString& other) {
@@ -439,8 +455,10 @@ void photos(const QString& folder, int count, const QString& other) {
                     median(program.shown), median(program.sharp), median(program.mainThread));
     if (feh.isEmpty())
         std::printf("  feh: not installed\n");
-    else
+    else {
         std::printf("  goal: Morvane's photo sharp and stable before feh's photo shows\n");
+        printShareFirst(programs.front(), programs.back());
+    }
     std::printf("  each run (shows/sharp/main thread, ms):\n");
     for (const Program& program : programs)
         std::printf("    %s:%s\n", qPrintable(program.name), qPrintable(program.each));

@@ -10,11 +10,15 @@
 
 // The real application at double scale, given a saved frame larger than the screen (one saved
 // at single scale), opens with its whole window on the screen; on a screen smaller in points than
-// the window's usual minimum too.
+// the window's usual minimum too. Under a window manager the whole frame counts, its title bar
+// included, and full screen gives the window back its place.
 class TestE2EWindowFrame : public QObject {
     Q_OBJECT
 private slots:
     void savedFrameLargerThanTheScreenOpensInside();
+    void underAWindowManagerTheTitleBarOpensOnTheScreen();
+    void leavingFullScreenGivesBackThePlace_data();
+    void leavingFullScreenGivesBackThePlace();
 };
 
 namespace {
@@ -41,19 +45,80 @@ QRect rectFrom(const QString& text, const QStringList& labels) {
     return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
+QRect rootWindow() {
+    return rectFrom(e2e::run(QStringLiteral("xwininfo"), {"-root"}),
+                    {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"});
+}
+
+void saveFrame(QRect frame, int screenWidth) {
+    QSettings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
+              QSettings::IniFormat)
+        .setValue(QStringLiteral("VeltoMainWindow"), savedFrame(frame, screenWidth));
+}
+
+// The window's own rectangle on the screen, in pixels. (xdotool counts a frame's offset twice.)
+QRect clientOf(const QString& window) {
+    return rectFrom(e2e::run(QStringLiteral("xwininfo"), {"-id", window}),
+                    {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"});
+}
+
+// The window with the window manager's frame around it (its borders and title bar), in pixels.
+QRect outerOf(const QString& window) {
+    const QString extents =
+        e2e::run(QStringLiteral("xprop"), {"-id", window, "_NET_FRAME_EXTENTS"});
+    const QRegularExpressionMatch edges =
+        QRegularExpression(QStringLiteral(R"(= (\d+), (\d+), (\d+), (\d+))")).match(extents);
+    if (!edges.hasMatch())
+        return clientOf(window);
+    return clientOf(window).adjusted(-edges.captured(1).toInt(), -edges.captured(3).toInt(),
+                                     edges.captured(2).toInt(), edges.captured(4).toInt());
+}
+
+QString text(QRect rect) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// openbox on the test's X server while it lives: a desktop that frames the window with a title
+// bar, tells that frame only once the window shows, and places full-screen windows itself.
+class WindowManager {
+public:
+    WindowManager() {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_running =
+            m_process.waitForStarted() &&
+            QTest::qWaitFor(
+                [] {
+                    return e2e::run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                               .contains(QStringLiteral("window id")) &&
+                           e2e::run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTED"})
+                               .contains(QStringLiteral("_NET_FRAME_EXTENTS"));
+                },
+                e2e::launchTimeoutMs);
+    }
+    ~WindowManager() {
+        m_process.terminate();
+        m_process.waitForFinished(e2e::effectTimeoutMs);
+    }
+    bool running() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
 } // namespace
 
 void TestE2EWindowFrame::savedFrameLargerThanTheScreenOpensInside() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
-    const QRect screen =
-        rectFrom(e2e::run(QStringLiteral("xwininfo"), {"-root"}),
-                 {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"});
+    const QRect screen = rootWindow();
     constexpr int scale = 2;
     const QSize points = screen.size() / scale;
-    QSettings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
-              QSettings::IniFormat)
-        .setValue(QStringLiteral("VeltoMainWindow"),
-                  savedFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width()));
+    saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("photos"));
@@ -73,6 +138,84 @@ void TestE2EWindowFrame::savedFrameLargerThanTheScreenOpensInside() {
                                                      .arg(placed.height())));
     app.terminate();
     QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
+}
+
+// The desktop puts its frame around the window only once it shows; the window then moves and
+// shrinks so that the title bar, by which it is dragged, lies on the screen too.
+void TestE2EWindowFrame::underAWindowManagerTheTitleBarOpensOnTheScreen() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    const WindowManager openbox;
+    QVERIFY(openbox.running());
+    const QRect screen = rootWindow();
+    constexpr int scale = 2;
+    const QSize points = screen.size() / scale;
+    saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
+    QProcessEnvironment environment = e2e::onTheXServer();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QProcess app;
+    const QString window = e2e::launch(app, folder, environment);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))),
+                              e2e::effectTimeoutMs);
+    // And it stays there.
+    QTest::qWait(1000);
+    QVERIFY2(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))));
+    app.terminate();
+    QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
+}
+
+void TestE2EWindowFrame::leavingFullScreenGivesBackThePlace_data() {
+    QTest::addColumn<int>("scale");
+    QTest::newRow("single scale") << 1;
+    QTest::newRow("double scale") << 2;
+}
+
+// F11 twice leaves the window where it was, and that is the place the next launch opens it at.
+void TestE2EWindowFrame::leavingFullScreenGivesBackThePlace() {
+    QFETCH(int, scale);
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    const WindowManager openbox;
+    QVERIFY(openbox.running());
+    const QRect screen = rootWindow();
+    const QSize points = screen.size() / scale;
+    // Away from the screen's corner by a quarter of the room the frame leaves (none on a screen
+    // it does not fit).
+    const QSize size(1000, 680);
+    const QSize room = (points - size).expandedTo(QSize(0, 0));
+    saveFrame(QRect(QPoint(room.width() / 4, room.height() / 4), size), points.width());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
+    QProcessEnvironment environment = e2e::onTheXServer();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QRect placed;
+    {
+        QProcess app;
+        const QString window = e2e::launch(app, folder, environment);
+        QVERIFY(!window.isEmpty());
+        // Once the desktop has framed it.
+        QTest::qWait(1000);
+        placed = outerOf(window);
+        QVERIFY2(screen.contains(placed), qPrintable(text(placed)));
+        QVERIFY(e2e::press(app.processId(), {"F11"}));
+        QTRY_COMPARE_WITH_TIMEOUT(clientOf(window), screen, e2e::effectTimeoutMs);
+        QVERIFY(e2e::press(app.processId(), {"F11"}));
+        QTRY_VERIFY_WITH_TIMEOUT(clientOf(window) != screen, e2e::effectTimeoutMs);
+        QTest::qWait(1000);
+        QCOMPARE(text(outerOf(window)), text(placed));
+        app.terminate();
+        QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
+    }
+    QProcess again;
+    const QString window = e2e::launch(again, folder, environment);
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(1000);
+    QCOMPARE(text(outerOf(window)), text(placed));
+    again.terminate();
+    QVERIFY(again.waitForFinished(e2e::effectTimeoutMs));
 }
 
 MORVANE_TEST_MAIN(TestE2EWindowFrame)

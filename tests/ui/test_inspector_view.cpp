@@ -3,11 +3,14 @@
 #include "model/likes.h"
 #include "support/test_home.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/inspector/wrapping_text.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMutex>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -66,6 +69,8 @@ QStringList rowTitles(const InspectorView& view, const QString& section) {
 }
 
 QString value(const InspectorView& view, const QString& row) {
+    if (const auto* name = view.findChild<WrappingText*>(row))
+        return name->text();
     const auto* label = view.findChild<QLabel*>(row);
     return label ? label->text() : QString();
 }
@@ -82,6 +87,8 @@ private slots:
     void sectionsFollowTheRecord_data();
     void sectionsFollowTheRecord();
     void readsRealFiles();
+    void longNamesStayInsideThePanel_data();
+    void longNamesStayInsideThePanel();
 
 private:
     void list(GalleryModel& model, const QStringList& items) {
@@ -213,6 +220,79 @@ void TestInspectorView::readsRealFiles() {
     QTRY_COMPARE(value(view, "Dimensions"), QString("1000 × 1000 · 1.0 MP"));
     QVERIFY(!value(view, "Size").isEmpty());
     QVERIFY(!value(view, "Modified").isEmpty());
+}
+
+void TestInspectorView::longNamesStayInsideThePanel_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    const QString accented = QStringLiteral("Ünïcödé lång ééé… 014.jpg");
+    // 250 bytes of UTF-8 without a space to break at: 123 two-byte letters and the extension.
+    const QString unbroken = QString(123, QChar(u'é')) + QStringLiteral(".jpg");
+    QVERIFY(unbroken.toUtf8().size() == 250);
+    for (const int width : {250, 280, 360}) {
+        QTest::addRow("accented, %d wide", width) << accented << width;
+        QTest::addRow("250 bytes, %d wide", width) << unbroken << width;
+    }
+}
+
+// The column's widths: the name wraps or is cut short inside the panel, and every other value, the
+// button included, stays inside it beside its title, with no horizontal scrolling.
+void TestInspectorView::longNamesStayInsideThePanel() {
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QTemporaryDir dir;
+    const QStringList items = browse::makeItems(dir.path(), {name});
+    GalleryModel model;
+    list(model, items);
+    Reader reader;
+    reader.records = [](const QString&) {
+        PhotoInfo info;
+        info.kind = "JPEG image";
+        info.pixelSize = "6000 × 4000 · 24.0 MP";
+        info.fileSize = "12.4 MB";
+        info.colorProfile = "sRGB IEC61966-2.1";
+        info.modified = QDateTime(QDate(2023, 7, 14), QTime(18, 5, 9));
+        info.captured = info.modified;
+        info.camera = "Camera Maker Model 5";
+        info.lens = "24-70mm f/2.8";
+        info.aperture = "ƒ/2.8";
+        info.shutter = "1/250 s";
+        info.iso = "ISO 100";
+        return info;
+    };
+    InspectorView view(model, reader.function());
+    view.resize(width, 900);
+    view.show();
+    model.browsing().show(items[0]);
+    QTRY_COMPARE(value(view, "ISO"), QString("ISO 100"));
+    const QScrollArea* scroll = view.findChild<QScrollArea*>();
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    const QWidget* viewport = scroll->viewport();
+    QList<QWidget*> values;
+    for (QGroupBox* box : view.findChildren<QGroupBox*>()) {
+        const auto* form = static_cast<QFormLayout*>(box->layout());
+        for (int row = 0; row < form->rowCount(); ++row) {
+            for (const auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+                if (const QLayoutItem* field = form->itemAt(row, role))
+                    values.append(field->widget());
+            }
+        }
+    }
+    QVERIFY(values.size() >= 12);
+    // The whole name shows, on as many lines as it takes.
+    const auto* shownName = view.findChild<WrappingText*>("Name");
+    QCOMPARE(shownName->text(), name);
+    QVERIFY(shownName->height() >= shownName->heightForWidth(shownName->width()));
+    for (const QWidget* shown : values) {
+        const QRect place(shown->mapTo(viewport, QPoint()), shown->size());
+        QVERIFY2(place.left() >= 0 && place.right() < viewport->width(),
+                 qPrintable(QStringLiteral("%1 at %2…%3 of %4")
+                                .arg(shown->objectName())
+                                .arg(place.left())
+                                .arg(place.right())
+                                .arg(viewport->width())));
+    }
 }
 
 MORVANE_TEST_MAIN(TestInspectorView)

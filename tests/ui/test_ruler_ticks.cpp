@@ -44,16 +44,24 @@ track::Drag dragOf(const QString& kind, const QList<Segment>& segments, double c
     return {};
 }
 
-// The times of the timeline that the segment's block places.
-bool placedBy(double time, const QList<Segment>& segments, const QUuid& id) {
-    double start = 0;
-    for (qsizetype at = 0; at < segments.size(); ++at) {
-        const double end = start + segments[at].length();
-        if (end >= time || at == segments.size() - 1)
-            return segments[at].id == id;
-        start = end;
+// The labelled times of the ruler over the whole content.
+QList<double> labelled(const track::Layout& layout, const QList<Segment>& segments,
+                       double contentWidth) {
+    QList<double> times;
+    for (const ruler::Mark& mark :
+         ruler::marks(layout, segments, {0, contentWidth, contentWidth}, labelWidth)) {
+        if (mark.labelled)
+            times.append(mark.time);
     }
-    return false;
+    return times;
+}
+
+// The segments in the order the running reorder would leave them, a copy included.
+QList<Segment> landedOrder(const track::Layout& layout) {
+    QList<Segment> order;
+    for (const track::Item& item : layout.landed)
+        order.append(item.segment);
+    return order;
 }
 
 } // namespace
@@ -67,7 +75,9 @@ private slots:
     void ticks();
     void labelsNeverCoverEachOther_data();
     void labelsNeverCoverEachOther();
-    void aLiftedPieceTakesItsTimesOffTheRuler();
+    void aReorderLeavesTheRulerTheTimelines_data();
+    void aReorderLeavesTheRulerTheTimelines();
+    void aPieceDraggedOverTheStartLeavesTheSecondsInOrder();
 };
 
 void TestRulerTicks::step_data() {
@@ -144,9 +154,8 @@ void TestRulerTicks::labelsNeverCoverEachOther_data() {
 }
 
 // Across the whole content, window by window: each label ends, with room to spare, before the
-// next one begins; a drag never lets a lifted piece's times onto the ruler; and with nothing
-// dragged every whole second of the step is labelled. (A window may hold no tick: over a lifted
-// piece's place, or past the content's end where a copy's slot pushed the blocks.)
+// next one begins; and with nothing dragged every whole second of the step is labelled. (A window
+// may hold no tick: past the content's end where a copy's slot pushed the blocks.)
 void TestRulerTicks::labelsNeverCoverEachOther() {
     QFETCH(QList<Segment>, segments);
     QFETCH(QString, drag);
@@ -155,14 +164,12 @@ void TestRulerTicks::labelsNeverCoverEachOther() {
     const double contentWidth = visibleWidth * zoom;
     const track::Drag dragged = dragOf(drag, segments, contentWidth);
     const track::Layout layout = track::layout(segments, contentWidth, dragged);
-    const bool lifts = dragged.reorder && !dragged.copy;
     qsizetype shown = 0;
     for (double scroll = 0; scroll <= contentWidth - visibleWidth; scroll += visibleWidth / 2) {
-        const QList<ruler::Mark> marks = ruler::marks(
-            layout, segments, dragged, {scroll, visibleWidth, contentWidth}, labelWidth);
+        const QList<ruler::Mark> marks =
+            ruler::marks(layout, segments, {scroll, visibleWidth, contentWidth}, labelWidth);
         std::optional<ruler::Mark> before;
         for (const ruler::Mark& mark : marks) {
-            QVERIFY(!lifts || !placedBy(mark.time, segments, dragged.reorder->id));
             if (drag == "still")
                 QCOMPARE(mark.labelled, std::floor(mark.time) == mark.time);
             if (!mark.labelled)
@@ -178,24 +185,76 @@ void TestRulerTicks::labelsNeverCoverEachOther() {
         }
         shown += marks.size();
     }
-    // Only a lone piece lifted off the track leaves the ruler empty.
-    QCOMPARE(shown == 0, lifts && segments.size() == 1);
+    QVERIFY(shown > 0);
+}
+
+void TestRulerTicks::aReorderLeavesTheRulerTheTimelines_data() {
+    QTest::addColumn<QList<Segment>>("segments");
+    QTest::addColumn<QString>("drag");
+    QTest::addColumn<double>("zoom");
+    const QList<std::pair<const char*, QList<double>>> edits{
+        {"two pieces of 11 s", {11, 11}},
+        {"pieces of 6, 20 and 9 s", {6, 20, 9}},
+        {"long and short pieces", {30, 0.2, 0.2, 12, 0.05, 45}},
+    };
+    for (const auto& [edit, lengths] : edits) {
+        for (const QString drag : {"moved over the start", "moved past the end",
+                                   "pulled out to the start", "copied over the start"}) {
+            for (const double zoom : {1.0, 2.5}) {
+                const QString name = QStringLiteral("%1, %2, zoom %3").arg(edit, drag).arg(zoom);
+                QTest::newRow(qPrintable(name)) << piecesOf(lengths) << drag << zoom;
+            }
+        }
+    }
+}
+
+// While a block is dragged, the ruler is the one of the edit the drop would leave, where the
+// audio clips already are: read from 0 at the step, none missing, none moving with the blocks.
+void TestRulerTicks::aReorderLeavesTheRulerTheTimelines() {
+    QFETCH(QList<Segment>, segments);
+    QFETCH(QString, drag);
+    QFETCH(double, zoom);
+    const double contentWidth = 900 * zoom;
+    const track::Drag dragged = dragOf(drag, segments, contentWidth);
+    const track::Layout layout = track::layout(segments, contentWidth, dragged);
+    const ruler::Window window{0, contentWidth, contentWidth};
+    const QList<ruler::Mark> marks = ruler::marks(layout, segments, window, labelWidth);
+    const double step = ruler::step(layout.pointsPerSecond);
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        QCOMPARE(marks[i].time, double(i) * step);
+        QCOMPARE(marks[i].x, layout.landedX(marks[i].time, segments));
+    }
+    QVERIFY(!marks.isEmpty());
+    // A move keeps the timeline's length and scale: its ruler is that of the order it lands in,
+    // as it will read once dropped.
+    if (!dragged.copy) {
+        const QList<Segment> landed = landedOrder(layout);
+        const QList<ruler::Mark> dropped =
+            ruler::marks(track::layout(landed, contentWidth), landed, window, labelWidth);
+        QCOMPARE(marks.size(), dropped.size());
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            QCOMPARE(marks[i].time, dropped[i].time);
+            QCOMPARE(marks[i].labelled, dropped[i].labelled);
+            // The lengths add up in another order there.
+            QVERIFY(std::abs(marks[i].x - dropped[i].x) < 1e-9);
+        }
+    }
 }
 
 // Two pieces of 11 s at 56 points a second, the second dragged over the start: the ruler reads
-// the first piece's seconds in order, not 0:00 0:11 0:01 0:12 0:02.
-void TestRulerTicks::aLiftedPieceTakesItsTimesOffTheRuler() {
+// as before the drag, every second from 0:00 in order, rather than from where the first piece's
+// block has moved to.
+void TestRulerTicks::aPieceDraggedOverTheStartLeavesTheSecondsInOrder() {
     const QList<Segment> segments = piecesOf({11, 11});
     const double contentWidth = 22 * 56 + track::gap;
-    const track::Drag drag{track::Reorder{segments[1].id, 30, 10}};
-    const track::Layout layout = track::layout(segments, contentWidth, drag);
-    QList<double> labelled;
-    for (const ruler::Mark& mark :
-         ruler::marks(layout, segments, drag, {0, contentWidth, contentWidth}, labelWidth)) {
-        if (mark.labelled)
-            labelled.append(mark.time);
-    }
-    QCOMPARE(labelled, (QList<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    const track::Layout still = track::layout(segments, contentWidth);
+    const track::Layout dragged =
+        track::layout(segments, contentWidth, {track::Reorder{segments[1].id, 30, 10}});
+    QList<double> seconds;
+    for (int second = 0; second <= 21; ++second)
+        seconds.append(second);
+    QCOMPARE(labelled(still, segments, contentWidth), seconds);
+    QCOMPARE(labelled(dragged, segments, contentWidth), seconds);
 }
 
 QTEST_APPLESS_MAIN(TestRulerTicks)

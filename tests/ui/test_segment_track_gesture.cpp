@@ -76,6 +76,8 @@ private slots:
     void jumps_data();
     void jumps();
     void theDraggedBlockFollowsAndLifts();
+    void thePlayheadKeepsItsPlaceWhileABlockIsDragged_data();
+    void thePlayheadKeepsItsPlaceWhileABlockIsDragged();
     void autoScrollFollowsTheHeadingOnlyWhenZoomed_data();
     void autoScrollFollowsTheHeadingOnlyWhenZoomed();
     void aHiddenEditorDropsTheDrag();
@@ -291,6 +293,37 @@ void TestSegmentTrackGesture::theDraggedBlockFollowsAndLifts() {
     QVERIFY(!editing.editor->trimHandles());
     mouse(*editing.editor, QEvent::MouseButtonRelease, from + QPointF(130, -40));
     QCOMPARE(editing.editor->drag(), track::Drag{});
+}
+
+void TestSegmentTrackGesture::thePlayheadKeepsItsPlaceWhileABlockIsDragged_data() {
+    QTest::addColumn<double>("time");
+    QTest::newRow("in the dragged block") << 10.0;
+    QTest::newRow("in the block that makes way") << 30.0;
+    QTest::newRow("in the last block") << 50.0;
+}
+
+// The first block dragged over the second and then past the end: the playhead stays over its
+// time on the ruler, neither riding the dragged block nor sliding with the others.
+void TestSegmentTrackGesture::thePlayheadKeepsItsPlaceWhileABlockIsDragged() {
+    QFETCH(double, time);
+    Editing editing(m_workers);
+    editing.split({20, 40});
+    editing.video().seek(time);
+    editing.settle();
+    TrackEditor& editor = *editing.editor;
+    editor.repaint();
+    const QRect before = editor.playheadRect();
+    const QPointF from = on(editing, block(editing, 0).x + 50);
+    mouse(editor, QEvent::MouseButtonPress, from);
+    mouse(editor, QEvent::MouseMove, from + QPointF(10, 0));
+    for (const double travel : {160.0, 420.0, 1000.0}) {
+        mouse(editor, QEvent::MouseMove, from + QPointF(travel, 0));
+        editing.settle();
+        QVERIFY(editor.drag().reorder);
+        editor.repaint();
+        QCOMPARE(editor.playheadRect(), before);
+    }
+    mouse(editor, QEvent::MouseButtonRelease, from + QPointF(1000, 0));
 }
 
 void TestSegmentTrackGesture::autoScrollFollowsTheHeadingOnlyWhenZoomed_data() {

@@ -4,12 +4,15 @@
 #include "ui/window/settings_window.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QTabWidget>
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
 private slots:
     void theVideoPickersLineUp();
+    void itsHeightFollowsTheTabShown_data();
+    void itsHeightFollowsTheTabShown();
     void closesFromTheKeyboard_data();
     void closesFromTheKeyboard();
 };
@@ -28,6 +31,44 @@ void TestSettingsWindow::theVideoPickersLineUp() {
     QVERIFY(left(Preference::arrowSeek) > 0);
     QCOMPARE(left(Preference::doubleClickSeek), left(Preference::arrowSeek));
     QCOMPARE(left(Preference::preciseClips), left(Preference::arrowSeek));
+}
+
+void TestSettingsWindow::itsHeightFollowsTheTabShown_data() {
+    QTest::addColumn<QList<int>>("tabs");
+    QTest::newRow("General") << QList<int>{0};
+    QTest::newRow("Video") << QList<int>{1};
+    QTest::newRow("Video, then General") << QList<int>{1, 0};
+    QTest::newRow("General, Video, General") << QList<int>{0, 1, 0};
+}
+
+// Below the last control of the tab shown there is only the tab's own margin, whichever tabs came
+// before; the General tab, which holds less, makes a lower window than the Video tab.
+void TestSettingsWindow::itsHeightFollowsTheTabShown() {
+    QFETCH(QList<int>, tabs);
+    SettingsWindow window;
+    auto* tabWidget = window.findChild<QTabWidget*>();
+    tabWidget->setCurrentIndex(tabs.first());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMap<int, int> heights;
+    for (const int tab : tabs) {
+        tabWidget->setCurrentIndex(tab);
+        QTRY_VERIFY(!window.testAttribute(Qt::WA_PendingResizeEvent));
+        QCoreApplication::processEvents();
+        window.layout()->activate();
+        const QWidget* page = tabWidget->currentWidget();
+        int lowest = 0;
+        for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            lowest = std::max(lowest, child->geometry().bottom() + 1);
+        const int margin = page->layout()->contentsMargins().bottom();
+        QVERIFY2(page->height() - lowest <= margin,
+                 qPrintable(QStringLiteral("%1 free below the controls in a page of %2")
+                                .arg(page->height() - lowest)
+                                .arg(page->height())));
+        heights[tab] = window.height();
+    }
+    if (heights.size() == 2)
+        QVERIFY(heights[0] < heights[1]);
 }
 
 void TestSettingsWindow::closesFromTheKeyboard_data() {

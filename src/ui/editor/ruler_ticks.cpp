@@ -13,22 +13,14 @@ constexpr double widestStep = 1200;
 // Keeps a scale of 0 from dividing by nothing.
 constexpr double smallestScale = 0.0001;
 
-// The segment whose block places the time: the first that ends at or after it, else the last.
-qsizetype placingSegment(double time, const QList<Segment>& segments) {
-    double start = 0;
-    for (qsizetype at = 0; at < segments.size() - 1; ++at) {
-        if (start + segments[at].length() >= time)
-            return at;
-        start += segments[at].length();
-    }
-    return segments.size() - 1;
-}
-
-// The segment a moving reorder holds above the track; none while no block is lifted.
-std::optional<QUuid> lifted(const track::Layout& layout, const track::Drag& drag) {
-    if (!drag.reorder || drag.copy || !layout.destination)
-        return std::nullopt;
-    return drag.reorder->id;
+// The length of the timeline as the running reorder would leave it: a copy adds its own.
+double landedTotal(const track::Layout& layout) {
+    if (layout.landed.isEmpty())
+        return layout.total;
+    double total = 0;
+    for (const track::Item& item : layout.landed)
+        total += item.segment.length();
+    return total;
 }
 
 } // namespace
@@ -51,27 +43,22 @@ QList<double> ticks(const track::Layout& layout, const QList<Segment>& segments,
     // The window's bounds come from the scale alone; the ticks' places from the layout, which
     // also counts the gaps between blocks.
     const double first = std::max(0.0, std::floor((scroll - overscan) / scale / every) * every);
-    const double last = std::min(layout.total, (scroll + visibleWidth + overscan) / scale);
+    const double last = std::min(landedTotal(layout), (scroll + visibleWidth + overscan) / scale);
     // Counting steps, not adding them, keeps long timelines free of drift.
     for (int i = 0; first + i * every <= last; ++i) {
         const double time = first + i * every;
-        if (layout.x(time, segments) < contentWidth - endRoom)
+        if (layout.landedX(time, segments) < contentWidth - endRoom)
             made.append(time);
     }
     return made;
 }
 
-QList<Mark> marks(const track::Layout& layout, const QList<Segment>& segments,
-                  const track::Drag& drag, const Window& window,
+QList<Mark> marks(const track::Layout& layout, const QList<Segment>& segments, const Window& window,
                   const std::function<double(double time)>& labelWidth) {
     QList<Mark> made;
-    const std::optional<QUuid> above = lifted(layout, drag);
     for (const double time :
-         ticks(layout, segments, window.scroll, window.visibleWidth, window.contentWidth)) {
-        if (above && segments[placingSegment(time, segments)].id == *above)
-            continue;
-        made.append(Mark{time, layout.x(time, segments)});
-    }
+         ticks(layout, segments, window.scroll, window.visibleWidth, window.contentWidth))
+        made.append(Mark{time, layout.landedX(time, segments)});
     // A trimmed start can draw a block over the end of the one before it, so ticks are ordered
     // by place, not by time, before the labels are given room.
     std::stable_sort(made.begin(), made.end(),

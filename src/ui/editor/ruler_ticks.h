@@ -21,7 +21,7 @@ inline constexpr double labelSpacing = 6;
 double step(double pointsPerSecond);
 
 // The times to label for the visible window scroll … scroll + visibleWidth of content
-// contentWidth wide.
+// contentWidth wide; during a reorder, those of the timeline the drop will leave.
 QList<double> ticks(const track::Layout& layout, const QList<Segment>& segments, double scroll,
                     double visibleWidth, double contentWidth);
 
@@ -40,12 +40,13 @@ struct Mark {
     bool operator==(const Mark&) const = default;
 };
 
-// The ruler's ticks in x order, each over the place its time has among the blocks laid out. A
-// block the drag lifts off the track takes its times along, so they have no ticks. Whole seconds
-// are labelled, each label labelWidth(time) wide from its tick, where it keeps labelSpacing from
-// the label before it: no two labels ever cover each other, during a drag or at any scale.
-QList<Mark> marks(const track::Layout& layout, const QList<Segment>& segments,
-                  const track::Drag& drag, const Window& window,
+// The ruler's ticks in x order, each over the place its time has on the timeline. While a
+// reorder runs that is the place the drop will leave it (Layout::landedX), as for the audio
+// clips: the ruler stays the timeline's while the dragged block and the others move. Whole
+// seconds are labelled, each label labelWidth(time) wide from its tick, where it keeps
+// labelSpacing from the label before it: no two labels ever cover each other, during a drag or
+// at any scale.
+QList<Mark> marks(const track::Layout& layout, const QList<Segment>& segments, const Window& window,
                   const std::function<double(double time)>& labelWidth);
 
 } // namespace ruler

@@ -249,8 +249,12 @@ void TrackEditor::playheadMoved() {
     m_playheadRect = strip;
 }
 
+double TrackEditor::rulerX(double time) const {
+    return track::edgeRoom - m_view.scroll + layout().landedX(time, m_video.segments());
+}
+
 QRect TrackEditor::playheadStripAt(double time) const {
-    const double x = track::edgeRoom - m_view.scroll + layout().x(time, m_video.segments());
+    const double x = rulerX(time);
     const double top = track::rulerHeight - 6 - playheadRise;
     const QRectF strip(x - playheadStrip / 2.0, top, playheadStrip, timelineHeight() - top);
     return strip.toAlignedRect().intersected(trackWindow().toAlignedRect());

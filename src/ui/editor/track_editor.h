@@ -210,6 +210,9 @@ private:
     void arranged() const;
     QRect blockBand() const;
     QRect playheadStripAt(double time) const;
+    // The editor's x of a timeline time on the ruler: while a reorder runs, where the drop will
+    // leave it, so that the playhead holds still as the blocks move.
+    double rulerX(double time) const;
     void reveal();
     void revealFrame();
     double revealProgress(int delayMs, const Animation& motion) const;
@@ -248,7 +251,7 @@ private:
     void paintEnvelope(QPainter& painter, const LaneBlock& block, bool selected,
                        const std::optional<LaneLabel>& label) const;
     void paintLaneHandles(QPainter& painter, const LaneBlock& block) const;
-    void paintPlayhead(QPainter& painter, const track::Layout& layout) const;
+    void paintPlayhead(QPainter& painter) const;
     // The segment track's drag, in track_editor_drag_paint.cpp.
     void paintDrag(QPainter& painter, const track::Layout& layout);
     void paintLifted(QPainter& painter, const track::Item& item, double x);

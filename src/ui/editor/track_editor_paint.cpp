@@ -74,7 +74,7 @@ void TrackEditor::paintEvent(QPaintEvent* event) {
     if (dirty.bottom() > track::laneTop)
         paintAudioLane(painter, dirty);
     paintDrag(painter, shown);
-    paintPlayhead(painter, shown);
+    paintPlayhead(painter);
     paintFileDrag(painter);
     m_playheadRect = playheadStripAt(m_video.playhead());
 }
@@ -88,7 +88,7 @@ void TrackEditor::paintRuler(QPainter& painter, const track::Layout& shown) {
     const ruler::Window window{m_view.scroll, m_geometry.trackWidth,
                                m_geometry.contentWidth(m_view.zoom)};
     const QList<ruler::Mark> marks =
-        ruler::marks(shown, m_video.segments(), m_drag, window, [&](double time) {
+        ruler::marks(shown, m_video.segments(), window, [&](double time) {
             return rulerLabel(formatTime(time), tertiary).deviceIndependentSize().width();
         });
     if (marks.isEmpty())
@@ -303,12 +303,11 @@ void TrackEditor::paintSlot(QPainter& painter, const track::Slot& slot) const {
 }
 
 // A white knob in the ruler over a white line down through the track and the lane.
-void TrackEditor::paintPlayhead(QPainter& painter, const track::Layout& shown) const {
+void TrackEditor::paintPlayhead(QPainter& painter) const {
     const double reveal = playheadReveal();
     if (reveal <= 0)
         return;
-    const double x =
-        track::edgeRoom - m_view.scroll + shown.x(m_video.playhead(), m_video.segments());
+    const double x = rulerX(m_video.playhead());
     const double top = track::rulerHeight - 6;
     const double lineHeight =
         lane::height(m_laneRows.count) + track::trackHeight + playheadBelowTrack;

@@ -7,6 +7,7 @@
 #include "platform/coalescer.h"
 #include "platform/paths.h"
 #include "platform/symbols.h"
+#include "ui/inspector/wrapping_text.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,10 +30,12 @@ QString dateText(const QDateTime& date) {
            locale.toString(date.time(), QLocale::ShortFormat);
 }
 
+// Wraps between words in a narrow column rather than widen it.
 QLabel* valueLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -153,9 +156,8 @@ void InspectorView::rebuild(const Shown& shown) {
     const PhotoInfo& info = shown.info;
 
     Section file(layout, tr("File"));
-    QLabel* name = valueLabel(paths::lastComponent(*shown.url));
-    name->setWordWrap(true);
-    file.add(tr("Name"), name);
+    // A name may be one long word: it breaks anywhere.
+    file.add(tr("Name"), new WrappingText(paths::lastComponent(*shown.url), Qt::AlignRight));
     file.row(tr("Kind"), info.kind);
     file.row(tr("Dimensions"), info.pixelSize);
     file.row(tr("Size"), info.fileSize);

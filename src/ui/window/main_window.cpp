@@ -4,6 +4,7 @@
 #include "model/gallery_model.h"
 #include "model/view_state.h"
 #include "platform/clock.h"
+#include "platform/frame_notice.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "ui/editor/editor_services.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -148,7 +150,8 @@ void MainWindow::fitOnScreen() {
             areas.append(each->availableGeometry());
     // The desktop's frame around the window counts; so do the menu bar and the toolbar around
     // the content, whose minimum is the window's.
-    const QRect frame = frameGeometry();
+    const QMargins edges = desktopFrame();
+    const QRect frame = geometry().marginsAdded(edges);
     const QSize margins = frame.size() - size();
     const QSize chrome = margins + minimumSizeHint() - m_frame->minimumSize();
     const FrameFit fit =
@@ -161,8 +164,13 @@ void MainWindow::fitOnScreen() {
     // Such a window covers the screen as the desktop decides.
     if (fit.frame == frame || isMaximized() || isFullScreen())
         return;
-    resize(fit.frame.size() - margins);
-    move(fit.frame.topLeft());
+    // The window itself is placed: a move of the frame would go by Qt's older idea of it.
+    setGeometry(fit.frame.marginsRemoved(edges));
+}
+
+QMargins MainWindow::desktopFrame() const {
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
 void MainWindow::placeFirstTime() {
@@ -222,10 +230,20 @@ void MainWindow::setVisible(bool visible) {
 
 // The first time the desktop's frame around the window is known, it counts in the fit too.
 void MainWindow::fitOnceFrameKnown() {
-    if (!m_placed || m_frameFitted || frameGeometry().size() == size())
+    const QMargins edges = desktopFrame();
+    const bool told = !edges.isNull() && edges.left() >= 0 && edges.top() >= 0 &&
+                      edges.right() >= 0 && edges.bottom() >= 0;
+    if (!m_placed || m_frameFitted || !told)
         return;
     m_frameFitted = true;
     fitOnScreen();
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Qt reads the new frame only after this event has passed.
+    if (frameNotice::tellsFrame(eventType, message))
+        QMetaObject::invokeMethod(this, &MainWindow::fitOnceFrameKnown, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -241,7 +259,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         m_model.view().setFullScreen(isFullScreen());
+        // The desktop places such a window, and gives it back its place when it leaves that
+        // state, through moves and resizes on the way that no fit must take for the frame.
+        if (isFullScreen() || isMaximized())
+            m_frameFitted = true;
+    }
     QMainWindow::changeEvent(event);
 }

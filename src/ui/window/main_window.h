@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
 
 #include <chrono>
@@ -57,6 +58,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -69,6 +71,10 @@ private:
     void giveKeysToViewer();
     void placeFirstTime();
     void fitOnScreen();
+    // The frame the desktop draws around the window as the platform tells it now. (The widget's
+    // own frame geometry keeps what it first read, which may come from before the desktop
+    // framed the window.)
+    QMargins desktopFrame() const;
     void fitOnceFrameKnown();
     // Saves the frame once it rested, so that a crash, a kill or a logout keeps it too.
     void saveFrameSoon();

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,15 +33,17 @@ void select(QComboBox* picker, const QVariant& value) {
 
 } // namespace
 
-SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_tabs(new QTabWidget) {
     setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("settings"));
-    auto* tabs = new QTabWidget;
-    tabs->addTab(generalTab(), Symbols::icon(QStringLiteral("gearshape")), tr("General"));
-    tabs->addTab(videoTab(), Symbols::icon(QStringLiteral("play.rectangle")), tr("Video"));
+    m_tabs->addTab(generalTab(), Symbols::icon(QStringLiteral("gearshape")), tr("General"));
+    m_tabs->addTab(videoTab(), Symbols::icon(QStringLiteral("play.rectangle")), tr("Video"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
+    layout->addWidget(m_tabs);
     setFixedWidth(windowWidth);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::fitToTab);
+    fitToTab();
     // Without a window manager's close button these keys are the only way to close it.
     new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
     new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
@@ -113,6 +116,7 @@ QWidget* SettingsWindow::videoTab() {
         const bool on = quality->currentData().toBool();
         Settings::current().setValue(Preference::preciseClips, on);
         showClipsFooter(on);
+        fitToTab();
     });
     auto* clips = new QGroupBox(tr("Clips"));
     auto* clipsForm = new QFormLayout(clips);
@@ -123,8 +127,32 @@ QWidget* SettingsWindow::videoTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(skipping);
     layout->addWidget(clips);
-    layout->addStretch();
     return tab;
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitToTab();
+}
+
+void SettingsWindow::fitToTab() {
+    // The tabs not shown take no room: a stack is otherwise as tall as its tallest page.
+    for (int index = 0; index < m_tabs->count(); ++index)
+        m_tabs->widget(index)->setSizePolicy(QSizePolicy::Preferred, index == m_tabs->currentIndex()
+                                                                         ? QSizePolicy::Preferred
+                                                                         : QSizePolicy::Ignored);
+    // The widths are known once the window is laid out to show.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const QWidget* page = m_tabs->currentWidget();
+    const QWidget* stack = page->parentWidget();
+    // Wrapped notes are as tall as their lines at the page's width.
+    const int needed = page->hasHeightForWidth() ? page->heightForWidth(stack->width())
+                                                 : page->sizeHint().height();
+    const QMargins margins = layout()->contentsMargins();
+    const int tabBar = m_tabs->height() - stack->height();
+    setFixedHeight(margins.top() + tabBar + needed + margins.bottom());
 }
 
 void SettingsWindow::showClipsFooter(bool precise) {
