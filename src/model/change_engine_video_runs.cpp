@@ -9,6 +9,7 @@
 #include "core/selection_store.h"
 #include "core/time_text.h"
 #include "model/clip_edit.h"
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/trash.h"
@@ -113,10 +114,16 @@ ChangeEngine::ChangeTask ChangeEngine::applyClips(ChangeRun run) {
     const QList<TimeRange> coming = run.forward ? edit.add : rangesOf(edit.remove);
     if (!coming.isEmpty())
         m_effects.reportProgress(tr("Cutting\u2026"), QStringLiteral("scissors"));
+    const QString destination = run.store->destinationFolder();
+    auto looking = fileWork([destination] { return Result<bool>(fileops::exists(destination)); });
+    const Result<bool> existed = co_await looking;
     auto cutting = cutClips(run.store, run.change.source, coming);
     const Result<QList<ClipRecord>> made = co_await cutting;
     if (!made)
         co_return made.error();
+    // The first clip into a destination makes its folder, which the trees then show.
+    if (existed && !*existed && !made->isEmpty())
+        m_effects.refreshFolder(paths::parent(destination));
     QList<ClipRecord> removed;
     std::optional<Error> failure;
     for (const ClipRecord& clip : going) {
@@ -204,12 +211,22 @@ ChangeEngine::ChangeTask ChangeEngine::writeVideo(ChangeRun run) {
     const QString video = run.change.source;
     if (!run.quiet)
         m_effects.reportProgress(tr("Making the video\u2026"), QStringLiteral("film.stack"));
-    auto naming = fileWork([store = run.store, video, label = tr("edited")] {
-        return store->clipDestination(video, label);
+    const QString destination = run.store->destinationFolder();
+    auto naming = fileWork([store = run.store, video, label = tr("edited"), destination] {
+        const bool existed = fileops::exists(destination);
+        const Result<QString> named = store->clipDestination(video, label);
+        return named ? Result<std::pair<QString, bool>>(
+                           std::pair{*named, !existed && fileops::exists(destination)})
+                     : Result<std::pair<QString, bool>>(named.error());
     });
-    const Result<QString> output = co_await naming;
-    if (!output)
-        co_return output.error();
+    const Result<std::pair<QString, bool>> named = co_await naming;
+    if (!named)
+        co_return named.error();
+    const Result<QString> output = named->first;
+    // Naming the first video written into a destination makes its folder, which the trees then
+    // show.
+    if (named->second)
+        m_effects.refreshFolder(paths::parent(destination));
     auto writing = mediaWork([video, state = render.state, output = *output](MediaWork& media) {
         return media.render(video, state, output);
     });

@@ -16,6 +16,10 @@
 #include "platform/trash.h"
 #include "support/test_home.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 using namespace changefixtures;
 
 namespace {
@@ -140,6 +144,8 @@ private slots:
     void saveToFolderAsksForTheFolder();
     void theClipListFollowsOnlyItsFolder();
     void exportsWriteTheEditAsAsked();
+    void theFirstClipOrVideoShowsItsNewFolder_data();
+    void theFirstClipOrVideoShowsItsNewFolder();
     void undoOfAWrittenVideoTrashesItWhileUnchanged();
 };
 
@@ -319,6 +325,42 @@ void TestClipChanges::fileWithoutItsRecordGoesToTheTrash() {
     QVERIFY(!fileops::exists(scene.inLiked(name)));
     QVERIFY(trashed().contains(name));
     QVERIFY(scene.model.changes().undoStack().isEmpty());
+}
+
+void TestClipChanges::theFirstClipOrVideoShowsItsNewFolder_data() {
+    QTest::addColumn<bool>("render");
+    QTest::newRow("clip") << false;
+    QTest::newRow("edited video") << true;
+}
+
+// The first clip or video into a destination makes its folder: the trees list its parent again,
+// so that it shows there; a later one lists nothing again.
+void TestClipChanges::theFirstClipOrVideoShowsItsNewFolder() {
+    QFETCH(bool, render);
+    ClipScene scene("Trip.mp4");
+    QVERIFY(QDir().rmdir(scene.opened.liked));
+    QSignalSpy listed(&scene.model, &GalleryModel::folderContentsChanged);
+    const auto write = [&] {
+        if (render) {
+            scene.play({{0, 2}, {4, 6}});
+            scene.model.editing().exportEdits();
+        } else {
+            scene.model.editing().saveSegmentAsClip(scene.play({{1, 2}}).first());
+        }
+        return drained(scene.model);
+    };
+    QVERIFY(write());
+    QVERIFY2(scene.error().isEmpty(), qPrintable(scene.error()));
+    QVERIFY(QFileInfo(scene.opened.liked).isDir());
+    const auto listedAgain = [&] {
+        return std::ranges::any_of(listed, [&](const QList<QVariant>& arguments) {
+            return arguments.value(0).toString() == scene.opened.folder;
+        });
+    };
+    QVERIFY(listedAgain());
+    listed.clear();
+    QVERIFY(write());
+    QVERIFY(!listedAgain());
 }
 
 // Into a folder that is not the destination: its own records, the list untouched.
