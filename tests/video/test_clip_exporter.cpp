@@ -179,6 +179,8 @@ private slots:
     void quickCutStartsOnItsKeyframe_data();
     void quickCutStartsOnItsKeyframe();
     void quickCutFarFromItsKeyframeIsSaved();
+    void quickCutKeepsEveryTrack_data();
+    void quickCutKeepsEveryTrack();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
     void containerFollowsTheExtension_data();
@@ -292,6 +294,48 @@ void TestClipExporter::quickCutStartsOnItsKeyframe() {
     QVERIFY2(std::abs(duration(target) - (1.6 - keyframe)) < 0.15,
              qPrintable(QString::number(duration(target))));
     QVERIFY(temporaries(m_dir.path()).isEmpty());
+}
+
+void TestClipExporter::quickCutKeepsEveryTrack_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tracks");
+    QTest::newRow("MPEG-4") << "tracks.mp4"
+                            << "video,audio,audio,data";
+    QTest::newRow("QuickTime") << "tracks.mov"
+                               << "video,audio,audio,data";
+    // Matroska holds no timecode track; it keeps the timecode as a tag of the picture.
+    QTest::newRow("Matroska") << "tracks.mkv"
+                              << "video,audio,audio";
+}
+
+// A camera's clip with two sound tracks and a timecode, keyframes every second: a quick clip
+// copies every track, the timecode that of its first frame (the keyframe at 2 s, frame 60); an
+// edit keeps the main sound only.
+void TestClipExporter::quickCutKeepsEveryTrack() {
+    QFETCH(QString, name);
+    QFETCH(QString, tracks);
+    const QString video = m_dir.filePath("two tracks.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video, {"-f",        "lavfi",      "-i",   "testsrc2=s=160x90:r=30:d=4",
+                      "-f",        "lavfi",      "-i",   "sine=f=440:d=4",
+                      "-f",        "lavfi",      "-i",   "sine=f=880:d=4",
+                      "-map",      "0",          "-map", "1",
+                      "-map",      "2",          "-c:v", "libx264",
+                      "-g",        "30",         "-c:a", "aac",
+                      "-timecode", "01:00:00:00"}}});
+    const QString target = m_dir.filePath(name);
+    const Status cut = ClipExporter::cut(video, {2.2, 3.5}, target, false);
+    QVERIFY2(cut.ok(), qPrintable(cut ? QString() : cut.error().message()));
+    QCOMPARE(probed(target, {}, "stream=codec_type").split('\n').join(','), tracks);
+    QCOMPARE(probed(target, "v:0", "stream_tags=timecode"), QString("01:00:02:00"));
+    QCOMPARE(probed(target, "a:1", "stream=codec_name"), QString("aac"));
+
+    const QString edited = m_dir.filePath("edited " + name);
+    const EditState edit{{piece(2, 3), piece(1, 2)}, {}};
+    const Status rendered = ClipExporter::render(video, edit, edited);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QCOMPARE(probed(edited, {}, "stream=codec_type").split('\n').join(','), QString("video,audio"));
 }
 
 // The keyframe before the start is most of a long group of pictures away: the clip starts there.
