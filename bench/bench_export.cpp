@@ -147,7 +147,7 @@ void readBack(const QString& video, double seconds) {
         QElapsedTimer timer;
         timer.start();
         const heldmedia::Reach whole{seconds, 0.1};
-        if (!writtenmedia::verify(video, {whole, whole}, "video.mp4"))
+        if (!writtenmedia::verify(video, {whole, whole, std::nullopt}, "video.mp4"))
             qFatal("%s doesn't read back whole", qPrintable(video));
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }

@@ -4,6 +4,7 @@
 #include "core/time_text.h"
 #include "media/encoder.h"
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
@@ -145,10 +146,9 @@ QList<Source> sourcesOf(const CompositionPlan& plan) {
 }
 
 // Encodes the job into path, in the container for a file of that extension; it should hold what
-// is expected.
+// is expected, and the packets the encoder wrote.
 Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
-                                      const QString& extension,
-                                      const writtenmedia::Expected& expected) {
+                                      const QString& extension, writtenmedia::Expected expected) {
     QList<int> codecs;
     if (job.video)
         codecs.append(AV_CODEC_ID_H264);
@@ -158,11 +158,13 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     if (codecs.isEmpty() || job.container.isEmpty())
         return failure(Failure::Kind::unsupported);
     job.target = path;
-    const Status encoded = encoder::encode(job);
+    PacketDigest written;
+    const Status encoded = encoder::encode(job, written);
     if (!encoded && encoded.error().kind() == Error::Kind::media)
         return failure(Failure::Kind::failed, encoded.error().message());
     if (!encoded)
         return encoded.error();
+    expected.packets = written.streams();
     return expected;
 }
 
@@ -175,12 +177,15 @@ Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRang
     return writtenmedia::of(*file, stretches, withSound);
 }
 
-// A copy holds what it took of the video.
+// A copy holds what it took of the video, and the packets it wrote.
 Result<writtenmedia::Expected> copied(const QString& video, const Result<QList<TimeRange>>& taken,
-                                      bool withSound) {
+                                      bool withSound, PacketDigest& written) {
     if (!taken)
         return taken.error();
-    return heldOf(video, *taken, withSound);
+    Result<writtenmedia::Expected> expected = heldOf(video, *taken, withSound);
+    if (expected)
+        expected->packets = written.streams();
+    return expected;
 }
 
 // An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
@@ -262,11 +267,12 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
         return whole;
     const QString extension = QFileInfo(target).suffix();
     return writeThrough(target, [&](const QString& path) -> Result<writtenmedia::Expected> {
+        PacketDigest written;
         if (!precise)
             return copied(video,
                           streamcopy::write(video, {range}, true, path, extension,
-                                            streamcopy::Fit::keyframes),
-                          true);
+                                            streamcopy::Fit::keyframes, written),
+                          true, written);
         const Result<writtenmedia::Expected> expected = heldOf(video, {range});
         if (!expected)
             return expected.error();
@@ -288,10 +294,11 @@ Status render(const QString& video, const EditState& edit, const QString& target
     const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
         const Status copy = writeThrough(target, [&](const QString& path) {
+            PacketDigest written;
             return copied(video,
                           streamcopy::write(video, sources(*plan), plan->ownSound, path, extension,
-                                            streamcopy::Fit::exact),
-                          plan->ownSound);
+                                            streamcopy::Fit::exact, written),
+                          plan->ownSound, written);
         });
         if (copy)
             return copy;

@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -83,9 +84,9 @@ struct Keyframe {
 class Copy {
 public:
     Copy(const QString& video, bool withSound, const QString& path, const QString& extension,
-         Fit fit)
-        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension), m_fit(fit) {
-    }
+         Fit fit, PacketDigest& digest)
+        : m_video(video), m_withSound(withSound), m_path(path), m_extension(extension), m_fit(fit),
+          m_digest(digest) {}
     ~Copy() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -487,6 +488,7 @@ private:
     }
 
     Status writeOut(AVPacket* packet) {
+        m_digest.add(*m_output, *m_output->streams[packet->stream_index], *packet);
         if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
             return writeError(written, m_path);
         return success();
@@ -532,6 +534,7 @@ private:
     const QString m_path;
     const QString m_extension;
     const Fit m_fit;
+    PacketDigest& m_digest;
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
@@ -550,10 +553,11 @@ private:
 } // namespace
 
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-                               const QString& path, const QString& extension, Fit fit) {
+                               const QString& path, const QString& extension, Fit fit,
+                               PacketDigest& digest) {
     if (parts.isEmpty())
         return unsupported();
-    return Copy(video, withSound, path, extension, fit).run(parts);
+    return Copy(video, withSound, path, extension, fit, digest).run(parts);
 }
 
 } // namespace streamcopy

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class PacketDigest;
+
 // Writing parts of a video without decoding it: its picture and sound packets are copied into a
 // new file. A picture can only start on a keyframe, so each part starts at one, and the file holds
 // no frame before it: readers differ on edit lists, so none is left to hide frames, only the
@@ -30,8 +32,9 @@ enum class Fit {
 // of the parts is left out. Answers what was taken of the video: each part from its first frame
 // to where its last frame ends, a keyframes fit's frames past the part's end included. Failure
 // when the video can't be read, no container takes its streams or the parts can't be copied as
-// fit asks; what was written may remain.
+// fit asks; what was written may remain. Every packet handed to the container goes into digest.
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, bool withSound,
-                               const QString& path, const QString& extension, Fit fit);
+                               const QString& path, const QString& extension, Fit fit,
+                               PacketDigest& digest);
 
 } // namespace streamcopy

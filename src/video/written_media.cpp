@@ -2,13 +2,13 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
-#include "media/only_stream.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <ranges>
 #include <utility>
@@ -25,15 +25,9 @@ namespace {
 
 // A stream that gives no frame from this many of its first packets doesn't play.
 constexpr int packetsToFirstFrame = 64;
-// Where a stream starts to show is the earliest time among this many of its first packets that
-// show: more than frames are ever decoded ahead of their time.
-constexpr int packetsToStart = 24;
-// A stream none of whose packets this far into it show doesn't play: more than the longest
-// lead-in an edit list hides, a group of pictures.
-constexpr int packetsToShown = 1200;
-// The end of a stream is looked for from this far before where it should end: more than a
-// frame is ever decoded ahead of where it shows.
-constexpr double endLeadIn = 1.0;
+// The last frame of a stream is decoded from the last keyframe with at least this many packets
+// from it on: some sound decoders give nothing for their first packet.
+constexpr size_t tailPackets = 4;
 
 using av::Codec;
 using av::Frame;
@@ -48,8 +42,6 @@ struct Checked {
     AVStream* stream = nullptr;
     Codec decoder;
     int packets = 0;
-    // Packets read that show.
-    int shown = 0;
     bool decoded = false;
     bool broken = false;
     // Packets that only an edit list keeps from showing.
@@ -57,6 +49,9 @@ struct Checked {
     // Where the packets that show start and stop showing, in seconds.
     std::optional<double> earliest;
     std::optional<double> latest;
+    // The packets the last frame is decoded from, and where the keyframes among them lie.
+    std::deque<Packet> tail;
+    std::deque<size_t> keyframes;
 };
 
 Error failed(const QString& detail) {
@@ -71,6 +66,12 @@ QString quoted(const QString& name) {
 QString unreadable(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 was written but can\u2019t be read back.")
+        .arg(quoted(made));
+}
+
+QString changed(const QString& made) {
+    return QCoreApplication::translate(
+               "ClipExporter", "%1 was written but doesn\u2019t read back as it was written.")
         .arg(quoted(made));
 }
 
@@ -134,18 +135,19 @@ int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
     return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
 }
 
-Status openDecoder(Checked& checked, const QString& made) {
-    const AVCodecParameters* codec = checked.stream->codecpar;
+// A decoder of the stream: of one thread, which gives the first frame from the fewest packets,
+// or of as many as suit it.
+Codec openDecoder(const AVStream* stream, bool oneThread) {
+    const AVCodecParameters* codec = stream->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
-    checked.decoder.reset(decoder ? avcodec_alloc_context3(decoder) : nullptr);
-    if (!checked.decoder || avcodec_parameters_to_context(checked.decoder.get(), codec) < 0)
-        return failed(unplayable(checked.kind, made));
-    checked.decoder->pkt_timebase = checked.stream->time_base;
-    // One thread gives the first frame from the fewest packets.
-    checked.decoder->thread_count = 1;
-    if (avcodec_open2(checked.decoder.get(), decoder, nullptr) < 0)
-        return failed(unplayable(checked.kind, made));
-    return success();
+    Codec opened(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    if (!opened || avcodec_parameters_to_context(opened.get(), codec) < 0)
+        return nullptr;
+    opened->pkt_timebase = stream->time_base;
+    opened->thread_count = oneThread ? 1 : 0;
+    if (avcodec_open2(opened.get(), decoder, nullptr) < 0)
+        return nullptr;
+    return opened;
 }
 
 // Takes what the decoder has ready, until its first frame.
@@ -185,9 +187,10 @@ std::pair<double, double> trimmed(const AVPacket& packet, const AVStream* stream
 
 // Where the packet starts and stops showing, as readers trim it.
 void note(Checked& checked, const AVPacket& packet, int64_t frame) {
+    if (packet.flags & AV_PKT_FLAG_DISCARD)
+        ++checked.hidden;
     if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD))
         return;
-    ++checked.shown;
     const AVRational base = checked.stream->time_base;
     const auto [head, tail] =
         checked.kind == Kind::sound ? trimmed(packet, checked.stream) : std::pair<double, double>{};
@@ -198,47 +201,42 @@ void note(Checked& checked, const AVPacket& packet, int64_t frame) {
     checked.latest = std::max(checked.latest.value_or(end), end);
 }
 
-// The stream's packets that only an edit list keeps from showing, counted in its index where
-// the demuxer lists every packet there, as MP4's does from its sample tables: none of their data
-// is read. None when the index holds fewer packets than the stream.
-std::optional<int> hiddenInIndex(AVStream* stream) {
-    const int count = avformat_index_get_entries_count(stream);
-    if (count == 0 || count != stream->nb_frames)
-        return std::nullopt;
-    int hidden = 0;
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        hidden += entry && (entry->flags & AVINDEX_DISCARD_FRAME) ? 1 : 0;
+// Keeps the packet for the last frame: a group of pictures is let go once a later keyframe has
+// enough packets from it on.
+void keep(Checked& checked, const AVPacket& packet) {
+    if (packet.flags & AV_PKT_FLAG_KEY)
+        checked.keyframes.push_back(checked.tail.size());
+    checked.tail.emplace_back(av_packet_clone(&packet));
+    std::deque<size_t>& keyframes = checked.keyframes;
+    size_t drop = 0;
+    if (keyframes.size() >= 2 && checked.tail.size() - keyframes[1] >= tailPackets) {
+        drop = keyframes[1];
+        keyframes.pop_front();
+    } else if (keyframes.empty() && checked.tail.size() > tailPackets) {
+        drop = 1;
     }
-    return hidden;
+    checked.tail.erase(checked.tail.begin(), checked.tail.begin() + std::ptrdiff_t(drop));
+    for (size_t& at : keyframes)
+        at -= drop;
 }
 
-// Still reading the stream's first packets: until they give a frame, and until enough of those
-// that show tell where it starts.
-bool starting(const Checked& checked) {
-    return decoding(checked) ||
-           (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
-}
-
-// Reads the file from its start: each stream's first packets until they give a frame, and where
-// each stream starts and stops showing among the packets read. Reads every packet when whole,
-// else only the streams' first ones; hidden packets are counted when whole.
-void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool whole) {
+// Reads the whole file once, every packet into the digest: each checked stream's first packets
+// until they give a frame, where it starts and stops showing, and its last packets.
+void readPackets(AVFormatContext* format, std::vector<Checked>& streams, PacketDigest& digest) {
     std::vector<int64_t> frames;
     for (const Checked& checked : streams)
         frames.push_back(codedFrame(format, checked.stream));
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
-    while ((whole || std::ranges::any_of(streams, starting)) &&
-           av_read_frame(format, packet.get()) >= 0) {
+    while (av_read_frame(format, packet.get()) >= 0) {
+        digest.add(*format, *format->streams[packet->stream_index], *packet);
         for (size_t i = 0; i < streams.size(); ++i) {
             Checked& checked = streams[i];
             if (packet->stream_index != checked.stream->index)
                 continue;
             ++checked.packets;
-            if (whole && (packet->flags & AV_PKT_FLAG_DISCARD))
-                ++checked.hidden;
             note(checked, *packet, frames[i]);
+            keep(checked, *packet);
             if (decoding(checked))
                 decode(checked, packet.get(), frame.get());
         }
@@ -252,23 +250,44 @@ void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool wh
     }
 }
 
-// Where the stream stops showing, read from a little before where it should end, counted from
-// the file's start, to the file's end.
-void readEnd(AVFormatContext* format, Checked& checked, double start) {
-    AVStream* stream = checked.stream;
-    const av::OnlyStream only(format, stream->index);
-    const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
-                      AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
-        return;
-    const int64_t frame = codedFrame(format, stream);
-    const Packet packet(av_packet_alloc());
-    while (av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == stream->index)
-            note(checked, *packet, frame);
-        av_packet_unref(packet.get());
+// The stream's last packets, from a keyframe, give a frame once the last of them is in.
+bool lastFrameDecodes(const Checked& checked) {
+    const Codec decoder = openDecoder(checked.stream, false);
+    if (!decoder || checked.tail.empty())
+        return false;
+    const Frame frame(av_frame_alloc());
+    bool last = false, decoded = false;
+    for (const Packet& kept : checked.tail) {
+        kept->flags &= ~AV_PKT_FLAG_DISCARD;
+        last = &kept == &checked.tail.back();
+        const int sent = avcodec_send_packet(decoder.get(), kept.get());
+        if (last && sent < 0)
+            return false;
+        int got = 0;
+        while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+            decoded = decoded || last;
+            av_frame_unref(frame.get());
+        }
+        if (last && got != AVERROR(EAGAIN) && got != AVERROR_EOF)
+            return false;
     }
+    avcodec_send_packet(decoder.get(), nullptr);
+    int got = 0;
+    while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+        decoded = true;
+        av_frame_unref(frame.get());
+    }
+    return decoded && got == AVERROR_EOF;
+}
+
+// Each stream written reads back with as many packets, and the same ones; a stream that the file
+// holds more of, as a container may add one of its own, counts only as far as written.
+bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read) {
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] != read.value(i))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -280,7 +299,7 @@ Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool wit
         pictures.append(held.picture);
         sounds.append(held.sound);
     }
-    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt};
+    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
     if (withSound)
         expected.sound = heldmedia::reach(stretches, sounds);
     return expected;
@@ -304,37 +323,29 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         checked.kind = kind;
         checked.reach = *reach;
         checked.stream = format->streams[index];
-        if (Status opened = openDecoder(checked, made); !opened)
-            return opened;
+        checked.decoder = openDecoder(checked.stream, true);
+        if (!checked.decoder)
+            return failed(unplayable(checked.kind, made));
     }
-    if (streams.empty())
+    if (streams.empty() && !expected.packets)
         return success();
-    // Where the index lists every picture packet, the hidden ones are counted there, and only
-    // each stream's first and last packets are read, not all of the file.
-    bool whole = false;
-    for (Checked& checked : streams) {
-        if (checked.kind != Kind::picture)
-            continue;
-        const std::optional<int> hidden = hiddenInIndex(checked.stream);
-        checked.hidden = hidden.value_or(0);
-        whole = !hidden;
-    }
-    readPackets(format, streams, whole);
+    PacketDigest digest;
+    readPackets(format, streams, digest);
+    if (expected.packets && !readsAsWritten(*expected.packets, digest.streams()))
+        return failed(changed(made));
     for (const Checked& checked : streams) {
-        if (!checked.decoded || !checked.earliest)
+        if (!checked.decoded || !checked.earliest || !lastFrameDecodes(checked))
             return failed(unplayable(checked.kind, made));
         // Only the sound's priming may be hidden, which every reader trims alike.
         if (checked.kind == Kind::picture && checked.hidden > 0)
             return failed(hiddenFrames(made));
     }
+    if (streams.empty())
+        return success();
     // Lengths count from where the file starts to show: a stream that starts a little late, as
     // a camera's sound may, still lasts to the end.
     const double start = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
-    for (Checked& checked : streams) {
-        if (!whole)
-            readEnd(format, checked, start);
-    }
     for (const Checked& checked : streams) {
         const double got = *checked.latest - start;
         if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)

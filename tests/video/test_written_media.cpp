@@ -30,7 +30,7 @@ Expected lasting(std::optional<double> picture, std::optional<double> sound) {
             return std::nullopt;
         return Reach{*seconds, frame + 0.002};
     };
-    return {reach(picture), reach(sound)};
+    return {reach(picture), reach(sound), std::nullopt};
 }
 
 // What the person is told of a file that came out broken.

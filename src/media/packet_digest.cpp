@@ -1,0 +1,279 @@
+#include "media/packet_digest.h"
+
+#include "platform/digest.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// Packets this large are hashed on a thread of the digest's own.
+constexpr int hashedAside = 32 * 1024;
+// At most this many bytes wait for a thread, so that a slow hash holds back the writer or
+// reader rather than filling the memory.
+constexpr qint64 waitingBound = 256 << 20;
+constexpr int mostThreads = 8;
+
+// How a stream's packets hold their data, which containers may store in another way.
+struct Framing {
+    enum class Kind { whole, startCodes, lengths, adts };
+    Kind kind = Kind::whole;
+    // The bytes of each unit's length, for lengths.
+    int lengthSize = 0;
+};
+
+// H.264 and HEVC follow their configuration: lengths where it is MPEG-4's, else start codes. AAC
+// without a configuration carries it in each packet's ADTS header.
+Framing framingOf(const AVCodecParameters& codec) {
+    const uint8_t* extra = codec.extradata;
+    const int lengthAt = codec.codec_id == AV_CODEC_ID_H264   ? 4
+                         : codec.codec_id == AV_CODEC_ID_HEVC ? 21
+                                                              : -1;
+    if (lengthAt > 0) {
+        if (extra && codec.extradata_size > lengthAt && extra[0] == 1)
+            return {Framing::Kind::lengths, (extra[lengthAt] & 3) + 1};
+        return {Framing::Kind::startCodes};
+    }
+    if (codec.codec_id == AV_CODEC_ID_AAC && codec.extradata_size == 0)
+        return {Framing::Kind::adts};
+    return {};
+}
+
+// Hashes the packet's data as its framing holds it: each unit of a coded picture as its length
+// and bytes, without the zeros a stream of start codes may pad it with; AAC without its ADTS
+// header. Answers how many bytes count.
+class Hashing {
+public:
+    explicit Hashing(Sha256& hash) : m_hash(hash) {}
+
+    qint64 packet(const uint8_t* data, size_t size, Framing framing) {
+        switch (framing.kind) {
+        case Framing::Kind::whole:
+            add(data, size);
+            break;
+        case Framing::Kind::adts:
+            adts(data, size);
+            break;
+        case Framing::Kind::startCodes:
+            startCodes(data, size);
+            break;
+        case Framing::Kind::lengths:
+            lengths(data, size, framing.lengthSize);
+            break;
+        }
+        return m_size;
+    }
+
+private:
+    void add(const uint8_t* data, size_t size) {
+        m_hash.add(data, size);
+        m_size += qint64(size);
+    }
+
+    void unit(const uint8_t* data, size_t size) {
+        while (size > 0 && data[size - 1] == 0)
+            --size;
+        if (size == 0)
+            return;
+        const std::array<uint8_t, 4> length{uint8_t(size >> 24), uint8_t(size >> 16),
+                                            uint8_t(size >> 8), uint8_t(size)};
+        add(length.data(), length.size());
+        add(data, size);
+    }
+
+    void adts(const uint8_t* data, size_t size) {
+        if (size >= 7 && data[0] == 0xff && (data[1] & 0xf0) == 0xf0) {
+            // Without protection the header is 7 bytes, else 9 with its check.
+            const size_t header = (data[1] & 1) ? 7 : 9;
+            if (size >= header) {
+                add(data + header, size - header);
+                return;
+            }
+        }
+        add(data, size);
+    }
+
+    // Where the next start code (0 0 1) begins, from `from` on; the end when there is none.
+    static const uint8_t* startCode(const uint8_t* from, const uint8_t* end) {
+        for (const uint8_t* one = from + 2; one < end;) {
+            one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(end - one)));
+            if (!one)
+                return end;
+            if (one[-1] == 0 && one[-2] == 0)
+                return one - 2;
+            ++one;
+        }
+        return end;
+    }
+
+    void startCodes(const uint8_t* data, size_t size) {
+        const uint8_t* end = data + size;
+        const uint8_t* at = size >= 3 ? startCode(data, end) : end;
+        // Bytes before the first start code are a unit of their own.
+        unit(data, size_t(at - data));
+        while (at < end) {
+            const uint8_t* begin = at + 3;
+            at = begin + 2 < end ? startCode(begin, end) : end;
+            unit(begin, size_t(at - begin));
+        }
+    }
+
+    void lengths(const uint8_t* data, size_t size, int lengthSize) {
+        size_t at = 0;
+        while (at < size) {
+            if (size - at < size_t(lengthSize)) {
+                unit(data + at, size - at);
+                return;
+            }
+            size_t length = 0;
+            for (int i = 0; i < lengthSize; ++i)
+                length = (length << 8) | data[at + i];
+            at += lengthSize;
+            // A length past the packet's end tells of damage: the rest counts as it is.
+            length = std::min(length, size - at);
+            unit(data + at, length);
+            at += length;
+        }
+    }
+
+    Sha256& m_hash;
+    qint64 m_size = 0;
+};
+
+// One packet as it counts.
+struct Record {
+    bool key = false;
+    // Where it shows from where the stream's first packet shows; none without a time.
+    std::optional<int64_t> shows;
+    qint64 size = 0;
+    QByteArray sha256;
+};
+
+void hash(Record& record, const AVPacket& packet, Framing framing) {
+    Sha256 hash;
+    record.size = Hashing(hash).packet(packet.data, size_t(packet.size), framing);
+    record.sha256 = hash.result();
+}
+
+// Plain samples, which a container may cut into packets anywhere: their bytes count as one run.
+bool samples(const AVCodecParameters& codec) {
+    return codec.codec_id >= AV_CODEC_ID_FIRST_AUDIO && codec.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+// AVI keeps only when each packet is decoded.
+bool decodingTimes(const AVFormatContext& file) {
+    const char* name = file.oformat ? file.oformat->name : file.iformat ? file.iformat->name : "";
+    return std::strcmp(name, "avi") == 0;
+}
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+} // namespace
+
+struct PacketDigest::State {
+    struct Stream {
+        Framing framing;
+        bool decodingTimes = false;
+        std::optional<int64_t> origin;
+        // A deque, whose records stay where they are while more are added and hashed.
+        std::deque<Record> records;
+        // The run of bytes of plain samples.
+        std::unique_ptr<Sha256> samples;
+        qint64 sampleBytes = 0;
+    };
+
+    std::map<int, Stream> streams;
+    std::atomic<qint64> waiting = 0;
+    QThreadPool pool;
+};
+
+PacketDigest::PacketDigest() : m_state(std::make_unique<State>()) {
+    m_state->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, mostThreads));
+}
+
+PacketDigest::~PacketDigest() {
+    m_state->pool.waitForDone();
+}
+
+void PacketDigest::add(const AVFormatContext& file, const AVStream& stream,
+                       const AVPacket& packet) {
+    if (packet.size <= 0)
+        return;
+    auto [found, added] = m_state->streams.try_emplace(stream.index);
+    State::Stream& digested = found->second;
+    if (added) {
+        digested.framing = framingOf(*stream.codecpar);
+        digested.decodingTimes = decodingTimes(file);
+        if (samples(*stream.codecpar))
+            digested.samples = std::make_unique<Sha256>();
+    }
+    if (digested.samples) {
+        digested.samples->add(packet.data, size_t(packet.size));
+        digested.sampleBytes += packet.size;
+        return;
+    }
+    Record& record = digested.records.emplace_back();
+    record.key = packet.flags & AV_PKT_FLAG_KEY;
+    if (const int64_t time = digested.decodingTimes ? packet.dts : packet.pts;
+        time != AV_NOPTS_VALUE) {
+        if (!digested.origin)
+            digested.origin = time;
+        record.shows = time - *digested.origin;
+    }
+    const Framing framing = digested.framing;
+    if (packet.size < hashedAside || m_state->waiting.load() + packet.size > waitingBound) {
+        hash(record, packet, framing);
+        return;
+    }
+    // The muxer or the demuxer may reuse the packet as soon as this returns: a reference to its
+    // data is hashed.
+    const std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), PacketFree());
+    if (!kept) {
+        hash(record, packet, framing);
+        return;
+    }
+    m_state->waiting += packet.size;
+    std::atomic<qint64>& waiting = m_state->waiting;
+    m_state->pool.start([&record, kept, framing, &waiting] {
+        hash(record, *kept, framing);
+        waiting -= kept->size;
+    });
+}
+
+QList<StreamDigest> PacketDigest::streams() {
+    m_state->pool.waitForDone();
+    QList<StreamDigest> digests;
+    for (const auto& [index, stream] : m_state->streams) {
+        if (digests.size() <= index)
+            digests.resize(index + 1);
+        if (stream.samples) {
+            digests[index] = {stream.sampleBytes, stream.samples->result()};
+            continue;
+        }
+        Sha256 all;
+        for (const Record& record : stream.records) {
+            const std::array<int64_t, 3> fields{record.key, record.shows.value_or(INT64_MIN),
+                                                record.size};
+            all.add(fields.data(), sizeof fields);
+            all.add(record.sha256.constData(), size_t(record.sha256.size()));
+        }
+        digests[index] = {qint64(stream.records.size()), all.result()};
+    }
+    return digests;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+
+// What one stream of a file holds, packet by packet.
+struct StreamDigest {
+    // How many packets; for plain samples, how many bytes.
+    qint64 packets = 0;
+    // SHA-256 over every packet in the form PacketDigest tells.
+    QByteArray sha256;
+
+    bool operator==(const StreamDigest&) const = default;
+};
+
+// The packets of a file, stream by stream, in the form that both what a writer hands its muxer
+// and what a reader then takes from the file have: each packet's bytes, H.264 and HEVC counted
+// unit by unit whether the units follow start codes or lengths, and AAC without the ADTS header,
+// as the containers store them, and plain samples as one run of bytes, which containers cut into
+// packets of their own; whether it is a keyframe; and where it shows, from where the
+// stream's first packet shows, since a muxer may move a whole stream (in AVI, which keeps no such
+// time, where it is decoded). How long a packet lasts,
+// which containers keep differently, and empty packets, which they drop, don't count. Large
+// packets are hashed on threads of its own while more are added.
+class PacketDigest {
+public:
+    PacketDigest();
+    ~PacketDigest();
+    PacketDigest(const PacketDigest&) = delete;
+    PacketDigest& operator=(const PacketDigest&) = delete;
+
+    // A packet of the file's stream, its timestamps in the stream's time base; from one thread.
+    void add(const AVFormatContext& file, const AVStream& stream, const AVPacket& packet);
+    // Each stream's digest by its index, none for those that had no packet, once every packet
+    // added is hashed.
+    QList<StreamDigest> streams();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
