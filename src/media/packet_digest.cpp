@@ -5,14 +5,21 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,8 +28,10 @@ extern "C" {
 
 namespace {
 
-// Packets this large are hashed on a thread of the digest's own.
+// Packets this large are hashed on a thread of the digest's own, a batch of this many bytes at a
+// time, so that the threads are woken seldom.
 constexpr int hashedAside = 32 * 1024;
+constexpr qint64 batchBytes = 8 << 20;
 // At most this many bytes wait for a thread, so that a slow hash holds back the writer or
 // reader rather than filling the memory.
 constexpr qint64 waitingBound = 256 << 20;
@@ -163,10 +172,28 @@ struct Record {
     QByteArray sha256;
 };
 
-void hash(Record& record, const AVPacket& packet, Framing framing) {
+void hash(Record& record, const uint8_t* data, size_t size, Framing framing) {
     Sha256 hash;
-    record.size = Hashing(hash).packet(packet.data, size_t(packet.size), framing);
+    record.size = Hashing(hash).packet(data, size, framing);
     record.sha256 = hash.result();
+}
+
+void hash(Record& record, const AVPacket& packet, Framing framing) {
+    hash(record, packet.data, size_t(packet.size), framing);
+}
+
+// Reads the bytes at the place in the file into the buffer; false when the file holds fewer.
+bool readAt(int fd, int64_t at, int size, std::vector<uint8_t>& buffer) {
+    buffer.resize(size_t(size));
+    for (size_t got = 0; got < buffer.size();) {
+        const ssize_t read = ::pread(fd, buffer.data() + got, buffer.size() - got, off_t(at + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        got += size_t(read);
+    }
+    return true;
 }
 
 // Plain samples, which a container may cut into packets anywhere: their bytes count as one run.
@@ -174,14 +201,40 @@ bool samples(const AVCodecParameters& codec) {
     return codec.codec_id >= AV_CODEC_ID_FIRST_AUDIO && codec.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
-// AVI keeps only when each packet is decoded.
+// AVI keeps only when each packet is decoded, and MPEG-4's index only that: a read of it alone
+// takes its packets' times from there.
 bool decodingTimes(const AVFormatContext& file) {
-    const char* name = file.oformat ? file.oformat->name : file.iformat ? file.iformat->name : "";
-    return std::strcmp(name, "avi") == 0;
+    if (file.iformat)
+        return std::strcmp(file.iformat->name, "avi") == 0 ||
+               std::string_view(file.iformat->name).starts_with("mov,");
+    static const std::set<std::string_view> muxers{"avi", "mov", "mp4", "ipod", "3gp", "3g2"};
+    return file.oformat && muxers.contains(file.oformat->name);
 }
 
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+// Packets the file's index lists, to be read and hashed together.
+struct Stored {
+    struct Place {
+        Record* record = nullptr;
+        int64_t at = 0;
+        int size = 0;
+    };
+    std::vector<Place> places;
+    qint64 bytes = 0;
+};
+
+// Packets waiting to be hashed together, each with its record and framing.
+struct Batch {
+    struct Waiting {
+        Record* record = nullptr;
+        std::shared_ptr<AVPacket> packet;
+        Framing framing;
+    };
+    std::vector<Waiting> packets;
+    qint64 bytes = 0;
 };
 
 } // namespace
@@ -199,8 +252,59 @@ struct PacketDigest::State {
     };
 
     std::map<int, Stream> streams;
+    Batch batch;
+    Stored stored;
     std::atomic<qint64> waiting = 0;
     QThreadPool pool;
+
+    Stream& streamOf(const AVFormatContext& file, const AVStream& stream) {
+        auto [found, added] = streams.try_emplace(stream.index);
+        Stream& digested = found->second;
+        if (added) {
+            digested.framing = framingOf(*stream.codecpar);
+            digested.decodingTimes = decodingTimes(file);
+            if (samples(*stream.codecpar))
+                digested.samples = std::make_unique<Sha256>();
+        }
+        return digested;
+    }
+
+    static Record& recordOf(Stream& stream, bool key, int64_t time) {
+        Record& record = stream.records.emplace_back();
+        record.key = key;
+        if (time != AV_NOPTS_VALUE) {
+            if (!stream.origin)
+                stream.origin = time;
+            record.shows = time - *stream.origin;
+        }
+        return record;
+    }
+
+    // A packet that can't be read whole counts as none that was written.
+    void readAside(int fd, Framing framing) {
+        if (stored.places.empty())
+            return;
+        pool.start([fd, framing, taken = std::make_shared<Stored>(std::exchange(stored, {}))] {
+            std::vector<uint8_t> buffer;
+            for (const Stored::Place& place : taken->places) {
+                if (readAt(fd, place.at, place.size, buffer))
+                    hash(*place.record, buffer.data(), buffer.size(), framing);
+                else
+                    place.record->size = -1;
+            }
+        });
+    }
+
+    void hashAside() {
+        if (batch.packets.empty())
+            return;
+        waiting += batch.bytes;
+        pool.start([this, taken = std::make_shared<Batch>(std::exchange(batch, {}))] {
+            for (const Batch::Waiting& one : taken->packets)
+                hash(*one.record, *one.packet, one.framing);
+            waiting -= taken->bytes;
+        });
+    }
 };
 
 PacketDigest::PacketDigest() : m_state(std::make_unique<State>()) {
@@ -215,48 +319,58 @@ void PacketDigest::add(const AVFormatContext& file, const AVStream& stream,
                        const AVPacket& packet) {
     if (packet.size <= 0)
         return;
-    auto [found, added] = m_state->streams.try_emplace(stream.index);
-    State::Stream& digested = found->second;
-    if (added) {
-        digested.framing = framingOf(*stream.codecpar);
-        digested.decodingTimes = decodingTimes(file);
-        if (samples(*stream.codecpar))
-            digested.samples = std::make_unique<Sha256>();
-    }
+    State::Stream& digested = m_state->streamOf(file, stream);
     if (digested.samples) {
         digested.samples->add(packet.data, size_t(packet.size));
         digested.sampleBytes += packet.size;
         return;
     }
-    Record& record = digested.records.emplace_back();
-    record.key = packet.flags & AV_PKT_FLAG_KEY;
-    if (const int64_t time = digested.decodingTimes ? packet.dts : packet.pts;
-        time != AV_NOPTS_VALUE) {
-        if (!digested.origin)
-            digested.origin = time;
-        record.shows = time - *digested.origin;
-    }
+    Record& record = State::recordOf(digested, packet.flags & AV_PKT_FLAG_KEY,
+                                     digested.decodingTimes ? packet.dts : packet.pts);
     const Framing framing = digested.framing;
-    if (packet.size < hashedAside || m_state->waiting.load() + packet.size > waitingBound) {
+    if (packet.size < hashedAside || m_state->waiting.load() > waitingBound) {
         hash(record, packet, framing);
         return;
     }
     // The muxer or the demuxer may reuse the packet as soon as this returns: a reference to its
     // data is hashed.
-    const std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), PacketFree());
+    std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), PacketFree());
     if (!kept) {
         hash(record, packet, framing);
         return;
     }
-    m_state->waiting += packet.size;
-    std::atomic<qint64>& waiting = m_state->waiting;
-    m_state->pool.start([&record, kept, framing, &waiting] {
-        hash(record, *kept, framing);
-        waiting -= kept->size;
-    });
+    m_state->batch.packets.push_back({&record, std::move(kept), framing});
+    m_state->batch.bytes += packet.size;
+    if (m_state->batch.bytes >= batchBytes)
+        m_state->hashAside();
+}
+
+void PacketDigest::addIndexed(int fd, const AVFormatContext& file, AVStream& stream) {
+    State::Stream& digested = m_state->streamOf(file, stream);
+    std::vector<uint8_t> buffer;
+    const int count = avformat_index_get_entries_count(&stream);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(&stream, i);
+        if (!entry || entry->size <= 0)
+            continue;
+        if (digested.samples) {
+            if (readAt(fd, entry->pos, entry->size, buffer))
+                digested.samples->add(buffer.data(), buffer.size());
+            digested.sampleBytes += entry->size;
+            continue;
+        }
+        Record& record =
+            State::recordOf(digested, entry->flags & AVINDEX_KEYFRAME, entry->timestamp);
+        m_state->stored.places.push_back({&record, entry->pos, entry->size});
+        m_state->stored.bytes += entry->size;
+        if (m_state->stored.bytes >= batchBytes)
+            m_state->readAside(fd, digested.framing);
+    }
+    m_state->readAside(fd, digested.framing);
 }
 
 QList<StreamDigest> PacketDigest::streams() {
+    m_state->hashAside();
     m_state->pool.waitForDone();
     QList<StreamDigest> digests;
     for (const auto& [index, stream] : m_state->streams) {

@@ -23,11 +23,11 @@ struct StreamDigest {
 // and what a reader then takes from the file have: each packet's bytes, H.264 and HEVC counted
 // unit by unit whether the units follow start codes or lengths, and AAC without the ADTS header,
 // as the containers store them, and plain samples as one run of bytes, which containers cut into
-// packets of their own; whether it is a keyframe; and where it shows, from where the
-// stream's first packet shows, since a muxer may move a whole stream (in AVI, which keeps no such
-// time, where it is decoded). How long a packet lasts,
-// which containers keep differently, and empty packets, which they drop, don't count. Large
-// packets are hashed on threads of its own while more are added.
+// packets of their own; whether it is a keyframe; and where it shows (in AVI and MPEG-4, whose
+// indexes keep no other time, where it is decoded), from where the stream's first packet does,
+// since a muxer may move a whole stream. How long a packet lasts, which containers keep
+// differently, and empty packets, which they drop, don't count. Large packets are hashed on
+// threads of its own while more are added.
 class PacketDigest {
 public:
     PacketDigest();
@@ -37,6 +37,10 @@ public:
 
     // A packet of the file's stream, its timestamps in the stream's time base; from one thread.
     void add(const AVFormatContext& file, const AVStream& stream, const AVPacket& packet);
+    // Every packet that the index of the file's stream lists, read through fd from where the index
+    // places it, as the demuxer gives them, in far less time: on the digest's threads at once. For
+    // MPEG-4's index, which lists every packet the demuxer gives.
+    void addIndexed(int fd, const AVFormatContext& file, AVStream& stream);
     // Each stream's digest by its index, none for those that had no packet, once every packet
     // added is hashed.
     QList<StreamDigest> streams();

@@ -2,15 +2,18 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/only_stream.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <future>
 #include <optional>
 #include <ranges>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,9 +28,20 @@ namespace {
 
 // A stream that gives no frame from this many of its first packets doesn't play.
 constexpr int packetsToFirstFrame = 64;
-// The last frame of a stream is decoded from the last keyframe with at least this many packets
-// from it on: some sound decoders give nothing for their first packet.
+// Where a stream starts to show is the earliest time among this many of its first packets that
+// show: more than frames are ever decoded ahead of their time.
+constexpr int packetsToStart = 24;
+// A stream none of whose packets this far into it show doesn't play: more than the longest
+// lead-in an edit list hides, a group of pictures.
+constexpr int packetsToShown = 1200;
+// The end of a stream is looked for from this far before where it should end: more than a
+// frame is ever decoded ahead of where it shows.
+constexpr double endLeadIn = 1.0;
+// The last frame of a stream is decoded from its last keyframe, from where at least this many
+// packets are left: some sound decoders give nothing for their first packet.
 constexpr size_t tailPackets = 4;
+// More threads take longer to start than they save on a group of pictures.
+constexpr int endThreads = 4;
 
 using av::Codec;
 using av::Frame;
@@ -42,6 +56,8 @@ struct Checked {
     AVStream* stream = nullptr;
     Codec decoder;
     int packets = 0;
+    // Packets read that show.
+    int shown = 0;
     bool decoded = false;
     bool broken = false;
     // Packets that only an edit list keeps from showing.
@@ -49,9 +65,6 @@ struct Checked {
     // Where the packets that show start and stop showing, in seconds.
     std::optional<double> earliest;
     std::optional<double> latest;
-    // The packets the last frame is decoded from, and where the keyframes among them lie.
-    std::deque<Packet> tail;
-    std::deque<size_t> keyframes;
 };
 
 Error failed(const QString& detail) {
@@ -135,16 +148,16 @@ int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
     return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
 }
 
-// A decoder of the stream: of one thread, which gives the first frame from the fewest packets,
-// or of as many as suit it.
-Codec openDecoder(const AVStream* stream, bool oneThread) {
+// A decoder of the stream with that many threads: one gives the first frame from the fewest
+// packets.
+Codec openDecoder(const AVStream* stream, int threads) {
     const AVCodecParameters* codec = stream->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
     Codec opened(decoder ? avcodec_alloc_context3(decoder) : nullptr);
     if (!opened || avcodec_parameters_to_context(opened.get(), codec) < 0)
         return nullptr;
     opened->pkt_timebase = stream->time_base;
-    opened->thread_count = oneThread ? 1 : 0;
+    opened->thread_count = threads;
     if (avcodec_open2(opened.get(), decoder, nullptr) < 0)
         return nullptr;
     return opened;
@@ -191,6 +204,7 @@ void note(Checked& checked, const AVPacket& packet, int64_t frame) {
         ++checked.hidden;
     if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD))
         return;
+    ++checked.shown;
     const AVRational base = checked.stream->time_base;
     const auto [head, tail] =
         checked.kind == Kind::sound ? trimmed(packet, checked.stream) : std::pair<double, double>{};
@@ -201,42 +215,32 @@ void note(Checked& checked, const AVPacket& packet, int64_t frame) {
     checked.latest = std::max(checked.latest.value_or(end), end);
 }
 
-// Keeps the packet for the last frame: a group of pictures is let go once a later keyframe has
-// enough packets from it on.
-void keep(Checked& checked, const AVPacket& packet) {
-    if (packet.flags & AV_PKT_FLAG_KEY)
-        checked.keyframes.push_back(checked.tail.size());
-    checked.tail.emplace_back(av_packet_clone(&packet));
-    std::deque<size_t>& keyframes = checked.keyframes;
-    size_t drop = 0;
-    if (keyframes.size() >= 2 && checked.tail.size() - keyframes[1] >= tailPackets) {
-        drop = keyframes[1];
-        keyframes.pop_front();
-    } else if (keyframes.empty() && checked.tail.size() > tailPackets) {
-        drop = 1;
-    }
-    checked.tail.erase(checked.tail.begin(), checked.tail.begin() + std::ptrdiff_t(drop));
-    for (size_t& at : keyframes)
-        at -= drop;
+// Still reading the stream's first packets: until they give a frame, and until enough of those
+// that show tell where it starts.
+bool starting(const Checked& checked) {
+    return decoding(checked) ||
+           (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
 }
 
-// Reads the whole file once, every packet into the digest: each checked stream's first packets
-// until they give a frame, where it starts and stops showing, and its last packets.
-void readPackets(AVFormatContext* format, std::vector<Checked>& streams, PacketDigest& digest) {
+// Reads the file from its start: each checked stream's first packets until they give a frame,
+// and where each starts and stops showing among the packets read. With a digest, reads every
+// packet into it, else only the streams' first ones.
+void readPackets(AVFormatContext* format, std::vector<Checked>& streams, PacketDigest* digest) {
     std::vector<int64_t> frames;
     for (const Checked& checked : streams)
         frames.push_back(codedFrame(format, checked.stream));
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
-    while (av_read_frame(format, packet.get()) >= 0) {
-        digest.add(*format, *format->streams[packet->stream_index], *packet);
+    while ((digest || std::ranges::any_of(streams, starting)) &&
+           av_read_frame(format, packet.get()) >= 0) {
+        if (digest)
+            digest->add(*format, *format->streams[packet->stream_index], *packet);
         for (size_t i = 0; i < streams.size(); ++i) {
             Checked& checked = streams[i];
             if (packet->stream_index != checked.stream->index)
                 continue;
             ++checked.packets;
             note(checked, *packet, frames[i]);
-            keep(checked, *packet);
             if (decoding(checked))
                 decode(checked, packet.get(), frame.get());
         }
@@ -250,20 +254,92 @@ void readPackets(AVFormatContext* format, std::vector<Checked>& streams, PacketD
     }
 }
 
-// The stream's last packets, from a keyframe, give a frame once the last of them is in.
-bool lastFrameDecodes(const Checked& checked) {
-    const Codec decoder = openDecoder(checked.stream, false);
-    if (!decoder || checked.tail.empty())
+// The stream's packets that only an edit list keeps from showing, as its index lists them.
+int hiddenInIndex(AVStream* stream) {
+    int hidden = 0;
+    for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        hidden += entry && (entry->flags & AVINDEX_DISCARD_FRAME) ? 1 : 0;
+    }
+    return hidden;
+}
+
+// Where the stream stops showing, read from a little before where it should end, counted from
+// the file's start, to the file's end.
+void readEnd(AVFormatContext* format, Checked& checked, double start) {
+    AVStream* stream = checked.stream;
+    const av::OnlyStream only(format, stream->index);
+    const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
+    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
+                      AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return;
+    const int64_t frame = codedFrame(format, stream);
+    const Packet packet(av_packet_alloc());
+    while (av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream->index)
+            note(checked, *packet, frame);
+        av_packet_unref(packet.get());
+    }
+}
+
+// MPEG-4's index lists every packet the demuxer gives, where it lies in the file: all of them are
+// read from there at once, and only the first and last of each stream through the demuxer.
+bool indexed(const AVFormatContext* format) {
+    if (!std::string_view(format->iformat->name).starts_with("mov,"))
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (!(format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            avformat_index_get_entries_count(format->streams[i]) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The stream's packets from its last keyframe, or from a keyframe a second or more before its
+// end where that leaves too few, or from its start.
+std::vector<Packet> lastPackets(AVFormatContext* format, AVStream* stream) {
+    const av::OnlyStream only(format, stream->index);
+    const int64_t start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
+    const int64_t end = format->duration > 0 ? av_rescale_q(start + format->duration,
+                                                            AV_TIME_BASE_Q, stream->time_base)
+                                             : INT64_MAX / 2;
+    const int64_t second = av_rescale_q(1, {1, 1}, stream->time_base);
+    std::vector<Packet> packets;
+    for (const int64_t from : {end, end - second, int64_t(0)}) {
+        packets.clear();
+        if (av_seek_frame(format, stream->index, from, AVSEEK_FLAG_BACKWARD) < 0)
+            continue;
+        Packet packet(av_packet_alloc());
+        while (av_read_frame(format, packet.get()) >= 0) {
+            if (packet->stream_index == stream->index)
+                packets.push_back(std::exchange(packet, Packet(av_packet_alloc())));
+            else
+                av_packet_unref(packet.get());
+        }
+        if (packets.size() >= tailPackets)
+            break;
+    }
+    return packets;
+}
+
+// The stream's last packets give a frame once the last of them is in.
+bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
+    const Codec decoder = openDecoder(stream, std::min(QThread::idealThreadCount(), endThreads));
+    // The frame needn't look right, only decode: its edges are left as they are.
+    if (decoder)
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+    const std::vector<Packet> packets = lastPackets(format, stream);
+    if (!decoder || packets.empty())
         return false;
     const Frame frame(av_frame_alloc());
-    bool last = false, decoded = false;
-    for (const Packet& kept : checked.tail) {
-        kept->flags &= ~AV_PKT_FLAG_DISCARD;
-        last = &kept == &checked.tail.back();
-        const int sent = avcodec_send_packet(decoder.get(), kept.get());
-        if (last && sent < 0)
+    bool decoded = false;
+    int got = 0;
+    for (const Packet& packet : packets) {
+        packet->flags &= ~AV_PKT_FLAG_DISCARD;
+        const bool last = &packet == &packets.back();
+        if (avcodec_send_packet(decoder.get(), packet.get()) < 0 && last)
             return false;
-        int got = 0;
         while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
             decoded = decoded || last;
             av_frame_unref(frame.get());
@@ -272,12 +348,23 @@ bool lastFrameDecodes(const Checked& checked) {
             return false;
     }
     avcodec_send_packet(decoder.get(), nullptr);
-    int got = 0;
     while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
         decoded = true;
         av_frame_unref(frame.get());
     }
     return decoded && got == AVERROR_EOF;
+}
+
+// Whether the last frame of each of the streams decodes, in the file opened anew: on a thread of
+// its own while the whole file is read.
+std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector<int> streams) {
+    return std::async(std::launch::async, [path, streams] {
+        std::vector<bool> decoded(streams.size(), false);
+        Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+        for (size_t i = 0; file && i < streams.size(); ++i)
+            decoded[i] = lastFrameDecodes(file->format(), file->format()->streams[streams[i]]);
+        return decoded;
+    });
 }
 
 // Each stream written reads back with as many packets, and the same ones; a stream that the file
@@ -323,18 +410,33 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         checked.kind = kind;
         checked.reach = *reach;
         checked.stream = format->streams[index];
-        checked.decoder = openDecoder(checked.stream, true);
+        checked.decoder = openDecoder(checked.stream, 1);
         if (!checked.decoder)
             return failed(unplayable(checked.kind, made));
     }
     if (streams.empty() && !expected.packets)
         return success();
+    std::vector<int> indices;
+    for (const Checked& checked : streams)
+        indices.push_back(checked.stream->index);
+    std::future<std::vector<bool>> ends = lastFramesDecode(path, indices);
     PacketDigest digest;
-    readPackets(format, streams, digest);
+    const bool fromIndex = indexed(format);
+    if (fromIndex) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            digest.addIndexed(file->descriptor(), *format, *format->streams[i]);
+    }
+    readPackets(format, streams, fromIndex ? nullptr : &digest);
+    for (Checked& checked : streams) {
+        if (fromIndex)
+            checked.hidden = hiddenInIndex(checked.stream);
+    }
+    const std::vector<bool> endsDecode = ends.get();
     if (expected.packets && !readsAsWritten(*expected.packets, digest.streams()))
         return failed(changed(made));
-    for (const Checked& checked : streams) {
-        if (!checked.decoded || !checked.earliest || !lastFrameDecodes(checked))
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const Checked& checked = streams[i];
+        if (!checked.decoded || !checked.earliest || !endsDecode[i])
             return failed(unplayable(checked.kind, made));
         // Only the sound's priming may be hidden, which every reader trims alike.
         if (checked.kind == Kind::picture && checked.hidden > 0)
@@ -346,6 +448,10 @@ Status verify(const QString& path, const Expected& expected, const QString& made
     // a camera's sound may, still lasts to the end.
     const double start = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
+    for (Checked& checked : streams) {
+        if (fromIndex)
+            readEnd(format, checked, start);
+    }
     for (const Checked& checked : streams) {
         const double got = *checked.latest - start;
         if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)

@@ -17,8 +17,9 @@ class MediaFile;
 // its name: a muxer that wrote a header no reader takes, packets that don't read back as they
 // were written or that a reader leaves out, a stream that came out short or not at all, or
 // frames that only an edit list hides (players that ignore it show them), are caught here,
-// whatever wrote it. Reads the whole file once, and decodes the first and the last frames of each
-// stream; blocks on the disk: on a worker only.
+// whatever wrote it. Reads every packet of the file once (an MPEG-4 file's from where its index
+// places them, on several threads), and decodes the first and the last frames of each stream;
+// blocks on the disk: on a worker only.
 namespace writtenmedia {
 
 // How far into the file each stream must go; none where it holds no such stream.
