@@ -36,6 +36,8 @@ constexpr qint64 batchBytes = 8 << 20;
 // reader rather than filling the memory.
 constexpr qint64 waitingBound = 256 << 20;
 constexpr int mostThreads = 8;
+// Of sound, at most this many packets at the end may lie past where its edit list ends.
+constexpr qsizetype droppedAtEnd = 2;
 
 // How a stream's packets hold their data, which containers may store in another way.
 struct Framing {
@@ -211,6 +213,19 @@ bool decodingTimes(const AVFormatContext& file) {
     return file.oformat && muxers.contains(file.oformat->name);
 }
 
+// The digest of a stream's first `count` packets, one after another.
+QByteArray chained(const std::deque<Record>& records, qsizetype count) {
+    Sha256 all;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Record& record = records[size_t(i)];
+        const std::array<int64_t, 3> fields{record.key, record.shows.value_or(INT64_MIN),
+                                            record.size};
+        all.add(fields.data(), sizeof fields);
+        all.add(record.sha256.constData(), size_t(record.sha256.size()));
+    }
+    return all.result();
+}
+
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
@@ -242,6 +257,7 @@ struct Batch {
 struct PacketDigest::State {
     struct Stream {
         Framing framing;
+        bool sound = false;
         bool decodingTimes = false;
         std::optional<int64_t> origin;
         // A deque, whose records stay where they are while more are added and hashed.
@@ -262,6 +278,7 @@ struct PacketDigest::State {
         Stream& digested = found->second;
         if (added) {
             digested.framing = framingOf(*stream.codecpar);
+            digested.sound = stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
             digested.decodingTimes = decodingTimes(file);
             if (samples(*stream.codecpar))
                 digested.samples = std::make_unique<Sha256>();
@@ -377,17 +394,23 @@ QList<StreamDigest> PacketDigest::streams() {
         if (digests.size() <= index)
             digests.resize(index + 1);
         if (stream.samples) {
-            digests[index] = {stream.sampleBytes, stream.samples->result()};
+            digests[index] = {stream.sampleBytes, stream.samples->result(), {}};
             continue;
         }
-        Sha256 all;
-        for (const Record& record : stream.records) {
-            const std::array<int64_t, 3> fields{record.key, record.shows.value_or(INT64_MIN),
-                                                record.size};
-            all.add(fields.data(), sizeof fields);
-            all.add(record.sha256.constData(), size_t(record.sha256.size()));
-        }
-        digests[index] = {qint64(stream.records.size()), all.result()};
+        const qsizetype count = qsizetype(stream.records.size());
+        StreamDigest& digest = digests[index];
+        digest = {count, chained(stream.records, count), {}};
+        if (!stream.sound)
+            continue;
+        for (qsizetype dropped = 1; dropped <= std::min(droppedAtEnd, count); ++dropped)
+            digest.withoutLast.append(chained(stream.records, count - dropped));
     }
     return digests;
+}
+
+bool StreamDigest::readAs(const StreamDigest& read) const {
+    if (read.packets == packets)
+        return read.sha256 == sha256;
+    const qint64 dropped = packets - read.packets;
+    return dropped > 0 && dropped <= withoutLast.size() && read.sha256 == withoutLast[dropped - 1];
 }

@@ -15,8 +15,15 @@ struct StreamDigest {
     qint64 packets = 0;
     // SHA-256 over every packet in the form PacketDigest tells.
     QByteArray sha256;
+    // Of sound, the same without its last packet, its last two: a container's edit list may end
+    // before them (an encoder's last packet holds only what follows the end), and the readers
+    // that keep to it leave them out.
+    QList<QByteArray> withoutLast;
 
     bool operator==(const StreamDigest&) const = default;
+    // Whether a read of the stream gave the packets written: all, or of sound all but the last
+    // few.
+    bool readAs(const StreamDigest& read) const;
 };
 
 // The packets of a file, stream by stream, in the form that both what a writer hands its muxer

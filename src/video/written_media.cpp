@@ -367,11 +367,11 @@ std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector
     });
 }
 
-// Each stream written reads back with as many packets, and the same ones; a stream that the file
-// holds more of, as a container may add one of its own, counts only as far as written.
+// Each stream written reads back with its packets (see StreamDigest::readAs); a stream that the
+// file holds more of, as a container may add one of its own, counts only as far as written.
 bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read) {
     for (qsizetype i = 0; i < written.size(); ++i) {
-        if (written[i] != read.value(i))
+        if (!written[i].readAs(read.value(i)))
             return false;
     }
     return true;
