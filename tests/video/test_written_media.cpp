@@ -254,9 +254,9 @@ void TestWrittenMedia::readsBackAsWritten_data() {
         QTest::addRow("%s as written", qPrintable(extension)) << extension << "" << QString();
         QTest::addRow("%s garbled", qPrintable(extension)) << extension << "garbled" << changed;
     }
-    // Onto the keyframe at 2 s: 60 frames in ffmpeg, 90 in mpv, which shows them.
-    QTest::newRow("mp4 edit list moved on") << "mp4"
-                                            << "edit moved on" << changed;
+    // Onto the keyframe at 2 s: the reader leaves the 60 frames before it out, with none shown as
+    // hidden, where a player that ignores edit lists still shows them.
+    QTest::newRow("mp4 edit list moved on") << QString("mp4") << "edit moved on" << changed;
 }
 
 // Ten seconds copied with a digest of every packet written, then damaged: garbled in the middle,
