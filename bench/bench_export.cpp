@@ -8,8 +8,8 @@
 // as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
 // write and of an ffmpeg run, how long the safe opener takes with and without probing the
 // streams, and how long the read-back of a written file takes, on the whole source as if it had
-// just been written. Each timed run starts with the earlier runs' writes on disk. Everything is
-// written in a temporary folder that is removed at the end.
+// just been written, beside ffmpeg copying the whole source. Each timed run starts with the earlier
+// runs' writes on disk. Everything is written in a temporary folder that is removed at the end.
 #include "media/media_file.h"
 #include "rounds.h"
 #include "spawned_run.h"
@@ -139,21 +139,21 @@ void opens(const QString& video) {
     }
 }
 
-// The check every written file passes before it takes its name, on the whole video: the median
-// of a few.
-void readBack(const QString& video, double seconds) {
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const heldmedia::Reach whole{seconds, 0.1};
-        if (!writtenmedia::verify(video, {whole, whole}, "video.mp4"))
-            qFatal("%s doesn't read back whole", qPrintable(video));
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::ranges::sort(times);
-    const QByteArray name = QString("read back, %1 s").arg(seconds).toUtf8();
-    std::printf("  %-34s %7.1f ms\n", name.constData(), times[times.size() / 2]);
+// The check every written file passes before it takes its name, on the whole video as if it had
+// just been written: every packet read once, and the first and last frames decoded. Beside
+// ffmpeg copying the whole video, which reads each packet once and writes it.
+void readBack(const QString& video, double seconds, const QString& folder) {
+    const heldmedia::Reach whole{seconds, 0.1};
+    compare(
+        "read-back of the whole file",
+        [&] {
+            return ours(folder + "/none.mp4", [&] {
+                return writtenmedia::verify(video, {whole, whole, std::nullopt}, "video.mp4");
+            });
+        },
+        [&] {
+            return ffmpeg({"-i", video, "-c", "copy"}, folder + "/ffmpeg-whole.mp4");
+        });
 }
 
 void preciseCut(const QString& video, const QString& folder) {
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     std::printf("Writing clips and edits (file of %.0f MiB)\n",
                 double(QFile(video).size()) / mebibyte);
     opens(video);
-    readBack(video, seconds);
+    readBack(video, seconds, dir.path());
     quickCut(video, dir.path());
     preciseCut(video, dir.path());
     edit(video, music, dir.path());

@@ -2,6 +2,7 @@
 
 #include "media/av_library.h"
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "media/write_error.h"
 #include "platform/allocator.h"
 #include "platform/file_ops.h"
@@ -206,8 +207,8 @@ struct Sink {
 
 class Encoding {
 public:
-    Encoding(const Job& job, const std::function<bool()>& cancelled)
-        : m_job(job), m_cancelled(cancelled) {}
+    Encoding(const Job& job, const std::function<bool()>& cancelled, PacketDigest* digest)
+        : m_job(job), m_cancelled(cancelled), m_digest(digest) {}
     ~Encoding() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -463,6 +464,8 @@ private:
                     av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base);
             av_packet_rescale_ts(packet.get(), sink.encoder->time_base, sink.stream->time_base);
             packet->stream_index = sink.stream->index;
+            if (m_digest)
+                m_digest->add(*m_output, *sink.stream, *packet);
             if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)
                 return writeError(written, m_job.target);
         }
@@ -507,6 +510,7 @@ private:
 
     const Job& m_job;
     const std::function<bool()>& m_cancelled;
+    PacketDigest* const m_digest;
     std::vector<Source> m_sources;
     std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
     AVFormatContext* m_output = nullptr;
@@ -514,15 +518,24 @@ private:
     Sink m_video;
 };
 
-} // namespace
-
-Status encode(const Job& job, const std::function<bool()>& cancelled) {
-    const Status done = Encoding(job, cancelled).run();
+Status encodeWithDigest(const Job& job, const std::function<bool()>& cancelled,
+                        PacketDigest* digest) {
+    const Status done = Encoding(job, cancelled, digest).run();
     // The picture's decoders and x264 have just freed far more than the player's decoder takes
     // again: for a 4K edit, more than the rest of the application holds.
     if (job.video)
         trimHeapsDespiteHolds();
     return done;
+}
+
+} // namespace
+
+Status encode(const Job& job, const std::function<bool()>& cancelled) {
+    return encodeWithDigest(job, cancelled, nullptr);
+}
+
+Status encode(const Job& job, PacketDigest& digest) {
+    return encodeWithDigest(job, {}, &digest);
 }
 
 Status encodeInPlace(Job job, const QString& temporaryPrefix,

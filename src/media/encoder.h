@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class PacketDigest;
+
 // The application's encoder of media files: it reads streams of local media files through the
 // safe opener, runs them through an FFmpeg filter graph and writes what comes out with H.264
 // (libx264) and AAC, or as plain PCM where speed matters more than size. Soundtracks, turned
@@ -60,6 +62,9 @@ struct Job {
 // Writes the job's target; on failure or when cancelled says why, and what it wrote may remain
 // for the caller to remove.
 Status encode(const Job& job, const std::function<bool()>& cancelled = {});
+
+// The same, every packet handed to the container going into digest.
+Status encode(const Job& job, PacketDigest& digest);
 
 // Writes the job's target through a hidden temporary beside it, named with the prefix, and moves
 // it in without replacing: a target that another writer put in place first counts as written.

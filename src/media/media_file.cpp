@@ -78,6 +78,10 @@ AVFormatContext* MediaFile::format() const {
     return d->format;
 }
 
+int MediaFile::descriptor() const {
+    return d->fd;
+}
+
 std::optional<double> MediaFile::cutShortAt(int stream) const {
     struct stat st;
     if (fstat(d->fd, &st) != 0)

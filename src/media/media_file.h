@@ -26,6 +26,8 @@ public:
     ~MediaFile();
 
     AVFormatContext* format() const;
+    // The descriptor the file is read through, for reads beside the demuxer's, at given places.
+    int descriptor() const;
 
     // Where a file cut short (its index still whole) stops holding the stream: the time, in
     // seconds, of the stream's first frame that the index places past the file's end. None while

@@ -1,6 +1,7 @@
 #include "media/still_encoder.h"
 
 #include "media/av_library.h"
+#include "media/packet_digest.h"
 #include "media/write_error.h"
 #include "platform/paths.h"
 
@@ -63,7 +64,8 @@ Frame yuvFrame(const QImage& picture) {
 
 class StillEncoding {
 public:
-    explicit StillEncoding(const QString& target) : m_target(target) {}
+    StillEncoding(const QString& target, PacketDigest& digest)
+        : m_target(target), m_digest(digest) {}
     ~StillEncoding() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -164,12 +166,14 @@ private:
                 packet->duration = 1;
             av_packet_rescale_ts(packet.get(), m_encoder->time_base, m_stream->time_base);
             packet->stream_index = m_stream->index;
+            m_digest.add(*m_output, *m_stream, *packet);
             if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)
                 return writeError(written, m_target);
         }
     }
 
     const QString& m_target;
+    PacketDigest& m_digest;
     AVFormatContext* m_output = nullptr;
     std::unique_ptr<AVCodecContext, CodecFree> m_encoder;
     AVStream* m_stream = nullptr;
@@ -177,7 +181,8 @@ private:
 
 } // namespace
 
-Status encodeStill(const QImage& picture, double seconds, const QString& target) {
+Status encodeStill(const QImage& picture, double seconds, const QString& target,
+                   PacketDigest& digest) {
     if (const QString missing = av::loadFailure(
             {av::Library::util, av::Library::codec, av::Library::format, av::Library::scale});
         !missing.isEmpty())
@@ -185,7 +190,7 @@ Status encodeStill(const QImage& picture, double seconds, const QString& target)
     // The application keeps no log; without this the encoder reports on stderr.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    return StillEncoding(target).run(picture, seconds);
+    return StillEncoding(target, digest).run(picture, seconds);
 }
 
 } // namespace encoder

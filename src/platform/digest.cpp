@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -39,15 +38,8 @@ Error openFailure(int errnum, const QString& path) {
     return Error::noPermission(path, message);
 }
 
-QString hex(const unsigned char* bytes, unsigned int length) {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), length).toHex());
-}
-
 Result<QString> hashDescriptor(int fd, const QString& path) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!context || !EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr))
-        return Error::other(QStringLiteral("SHA-256 is not available"));
+    Sha256 hash;
     std::vector<unsigned char> buffer(chunkSize);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -58,12 +50,12 @@ Result<QString> hashDescriptor(int fd, const QString& path) {
                 continue;
             return Error::posix(errno, path);
         }
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
+        hash.add(buffer.data(), static_cast<size_t>(got));
     }
-    unsigned char result[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), result, &length);
-    return hex(result, length);
+    const QByteArray result = hash.result();
+    if (result.isEmpty())
+        return Error::other(QStringLiteral("SHA-256 is not available"));
+    return QString::fromLatin1(result.toHex());
 }
 
 } // namespace
@@ -93,4 +85,30 @@ Result<QString> digest(const QString& path) {
         return Error::gallery(GalleryError::changedCopy);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return hashDescriptor(fd, path);
+}
+
+Sha256::Sha256() : m_context(EVP_MD_CTX_new()) {
+    if (m_context && !EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr)) {
+        EVP_MD_CTX_free(m_context);
+        m_context = nullptr;
+    }
+}
+
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256::add(const void* data, size_t size) {
+    if (m_context)
+        EVP_DigestUpdate(m_context, data, size);
+}
+
+QByteArray Sha256::result() {
+    if (!m_context)
+        return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_context, digest, &length);
+    EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }

@@ -2,10 +2,14 @@
 
 #include "platform/error.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <optional>
+
+struct evp_md_ctx_st;
 
 // The lstat identity of a path: device, inode, size, modification seconds and nanoseconds,
 // status-change seconds and nanoseconds. Replacing, resizing or touching a file changes it.
@@ -19,3 +23,20 @@ std::optional<Fingerprint> fingerprint(const QString& path);
 // is a no-permission error whose message names the cause, and an entry that is no regular file is
 // GalleryError::changedCopy. Reads 1 MiB at a time, so any size costs the same memory.
 Result<QString> digest(const QString& path);
+
+// A SHA-256 fed piece by piece.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void add(const void* data, size_t size);
+    // The 32 bytes of the digest of what was added, empty where SHA-256 is not available; the
+    // hash then starts anew.
+    QByteArray result();
+
+private:
+    evp_md_ctx_st* m_context;
+};

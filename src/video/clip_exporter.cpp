@@ -4,6 +4,7 @@
 #include "core/time_text.h"
 #include "media/encoder.h"
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -135,10 +136,9 @@ QList<Source> sourcesOf(const CompositionPlan& plan) {
 }
 
 // Encodes the job into path, in the container for a file of that extension; it should hold what
-// is expected.
+// is expected, and the packets the encoder wrote.
 Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
-                                      const QString& extension,
-                                      const writtenmedia::Expected& expected) {
+                                      const QString& extension, writtenmedia::Expected expected) {
     QList<int> codecs;
     if (job.video)
         codecs.append(AV_CODEC_ID_H264);
@@ -148,11 +148,13 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     if (codecs.isEmpty() || job.container.isEmpty())
         return failure(Failure::Kind::unsupported);
     job.target = path;
-    const Status encoded = encoder::encode(job);
+    PacketDigest written;
+    const Status encoded = encoder::encode(job, written);
     if (!encoded && encoded.error().kind() == Error::Kind::media)
         return failure(Failure::Kind::failed, encoded.error().message());
     if (!encoded)
         return encoded.error();
+    expected.packets = written.streams();
     return expected;
 }
 
@@ -177,21 +179,26 @@ QList<TimeRange> framed(const MediaFile& file, const QList<TimeRange>& parts) {
 }
 
 // A copied edit holds the frames of its pieces, as the video holds them, whatever the copy says
-// it took.
+// it took, and the packets it wrote.
 Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<TimeRange>& pieces,
-                                          const Status& copied, bool withSound) {
+                                          const Status& copied, bool withSound,
+                                          PacketDigest& written) {
     if (!copied)
         return copied.error();
     const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
     if (!file)
         return file.error();
-    return writtenmedia::of(*file, framed(*file, pieces), withSound);
+    writtenmedia::Expected expected = writtenmedia::of(*file, framed(*file, pieces), withSound);
+    expected.packets = written.streams();
+    return expected;
 }
 
 // A quick clip holds the range from the keyframe it starts on, which the video must show, with
-// up to a few frames past its end that the frames before the end are decoded from.
+// up to a few frames past its end that the frames before the end are decoded from, and the
+// packets it wrote.
 Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
-                                          const Result<QList<TimeRange>>& taken) {
+                                          const Result<QList<TimeRange>>& taken,
+                                          PacketDigest& written) {
     if (!taken)
         return taken.error();
     const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
@@ -213,6 +220,7 @@ Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange&
         expected.picture->allowance += clipFramesPastEnd * held.picture->lastFrame;
     if (expected.sound && held.picture)
         expected.sound->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    expected.packets = written.streams();
     return expected;
 }
 
@@ -311,11 +319,12 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
     if (!precise) {
         bool encodeInstead = false;
         const Status copy = writeThrough(target, [&](const QString& path) {
+            PacketDigest written;
             const Result<QList<TimeRange>> taken =
                 streamcopy::write(video, {range}, streamcopy::Tracks::every, path, extension,
-                                  streamcopy::Fit::keyframes);
+                                  streamcopy::Fit::keyframes, written);
             encodeInstead = !taken && streamcopy::inexact(taken.error());
-            return copiedClip(video, range, taken);
+            return copiedClip(video, range, taken, written);
         });
         if (!encodeInstead)
             return copy;
@@ -337,10 +346,11 @@ Status render(const QString& video, const EditState& edit, const QString& target
         const Status copy = writeThrough(target, [&](const QString& path) {
             const auto tracks =
                 plan->ownSound ? streamcopy::Tracks::mainSound : streamcopy::Tracks::picture;
+            PacketDigest written;
             const Result<QList<TimeRange>> taken = streamcopy::write(
-                video, sources(*plan), tracks, path, extension, streamcopy::Fit::exact);
+                video, sources(*plan), tracks, path, extension, streamcopy::Fit::exact, written);
             return copiedEdit(video, sources(*plan), taken ? success() : Status(taken.error()),
-                              plan->ownSound);
+                              plan->ownSound, written);
         });
         if (copy)
             return copy;

@@ -1,6 +1,7 @@
 #include "video/still_movie.h"
 
 #include "core/photo_decoder.h"
+#include "media/packet_digest.h"
 #include "media/still_encoder.h"
 #include "platform/cache_folder.h"
 #include "platform/file_names.h"
@@ -110,10 +111,12 @@ std::optional<QImage> picture(const QString& photo) {
 Status write(const QImage& image, const QString& folder, const QString& target) {
     removeLeftoversOnce(folder);
     const QString temporary = paths::appending(folder, Temporaries::name(temporaryPrefix));
-    Status done = encoder::encodeStill(image, seconds, temporary);
+    PacketDigest written;
+    Status done = encoder::encodeStill(image, seconds, temporary, written);
     if (done)
-        done = writtenmedia::verify(temporary, {heldmedia::Reach{seconds, 1.0 / 30 + 0.002}, {}},
-                                    paths::lastComponent(target));
+        done = writtenmedia::verify(
+            temporary, {heldmedia::Reach{seconds, 1.0 / 30 + 0.002}, {}, written.streams()},
+            paths::lastComponent(target));
     if (done) {
         done = fileops::moveNoReplace(temporary, target);
         if (!done && done.error().kind() == Error::Kind::fileExists && fileops::exists(target))

@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
@@ -88,8 +89,9 @@ struct Keyframe {
 class Copy {
 public:
     Copy(const QString& video, Tracks tracks, const QString& path, const QString& extension,
-         Fit fit)
-        : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit) {}
+         Fit fit, PacketDigest& digest)
+        : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit),
+          m_digest(digest) {}
     ~Copy() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -589,6 +591,7 @@ private:
     }
 
     Status writeOut(AVPacket* packet) {
+        m_digest.add(*m_output, *m_output->streams[packet->stream_index], *packet);
         if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
             return writeError(written, m_path);
         return success();
@@ -634,6 +637,7 @@ private:
     const QString m_path;
     const QString m_extension;
     const Fit m_fit;
+    PacketDigest& m_digest;
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
@@ -656,10 +660,11 @@ private:
 } // namespace
 
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
-                               const QString& path, const QString& extension, Fit fit) {
+                               const QString& path, const QString& extension, Fit fit,
+                               PacketDigest& digest) {
     if (parts.isEmpty())
         return unsupported();
-    return Copy(video, tracks, path, extension, fit).run(parts);
+    return Copy(video, tracks, path, extension, fit, digest).run(parts);
 }
 
 bool inexact(const Error& error) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class PacketDigest;
+
 // Writing parts of a video without decoding it: its picture and sound packets are copied into a
 // new file. A picture can only start on a keyframe, so each part starts at one, and the file holds
 // no frame before it: readers differ on edit lists, so none is left to hide frames, only the
@@ -36,9 +38,11 @@ enum class Tracks { picture, mainSound, every };
 // of the video: each part from its first frame (or its start, where the picture starts later) to
 // where its last frame ends, a keyframes fit's frames past the part's end included. Failure when
 // the video can't be read, no container takes its streams or the parts can't be copied as fit
-// asks (see inexact); what was written may remain.
+// asks (see inexact); what was written may remain. Every packet handed to the container goes
+// into digest.
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
-                               const QString& path, const QString& extension, Fit fit);
+                               const QString& path, const QString& extension, Fit fit,
+                               PacketDigest& digest);
 
 // The failure of a write whose parts can't be copied as its fit asks, which encoding can still
 // write: a part that starts where no keyframe shows (before it, only frames that the video hides),

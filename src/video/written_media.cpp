@@ -3,21 +3,24 @@
 #include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/only_stream.h"
+#include "media/packet_times.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <ranges>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
 }
 
 namespace writtenmedia {
@@ -34,6 +37,11 @@ constexpr int packetsToShown = 1200;
 // The end of a stream is looked for from this far before where it should end: more than a
 // frame is ever decoded ahead of where it shows.
 constexpr double endLeadIn = 1.0;
+// The last frame of a stream is decoded from its last keyframe, from where at least this many
+// packets are left: some sound decoders give nothing for their first packet.
+constexpr size_t tailPackets = 4;
+// More threads take longer to start than they save on a group of pictures.
+constexpr int endThreads = 4;
 
 using av::Codec;
 using av::Frame;
@@ -73,6 +81,12 @@ QString unreadable(const QString& made) {
         .arg(quoted(made));
 }
 
+QString changed(const QString& made) {
+    return QCoreApplication::translate(
+               "ClipExporter", "%1 was written but doesn\u2019t read back as it was written.")
+        .arg(quoted(made));
+}
+
 QString missing(Kind kind, const QString& made) {
     const QString text =
         kind == Kind::picture
@@ -107,9 +121,7 @@ QString hiddenFrames(const QString& made) {
         .arg(quoted(made));
 }
 
-double seconds(int64_t ticks, AVRational base) {
-    return double(ticks) * av_q2d(base);
-}
+using av::seconds;
 
 int pictureStream(AVFormatContext* format) {
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -124,27 +136,22 @@ int soundStream(AVFormatContext* format) {
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
 int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
-    const AVCodecParameters* codec = stream->codecpar;
-    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
-        return codec->frame_size > 0 && codec->sample_rate > 0
-                   ? av_rescale_q(codec->frame_size, {1, codec->sample_rate}, stream->time_base)
-                   : 0;
-    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
-    return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
+    return std::llround(av::frameLength(format, stream).value_or(0) / av_q2d(stream->time_base));
 }
 
-Status openDecoder(Checked& checked, const QString& made) {
-    const AVCodecParameters* codec = checked.stream->codecpar;
+// A decoder of the stream with that many threads: one gives the first frame from the fewest
+// packets.
+Codec openDecoder(const AVStream* stream, int threads) {
+    const AVCodecParameters* codec = stream->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
-    checked.decoder.reset(decoder ? avcodec_alloc_context3(decoder) : nullptr);
-    if (!checked.decoder || avcodec_parameters_to_context(checked.decoder.get(), codec) < 0)
-        return failed(unplayable(checked.kind, made));
-    checked.decoder->pkt_timebase = checked.stream->time_base;
-    // One thread gives the first frame from the fewest packets.
-    checked.decoder->thread_count = 1;
-    if (avcodec_open2(checked.decoder.get(), decoder, nullptr) < 0)
-        return failed(unplayable(checked.kind, made));
-    return success();
+    Codec opened(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    if (!opened || avcodec_parameters_to_context(opened.get(), codec) < 0)
+        return nullptr;
+    opened->pkt_timebase = stream->time_base;
+    opened->thread_count = threads;
+    if (avcodec_open2(opened.get(), decoder, nullptr) < 0)
+        return nullptr;
+    return opened;
 }
 
 // Takes what the decoder has ready, until its first frame.
@@ -172,44 +179,22 @@ void decode(Checked& checked, AVPacket* packet, AVFrame* frame) {
     receive(checked, frame);
 }
 
-// The samples a reader trims from a sound packet's start and end, in seconds.
-std::pair<double, double> trimmed(const AVPacket& packet, const AVStream* stream) {
-    size_t size = 0;
-    const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-    const int rate = stream->codecpar->sample_rate;
-    if (!skip || size < 8 || rate <= 0)
-        return {0, 0};
-    return {double(AV_RL32(skip)) / rate, double(AV_RL32(skip + 4)) / rate};
-}
-
 // Where the packet starts and stops showing, as readers trim it.
 void note(Checked& checked, const AVPacket& packet, int64_t frame) {
+    if (packet.flags & AV_PKT_FLAG_DISCARD)
+        ++checked.hidden;
     if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD))
         return;
     ++checked.shown;
     const AVRational base = checked.stream->time_base;
-    const auto [head, tail] =
-        checked.kind == Kind::sound ? trimmed(packet, checked.stream) : std::pair<double, double>{};
+    const auto [head, tail] = checked.kind == Kind::sound
+                                  ? av::trimmedSeconds(packet, *checked.stream)
+                                  : std::pair<double, double>{};
     const double start = seconds(packet.pts, base) + head;
     const double end =
         seconds(packet.pts + (packet.duration > 0 ? packet.duration : frame), base) - tail;
     checked.earliest = std::min(checked.earliest.value_or(start), start);
     checked.latest = std::max(checked.latest.value_or(end), end);
-}
-
-// The stream's packets that only an edit list keeps from showing, counted in its index where
-// the demuxer lists every packet there, as MP4's does from its sample tables: none of their data
-// is read. None when the index holds fewer packets than the stream.
-std::optional<int> hiddenInIndex(AVStream* stream) {
-    const int count = avformat_index_get_entries_count(stream);
-    if (count == 0 || count != stream->nb_frames)
-        return std::nullopt;
-    int hidden = 0;
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        hidden += entry && (entry->flags & AVINDEX_DISCARD_FRAME) ? 1 : 0;
-    }
-    return hidden;
 }
 
 // Still reading the stream's first packets: until they give a frame, and until enough of those
@@ -219,24 +204,24 @@ bool starting(const Checked& checked) {
            (!checked.broken && checked.shown < packetsToStart && checked.packets < packetsToShown);
 }
 
-// Reads the file from its start: each stream's first packets until they give a frame, and where
-// each stream starts and stops showing among the packets read. Reads every packet when whole,
-// else only the streams' first ones; hidden packets are counted when whole.
-void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool whole) {
+// Reads the file from its start: each checked stream's first packets until they give a frame,
+// and where each starts and stops showing among the packets read. With a digest, reads every
+// packet into it, else only the streams' first ones.
+void readPackets(AVFormatContext* format, std::vector<Checked>& streams, PacketDigest* digest) {
     std::vector<int64_t> frames;
     for (const Checked& checked : streams)
         frames.push_back(codedFrame(format, checked.stream));
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
-    while ((whole || std::ranges::any_of(streams, starting)) &&
+    while ((digest || std::ranges::any_of(streams, starting)) &&
            av_read_frame(format, packet.get()) >= 0) {
+        if (digest)
+            digest->add(*format, *format->streams[packet->stream_index], *packet);
         for (size_t i = 0; i < streams.size(); ++i) {
             Checked& checked = streams[i];
             if (packet->stream_index != checked.stream->index)
                 continue;
             ++checked.packets;
-            if (whole && (packet->flags & AV_PKT_FLAG_DISCARD))
-                ++checked.hidden;
             note(checked, *packet, frames[i]);
             if (decoding(checked))
                 decode(checked, packet.get(), frame.get());
@@ -249,6 +234,16 @@ void readPackets(AVFormatContext* format, std::vector<Checked>& streams, bool wh
         avcodec_send_packet(checked.decoder.get(), nullptr);
         receive(checked, frame.get());
     }
+}
+
+// The stream's packets that only an edit list keeps from showing, as its index lists them.
+int hiddenInIndex(AVStream* stream) {
+    int hidden = 0;
+    for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        hidden += entry && (entry->flags & AVINDEX_DISCARD_FRAME) ? 1 : 0;
+    }
+    return hidden;
 }
 
 // Where the stream stops showing, read from a little before where it should end, counted from
@@ -270,6 +265,100 @@ void readEnd(AVFormatContext* format, Checked& checked, double start) {
     }
 }
 
+// MPEG-4's index lists every packet the demuxer gives, where it lies in the file: all of them are
+// read from there at once, and only the first and last of each stream through the demuxer.
+bool indexed(const AVFormatContext* format) {
+    if (!std::string_view(format->iformat->name).starts_with("mov,"))
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (!(format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            avformat_index_get_entries_count(format->streams[i]) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The stream's packets from its last keyframe, or from a keyframe a second or more before its
+// end where that leaves too few, or from its start.
+std::vector<Packet> lastPackets(AVFormatContext* format, AVStream* stream) {
+    const av::OnlyStream only(format, stream->index);
+    const int64_t start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
+    const int64_t end = format->duration > 0 ? av_rescale_q(start + format->duration,
+                                                            AV_TIME_BASE_Q, stream->time_base)
+                                             : INT64_MAX / 2;
+    const int64_t second = av_rescale_q(1, {1, 1}, stream->time_base);
+    std::vector<Packet> packets;
+    for (const int64_t from : {end, end - second, int64_t(0)}) {
+        packets.clear();
+        if (av_seek_frame(format, stream->index, from, AVSEEK_FLAG_BACKWARD) < 0)
+            continue;
+        Packet packet(av_packet_alloc());
+        while (av_read_frame(format, packet.get()) >= 0) {
+            if (packet->stream_index == stream->index)
+                packets.push_back(std::exchange(packet, Packet(av_packet_alloc())));
+            else
+                av_packet_unref(packet.get());
+        }
+        if (packets.size() >= tailPackets)
+            break;
+    }
+    return packets;
+}
+
+// The stream's last packets give a frame once the last of them is in.
+bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
+    const Codec decoder = openDecoder(stream, std::min(QThread::idealThreadCount(), endThreads));
+    // The frame needn't look right, only decode: its edges are left as they are.
+    if (decoder)
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+    const std::vector<Packet> packets = lastPackets(format, stream);
+    if (!decoder || packets.empty())
+        return false;
+    const Frame frame(av_frame_alloc());
+    bool decoded = false;
+    int got = 0;
+    for (const Packet& packet : packets) {
+        packet->flags &= ~AV_PKT_FLAG_DISCARD;
+        const bool last = &packet == &packets.back();
+        if (avcodec_send_packet(decoder.get(), packet.get()) < 0 && last)
+            return false;
+        while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+            decoded = decoded || last;
+            av_frame_unref(frame.get());
+        }
+        if (last && got != AVERROR(EAGAIN) && got != AVERROR_EOF)
+            return false;
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+        decoded = true;
+        av_frame_unref(frame.get());
+    }
+    return decoded && got == AVERROR_EOF;
+}
+
+// Whether the last frame of each of the streams decodes, in the file opened anew: on a thread of
+// its own while the whole file is read.
+std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector<int> streams) {
+    return std::async(std::launch::async, [path, streams] {
+        std::vector<bool> decoded(streams.size(), false);
+        Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+        for (size_t i = 0; file && i < streams.size(); ++i)
+            decoded[i] = lastFrameDecodes(file->format(), file->format()->streams[streams[i]]);
+        return decoded;
+    });
+}
+
+// Each stream written reads back with its packets (see StreamDigest::readAs); a stream that the
+// file holds more of, as a container may add one of its own, counts only as far as written.
+bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read) {
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (!written[i].readAs(read.value(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
@@ -279,7 +368,7 @@ Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool wit
         pictures.append(held.picture);
         sounds.append(held.sound);
     }
-    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt};
+    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
     if (withSound)
         expected.sound = heldmedia::reach(stretches, sounds);
     return expected;
@@ -303,35 +392,46 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         checked.kind = kind;
         checked.reach = *reach;
         checked.stream = format->streams[index];
-        if (Status opened = openDecoder(checked, made); !opened)
-            return opened;
+        checked.decoder = openDecoder(checked.stream, 1);
+        if (!checked.decoder)
+            return failed(unplayable(checked.kind, made));
     }
-    if (streams.empty())
+    if (streams.empty() && !expected.packets)
         return success();
-    // Where the index lists every picture packet, the hidden ones are counted there, and only
-    // each stream's first and last packets are read, not all of the file.
-    bool whole = false;
-    for (Checked& checked : streams) {
-        if (checked.kind != Kind::picture)
-            continue;
-        const std::optional<int> hidden = hiddenInIndex(checked.stream);
-        checked.hidden = hidden.value_or(0);
-        whole = !hidden;
+    std::vector<int> indices;
+    for (const Checked& checked : streams)
+        indices.push_back(checked.stream->index);
+    std::future<std::vector<bool>> ends = lastFramesDecode(path, indices);
+    PacketDigest digest;
+    const bool fromIndex = indexed(format);
+    if (fromIndex) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            digest.addIndexed(file->descriptor(), *format, *format->streams[i]);
     }
-    readPackets(format, streams, whole);
-    for (const Checked& checked : streams) {
-        if (!checked.decoded || !checked.earliest)
+    readPackets(format, streams, fromIndex ? nullptr : &digest);
+    for (Checked& checked : streams) {
+        if (fromIndex)
+            checked.hidden = hiddenInIndex(checked.stream);
+    }
+    const std::vector<bool> endsDecode = ends.get();
+    if (expected.packets && !readsAsWritten(*expected.packets, digest.streams()))
+        return failed(changed(made));
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const Checked& checked = streams[i];
+        if (!checked.decoded || !checked.earliest || !endsDecode[i])
             return failed(unplayable(checked.kind, made));
         // Only the sound's priming may be hidden, which every reader trims alike.
         if (checked.kind == Kind::picture && checked.hidden > 0)
             return failed(hiddenFrames(made));
     }
+    if (streams.empty())
+        return success();
     // Lengths count from where the file starts to show: a stream that starts a little late, as
     // a camera's sound may, still lasts to the end.
     const double start = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
     for (Checked& checked : streams) {
-        if (!whole)
+        if (fromIndex)
             readEnd(format, checked, start);
     }
     for (const Checked& checked : streams) {

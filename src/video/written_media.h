@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time_range.h"
+#include "media/packet_digest.h"
 #include "platform/error.h"
 #include "video/held_media.h"
 
@@ -13,10 +14,11 @@
 class MediaFile;
 
 // What a written clip, edit or still movie must hold, checked on the file itself before it takes
-// its name: a muxer that wrote a header no reader takes, a stream that came out short or not at
-// all, or frames that only an edit list hides (players that ignore it show them), are caught
-// here, whatever wrote it. Reads each stream's first and last packets, and all of them where the
-// file's index doesn't list every picture packet, but decodes only the first of each stream;
+// its name: a muxer that wrote a header no reader takes, packets that don't read back as they
+// were written or that a reader leaves out, a stream that came out short or not at all, or
+// frames that only an edit list hides (players that ignore it show them), are caught here,
+// whatever wrote it. Reads every packet of the file once (an MPEG-4 file's from where its index
+// places them, on several threads), and decodes the first and the last frames of each stream;
 // blocks on the disk: on a worker only.
 namespace writtenmedia {
 
@@ -24,6 +26,9 @@ namespace writtenmedia {
 struct Expected {
     std::optional<heldmedia::Reach> picture;
     std::optional<heldmedia::Reach> sound;
+    // The packets the writer handed the container, stream by stream (see PacketDigest); none
+    // where it kept no account of them.
+    std::optional<QList<StreamDigest>> packets;
 
     bool operator==(const Expected&) const = default;
 };
@@ -32,10 +37,10 @@ struct Expected {
 // heldmedia::reach); the sound only when withSound.
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound = true);
 
-// The file at path, opened through the safe opener, holds each expected stream, the first
-// packets of each decode to a frame, every picture packet shows, and each stream reaches as far
-// as expected. Failure is the exporter's, its detail naming `made`, the file the person is
-// making.
+// The file at path, opened through the safe opener, holds each expected stream, reads back with
+// the packets written, the first and the last packets of each stream decode to a frame, every
+// picture packet shows, and each stream reaches as far as expected. Failure is the exporter's, its
+// detail naming `made`, the file the person is making.
 Status verify(const QString& path, const Expected& expected, const QString& made);
 
 } // namespace writtenmedia

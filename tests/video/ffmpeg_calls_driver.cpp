@@ -6,6 +6,7 @@
 #include "media/frame_grabber.h"
 #include "media/keyframe_times.h"
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "media/photo_info.h"
 #include "media/sound_stretches.h"
 #include "media/still_encoder.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     say("sound", stretches.stretch(song, 0));
     QImage still(64, 48, QImage::Format_RGB32);
     still.fill(Qt::blue);
-    say("still movie", encoder::encodeStill(still, 1, folder + "/still.mov"));
+    PacketDigest digest;
+    say("still movie", encoder::encodeStill(still, 1, folder + "/still.mov", digest));
     say("quick cut", ClipExporter::cut(clip, {0.2, 1.0}, folder + "/quick.mp4", false));
     say("precise cut", ClipExporter::cut(clip, {0.2, 1.0}, folder + "/precise.mp4", true));
     std::fflush(stdout);

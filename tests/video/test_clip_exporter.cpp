@@ -2,7 +2,9 @@
 // frame a player shows first (each frame's brightness tells its number), the codec, which tells a
 // copy from an encode, the container, the length, and what stays on disk when a write fails.
 #include "core/selection_store.h"
+#include "damaged_media.h"
 #include "platform/temporaries.h"
+#include "read_back_damage.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/small_file_system.h"
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(EditState)
+Q_DECLARE_METATYPE(ClipExporter::Failure::Made)
 
 namespace {
 
@@ -192,6 +195,10 @@ private slots:
     void failedWriteNamesWhatIsMadeAndWhy();
     void fullDiskIsToldAsSuch_data();
     void fullDiskIsToldAsSuch();
+    void damageFoundOnReadBackLeavesNothing_data();
+    void damageFoundOnReadBackLeavesNothing();
+    void everyContainerReadsBackWhatWasWritten_data();
+    void everyContainerReadsBackWhatWasWritten();
     void sourceCutShortIsNotWritten();
     void musicCutShortIsNotWritten();
     void killedWritersTemporaryIsSwept();
@@ -495,6 +502,95 @@ void TestClipExporter::fullDiskIsToldAsSuch() {
     if (!failed)
         QSKIP("no small file system can be mounted here");
     QCOMPARE(*failed, 0);
+}
+
+void TestClipExporter::damageFoundOnReadBackLeavesNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<ClipExporter::Failure::Made>("made");
+    using Made = ClipExporter::Failure::Made;
+    QTest::newRow("quick cut garbled") << "quick cut"
+                                       << "garbled" << Made::clip;
+    // The picture's edit list then starts on the keyframe at 1 s.
+    QTest::newRow("quick cut, its edit list moved on") << "quick cut"
+                                                       << "edit moved on" << Made::clip;
+    QTest::newRow("precise cut garbled") << "precise cut"
+                                         << "garbled" << Made::clip;
+    // The copy is refused, and so is the encode that then takes its place.
+    QTest::newRow("edit garbled") << "edit"
+                                  << "garbled" << Made::edit;
+}
+
+// A file that reads back otherwise than it was written, with damage in its middle or packets that
+// the reader leaves out (which ffmpeg then doesn't show, and mpv does), is refused, and nothing
+// stays in the folder.
+void TestClipExporter::damageFoundOnReadBackLeavesNothing() {
+    QFETCH(QString, kind);
+    QFETCH(QString, damage);
+    QFETCH(ClipExporter::Failure::Made, made);
+    QTemporaryDir out;
+    const ReadBackDamage damaging(out.path(), [&](const QByteArray& bytes) {
+        return damage == "garbled" ? damaged::garbled(bytes) : damaged::editMovedOn(bytes, 1);
+    });
+    if (!damaging.watching())
+        QSKIP("watching a folder's opens takes the superuser");
+    const Status written =
+        writeOf(kind, fixtures::sharedMedia("counting.mp4"), out.path() + "/clip.mp4");
+    QVERIFY(damaging.damaged() > 0);
+    QVERIFY(!written);
+    const QString changed =
+        "\u201cclip.mp4\u201d was written but doesn\u2019t read back as it was written.";
+    const Status told = ClipExporter::told(
+        ClipExporter::Failure{ClipExporter::Failure::Kind::failed, changed}.error(), made);
+    QCOMPARE(written.error().message(), told.error().message());
+    QCOMPARE(fixtures::listNames(out.path()), QStringList{});
+}
+
+void TestClipExporter::everyContainerReadsBackWhatWasWritten_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("container");
+    // Of the copies; the precise cut is encoded.
+    QTest::addColumn<QString>("codecs");
+    const QString h264 = fixtures::sharedMedia("counting.mp4");
+    const QString vp9 = fixtures::sharedMedia("counting-vp9.webm");
+    QTest::newRow("MPEG-4") << h264 << "mp4"
+                            << "MPEG-4"
+                            << "h264 aac";
+    QTest::newRow("QuickTime") << h264 << "mov"
+                               << "QuickTime"
+                               << "h264 aac";
+    QTest::newRow("Matroska") << h264 << "mkv"
+                              << "Matroska"
+                              << "h264 aac";
+    QTest::newRow("WebM") << vp9 << "webm"
+                          << "WebM"
+                          << "vp9 opus";
+    QTest::newRow("Matroska of VP9") << vp9 << "mkv"
+                                     << "Matroska"
+                                     << "vp9 opus";
+}
+
+// Each writer's packets read back as written from every container, however it stores them: the
+// encoder's H.264 after start codes, which MPEG-4 and Matroska keep after lengths, times that
+// Matroska rounds and moves, the sound's priming that an edit list hides.
+void TestClipExporter::everyContainerReadsBackWhatWasWritten() {
+    QFETCH(QString, source);
+    QFETCH(QString, extension);
+    QFETCH(QString, container);
+    QFETCH(QString, codecs);
+    QTemporaryDir out;
+    for (const QString kind : {"quick cut", "precise cut", "edit"}) {
+        const QString target = out.filePath(QString("%1.%2").arg(kind, extension));
+        const Status written = writeOf(kind, source, target);
+        QVERIFY2(written.ok(),
+                 qPrintable(kind + ": " + (written ? QString() : written.error().message())));
+        if (kind == "precise cut")
+            continue;
+        QCOMPARE(::container(target), container);
+        QCOMPARE(probed(target, {}, "stream=codec_name").simplified(), codecs);
+    }
+    QVERIFY(temporaries(out.path()).isEmpty());
 }
 
 // A video cut off partway with its index still whole promises more than it holds: what is asked

@@ -1,10 +1,13 @@
 // Written files checked before they take their names, on real files made by the ffmpeg program:
 // whole ones pass, and each way of being broken is told with the name of the file being made.
+#include "damaged_media.h"
 #include "media/media_file.h"
+#include "media/packet_digest.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/clip_exporter_failure.h"
+#include "video/stream_copy.h"
 #include "video/written_media.h"
 
 #include <QFile>
@@ -30,7 +33,7 @@ Expected lasting(std::optional<double> picture, std::optional<double> sound) {
             return std::nullopt;
         return Reach{*seconds, frame + 0.002};
     };
-    return {reach(picture), reach(sound)};
+    return {reach(picture), reach(sound), std::nullopt};
 }
 
 // What the person is told of a file that came out broken.
@@ -60,6 +63,14 @@ QString withHiddenLeadIn(const QString& folder, const QString& from) {
     return path;
 }
 
+// Writes the bytes to the file; empty when there are none or they can't be written.
+QString written(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 // A picture with a keyframe every third of a second whose edit list was moved on to start at 1.5 s:
 // the reader leaves the frames before the keyframe at 1.33 s out of its index, and hides the
 // ones from there to 1.5 s, so that the index no longer lists every packet.
@@ -68,23 +79,7 @@ QString withLateEdit(const QString& folder) {
     fixtures::writeWithFfmpeg({{from,
                                 {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=3", "-c:v",
                                  "libx264", "-g", "10", "-pix_fmt", "yuv420p"}}});
-    QByteArray bytes = fixtures::readFile(from);
-    const qsizetype edits = bytes.indexOf("elst");
-    const qsizetype header = bytes.indexOf("mdhd");
-    // Only the short forms: a header of version 0, an edit list of one edit of version 0.
-    if (edits < 0 || header < 0 || bytes[header + 4] != 0 || bytes[edits + 4] != 0)
-        return {};
-    // After the header's type: version and flags, creation and change times, then the time scale.
-    const quint32 scale = qFromBigEndian<quint32>(bytes.constData() + header + 16);
-    // After the edit list's type: version and flags, the count, the first edit's length, then
-    // where it starts in the picture.
-    char* start = bytes.data() + edits + 16;
-    qToBigEndian<quint32>(qFromBigEndian<quint32>(start) + scale * 3 / 2, start);
-    const QString path = folder + "/late-edit.mp4";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
+    return written(folder + "/late-edit.mp4", damaged::editMovedOn(fixtures::readFile(from), 1.5));
 }
 
 // The file with the parameter sets of its H.264 picture overwritten, the box around them intact:
@@ -117,6 +112,8 @@ private slots:
     void checksWhatTheFileHolds();
     void holdsWhatTheSourceHoldsOfTheStretches_data();
     void holdsWhatTheSourceHoldsOfTheStretches();
+    void readsBackAsWritten_data();
+    void readsBackAsWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -246,6 +243,57 @@ void TestWrittenMedia::holdsWhatTheSourceHoldsOfTheStretches() {
     if (sound)
         QVERIFY2(std::abs(held.sound->seconds - *sound) < 0.03,
                  qPrintable(QString::number(held.sound->seconds)));
+}
+
+void TestWrittenMedia::readsBackAsWritten_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("damage");
+    // Empty when the file passes.
+    QTest::addColumn<QString>("message");
+    const QString changed =
+        told("\u201cTrip.mp4\u201d was written but doesn\u2019t read back as it was written.");
+    for (const QString extension : {"mp4", "mkv"}) {
+        QTest::addRow("%s as written", qPrintable(extension)) << extension << "" << QString();
+        QTest::addRow("%s garbled", qPrintable(extension)) << extension << "garbled" << changed;
+    }
+    // Onto the keyframe at 2 s: the reader leaves the 60 frames before it out, with none shown as
+    // hidden, where a player that ignores edit lists still shows them.
+    QTest::newRow("mp4 edit list moved on") << QString("mp4") << "edit moved on" << changed;
+}
+
+// Ten seconds copied with a digest of every packet written, then damaged: garbled in the middle,
+// where nothing else is read, or with packets that the reader leaves out.
+void TestWrittenMedia::readsBackAsWritten() {
+    QFETCH(QString, extension);
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    const QString source = m_dir.filePath("ten-seconds.mp4");
+    if (!QFile::exists(source))
+        fixtures::writeWithFfmpeg(
+            {{source,
+              {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=10", "-f", "lavfi", "-i",
+               "sine=d=10", "-c:v", "libx264", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac"}}});
+    const QString path =
+        m_dir.filePath(QString("copy-%1.%2").arg(QTest::currentDataTag(), extension));
+    PacketDigest digest;
+    const Result<QList<TimeRange>> taken =
+        streamcopy::write(source, {{0, 10}}, streamcopy::Tracks::every, path, extension,
+                          streamcopy::Fit::keyframes, digest);
+    QVERIFY(taken.ok());
+    const Result<MediaFile> opened = MediaFile::open(source, MediaFile::Probe::header);
+    QVERIFY(opened.ok());
+    Expected expected = writtenmedia::of(*opened, *taken);
+    expected.packets = digest.streams();
+    QVERIFY(writtenmedia::verify(path, expected, "Trip.mp4").ok());
+    const QByteArray bytes = fixtures::readFile(path);
+    QByteArray damaged = bytes;
+    if (damage == "garbled")
+        damaged = damaged::garbled(bytes);
+    else if (damage == "edit moved on")
+        damaged = damaged::editMovedOn(bytes, 2);
+    QVERIFY(!written(path, damaged).isEmpty());
+    const Status checked = writtenmedia::verify(path, expected, "Trip.mp4");
+    QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
 
 MORVANE_TEST_MAIN(TestWrittenMedia)
