@@ -54,6 +54,7 @@ private slots:
     void exactFramesAreTheFramesShown_data();
     void exactFramesAreTheFramesShown();
     void aSourceTrimmedByACopyShowsWhatItsEditListShows();
+    void aPictureAfterItsSoundIsTimedAsThePlayerTimesIt();
     void timesPastTheVideoHaveNoFrame();
     void aCancelledJobDeliversNothing();
     void anUnreadableFileGivesNullFrames();
@@ -164,6 +165,22 @@ void TestFrameWorkers::aSourceTrimmedByACopyShowsWhatItsEditListShows() {
             shown.append(fixtures::numberedFrame(image));
         QCOMPARE(shown, numbers);
     }
+}
+
+// A camera's picture that starts 0.5 s after its sound: times count from the file's start, as
+// the player's do, so 1 s shows the picture's frame 15.
+void TestFrameWorkers::aPictureAfterItsSoundIsTimedAsThePlayerTimesIt() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("late.mp4");
+    fixtures::writeNumberedClip(path, 4, 0.5);
+    QObject context;
+    Delivered delivered;
+    grab(m_workers, {path, {1.001, 2.501, 0.601}, QSize(320, 320), 0, 1}, &context, &delivered);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.done, 30000);
+    QList<int> shown;
+    for (const QImage& image : delivered.images)
+        shown.append(fixtures::numberedFrame(image));
+    QCOMPARE(shown, (QList<int>{15, 60, 3}));
 }
 
 void TestFrameWorkers::timesPastTheVideoHaveNoFrame() {

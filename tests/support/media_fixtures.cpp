@@ -371,7 +371,7 @@ constexpr int numberBars = 9;
 
 // The number is in Gray code, white bars for ones from the lowest bit, so that one bar changes
 // from a frame to the next and the encoder never sees a new scene.
-void writeNumberedClip(const QString& path, double seconds) {
+void writeNumberedClip(const QString& path, double seconds, double pictureLate) {
     const QString bar = "floor(X*10/W)";
     const QString bit = QString("mod(floor((N+pow(2,%1))/pow(2,%1+1)),2)").arg(bar);
     const QString luma = QString("if(lt(Y,H/4),if(lt(%1,%2),16+219*%3,128),16+%4*T)")
@@ -380,12 +380,21 @@ void writeNumberedClip(const QString& path, double seconds) {
                              .arg(bit)
                              .arg(numberedLumaPerSecond);
     const QString length = QString::number(seconds);
+    // Frames at their own times: ffmpeg would otherwise fill the late start with copies.
+    QStringList late, timing;
+    if (pictureLate > 0) {
+        late = {"-itsoffset", QString::number(pictureLate)};
+        timing = {"-fps_mode", "passthrough"};
+    }
     writeWithFfmpeg(
-        {{path,
-          {"-f", "lavfi", "-i",
-           QString("color=black:s=320x180:r=30:d=%1,geq=lum='%2':cb=128:cr=128").arg(length, luma),
-           "-f", "lavfi", "-i", "sine=f=440:d=" + length, "-c:v", "libx264", "-pix_fmt", "yuv420p",
-           "-c:a", "aac"}}});
+        {{path, late +
+                    QStringList{"-f", "lavfi", "-i",
+                                QString("color=black:s=320x180:r=30:d=%1,geq=lum='%2':cb=128:"
+                                        "cr=128")
+                                    .arg(length, luma),
+                                "-f", "lavfi", "-i", "sine=f=440:d=" + length, "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac"} +
+                    timing}});
 }
 
 int numberedFrame(const QImage& image) {

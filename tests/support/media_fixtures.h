@@ -46,7 +46,8 @@ void writeWithFfmpeg(const QList<FfmpegOutput>& outputs);
 // B-frames and keyframes at 0 and 8.33 s only, and a 440 Hz tone. Each frame shows its number in
 // its top quarter (numberedFrame reads it); below, its grey rises by numberedLumaPerSecond a
 // second from 16, in video levels.
-void writeNumberedClip(const QString& path, double seconds = 12);
+// With pictureLate, the picture starts that long after the sound, as a camera's may.
+void writeNumberedClip(const QString& path, double seconds = 12, double pictureLate = 0);
 constexpr double numberedLumaPerSecond = 18;
 // The frame number a picture of a numbered clip shows, scaled or not; -1 when it shows none.
 int numberedFrame(const QImage& image);
