@@ -107,7 +107,8 @@ void TestE2ERename::aNameThatHidesThePhotoIsRefused() {
     const QString refusal =
         QString("That name can\u2019t be used: names that begin with \u201c.\u201d are hidden");
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({refusal, {}}), e2e::effectTimeoutMs);
-    QVERIFY(!m_tree->find({{}, "text", ".jpg"}));
+    // The field closes in the window's next refresh.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find({{}, "text", ".jpg"}), e2e::effectTimeoutMs);
     QCOMPARE(fixtures::readFile(m_photo), bytes);
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("trip/.jpg"))));
 }
