@@ -63,8 +63,8 @@ struct Source {
     // Ranges clipped quickly and precisely, and edits, besides the random ones.
     QList<TimeRange> clips = {};
     QList<QList<TimeRange>> edits = {};
-    // An edit split on the first keyframe after this time, its second block moved to the start.
-    double splitOnKeyframeAfter = 0;
+    // Edits split on each keyframe after the first, the second block moved to the start.
+    bool splitOnKeyframes = false;
 };
 
 QList<Source> sources() {
@@ -73,8 +73,10 @@ QList<Source> sources() {
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
     const QStringList passthrough{"-fps_mode", "passthrough"};
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
-    // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock.
-    const QString jitter = "setpts='(N/30+(random(0)-0.5)*0.008+if(gt(N,600),0.0333,0))/TB'";
+    // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock
+    // (the filters' own clock of a thirtieth would round the jitter away).
+    const QString jitter =
+        "settb=1/90000,setpts='(N/30+(random(0)-0.5)*0.008+if(gt(N,600),0.0333,0))/TB'";
     return {
         {.name = "x264", .extension = "mp4", .rate = "30", .codecs = x264},
         // Long enough for a keyframe after the first at the encoders' defaults.
@@ -124,8 +126,8 @@ QList<Source> sources() {
          .pictureFilter = jitter,
          .sound = 40,
          .codecs = passthrough + QStringList{"-enc_time_base", "1/90000"} + x264,
-         .rounds = 3,
-         .splitOnKeyframeAfter = 8},
+         .rounds = 0,
+         .splitOnKeyframes = true},
         {.name = "picture shorter than sound",
          .extension = "mp4",
          .rate = "30",
@@ -260,6 +262,16 @@ QStringList packetsOf(const QString& path, const QString& stream) {
     return {"-v",   "error",         "-select_streams",
             stream, "-show_entries", "packet=pts_time,duration_time,flags",
             "-of",  "csv=p=0",       path};
+}
+
+// Whether the file's H.264 picture was encoded by the exporter, which x264's note in its first
+// frame tells (the fastest motion search), and not copied from the fixture (at x264's defaults).
+bool encodedHere(const QString& path) {
+    const QByteArray first =
+        run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-bsf:v",
+                       "h264_mp4toannexb", "-frames:v", "1", "-f", "h264", "-"});
+    const qsizetype note = first.indexOf("x264 - core");
+    return note >= 0 && first.indexOf(" subme=2 ", note) >= 0;
 }
 
 // What the players show of a file, and what it holds, all read at once.
@@ -496,14 +508,17 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
         if (QTest::currentTestFailed())
             return;
     }
-    if (source.splitOnKeyframeAfter > 0) {
-        const auto key = std::ranges::find_if(m_frames, [&](const Listed& frame) {
-            return frame.key && frame.start > source.splitOnKeyframeAfter;
-        });
-        QVERIFY(key != m_frames.end());
-        edit({{key->start, length}, {0, key->start}}, QString("%1 moved 0 %2").arg(source.name));
-        if (QTest::currentTestFailed())
-            return;
+    if (source.splitOnKeyframes) {
+        int split = 0;
+        for (const Listed& key : m_frames) {
+            if (!key.key || key.start <= 0)
+                continue;
+            edit({{key.start, length}, {0, key.start}},
+                 QString("%1 moved %2 %3").arg(source.name).arg(split++));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(split > 0, "the source has a keyframe after its first");
     }
     std::mt19937 random(20261225u + unsigned(row));
     const auto uniform = [&](double from, double to) {
@@ -534,27 +549,34 @@ QList<Listed> TestWrittenTimeline::decodedFrames(const QString& video) {
     const QList<QByteArray> printed =
         runAll({{"ffprobe",
                  {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                  "frame=key_frame,best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0",
-                  video}},
+                  "frame=best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0", video}},
                 {"ffmpeg",
                  {"-v", "error", "-noautorotate", "-i", video, "-map", "0:v:0", "-fps_mode",
                   "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"}}});
     QList<Listed> frames;
     for (const QString& line : QString::fromUtf8(printed[0]).split('\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(',');
-        if (fields.size() < 3 || fields[1] == "N/A")
+        if (fields.size() < 2 || fields[0] == "N/A")
             continue;
-        const double start = fields[1].toDouble();
+        const double start = fields[0].toDouble();
         const qsizetype at = frames.size() * width * height;
         const int number =
             at + width * height <= printed[1].size()
                 ? numberOf(reinterpret_cast<const uchar*>(printed[1].constData() + at), width)
                 : -1;
-        frames.append({start, start + fields[2].toDouble(), fields[0] == "1", false, number});
+        frames.append({start, start + fields[1].toDouble(), false, false, number});
     }
     std::ranges::sort(frames, {}, &Listed::start);
     for (qsizetype i = 0; i + 1 < frames.size(); ++i)
         frames[i].end = frames[i + 1].start;
+    // A copy starts on a packet marked as a keyframe, which a decoder may not mark (and mark
+    // others, such as an open group's first picture).
+    const QList<Listed> packets = listedFrom(run("ffprobe", packetsOf(video, "v:0")));
+    for (Listed& frame : frames) {
+        frame.key = std::ranges::any_of(packets, [&](const Listed& packet) {
+            return packet.key && !packet.hidden && std::abs(packet.start - frame.start) < 1e-6;
+        });
+    }
     return frames;
 }
 
@@ -660,7 +682,8 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
 
     const Seen shown = seen(target, m_dir.filePath("shown"));
     const QString codec = shown.codec;
-    const bool copied = quick || (asked.kind == "edit" && codec == m_codec && codec != "h264");
+    const bool copied = quick || (asked.kind == "edit" && codec == m_codec &&
+                                  (codec != "h264" || !encodedHere(target)));
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
@@ -704,6 +727,17 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                  qPrintable(
                      QString("%1: mpv shows no frame of %2×%3").arg(what).arg(width).arg(height)));
         QVERIFY2(near(shown.mpvFirst), qPrintable(firsts));
+    }
+    // A copied edit's last frame is the timeline's last, none past it. (A quick clip may end on
+    // the frames that those before its end need; an encode shows what is on screen at each of its
+    // own frames.)
+    if (copied && !quick && !shown.ffmpeg.isEmpty()) {
+        const int last = timeline.last().number;
+        QVERIFY2(shown.ffmpeg.last() == last,
+                 qPrintable(QString("%1: last frame %2 (ffmpeg), asked %3")
+                                .arg(what)
+                                .arg(shown.ffmpeg.last())
+                                .arg(last)));
     }
     checkSync(what, shown, copied ? 1 / rateOf(m_rate) : std::max(1 / rateOf(m_rate), 1 / rate));
     if (QTest::currentTestFailed())
