@@ -74,33 +74,36 @@ Error Error::posix(int errnum, const QString& path) {
     return e;
 }
 
-Error Error::fileExists(const QString& path) {
-    Error e(Kind::fileExists,
-            QCoreApplication::translate(
-                "Error", "%1 couldn\u2019t be saved because an item with that name already exists.")
-                .arg(quotedName(path)));
-    e.m_code = EEXIST;
+Error Error::aboutFile(Kind kind, QString message, int code, const QString& path) {
+    Error e(kind, std::move(message));
+    e.m_code = code;
     e.m_path = path;
     return e;
+}
+
+Error Error::fileExists(const QString& path) {
+    return aboutFile(
+        Kind::fileExists,
+        QCoreApplication::translate(
+            "Error", "%1 couldn\u2019t be saved because an item with that name already exists.")
+            .arg(quotedName(path)),
+        EEXIST, path);
 }
 
 Error Error::noSuchFile(const QString& path) {
-    Error e(Kind::noSuchFile,
-            QCoreApplication::translate("Error", "The file %1 doesn\u2019t exist.")
-                .arg(quotedName(path)));
-    e.m_code = ENOENT;
-    e.m_path = path;
-    return e;
+    return aboutFile(Kind::noSuchFile,
+                     QCoreApplication::translate("Error", "The file %1 doesn\u2019t exist.")
+                         .arg(quotedName(path)),
+                     ENOENT, path);
 }
 
 Error Error::missingToOpen(const QString& path) {
-    Error e(Kind::noSuchFile,
-            QCoreApplication::translate(
-                "Error", "The file %1 couldn\u2019t be opened because there is no such file.")
-                .arg(quotedName(path)));
-    e.m_code = ENOENT;
-    e.m_path = path;
-    return e;
+    return aboutFile(
+        Kind::noSuchFile,
+        QCoreApplication::translate(
+            "Error", "The file %1 couldn\u2019t be opened because there is no such file.")
+            .arg(quotedName(path)),
+        ENOENT, path);
 }
 
 Error Error::noPermission(const QString& path, const QString& message) {

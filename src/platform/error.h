@@ -48,6 +48,8 @@ public:
 
 private:
     Error(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
+    // An error about the file at path, with the errno that stands for it.
+    static Error aboutFile(Kind kind, QString message, int code, const QString& path);
 
     Kind m_kind;
     GalleryError m_gallery = GalleryError::noImages;

@@ -111,22 +111,27 @@ private:
     bool m_running = false;
 };
 
+// The application at scale 2 on a folder of one photo, its remembered frame larger than the
+// screen and above its top left; its window, none when it didn't start.
+QString launchOversized(QProcess& app, const QTemporaryDir& dir) {
+    constexpr int scale = 2;
+    const QSize points = rootWindow().size() / scale;
+    saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
+    QProcessEnvironment environment = e2e::onTheXServer();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    return e2e::launch(app, folder, environment);
+}
+
 } // namespace
 
 void TestE2EWindowFrame::savedFrameLargerThanTheScreenOpensInside() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     const QRect screen = rootWindow();
-    constexpr int scale = 2;
-    const QSize points = screen.size() / scale;
-    saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
-
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("photos"));
-    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
-    QProcessEnvironment environment = e2e::onTheXServer();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     QProcess app;
-    const QString window = e2e::launch(app, folder, environment);
+    const QString window = launchOversized(app, dir);
     QVERIFY(!window.isEmpty());
     const QRect placed =
         rectFrom(e2e::run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}),
@@ -147,16 +152,9 @@ void TestE2EWindowFrame::underAWindowManagerTheTitleBarOpensOnTheScreen() {
     const WindowManager openbox;
     QVERIFY(openbox.running());
     const QRect screen = rootWindow();
-    constexpr int scale = 2;
-    const QSize points = screen.size() / scale;
-    saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("photos"));
-    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
-    QProcessEnvironment environment = e2e::onTheXServer();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     QProcess app;
-    const QString window = e2e::launch(app, folder, environment);
+    const QString window = launchOversized(app, dir);
     QVERIFY(!window.isEmpty());
     QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))),
                               e2e::effectTimeoutMs);
