@@ -20,6 +20,14 @@ std::pair<double, double> trimmedSeconds(const AVPacket& packet, const AVStream&
     return {double(AV_RL32(skip)) / rate, double(AV_RL32(skip + 4)) / rate};
 }
 
+Shown shown(const AVPacket& packet, const AVStream& stream, double unstored) {
+    const auto [head, tail] = trimmedSeconds(packet, stream);
+    const double start = seconds(packet.pts, stream.time_base);
+    const double end = packet.duration > 0 ? seconds(packet.pts + packet.duration, stream.time_base)
+                                           : start + unstored;
+    return {start + head, end - tail};
+}
+
 std::optional<double> frameLength(AVFormatContext* format, AVStream* stream) {
     const AVCodecParameters* codec = stream->codecpar;
     if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {

@@ -12,6 +12,19 @@ namespace av {
 
 double seconds(int64_t ticks, AVRational base);
 
+// Where a packet shows, in seconds of its stream.
+struct Shown {
+    double start = 0;
+    double end = 0;
+
+    double middle() const { return (start + end) / 2; }
+    double length() const { return end - start; }
+};
+
+// Where the packet shows: from its time for its stored length, or for `unstored` seconds where it
+// stores none, a sound packet as readers trim it (see trimmedSeconds).
+Shown shown(const AVPacket& packet, const AVStream& stream, double unstored = 0);
+
 // The samples a reader trims from a sound packet's start and end, as the container asks (a
 // codec's priming, a cut's edges), in seconds; none for a packet that asks none.
 std::pair<double, double> trimmedSeconds(const AVPacket& packet, const AVStream& stream);

@@ -22,16 +22,8 @@ constexpr double around = 1.0;
 // What the rounding of times to a file's time base may add at each join.
 constexpr double rounding = 0.002;
 
-// What one packet shows, in seconds.
-struct Shown {
-    double start = 0;
-    double end = 0;
-
-    double middle() const { return (start + end) / 2; }
-    double length() const { return end - start; }
-};
-
 using av::seconds;
+using av::Shown;
 
 // A picture shows until the next one, whatever length it stores (a phone's frames may be spaced
 // wider than their rate); the last, and a sound packet, last their stored length, or a guess
@@ -70,16 +62,8 @@ std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double
         const bool ours = packet->stream_index == stream->index;
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         const bool past = ours && dts != AV_NOPTS_VALUE && seconds(dts, base) > time + around;
-        if (ours && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            Shown shown{seconds(packet->pts, base),
-                        seconds(packet->pts + std::max<int64_t>(packet->duration, 0), base)};
-            if (sound) {
-                const auto [head, tail] = av::trimmedSeconds(*packet, *stream);
-                shown.start += head;
-                shown.end -= tail;
-            }
-            frames.push_back(shown);
-        }
+        if (ours && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
+            frames.push_back(av::shown(*packet, *stream));
         av_packet_unref(packet.get());
         if (past)
             break;

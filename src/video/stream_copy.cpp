@@ -1,5 +1,6 @@
 #include "video/stream_copy.h"
 
+#include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
@@ -30,10 +31,7 @@ namespace {
 // A keyframe's time this close after a part's start still counts as at the start.
 constexpr double startTolerance = 0.001;
 
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using av::Packet;
 
 Error unsupported() {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.error();
@@ -70,13 +68,7 @@ struct Track {
     explicit operator bool() const { return input >= 0; }
 };
 
-// Where a packet shows, in seconds of its stream: a sound packet as readers trim it.
-struct Shown {
-    double start = 0;
-    double end = 0;
-
-    double middle() const { return (start + end) / 2; }
-};
+using av::Shown;
 
 struct Keyframe {
     int64_t pts = 0;
@@ -270,18 +262,11 @@ private:
 
     // Where a picture packet shows; a packet without a stored length lasts a frame of the rate.
     Shown pictureShown(const AVPacket& packet) {
-        const AVRational base = inputStream(m_picture)->time_base;
-        const double start = seconds(packet.pts, base);
-        return {start, packet.duration > 0 ? start + seconds(packet.duration, base)
-                                           : start + pictureFrame()};
+        return av::shown(packet, *inputStream(m_picture), pictureFrame());
     }
 
     Shown soundShown(const Track& track, const AVPacket& packet) const {
-        const AVStream* stream = inputStream(track);
-        const AVRational base = stream->time_base;
-        const auto [head, tail] = av::trimmedSeconds(packet, *stream);
-        return {seconds(packet.pts, base) + head,
-                seconds(packet.pts + packet.duration, base) - tail};
+        return av::shown(packet, *inputStream(track));
     }
 
     Track* soundOf(const AVPacket& packet) {

@@ -186,15 +186,10 @@ void note(Checked& checked, const AVPacket& packet, int64_t frame) {
     if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD))
         return;
     ++checked.shown;
-    const AVRational base = checked.stream->time_base;
-    const auto [head, tail] = checked.kind == Kind::sound
-                                  ? av::trimmedSeconds(packet, *checked.stream)
-                                  : std::pair<double, double>{};
-    const double start = seconds(packet.pts, base) + head;
-    const double end =
-        seconds(packet.pts + (packet.duration > 0 ? packet.duration : frame), base) - tail;
-    checked.earliest = std::min(checked.earliest.value_or(start), start);
-    checked.latest = std::max(checked.latest.value_or(end), end);
+    const av::Shown shown =
+        av::shown(packet, *checked.stream, seconds(frame, checked.stream->time_base));
+    checked.earliest = std::min(checked.earliest.value_or(shown.start), shown.start);
+    checked.latest = std::max(checked.latest.value_or(shown.end), shown.end);
 }
 
 // Still reading the stream's first packets: until they give a frame, and until enough of those
