@@ -412,10 +412,46 @@ private:
         return past ? Take::hold : Take::write;
     }
 
+    // What is read of the part being copied.
+    struct Reading {
+        const TimeRange& part;
+        double begin = 0;
+        double cursor = 0;
+        const std::optional<Keyframe>& keyframe;
+        // Whether its picture is still read, and is read from its keyframe on.
+        bool picture = false;
+        bool started = false;
+        // Frames past the end that no frame within the part needed so far.
+        std::vector<Packet> held;
+        // Sound past the part's end, until its picture tells where the part ends.
+        std::vector<std::pair<Track*, Packet>> later;
+    };
+
     // The part's packets from begin on, written at cursor; answers where its last frame stops
     // showing in the video, or the part's end without a picture.
     Result<double> copyPackets(const TimeRange& part, double begin, double cursor,
                                const std::optional<Keyframe>& keyframe) {
+        startPart(begin, cursor);
+        Reading reading{part, begin, cursor, keyframe, bool(m_picture), !keyframe, {}, {}};
+        Packet packet(av_packet_alloc());
+        while (reading.picture || std::ranges::any_of(m_sounds, &Track::reading)) {
+            const int read = av_read_frame(input(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            if (read < 0)
+                return failed(
+                    QCoreApplication::translate("ClipExporter", "The video can\u2019t be read."));
+            const Status taken = take(reading, packet.get());
+            av_packet_unref(packet.get());
+            if (!taken)
+                return taken.error();
+        }
+        if (Status ended = endPicture(reading); !ended)
+            return ended.error();
+        return partReach(part);
+    }
+
+    void startPart(double begin, double cursor) {
         m_shift = cursor - begin;
         m_shown.clear();
         m_lastWritten.reset();
@@ -424,87 +460,89 @@ private:
             sound.end.reset();
             sound.reading = true;
         }
-        bool picture = bool(m_picture), started = !keyframe;
-        // Frames past the end that no frame within the part needed are left out.
-        std::vector<Packet> held;
-        // Sound past the part's end, until its picture tells where the part ends.
-        std::vector<std::pair<Track*, Packet>> later;
-        const auto soundEnd = [&] { return picture ? part.end : partEnd().value_or(part.end); };
-        Packet packet(av_packet_alloc());
-        Status written = success();
-        const auto endPicture = [&] {
-            picture = false;
-            // A frame held past the end that shows before one that had to be written fills the
-            // gap it would leave; in an exact fit no frame past the end was written.
-            for (Packet& waiting : held) {
-                if (written && m_lastWritten && pictureShown(*waiting).start < *m_lastWritten)
-                    written = writePicture(waiting.get());
+    }
+
+    Status take(Reading& reading, AVPacket* packet) {
+        if (packet->stream_index == m_picture.input && reading.picture)
+            return takePicture(reading, packet);
+        Track* sound = soundOf(*packet);
+        if (sound && sound->reading && packet->pts != AV_NOPTS_VALUE &&
+            !(packet->flags & AV_PKT_FLAG_DISCARD))
+            return takeSound(reading, *sound, packet);
+        return success();
+    }
+
+    Status takePicture(Reading& reading, AVPacket* packet) {
+        const Take take = pictureTake(*packet, reading.part, *reading.keyframe, reading.started);
+        if (take != Take::skip)
+            m_shown.push_back(pictureShown(*packet).start);
+        switch (take) {
+        case Take::stop:
+            return endPicture(reading);
+        case Take::hold:
+            reading.held.emplace_back(av_packet_clone(packet));
+            break;
+        case Take::write:
+            // A frame past the end would show.
+            if (!reading.held.empty() && m_fit == Fit::exact)
+                return inexact();
+            for (Packet& before : reading.held) {
+                if (Status written = writePicture(before.get()); !written)
+                    return written;
             }
-            held.clear();
-            for (auto& [sound, waiting] : later) {
-                if (written && soundShown(*sound, *waiting).middle() < soundEnd())
-                    written = writeSound(*sound, waiting.get(), begin, cursor);
-            }
-            later.clear();
-        };
-        const auto reading = [&] {
-            return picture || std::ranges::any_of(m_sounds, &Track::reading);
-        };
-        while (reading()) {
-            const int read = av_read_frame(input(), packet.get());
-            if (read == AVERROR_EOF)
-                break;
-            if (read < 0)
-                return failed(
-                    QCoreApplication::translate("ClipExporter", "The video can\u2019t be read."));
-            Track* sound = soundOf(*packet);
-            if (packet->stream_index == m_picture.input && picture) {
-                const Take take = pictureTake(*packet, part, *keyframe, started);
-                if (take != Take::skip)
-                    m_shown.push_back(pictureShown(*packet).start);
-                switch (take) {
-                case Take::stop:
-                    endPicture();
-                    break;
-                case Take::hold:
-                    held.emplace_back(av_packet_clone(packet.get()));
-                    break;
-                case Take::write:
-                    // A frame past the end would show.
-                    if (!held.empty() && m_fit == Fit::exact)
-                        return inexact();
-                    for (Packet& before : held) {
-                        if (written)
-                            written = writePicture(before.get());
-                    }
-                    held.clear();
-                    if (written)
-                        written = writePicture(packet.get());
-                    break;
-                case Take::skip:
-                    break;
-                }
-            } else if (sound && sound->reading && packet->pts != AV_NOPTS_VALUE &&
-                       !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-                const Shown shown = soundShown(*sound, *packet);
-                if (shown.middle() >= soundEnd() && !picture)
-                    sound->reading = false;
-                else if (shown.middle() >= soundEnd())
-                    later.emplace_back(sound, av_packet_clone(packet.get()));
-                else if (shown.middle() >= begin)
-                    written = writeSound(*sound, packet.get(), begin, cursor);
-            }
-            av_packet_unref(packet.get());
-            if (!written)
-                return written.error();
+            reading.held.clear();
+            return writePicture(packet);
+        case Take::skip:
+            break;
         }
-        endPicture();
-        if (!written)
-            return written.error();
+        return success();
+    }
+
+    // Ends the part's picture: a frame held past the end that shows before one that had to be
+    // written fills the gap it would leave (in an exact fit no frame past the end was written),
+    // and the sound held back follows as far as the part now ends.
+    Status endPicture(Reading& reading) {
+        reading.picture = false;
+        std::vector<Packet> held = std::move(reading.held);
+        for (Packet& waiting : held) {
+            if (m_lastWritten && pictureShown(*waiting).start < *m_lastWritten) {
+                if (Status written = writePicture(waiting.get()); !written)
+                    return written;
+            }
+        }
+        std::vector<std::pair<Track*, Packet>> later = std::move(reading.later);
+        for (auto& [sound, waiting] : later) {
+            if (soundShown(*sound, *waiting).middle() < soundEnd(reading)) {
+                if (Status written = writeSound(*sound, waiting.get(), reading); !written)
+                    return written;
+            }
+        }
+        return success();
+    }
+
+    // Where the part's sound stops: at its end while its picture is read, then where its
+    // picture ends.
+    double soundEnd(const Reading& reading) const {
+        return reading.picture ? reading.part.end : partEnd().value_or(reading.part.end);
+    }
+
+    Status takeSound(Reading& reading, Track& sound, AVPacket* packet) {
+        const double middle = soundShown(sound, *packet).middle();
+        if (middle >= soundEnd(reading) && !reading.picture)
+            sound.reading = false;
+        else if (middle >= soundEnd(reading))
+            reading.later.emplace_back(&sound, av_packet_clone(packet));
+        else if (middle >= reading.begin)
+            return writeSound(sound, packet, reading);
+        return success();
+    }
+
+    // Where the part's last frame written stops showing, or its end without a picture; a
+    // picture that stops early leaves the rest of the part to its sound.
+    double partReach(const TimeRange& part) {
         const std::optional<double> end = partEnd();
         if (!end)
             return part.end;
-        // A picture that stops early leaves the rest of the part to its sound.
         const std::optional<double> soundEnded =
             m_sounds.empty() ? std::nullopt : m_sounds.front().end;
         if (*end < part.end - pictureFrame())
@@ -536,10 +574,10 @@ private:
     // The part's first sound packet starts with its picture rather than before it, so the
     // sound needs no edit list but its codec's priming: the sound moves by less than half a
     // packet.
-    Status writeSound(Track& sound, AVPacket* packet, double begin, double cursor) {
+    Status writeSound(Track& sound, AVPacket* packet, const Reading& reading) {
         const Shown shown = soundShown(sound, *packet);
         if (!sound.shift)
-            sound.shift = cursor + std::max(0.0, shown.start - begin) - shown.start;
+            sound.shift = reading.cursor + std::max(0.0, shown.start - reading.begin) - shown.start;
         sound.end = std::max(sound.end.value_or(shown.end), shown.end);
         return writePacket(sound, packet, *sound.shift);
     }
