@@ -153,6 +153,10 @@ int avio_open2(AVIOContext** s, const char* url, int flags, const AVIOInterruptC
 }
 
 // libavcodec
+int av_get_audio_frame_duration2(AVCodecParameters* par, int frame_bytes) {
+    return av::call<av_get_audio_frame_duration2>(av::Library::codec, __func__, par, frame_bytes);
+}
+
 int av_grow_packet(AVPacket* pkt, int grow_by) {
     return av::call<av_grow_packet>(av::Library::codec, __func__, pkt, grow_by);
 }
@@ -395,6 +399,10 @@ int av_get_bytes_per_sample(AVSampleFormat sample_fmt) {
     return av::call<av_get_bytes_per_sample>(av::Library::util, __func__, sample_fmt);
 }
 
+AVSampleFormat av_get_packed_sample_fmt(AVSampleFormat sample_fmt) {
+    return av::call<av_get_packed_sample_fmt>(av::Library::util, __func__, sample_fmt);
+}
+
 const char* av_get_sample_fmt_name(AVSampleFormat sample_fmt) {
     return av::call<av_get_sample_fmt_name>(av::Library::util, __func__, sample_fmt);
 }
@@ -422,6 +430,16 @@ int av_opt_set_int(void* obj, const char* name, int64_t val, int search_flags) {
 
 int64_t av_rescale_q(int64_t a, AVRational bq, AVRational cq) {
     return av::call<av_rescale_q>(av::Library::util, __func__, a, bq, cq);
+}
+
+int av_sample_fmt_is_planar(AVSampleFormat sample_fmt) {
+    return av::call<av_sample_fmt_is_planar>(av::Library::util, __func__, sample_fmt);
+}
+
+int av_samples_set_silence(uint8_t** audio_data, int offset, int nb_samples, int nb_channels,
+                           AVSampleFormat sample_fmt) {
+    return av::call<av_samples_set_silence>(av::Library::util, __func__, audio_data, offset,
+                                            nb_samples, nb_channels, sample_fmt);
 }
 
 char* av_strdup(const char* s) {

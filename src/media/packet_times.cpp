@@ -6,6 +6,24 @@ extern "C" {
 }
 
 namespace av {
+namespace {
+
+// The samples of each AAC packet, as its configuration says: 1024, or 960 where it says so; none
+// for the kinds whose packets the decoder may double (with spectral band replication) or that it
+// names past the first byte.
+int aacSamples(const AVCodecParameters& codec) {
+    const uint8_t* config = codec.extradata;
+    if (!config || codec.extradata_size < 2)
+        return 0;
+    const int kind = config[0] >> 3;
+    const int rateIndex = ((config[0] & 7) << 1) | (config[1] >> 7);
+    if (kind < 1 || kind > 4 || rateIndex == 15)
+        return 0;
+    // After the kind, the rate's index and the channels' configuration: the frame length flag.
+    return (config[1] >> 2) & 1 ? 960 : 1024;
+}
+
+} // namespace
 
 double seconds(int64_t ticks, AVRational base) {
     return double(ticks) * av_q2d(base);
@@ -39,6 +57,14 @@ std::optional<double> frameLength(AVFormatContext* format, AVStream* stream) {
     if (rate.num > 0 && rate.den > 0)
         return 1 / av_q2d(rate);
     return std::nullopt;
+}
+
+std::optional<int> soundSamples(const AVStream& stream, int bytes) {
+    AVCodecParameters* codec = stream.codecpar;
+    int samples = av_get_audio_frame_duration2(codec, bytes);
+    if (samples <= 0 && codec->codec_id == AV_CODEC_ID_AAC)
+        samples = aacSamples(*codec);
+    return samples > 0 ? std::optional(samples) : std::nullopt;
 }
 
 } // namespace av

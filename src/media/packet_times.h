@@ -33,4 +33,9 @@ std::pair<double, double> trimmedSeconds(const AVPacket& packet, const AVStream&
 // stream doesn't say.
 std::optional<double> frameLength(AVFormatContext* format, AVStream* stream);
 
+// How many samples a sound packet of that many bytes holds, whatever its stored length says: as
+// its codec tells from the size or its frame (AAC's from its configuration). None where the codec
+// doesn't tell, as Opus's and Vorbis's packets may each hold another number of samples.
+std::optional<int> soundSamples(const AVStream& stream, int bytes);
+
 } // namespace av

@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/silent_packets.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -30,6 +31,8 @@ namespace {
 
 // A keyframe's time this close after a part's start still counts as at the start.
 constexpr double startTolerance = 0.001;
+// Sound this little before its picture passes for in step: no container's clock tells less.
+constexpr double soundLead = 0.001;
 
 using av::Packet;
 
@@ -47,6 +50,14 @@ Error failed(const QString& detail) {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
+// A packet whose decoding time doesn't follow the one before it, which the video holds so.
+Error outOfOrder(bool picture) {
+    return failed(picture ? QCoreApplication::translate("ClipExporter",
+                                                        "The video\u2019s frames are out of order.")
+                          : QCoreApplication::translate("ClipExporter",
+                                                        "The video\u2019s sound is out of order."));
+}
+
 using av::seconds;
 
 int64_t ticks(double seconds, AVRational base) {
@@ -59,11 +70,16 @@ struct Track {
     AVStream* output = nullptr;
     // The last decoding time written, in the input's time base.
     std::optional<int64_t> lastDts;
-    // For sound, in the current part: how far it moves onto the new file's timeline, where what
-    // was written of it stops showing in the video, and whether it is still being read.
-    std::optional<double> shift;
+    // For sound, in the current part: how far it moves onto the new file's timeline (in the
+    // input's time base), where what was written of it stops showing in the video, and whether
+    // it is still being read.
+    std::optional<int64_t> shift;
     std::optional<double> end;
     bool reading = false;
+    // Where the samples written so far end on the new file's timeline, in the input's time base,
+    // and the silence that fills up to what follows where they stop short.
+    std::optional<int64_t> reached;
+    std::optional<SilentPackets> silence;
 
     explicit operator bool() const { return input >= 0; }
 };
@@ -568,30 +584,88 @@ private:
         const Shown shown = pictureShown(*packet);
         m_lastWritten = std::max(m_lastWritten.value_or(shown.start), shown.start);
         m_lastStoredEnd = m_lastWritten == shown.start ? shown.end : m_lastStoredEnd;
-        return writePacket(m_picture, packet, m_shift);
+        return writePacket(m_picture, packet, ticks(m_shift, inputStream(m_picture)->time_base));
     }
 
-    // The part's first sound packet starts with its picture rather than before it, so the
-    // sound needs no edit list but its codec's priming: the sound moves by less than half a
-    // packet.
+    // A track's first sound packet starts with its picture rather than before it, so the sound
+    // needs no edit list but its codec's priming: the sound moves by less than half a packet. In
+    // a later part, its sound joins what was written of it before.
     Status writeSound(Track& sound, AVPacket* packet, const Reading& reading) {
         const Shown shown = soundShown(sound, *packet);
-        if (!sound.shift)
-            sound.shift = reading.cursor + std::max(0.0, shown.start - reading.begin) - shown.start;
+        const AVRational base = inputStream(sound)->time_base;
+        if (!sound.shift && !sound.reached)
+            sound.shift = ticks(
+                reading.cursor + std::max(0.0, shown.start - reading.begin) - shown.start, base);
+        if (!sound.shift) {
+            const Result<bool> joined =
+                join(sound, *packet, ticks(reading.cursor - reading.begin, base));
+            if (!joined || !*joined)
+                return joined ? success() : Status(joined.error());
+        }
         sound.end = std::max(sound.end.value_or(shown.end), shown.end);
+        sound.reached = packet->pts + *sound.shift + samplesOf(sound, *packet);
         return writePacket(sound, packet, *sound.shift);
     }
 
-    Status writePacket(Track& track, AVPacket* packet, double shift) {
+    // How long a sound packet's samples last, in ticks: as its codec tells, else as it stores.
+    int64_t samplesOf(const Track& sound, const AVPacket& packet) const {
+        const AVStream* stream = inputStream(sound);
+        const std::optional<int> samples = av::soundSamples(*stream, packet.size);
+        if (!samples || stream->codecpar->sample_rate <= 0)
+            return packet.duration;
+        return av_rescale_q(*samples, {1, stream->codecpar->sample_rate}, stream->time_base);
+    }
+
+    // Joins a part's first sound packet, which shift would put in step with its picture, to the
+    // samples written before it, as players play them one after another: a packet whose samples
+    // lie wholly before where those end overlaps them, and is left out (false); else it follows
+    // them, after as much silence as brings it to its place, so that a piece whose sound stops
+    // short of its picture keeps those after it in step. As in the first part, the sound never
+    // comes before its picture, and follows it by less than a packet.
+    Result<bool> join(Track& sound, const AVPacket& packet, int64_t shift) {
+        const int64_t gap = packet.pts + shift - *sound.reached;
+        if (gap <= -samplesOf(sound, packet))
+            return false;
+        const int64_t early = gap - ticks(soundLead, inputStream(sound)->time_base);
+        if (early > 0) {
+            if (Status filled = fillWithSilence(sound, early); !filled)
+                return filled.error();
+        }
+        sound.shift = *sound.reached - packet.pts;
+        return true;
+    }
+
+    // Writes silence from where the track's samples end, lasting at least that many ticks; the
+    // parts can't be copied in step where the codec's silence can't be made.
+    Status fillWithSilence(Track& sound, int64_t ticks) {
+        if (!sound.silence)
+            sound.silence = SilentPackets::of(*inputStream(sound));
+        if (!sound.silence)
+            return inexact();
+        const int64_t count = sound.silence->covering(ticks);
+        for (int64_t i = 0; i < count; ++i) {
+            Packet silent = sound.silence->packet();
+            if (!silent)
+                return failed({});
+            silent->pts = silent->dts = *sound.reached + sound.silence->ticks(i);
+            silent->duration = sound.silence->ticks(i + 1) - sound.silence->ticks(i);
+            if (Status written = writePacket(sound, silent.get(), 0); !written)
+                return written;
+        }
+        *sound.reached += sound.silence->ticks(count);
+        return success();
+    }
+
+    Status writePacket(Track& track, AVPacket* packet, int64_t by) {
         const AVRational base = inputStream(track)->time_base;
-        const int64_t by = ticks(shift, base);
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += by;
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts += by;
         if (packet->dts != AV_NOPTS_VALUE) {
+            // Nothing is left out unseen: a part's decoding times rise, and parts meet in order.
             if (track.lastDts && packet->dts <= *track.lastDts)
-                return success();
+                return outOfOrder(&track == &m_picture);
             track.lastDts = packet->dts;
         }
         packet->stream_index = track.output->index;

@@ -12,7 +12,9 @@ class PacketDigest;
 // new file. A picture can only start on a keyframe, so each part starts at one, and the file holds
 // no frame before it: readers differ on edit lists, so none is left to hide frames, only the
 // codecs' own start delay. The sound of each part follows its picture, from the packet nearest its
-// first frame to where its last frame ends. Blocks: on a worker only.
+// first frame to where its last frame ends, and the sound before it, as players play samples, one
+// after another: silence coded as its own fills where that stops short, and a packet wholly
+// before where it ends is left out. Blocks: on a worker only.
 namespace streamcopy {
 
 // How closely the written parts must keep to the times asked for.
@@ -37,16 +39,17 @@ enum class Tracks { picture, mainSound, every };
 // written, which MPEG-4 and QuickTime files keep in a track of their own. Answers what was taken
 // of the video: each part from its first frame (or its start, where the picture starts later) to
 // where its last frame ends, a keyframes fit's frames past the part's end included. Failure when
-// the video can't be read, no container takes its streams or the parts can't be copied as fit
-// asks (see inexact); what was written may remain. Every packet handed to the container goes
-// into digest.
+// the video can't be read, no container takes its streams, the parts can't be copied as fit asks
+// (see inexact) or the video's own decoding times don't rise, where a copy would lose a packet;
+// what was written may remain. Every packet handed to the container goes into digest.
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
                                const QString& path, const QString& extension, Fit fit,
                                PacketDigest& digest);
 
 // The failure of a write whose parts can't be copied as its fit asks, which encoding can still
 // write: a part that starts where no keyframe shows (before it, only frames that the video hides),
-// or that lies past the picture's end, where its last frame must be held.
+// that lies past the picture's end, where its last frame must be held, or whose sound stops short
+// where silence of its codec can't be made.
 bool inexact(const Error& error);
 
 } // namespace streamcopy

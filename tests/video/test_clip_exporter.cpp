@@ -218,6 +218,9 @@ private slots:
     void everyCodecIsWrittenWhole();
     void editKeepsEveryFrameOfItsTimeline_data();
     void editKeepsEveryFrameOfItsTimeline();
+    void copiedEditsSoundFollowsOnAtEachJoin_data();
+    void copiedEditsSoundFollowsOnAtEachJoin();
+    void quickCutOfFramesOutOfOrderIsRefused();
 
 private:
     // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
@@ -225,21 +228,22 @@ private:
     // program lacks one.
     QString codecSource();
 
-    // Four seconds at 20 frames a second with a keyframe every two, made when first asked for.
-    QString longGroups();
+    // Four seconds at 20 frames a second with a keyframe every two, made when first asked for;
+    // its sound stops that long before its picture.
+    QString longGroups(double soundShort = 0);
 
     QTemporaryDir m_dir;
 };
 
-QString TestClipExporter::longGroups() {
-    const QString video = m_dir.filePath("long-groups.mp4");
+QString TestClipExporter::longGroups(double soundShort) {
+    const QString video = m_dir.filePath(QString("long-groups-%1.mp4").arg(soundShort));
     if (!QFile::exists(video))
         fixtures::writeWithFfmpeg(
             {{video,
               {"-f",           "lavfi",
                "-i",           "color=black:s=160x96:r=20:d=4,geq=lum='16+2*N':cb=128:cr=128",
                "-f",           "lavfi",
-               "-i",           "sine=d=4",
+               "-i",           QString("sine=d=%1").arg(4 - soundShort),
                "-c:v",         "libx265",
                "-tag:v",       "hvc1",
                "-x265-params", "keyint=40:min-keyint=40:scenecut=0:bframes=0:log-level=error",
@@ -1060,6 +1064,58 @@ void TestClipExporter::editKeepsEveryFrameOfItsTimeline() {
     const Status written = ClipExporter::render(video, edit, target);
     QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
     QCOMPARE(videoFrames(target), 60);
+}
+
+void TestClipExporter::copiedEditsSoundFollowsOnAtEachJoin_data() {
+    QTest::addColumn<double>("soundShort");
+    QTest::addColumn<EditState>("edit");
+    // As a phone's, the sound stops 70 ms before the picture: silence fills the rest of the piece.
+    QTest::newRow("sound short of the picture")
+        << 0.07 << EditState{{piece(2, 4), piece(0, 2)}, {}};
+    QTest::newRow("that piece twice over")
+        << 0.07 << EditState{{piece(2, 4), piece(2, 4), piece(0, 2)}, {}};
+    // The first piece ends within a frame at 1.174 s, its picture at 1.15 s, its sound's last
+    // packet at 1.184 s: the next piece's first packet lies wholly before there.
+    QTest::newRow("a join within a frame") << 0.0 << EditState{{piece(0, 1.174), piece(2, 4)}, {}};
+}
+
+// A copied edit's sound plays as its timestamps say: each AAC packet of 1024 samples starts where
+// the one before it ends, across every join, and every sample decodes.
+void TestClipExporter::copiedEditsSoundFollowsOnAtEachJoin() {
+    QFETCH(double, soundShort);
+    QFETCH(EditState, edit);
+    const QString target = m_dir.filePath(QString("%1.mp4").arg(QTest::currentDataTag()));
+    const Status written = ClipExporter::render(longGroups(soundShort), edit, target);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QCOMPARE(videoCodec(target), QString("hevc"));
+    QVERIFY(plays(target));
+    QCOMPARE(probed(target, "a:0", "stream=time_base"), QString("1/44100"));
+    const QStringList times = probed(target, "a:0", "packet=pts").split('\n', Qt::SkipEmptyParts);
+    QVERIFY(times.size() > 100);
+    for (qsizetype i = 1; i < times.size(); ++i)
+        QVERIFY2(
+            times[i].toLongLong() - times[i - 1].toLongLong() == 1024,
+            qPrintable(QString("packet %1 at %2 after %3").arg(i).arg(times[i], times[i - 1])));
+}
+
+// An H.264 picture in Matroska whose 46th frame has the 45th's time: a copy can't hold both, and
+// leaving one out unseen would lose a frame, so the quick cut fails, saying why.
+void TestClipExporter::quickCutOfFramesOutOfOrderIsRefused() {
+    const QString video = m_dir.filePath("same-time.mkv");
+    fixtures::writeWithFfmpeg(
+        {{video, {"-f",   "lavfi",   "-i",       "testsrc2=s=64x48:r=30:d=3",
+                  "-f",   "lavfi",   "-i",       "sine=d=3",
+                  "-c:v", "libx264", "-bf",      "0",
+                  "-g",   "30",      "-pix_fmt", "yuv420p",
+                  "-c:a", "aac",     "-bsf:v",   "setts=ts='if(eq(N,45),PREV_INPTS,PTS)'"}}});
+    const QString folder = m_dir.filePath("out-of-order");
+    QVERIFY(QDir().mkpath(folder));
+    const Status written = ClipExporter::cut(video, {0.5, 2.5}, folder + "/clip.mkv", false);
+    const QString refused = ClipExporter::Failure{ClipExporter::Failure::Kind::failed,
+                                                  "The video\u2019s frames are out of order."}
+                                .message();
+    QCOMPARE(written ? QString() : written.error().message(), refused);
+    QVERIFY(fixtures::listNames(folder).isEmpty());
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)

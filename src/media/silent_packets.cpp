@@ -1,0 +1,187 @@
+#include "media/silent_packets.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+
+// Silence this many packets long is coded and one from its middle taken, as a stream's inner
+// packets are: past the encoder's start, before its end.
+constexpr int codedPackets = 4;
+// A packet's samples where its codec takes any number (PCM).
+constexpr int anyFrame = 1024;
+// What a decoder may give for silence, at full scale 1.
+constexpr double quiet = 1e-4;
+
+av::Codec openEncoder(const AVCodecParameters& stream) {
+    const AVCodec* encoder = avcodec_find_encoder(stream.codec_id);
+    if (!encoder || !encoder->sample_fmts || stream.sample_rate <= 0)
+        return nullptr;
+    av::Codec context(avcodec_alloc_context3(encoder));
+    if (!context)
+        return nullptr;
+    // A container may tell only how many channels there are: they are then in their usual order.
+    if (stream.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&context->ch_layout, stream.ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&context->ch_layout, &stream.ch_layout) < 0)
+        return nullptr;
+    context->sample_rate = stream.sample_rate;
+    context->sample_fmt = encoder->sample_fmts[0];
+    context->time_base = {1, stream.sample_rate};
+    context->profile = stream.profile;
+    // Packets as a container holds them, their configuration apart.
+    context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(context.get(), encoder, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+// A frame of silence for the encoder.
+av::Frame silentFrame(const AVCodecContext& encoder) {
+    av::Frame frame(av_frame_alloc());
+    if (!frame || av_channel_layout_copy(&frame->ch_layout, &encoder.ch_layout) < 0)
+        return nullptr;
+    frame->nb_samples = encoder.frame_size > 0 ? encoder.frame_size : anyFrame;
+    frame->format = encoder.sample_fmt;
+    frame->sample_rate = encoder.sample_rate;
+    if (av_frame_get_buffer(frame.get(), 0) < 0 ||
+        av_samples_set_silence(frame->extended_data, 0, frame->nb_samples,
+                               encoder.ch_layout.nb_channels, encoder.sample_fmt) < 0)
+        return nullptr;
+    return frame;
+}
+
+// The packets the encoder makes of some frames of silence.
+std::vector<av::Packet> encoded(AVCodecContext* encoder, AVFrame* frame) {
+    std::vector<av::Packet> packets;
+    for (int i = 0; i <= codedPackets; ++i) {
+        frame->pts = i * frame->nb_samples;
+        if (avcodec_send_frame(encoder, i < codedPackets ? frame : nullptr) < 0)
+            return {};
+        av::Packet packet(av_packet_alloc());
+        while (packet && avcodec_receive_packet(encoder, packet.get()) >= 0)
+            packets.push_back(std::exchange(packet, av::Packet(av_packet_alloc())));
+    }
+    return packets;
+}
+
+// Whether every sample of the frame is silent.
+bool silent(const AVFrame& frame) {
+    const auto format = AVSampleFormat(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame.ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const int count = frame.nb_samples * (planar ? 1 : channels);
+    for (int plane = 0; plane < planes; ++plane) {
+        const uint8_t* data = frame.extended_data[plane];
+        for (int i = 0; i < count; ++i) {
+            double level = 1;
+            switch (av_get_packed_sample_fmt(format)) {
+            case AV_SAMPLE_FMT_U8:
+                level = (data[i] - 128) / 128.0;
+                break;
+            case AV_SAMPLE_FMT_S16:
+                level = reinterpret_cast<const int16_t*>(data)[i] / 32768.0;
+                break;
+            case AV_SAMPLE_FMT_S32:
+                level = reinterpret_cast<const int32_t*>(data)[i] / 2147483648.0;
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                level = reinterpret_cast<const float*>(data)[i];
+                break;
+            case AV_SAMPLE_FMT_DBL:
+                level = reinterpret_cast<const double*>(data)[i];
+                break;
+            default:
+                return false;
+            }
+            if (std::abs(level) > quiet)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The packet, given over and over to a decoder set up as the stream says, gives frames of that
+// many samples, all silent.
+bool decodesAsSilence(const AVStream& stream, const AVPacket& packet, int samples) {
+    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
+    const av::Codec context(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0 ||
+        avcodec_open2(context.get(), decoder, nullptr) < 0)
+        return false;
+    const av::Frame frame(av_frame_alloc());
+    int frames = 0;
+    for (int i = 0; i < codedPackets; ++i) {
+        if (avcodec_send_packet(context.get(), &packet) < 0)
+            return false;
+        while (avcodec_receive_frame(context.get(), frame.get()) >= 0) {
+            // The first frame may lack what a decoder trims at a stream's start (Opus's skip).
+            const bool fits =
+                (frames == 0 || frame->nb_samples == samples) &&
+                frame->sample_rate == stream.codecpar->sample_rate &&
+                frame->ch_layout.nb_channels == stream.codecpar->ch_layout.nb_channels;
+            if (!fits || !silent(*frame))
+                return false;
+            ++frames;
+            av_frame_unref(frame.get());
+        }
+    }
+    return frames > 1;
+}
+
+} // namespace
+
+SilentPackets::SilentPackets(av::Packet packet, int samples, int sampleRate, AVRational timeBase)
+    : m_packet(std::move(packet)), m_samples(samples), m_sampleRate(sampleRate),
+      m_timeBase(timeBase) {}
+
+SilentPackets::SilentPackets(SilentPackets&&) noexcept = default;
+SilentPackets& SilentPackets::operator=(SilentPackets&&) noexcept = default;
+SilentPackets::~SilentPackets() = default;
+
+std::optional<SilentPackets> SilentPackets::of(const AVStream& stream) {
+    const av::Codec encoder = openEncoder(*stream.codecpar);
+    const av::Frame frame = encoder ? silentFrame(*encoder) : nullptr;
+    if (!frame)
+        return std::nullopt;
+    std::vector<av::Packet> packets = encoded(encoder.get(), frame.get());
+    if (packets.size() < 2)
+        return std::nullopt;
+    const AVPacket& middle = *packets[packets.size() / 2];
+    if (!decodesAsSilence(stream, middle, frame->nb_samples))
+        return std::nullopt;
+    // Its bytes alone, without what the encoder told of its times.
+    av::Packet packet(av_packet_alloc());
+    if (!packet || av_new_packet(packet.get(), middle.size) < 0)
+        return std::nullopt;
+    std::memcpy(packet->data, middle.data, size_t(middle.size));
+    packet->flags = middle.flags;
+    return SilentPackets(std::move(packet), frame->nb_samples, encoder->sample_rate,
+                         stream.time_base);
+}
+
+int64_t SilentPackets::ticks(int64_t count) const {
+    return av_rescale_q(count * m_samples, {1, m_sampleRate}, m_timeBase);
+}
+
+int64_t SilentPackets::covering(int64_t ticks) const {
+    int64_t count = 0;
+    while (this->ticks(count) < ticks)
+        ++count;
+    return count;
+}
+
+av::Packet SilentPackets::packet() const {
+    return av::Packet(av_packet_clone(m_packet.get()));
+}
