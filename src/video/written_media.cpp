@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/sound_drift.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,10 @@ constexpr double endLeadIn = 1.0;
 constexpr size_t tailPackets = 4;
 // More threads take longer to start than they save on a group of pictures.
 constexpr int endThreads = 4;
+// A stretch's sound is measured this far past its end, which a quick clip may take in, and each
+// join may round its times by this much, as a container's millisecond clock does.
+constexpr double driftPastEnd = 1.0;
+constexpr double driftRounding = 0.002;
 
 using av::Codec;
 using av::Frame;
@@ -113,6 +118,12 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
             : QCoreApplication::translate("ClipExporter",
                                           "%1 came out with %2 s of sound instead of %3 s.");
     return text.arg(quoted(made), QString::number(got, 'f', 2), QString::number(asked, 'f', 2));
+}
+
+QString outOfStep(const QString& made) {
+    return QCoreApplication::translate("ClipExporter",
+                                       "%1 was written with sound that plays out of step.")
+        .arg(quoted(made));
 }
 
 QString hiddenFrames(const QString& made) {
@@ -354,6 +365,31 @@ bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest
     return true;
 }
 
+// How far the source's main sound drifts over the stretches, each measured on its own.
+std::optional<double> driftOf(const MediaFile& source, const QList<TimeRange>& stretches) {
+    AVFormatContext* format = source.format();
+    const int index = soundStream(format);
+    if (index < 0)
+        return std::nullopt;
+    double drift = 0;
+    for (const TimeRange& stretch : stretches) {
+        const std::optional<double> own = sounddrift::within(
+            format, format->streams[index], TimeRange{stretch.start, stretch.end + driftPastEnd});
+        if (!own)
+            return std::nullopt;
+        drift += *own + driftRounding;
+    }
+    return drift;
+}
+
+// The file's sound drifts no further than expected.
+bool inStep(AVFormatContext* format, const Checked& sound, const Expected& expected) {
+    if (!expected.soundDrift)
+        return true;
+    const std::optional<double> drift = sounddrift::within(format, sound.stream);
+    return !drift || *drift <= *expected.soundDrift;
+}
+
 } // namespace
 
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
@@ -366,6 +402,8 @@ Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool wit
     Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
     if (withSound)
         expected.sound = heldmedia::reach(stretches, sounds);
+    if (expected.sound)
+        expected.soundDrift = driftOf(source, stretches);
     return expected;
 }
 
@@ -426,6 +464,8 @@ Status verify(const QString& path, const Expected& expected, const QString& made
     const double start = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
     for (Checked& checked : streams) {
+        if (checked.kind == Kind::sound && !inStep(format, checked, expected))
+            return failed(outOfStep(made));
         if (fromIndex)
             readEnd(format, checked, start);
     }

@@ -29,6 +29,10 @@ struct Expected {
     // The packets the writer handed the container, stream by stream (see PacketDigest); none
     // where it kept no account of them.
     std::optional<QList<StreamDigest>> packets;
+    // How far the sound's timestamps may part from its samples played one after another (see
+    // sounddrift), in seconds: as far as the source's own do over the stretches, with what their
+    // joins round; none where that isn't checked.
+    std::optional<double> soundDrift = std::nullopt;
 
     bool operator==(const Expected&) const = default;
 };
@@ -39,8 +43,9 @@ Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool wit
 
 // The file at path, opened through the safe opener, holds each expected stream, reads back with
 // the packets written, the first and the last packets of each stream decode to a frame, every
-// picture packet shows, and each stream reaches as far as expected. Failure is the exporter's, its
-// detail naming `made`, the file the person is making.
+// picture packet shows, its sound plays in step with its timestamps as far as expected, and each
+// stream reaches as far as expected. Failure is the exporter's, its detail naming `made`, the file
+// the person is making.
 Status verify(const QString& path, const Expected& expected, const QString& made);
 
 } // namespace writtenmedia

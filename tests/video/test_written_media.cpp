@@ -114,6 +114,8 @@ private slots:
     void holdsWhatTheSourceHoldsOfTheStretches();
     void readsBackAsWritten_data();
     void readsBackAsWritten();
+    void soundOutOfStepIsRefused_data();
+    void soundOutOfStepIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +295,58 @@ void TestWrittenMedia::readsBackAsWritten() {
         damaged = damaged::editMovedOn(bytes, 2);
     QVERIFY(!written(path, damaged).isEmpty());
     const Status checked = writtenmedia::verify(path, expected, "Trip.mp4");
+    QCOMPARE(checked ? QString() : checked.error().message(), message);
+}
+
+// The file's AAC sound copied by ffmpeg, its 40th packet on moved by that many samples: a gap
+// before it, or an overlap where they are fewer than none; into Matroska from MPEG-4.
+QString withSoundMoved(const QString& folder, const QString& from, int samples,
+                       const QString& extension = "mp4") {
+    const QString moved = folder + QString("/moved-%1.mp4").arg(samples);
+    if (!QFile::exists(moved))
+        fixtures::writeWithFfmpeg({{moved,
+                                    {"-i", from, "-c", "copy", "-bsf:a",
+                                     QString("setts=ts='if(gte(N,40),PTS%1%2,PTS)'")
+                                         .arg(samples < 0 ? "" : "+")
+                                         .arg(samples)}}});
+    if (extension == "mp4")
+        return moved;
+    const QString path = folder + QString("/moved-%1.%2").arg(samples).arg(extension);
+    fixtures::writeWithFfmpeg({{path, {"-i", moved, "-c", "copy"}}});
+    return path;
+}
+
+void TestWrittenMedia::soundOutOfStepIsRefused_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("file");
+    // Empty when the file passes.
+    QTest::addColumn<QString>("message");
+    const QString outOfStep =
+        told("\u201cTrip (edited).mp4\u201d was written with sound that plays out of step.");
+    const QString folder = m_dir.path();
+    // 70 ms, as a phone's sound stops before its picture.
+    QTest::newRow("a gap") << m_whole << withSoundMoved(folder, m_whole, 3360) << outOfStep;
+    QTest::newRow("a gap in Matroska")
+        << m_whole << withSoundMoved(folder, m_whole, 3360, "mkv") << outOfStep;
+    QTest::newRow("an overlap") << m_whole << withSoundMoved(folder, m_whole, -300) << outOfStep;
+    QTest::newRow("the source's own gap") << withSoundMoved(folder, m_whole, 3360)
+                                          << withSoundMoved(folder, m_whole, 3360) << QString();
+    QTest::newRow("the source's own gap made larger")
+        << withSoundMoved(folder, m_whole, 3360) << withSoundMoved(folder, m_whole, 6720)
+        << outOfStep;
+    QTest::newRow("none") << m_whole << m_whole << QString();
+}
+
+// Players play a stream's samples one after another, whatever its timestamps say: a file whose
+// sound's timestamps part from its samples where the source's don't is refused.
+void TestWrittenMedia::soundOutOfStepIsRefused() {
+    QFETCH(QString, source);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const Result<MediaFile> opened = MediaFile::open(source, MediaFile::Probe::header);
+    QVERIFY(opened.ok());
+    const Status checked =
+        writtenmedia::verify(file, writtenmedia::of(*opened, {{0, 2.5}}), "Trip (edited).mp4");
     QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
 
