@@ -4,6 +4,7 @@
 // frame asked for, each stream as long as the source holds. Every frame carries its number in
 // eight black or white columns, which survive any codec.
 #include "support/fixtures.h"
+#include "support/heard_sound.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -27,7 +27,6 @@ constexpr int width = 128;
 constexpr int height = 72;
 // The rows from which a frame flashes.
 constexpr int flashTop = height * 3 / 4;
-constexpr int heardRate = 8000;
 
 QByteArray run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -65,6 +64,8 @@ struct Source {
     QList<QList<TimeRange>> edits = {};
     // Edits split on each keyframe after the first, the second block moved to the start.
     bool splitOnKeyframes = false;
+    // Whether its edits are copied, never encoded.
+    bool copiedEdits = false;
 };
 
 QList<Source> sources() {
@@ -72,6 +73,22 @@ QList<Source> sources() {
     const QStringList x265{"-c:v",         "libx265",         "-tag:v", "hvc1",
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
     const QStringList passthrough{"-fps_mode", "passthrough"};
+    // As cameras and phones end their sound, a little before the picture, with a keyframe each
+    // second whatever the picture shows: split on each, the end moved to the start, and that end
+    // three times over.
+    const auto soundShort = [](int milliseconds) {
+        return Source{
+            .name = QString("sound %1 ms short of the picture").arg(milliseconds),
+            .extension = "mp4",
+            .rate = "30",
+            .picture = 12,
+            .sound = 12 - milliseconds / 1000.0,
+            .codecs = {"-c:v", "libx264", "-g", "30", "-sc_threshold", "0", "-c:a", "aac"},
+            .rounds = 0,
+            .edits = {{{6, 12}, {6, 12}, {6, 12}, {0, 6}}},
+            .splitOnKeyframes = true,
+            .copiedEdits = true};
+    };
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
     // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock
     // (the filters' own clock of a thirtieth would round the jitter away).
@@ -195,6 +212,9 @@ QList<Source> sources() {
          .extension = "mp4",
          .rate = "30",
          .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        soundShort(70),
+        soundShort(100),
+        soundShort(20),
     };
 }
 
@@ -290,14 +310,15 @@ struct Seen {
     // Whether each frame ffmpeg shows flashes, and when ffprobe decodes each.
     QList<bool> flashes;
     QList<double> frameTimes;
-    // The sound as ffmpeg decodes it, mono at heardRate from the file's time 0.
-    QList<float> heard;
+    // The sound as mpv plays it.
+    heard::Sound heard;
 };
 
 Seen seen(const QString& path, const QString& folder) {
     QDir images(folder);
     images.removeRecursively();
     images.mkpath(".");
+    const QString wave = folder + "/heard.wav";
     const QList<QByteArray> printed = runAll({
         {"ffmpeg",
          {"-v", "error", "-noautorotate", "-i", path, "-map", "0:v:0?", "-fps_mode", "passthrough",
@@ -314,10 +335,8 @@ Seen seen(const QString& path, const QString& folder) {
         {"ffprobe",
          {"-v", "error", "-select_streams", "v:0", "-show_entries",
           "frame=best_effort_timestamp_time", "-of", "csv=p=0", path}},
-        {"ffmpeg",
-         {"-v", "error", "-copyts", "-i", path, "-map", "0:a:0?", "-af",
-          "aresample=async=1:first_pts=0", "-ac", "1", "-ar", QString::number(heardRate), "-f",
-          "f32le", "-"}},
+        heard::playing(path, wave),
+        heard::starting(path),
     });
     Seen result;
     const QByteArray& gray = printed[0];
@@ -333,11 +352,7 @@ Seen seen(const QString& path, const QString& folder) {
     result.decoded = stream.value(3).toInt();
     for (const QString& line : QString::fromUtf8(printed[5]).split('\n', Qt::SkipEmptyParts))
         result.frameTimes.append(line.trimmed().remove(',').toDouble());
-    const QByteArray& heard = printed[6];
-    result.heard.resize(heard.size() / qsizetype(sizeof(float)));
-    if (!result.heard.isEmpty())
-        std::memcpy(result.heard.data(), heard.constData(),
-                    size_t(result.heard.size()) * sizeof(float));
+    result.heard = heard::read(wave, printed[7]);
     const QStringList shown = images.entryList({"*.png"}, QDir::Files, QDir::Name);
     result.mpv = int(shown.size());
     if (!shown.isEmpty()) {
@@ -392,6 +407,8 @@ private:
         QList<TimeRange> stretches;
         // The frames of the source, or encoded at this rate.
         std::optional<double> encodedRate;
+        // Whether it must be copied, never encoded.
+        bool copied = false;
     };
     void check(const QString& video, const Asked& asked, const QString& target);
     QString made(const Source& source);
@@ -496,7 +513,8 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
                   m_dir.filePath(tag.arg("precise.mp4")));
     };
     const auto edit = [&](const QList<TimeRange>& pieces, const QString& tag) {
-        check(video, {"edit", pieces, 30}, m_dir.filePath(tag.arg("edit." + source.extension)));
+        check(video, {"edit", pieces, 30, source.copiedEdits},
+              m_dir.filePath(tag.arg("edit." + source.extension)));
     };
     for (const TimeRange& range : source.clips) {
         clip(range, QString("%1 clip %2 %3").arg(source.name).arg(source.clips.indexOf(range)));
@@ -684,6 +702,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     const QString codec = shown.codec;
     const bool copied = quick || (asked.kind == "edit" && codec == m_codec &&
                                   (codec != "h264" || !encodedHere(target)));
+    QVERIFY2(copied || !asked.copied, qPrintable(what + ": encoded, not copied"));
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
@@ -787,8 +806,8 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
 MORVANE_TEST_MAIN(TestWrittenTimeline)
 #include "test_written_timeline.moc"
 
-// Each flash the file shows is heard within a frame: a beep starts where the flash does, after a
-// quiet stretch, wherever the sound around it is the source's own.
+// Each flash the file shows is heard within a frame as mpv plays the sound, wherever the sound
+// around it is the source's own.
 void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, double frame) const {
     if (shown.width != width || shown.height != height || shown.sound.isEmpty())
         return;
@@ -797,39 +816,11 @@ void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, doub
                             .arg(what)
                             .arg(shown.frameTimes.size())
                             .arg(shown.flashes.size())));
-    const auto sample = [&](double time) {
-        const qsizetype at = qsizetype(std::lround(time * heardRate));
-        return at >= 0 && at < shown.heard.size() ? std::abs(shown.heard[at]) : -1.0f;
-    };
-    const auto loudIn = [&](double from, double to) -> std::optional<double> {
-        for (double time = from; time < to; time += 1.0 / heardRate) {
-            if (sample(time) > 0.2f)
-                return time;
-        }
-        return std::nullopt;
-    };
-    // The quiet tone between the beeps.
-    const auto toneIn = [&](double from, double to) {
-        for (double time = from; time < to; time += 1.0 / heardRate) {
-            if (sample(time) > 0.003f)
-                return true;
-        }
-        return false;
-    };
-    const double window = frame + 0.01;
+    QList<double> flashes;
     for (qsizetype i = 0; i < shown.flashes.size(); ++i) {
-        const double flash = shown.frameTimes[i];
-        // Where a join or an end lies close before the flash, the beep may have been cut; where
-        // the source's sound has stopped, the soundtrack is silent: the quiet tone is heard on
-        // both sides of the beep where it is the source's own.
-        if (!shown.flashes[i] || sample(flash - 0.2) < 0 || sample(flash + 0.25) < 0 ||
-            loudIn(flash - 0.2, flash - window) || !toneIn(flash - 0.2, flash - window) ||
-            !toneIn(flash + window + 0.1, flash + 0.25))
-            continue;
-        const std::optional<double> beep = loudIn(flash - window, flash + window);
-        QVERIFY2(beep.has_value(),
-                 qPrintable(QString("%1: no beep within a frame of the flash at %2 s")
-                                .arg(what)
-                                .arg(flash, 0, 'f', 3)));
+        if (shown.flashes[i])
+            flashes.append(shown.frameTimes[i]);
     }
+    const QStringList faults = heard::step(flashes, shown.heard, frame + 0.01).faults;
+    QVERIFY2(faults.isEmpty(), qPrintable(what + ": " + faults.join("; ")));
 }
