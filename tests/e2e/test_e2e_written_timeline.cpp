@@ -1,6 +1,7 @@
 #include "accessible_app.h"
 #include "e2e_media.h"
 #include "running_app.h"
+#include "support/heard_sound.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -127,6 +129,24 @@ Shown shownByMpv(const QString& path, double lumaPerSecond) {
     return {int(written.size()), e2e::secondOfGrey(qGray(first.pixel(0, 0)), lumaPerSecond)};
 }
 
+// Where the picture of the file flashes, each flash at the time of its frame.
+QList<double> flashesIn(const QString& path) {
+    const QByteArray lumas =
+        outputOf("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough",
+                            "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    const QStringList times =
+        QString::fromUtf8(
+            outputOf("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                 "frame=best_effort_timestamp_time", "-of", "csv=p=0", path}))
+            .split('\n', Qt::SkipEmptyParts);
+    QList<double> flashes;
+    for (qsizetype i = 0; i < lumas.size() && i < times.size(); ++i) {
+        if (quint8(lumas[i]) > 128)
+            flashes.append(QString(times[i]).remove(',').toDouble());
+    }
+    return flashes;
+}
+
 // The application on a folder whose first item is a video, with its track editor.
 class Editing {
 public:
@@ -152,9 +172,9 @@ public:
     // The timeline's blocks by their names, which give their lengths.
     QStringList blocks() const { return m_accessible.childNames(*m_timeline, "list item"); }
 
-    // Presses the ruler at the second of the one block, which puts the playhead there, and splits
-    // with C. The track keeps 8 free at either end and the mute column's 38 at the right.
-    bool splitAt(double seconds) {
+    // Presses the ruler at the second of the one block, which puts the playhead there. The track
+    // keeps 8 free at either end and the mute column's 38 at the right.
+    bool playheadTo(double seconds) {
         const double length = secondsIn(blocks().value(0));
         const QRect editor = m_accessible.extents(*m_timeline);
         if (length <= 0 || editor.isEmpty())
@@ -162,9 +182,16 @@ public:
         const double pointsPerSecond = (editor.width() - 54) / length;
         e2e::clickAt(
             {editor.left() + 8 + int(std::lround(seconds * pointsPerSecond)), editor.top() + 9});
+        return true;
+    }
+
+    // Splits the one block with C where the playhead is.
+    bool split() {
         return e2e::press(m_app.processId(), {"c"}) &&
                QTest::qWaitFor([&] { return blocks().size() == 2; }, effectTimeoutMs);
     }
+
+    bool splitAt(double seconds) { return playheadTo(seconds) && split(); }
 
     // Selects the block with a click and deletes it with the Delete key.
     bool deleteBlock(const QString& name) {
@@ -195,14 +222,13 @@ public:
         return ended && !refused ? written : QString();
     }
 
-    // Saves the block as a clip from its menu, chosen with the keyboard: Split, Duplicate, Copy,
-    // Move to Start, Move to End, Detach Audio, then Save as Clip. The path of the clip written
-    // into a folder of the folder, once it is there.
-    QString saveAsClip(const QString& name, const QString& folder) {
+    // Chooses the entry that many down the block's menu with the keyboard: Split, Duplicate,
+    // Copy, Move to Start, Move to End, Detach Audio, then Save as Clip.
+    bool choose(const QString& name, int down) {
         const std::optional<e2e::AccessibleApp::Node> block =
             m_accessible.find({name, "list item"});
         if (!block)
-            return {};
+            return false;
         // The menu opens beside the pointer, below it or, near the screen's foot, above it.
         const QPoint pointer = m_accessible.extents(*block).center();
         const QList<QPoint> beside{pointer + QPoint(40, 10), pointer + QPoint(40, -10)};
@@ -215,10 +241,24 @@ public:
                    std::abs(e2e::greyAt(beside[1], 8) - before[1]) > 20;
         };
         if (!QTest::qWaitFor(opened, effectTimeoutMs))
-            return {};
-        for (int i = 0; i < 7; ++i)
+            return false;
+        for (int i = 0; i < down; ++i)
             e2e::xdotool({"key", "Down"});
         e2e::xdotool({"key", "Return"});
+        return true;
+    }
+
+    // Moves the block to the start of the timeline from its menu.
+    bool moveToStart(const QString& name) {
+        return choose(name, 4) &&
+               QTest::qWaitFor([&] { return blocks().value(0) == name; }, effectTimeoutMs);
+    }
+
+    // Saves the block as a clip from its menu: the path of the clip written into a folder of the
+    // folder, once it is there.
+    QString saveAsClip(const QString& name, const QString& folder) {
+        if (!choose(name, 7))
+            return {};
         QString written;
         const bool saved = QTest::qWaitFor(
             [&] {
@@ -250,6 +290,7 @@ private slots:
     void eachStreamIsAsLongAsTheSourceHolds();
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
+    void piecesAfterSoundThatStopsShortPlayInStep();
 };
 
 // Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
@@ -516,6 +557,52 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
                                 .arg(endOf(packetsOf(written, "v:0")))
                                 .arg(endOf(packetsOf(written, "a:0")));
     QVERIFY2(std::abs(endOf(packetsOf(written, "a:0")) - kept) < 0.05, qPrintable(lengths));
+}
+
+// Twelve seconds from x264 with a keyframe each second, flashing white at each half second
+// while a beep starts over a quiet tone, as a phone's, whose AAC sound stops 70 ms before its
+// picture. Split on the keyframe at 5 s and its last seven seconds moved to the start, it is
+// saved with every beep heard within a frame of its flash, as mpv plays its samples one after
+// another: the hole the first piece's sound would leave before the second is filled.
+void TestE2EWrittenTimeline::piecesAfterSoundThatStopsShortPlayInStep() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(QDir().mkpath(trip));
+    QVERIFY(e2e::ffmpeg(
+        {"-f", "lavfi", "-i",
+         "color=black:s=320x180:r=30:d=12,geq=lum='if(eq(mod(N,30),15),235,16)':cb=128:cr=128",
+         "-f", "lavfi", "-i",
+         "aevalsrc='if(lt(mod(t+0.5,1),0.1),0.5*sin(2*PI*1000*t),0.01*sin(2*PI*440*t))':"
+         "s=48000:d=11.93",
+         "-c:v", "libx264", "-g", "30", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac",
+         trip + "/phone.mp4"}));
+    // The arrow keys move the playhead by 5 s: from the start on to the keyframe at 5 s.
+    QSettings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
+              QSettings::IniFormat)
+        .setValue(QStringLiteral("arrowSeekSeconds"), 5);
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("phone.mp4")));
+    QVERIFY(editing.playheadTo(1));
+    QVERIFY(e2e::press(app.processId(), {"Left"}));
+    QVERIFY(e2e::press(app.processId(), {"Right"}));
+    QVERIFY(editing.split());
+    QCOMPARE(editing.blocks(), QStringList({"5.0 s", "7.0 s"}));
+    QVERIFY(editing.moveToStart(QStringLiteral("7.0 s")));
+    const QString written = editing.exportInto(trip, QStringLiteral("phone (edited).mp4"));
+    QVERIFY2(!written.isEmpty(), "the edit is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    const QList<double> flashes = flashesIn(written);
+    QCOMPARE(flashes.size(), 12);
+    const heard::Step step = heard::step(
+        flashes, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 1 / 30.0);
+    QVERIFY2(step.heard >= 10, qPrintable(QString::number(step.heard)));
+    QVERIFY2(step.faults.isEmpty(), qPrintable(step.faults.join("; ")));
 }
 
 MORVANE_TEST_MAIN(TestE2EWrittenTimeline)
