@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,13 +155,6 @@ std::optional<Span> soundOf(AVFormatContext* format, AVStream* stream, const Tim
                 last.length(), std::nullopt};
 }
 
-int pictureStream(AVFormatContext* format) {
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return -1;
-    return index;
-}
-
 } // namespace
 
 std::optional<double> endOf(const MediaFile& file, int index) {
@@ -170,7 +164,7 @@ std::optional<double> endOf(const MediaFile& file, int index) {
 Held of(const MediaFile& file, const TimeRange& range) {
     AVFormatContext* format = file.format();
     Held held;
-    if (const int picture = pictureStream(format); picture >= 0)
+    if (const int picture = av::pictureStream(format); picture >= 0)
         held.picture = pictureOf(format, format->streams[picture], range);
     if (const int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         sound >= 0)

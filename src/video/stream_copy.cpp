@@ -3,6 +3,7 @@
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -141,11 +142,7 @@ private:
     // container that takes them. A part past the picture's end can't be copied: it holds the
     // last frame.
     Status chooseStreams(const QList<TimeRange>& parts) {
-        m_picture.input =
-            std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
-        // A cover picture is no video.
-        if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            m_picture.input = -1;
+        m_picture.input = av::pictureStream(input());
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
             const heldmedia::Held held = heldmedia::of(*m_input, part);

@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -122,13 +123,6 @@ QString hiddenFrames(const QString& made) {
 }
 
 using av::seconds;
-
-int pictureStream(AVFormatContext* format) {
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return -1;
-    return index;
-}
 
 int soundStream(AVFormatContext* format) {
     return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -385,7 +379,7 @@ Status verify(const QString& path, const Expected& expected, const QString& made
          {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
         if (!reach)
             continue;
-        const int index = kind == Kind::picture ? pictureStream(format) : soundStream(format);
+        const int index = kind == Kind::picture ? av::pictureStream(format) : soundStream(format);
         if (index < 0)
             return failed(missing(kind, made));
         Checked& checked = streams.emplace_back();
