@@ -1,5 +1,6 @@
 #include "media/packet_digest.h"
 
+#include "media/nal_length.h"
 #include "platform/digest.h"
 
 #include <QThread>
@@ -50,13 +51,9 @@ struct Framing {
 // H.264 and HEVC follow their configuration: lengths where it is MPEG-4's, else start codes. AAC
 // without a configuration carries it in each packet's ADTS header.
 Framing framingOf(const AVCodecParameters& codec) {
-    const uint8_t* extra = codec.extradata;
-    const int lengthAt = codec.codec_id == AV_CODEC_ID_H264   ? 4
-                         : codec.codec_id == AV_CODEC_ID_HEVC ? 21
-                                                              : -1;
-    if (lengthAt > 0) {
-        if (extra && codec.extradata_size > lengthAt && extra[0] == 1)
-            return {Framing::Kind::lengths, (extra[lengthAt] & 3) + 1};
+    if (codec.codec_id == AV_CODEC_ID_H264 || codec.codec_id == AV_CODEC_ID_HEVC) {
+        if (const int lengthSize = av::nalLengthSize(codec))
+            return {Framing::Kind::lengths, lengthSize};
         return {Framing::Kind::startCodes};
     }
     if (codec.codec_id == AV_CODEC_ID_AAC && codec.extradata_size == 0)

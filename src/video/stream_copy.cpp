@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/nal_length.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
@@ -606,7 +607,7 @@ private:
             unit = QByteArray("\x48\x01", 2);
         else if (codec->codec_id == AV_CODEC_ID_H264)
             unit = QByteArray("\x0a", 1);
-        const int lengthSize = nalLengthSize(*codec);
+        const int lengthSize = av::nalLengthSize(*codec);
         if (unit.isEmpty() || lengthSize == 0)
             return;
         AVPacket* packet = m_heldPicture.get();
@@ -616,17 +617,6 @@ private:
         for (int i = 0; i < lengthSize; ++i)
             packet->data[at + i] = uint8_t(unit.size() >> (8 * (lengthSize - 1 - i)));
         std::memcpy(packet->data + at + lengthSize, unit.constData(), size_t(unit.size()));
-    }
-
-    // The size of the length before each unit of a stream stored as in MPEG-4; 0 for a stream
-    // of start codes.
-    static int nalLengthSize(const AVCodecParameters& codec) {
-        const uint8_t* extra = codec.extradata;
-        if (codec.codec_id == AV_CODEC_ID_H264 && codec.extradata_size > 4 && extra[0] == 1)
-            return (extra[4] & 3) + 1;
-        if (codec.codec_id == AV_CODEC_ID_HEVC && codec.extradata_size > 21 && extra[0] == 1)
-            return (extra[21] & 3) + 1;
-        return 0;
     }
 
     const QString m_video;
