@@ -3,6 +3,7 @@
 #include "media/av_library.h"
 #include "media/media_file.h"
 #include "media/packet_digest.h"
+#include "media/packet_times.h"
 #include "media/write_error.h"
 #include "platform/allocator.h"
 #include "platform/file_ops.h"
@@ -103,8 +104,8 @@ Result<Source> openSource(const Input& input) {
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
     const double from = input.kind == Input::Kind::audio ? input.from - soundPreroll : input.from;
     if (from > 0) {
-        const int64_t at = int64_t(from / av_q2d(stream->time_base));
-        av_seek_frame(format, source.stream, at, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(format, source.stream, av::ticks(from, stream->time_base),
+                      AVSEEK_FLAG_BACKWARD);
     }
     source.end = input.length > 0 ? input.from + input.length + readPast : 0;
     return source;

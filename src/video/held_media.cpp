@@ -60,8 +60,7 @@ std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double
     const av::OnlyStream only(format, stream->index);
     const AVRational base = stream->time_base;
     const double from = std::max(0.0, time - around);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),
-                      AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format, stream->index, av::ticks(from, base), AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD);
     const int sampleRate = stream->codecpar->sample_rate;
     const bool sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && sampleRate > 0;

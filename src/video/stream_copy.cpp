@@ -52,10 +52,7 @@ Error failed(const QString& detail) {
 }
 
 using av::seconds;
-
-int64_t ticks(double seconds, AVRational base) {
-    return std::llround(seconds / av_q2d(base));
-}
+using av::ticks;
 
 // One stream copied: where it is read and where it goes.
 struct Track {

@@ -130,7 +130,7 @@ int soundStream(AVFormatContext* format) {
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
 int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
-    return std::llround(av::frameLength(format, stream).value_or(0) / av_q2d(stream->time_base));
+    return av::ticks(av::frameLength(format, stream).value_or(0), stream->time_base);
 }
 
 // A decoder of the stream with that many threads: one gives the first frame from the fewest
@@ -246,7 +246,7 @@ void readEnd(AVFormatContext* format, Checked& checked, double start) {
     AVStream* stream = checked.stream;
     const av::OnlyStream only(format, stream->index);
     const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
+    if (av_seek_frame(format, stream->index, av::ticks(from, stream->time_base),
                       AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
         return;
