@@ -1,5 +1,6 @@
 #include "media/packet_digest.h"
 
+#include "media/av_handles.h"
 #include "media/nal_length.h"
 #include "platform/digest.h"
 
@@ -223,10 +224,6 @@ QByteArray chained(const std::deque<Record>& records, qsizetype count) {
     return all.result();
 }
 
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 // Packets the file's index lists, to be read and hashed together.
 struct Stored {
     struct Place {
@@ -348,7 +345,7 @@ void PacketDigest::add(const AVFormatContext& file, const AVStream& stream,
     }
     // The muxer or the demuxer may reuse the packet as soon as this returns: a reference to its
     // data is hashed.
-    std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), PacketFree());
+    std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), av::PacketFree());
     if (!kept) {
         hash(record, packet, framing);
         return;

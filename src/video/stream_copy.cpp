@@ -1,5 +1,6 @@
 #include "video/stream_copy.h"
 
+#include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/nal_length.h"
 #include "media/packet_digest.h"
@@ -32,10 +33,7 @@ namespace {
 // A keyframe's time this close after a part's start still counts as at the start.
 constexpr double startTolerance = 0.001;
 
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using av::Packet;
 
 Error unsupported() {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.error();
