@@ -5,6 +5,7 @@
 #include "media/only_stream.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
+#include "platform/paths.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -72,20 +73,16 @@ Error failed(const QString& detail) {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
-QString quoted(const QString& name) {
-    return QStringLiteral("\u201c%1\u201d").arg(name);
-}
-
 QString unreadable(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 was written but can\u2019t be read back.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString changed(const QString& made) {
     return QCoreApplication::translate(
                "ClipExporter", "%1 was written but doesn\u2019t read back as it was written.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString missing(Kind kind, const QString& made) {
@@ -93,7 +90,7 @@ QString missing(Kind kind, const QString& made) {
         kind == Kind::picture
             ? QCoreApplication::translate("ClipExporter", "%1 was written without its picture.")
             : QCoreApplication::translate("ClipExporter", "%1 was written without its sound.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString unplayable(Kind kind, const QString& made) {
@@ -103,7 +100,7 @@ QString unplayable(Kind kind, const QString& made) {
                   "ClipExporter", "%1 was written with a picture that can\u2019t be played.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 was written with sound that can\u2019t be played.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString wrongLength(Kind kind, const QString& made, double got, double asked) {
@@ -113,13 +110,14 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
                                           "%1 came out with %2 s of picture instead of %3 s.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 came out with %2 s of sound instead of %3 s.");
-    return text.arg(quoted(made), QString::number(got, 'f', 2), QString::number(asked, 'f', 2));
+    return text.arg(paths::quotedName(made), QString::number(got, 'f', 2),
+                    QString::number(asked, 'f', 2));
 }
 
 QString hiddenFrames(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 holds frames that some players show and others hide.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 using av::seconds;
