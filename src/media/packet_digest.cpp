@@ -201,13 +201,12 @@ bool samples(const AVCodecParameters& codec) {
     return codec.codec_id >= AV_CODEC_ID_FIRST_AUDIO && codec.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
-// AVI keeps only when each packet is decoded, and MPEG-4's index only that: a read of it alone
-// takes its packets' times from there.
+// MPEG-4's index keeps only when each packet is decoded: a read of it alone takes its packets'
+// times from there.
 bool decodingTimes(const AVFormatContext& file) {
     if (file.iformat)
-        return std::strcmp(file.iformat->name, "avi") == 0 ||
-               std::string_view(file.iformat->name).starts_with("mov,");
-    static const std::set<std::string_view> muxers{"avi", "mov", "mp4", "ipod", "3gp", "3g2"};
+        return std::string_view(file.iformat->name).starts_with("mov,");
+    static const std::set<std::string_view> muxers{"mov", "mp4", "ipod", "3gp", "3g2"};
     return file.oformat && muxers.contains(file.oformat->name);
 }
 
