@@ -146,16 +146,17 @@ private:
     bool m_running = false;
 };
 
-// The application at scale 2 on a folder of one photo, its remembered frame larger than the
+constexpr int oversizedScale = 2;
+
+// The application at that scale on a folder of one photo, its remembered frame larger than the
 // screen and above its top left; its window, none when it didn't start.
 QString launchOversized(QProcess& app, const QTemporaryDir& dir) {
-    constexpr int scale = 2;
-    const QSize points = rootWindow().size() / scale;
+    const QSize points = rootWindow().size() / oversizedScale;
     saveFrame(QRect(QPoint(-120, -60), points + QSize(400, 300)), points.width());
     const QString folder = dir.filePath(QStringLiteral("photos"));
     fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
     QProcessEnvironment environment = e2e::onTheXServer();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(oversizedScale));
     return e2e::launch(app, folder, environment);
 }
 
@@ -193,8 +194,8 @@ void TestE2EWindowFrame::underAWindowManagerTheTitleBarOpensOnTheScreen() {
     QVERIFY(!window.isEmpty());
     QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))),
                               e2e::effectTimeoutMs);
-    // And it stays there.
-    QTest::qWait(1000);
+    // And it stays there: that is where it saves its frame once it no longer moves.
+    QTRY_VERIFY_WITH_TIMEOUT(savedAs(clientOf(window), oversizedScale), e2e::effectTimeoutMs);
     QVERIFY2(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))));
     app.terminate();
     QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
