@@ -71,6 +71,10 @@ QList<Source> sources() {
     const QStringList x264{"-c:v", "libx264", "-c:a", "aac"};
     const QStringList x265{"-c:v",         "libx265",         "-tag:v", "hvc1",
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
+    // x265 in groups of a second, open as it makes them.
+    const QStringList shortGroups{"-c:v", "libx265",      "-tag:v",
+                                  "hvc1", "-x265-params", "keyint=30:min-keyint=30:log-level=error",
+                                  "-c:a", "aac"};
     const QStringList passthrough{"-fps_mode", "passthrough"};
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
     // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock
@@ -195,6 +199,25 @@ QList<Source> sources() {
          .extension = "mp4",
          .rate = "30",
          .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        // x265 in open groups of a second: the frames shown just before each keyframe are decoded
+        // after it, from the group before. Each is cut and edited from such a frame.
+        {.name = "HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups,
+         .rounds = 2,
+         .clips = {{5.954, 8.5}, {5.97, 8.5}},
+         .edits = {{{5.954, 8.5}}, {{2, 4}, {8.954, 11.5}}}},
+        {.name = "turned HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups + QStringList{"-metadata:s:v:0", "rotate=90"},
+         .rounds = 0,
+         .edits = {{{8.954, 11.5}}}},
     };
 }
 
