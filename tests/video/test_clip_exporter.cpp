@@ -152,6 +152,21 @@ std::optional<double> beepFrom(const QString& path, double time) {
     return std::nullopt;
 }
 
+// Where the file's stream stops showing: the end of its last packet.
+double shownUntil(const QString& path, const QString& stream) {
+    const QStringList packets =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                          "packet=pts_time,duration_time", "-of", "csv=p=0", path}))
+            .split('\n', Qt::SkipEmptyParts);
+    double end = 0;
+    for (const QString& packet : packets) {
+        const QStringList fields = packet.split(',');
+        if (fields.size() >= 2)
+            end = std::max(end, fields[0].toDouble() + fields[1].toDouble());
+    }
+    return end;
+}
+
 // Whether the ffmpeg program has the encoder.
 bool encodes(const QString& encoder) {
     static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
@@ -224,6 +239,8 @@ private slots:
     void preciseCutStartsOnTheAskedFrame();
     void encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data();
     void encodeBeforeAnOpenGroupStartsOnTheAskedFrame();
+    void pictureLastsAsLongAsTheSound_data();
+    void pictureLastsAsLongAsTheSound();
     void containerFollowsTheExtension_data();
     void containerFollowsTheExtension();
     void existingTargetStaysAsItWas_data();
@@ -480,6 +497,43 @@ void TestClipExporter::encodeBeforeAnOpenGroupStartsOnTheAskedFrame() {
              qPrintable(QString("the flash at %1 s, the beep at %2 s")
                             .arg(flash->first)
                             .arg(beep.value_or(-1))));
+}
+
+void TestClipExporter::pictureLastsAsLongAsTheSound_data() {
+    QTest::addColumn<EditState>("edit");
+    QTest::addColumn<double>("length");
+    // Empty: a precise clip of 1.2 to 4.5 s.
+    QTest::newRow("precise clip") << EditState{} << 3.3;
+    QTest::newRow("edit ending in the sound alone")
+        << EditState{{piece(0.3, 1), piece(1.5, 4.5)}, {}} << 3.7;
+}
+
+// 2 s of picture with 5 s of sound: a precise clip or an edit that runs on past the picture shows
+// its last frame until its sound ends, so that every reader shows the same.
+void TestClipExporter::pictureLastsAsLongAsTheSound() {
+    QFETCH(EditState, edit);
+    QFETCH(double, length);
+    const QString video = m_dir.filePath("short-picture.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128",
+               "-f", "lavfi", "-i", "sine=d=5", "-g", "15", "-c:v", "libx264", "-pix_fmt",
+               "yuv420p", "-c:a", "aac"}}});
+    const QString target = m_dir.filePath(QString("held-%1.mp4").arg(QTest::currentDataTag()));
+    const Status written = edit.segments.isEmpty()
+                               ? ClipExporter::cut(video, {1.2, 4.5}, target, true)
+                               : ClipExporter::render(video, edit, target);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    const double picture = shownUntil(target, "v:0"), sound = shownUntil(target, "a:0");
+    const QString lengths = QString("%1 s of picture, %2 s of sound, %3 frames")
+                                .arg(picture)
+                                .arg(sound)
+                                .arg(videoFrames(target));
+    QVERIFY2(std::abs(sound - length) < 0.03, qPrintable(lengths));
+    QVERIFY2(std::abs(picture - sound) <= 1 / frameRate + 0.002, qPrintable(lengths));
+    QVERIFY2(std::abs(videoFrames(target) - length * frameRate) <= 1, qPrintable(lengths));
+    QCOMPARE(frameAt(target, length - 0.1), 59);
 }
 
 void TestClipExporter::containerFollowsTheExtension_data() {
@@ -1029,8 +1083,8 @@ QString TestClipExporter::codecSource() {
     return video;
 }
 
-// A piece that asks for more of its file than the file holds: the picture ends where the file's
-// does, the sound lasts the timeline, and the edit is saved as that.
+// A piece that asks for more of its file than the file holds: the picture holds its last frame
+// and the sound is silent to the timeline's end, and the edit is saved as that.
 void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     QTemporaryDir out;
     const QString target = out.filePath("edit.mp4");
@@ -1038,7 +1092,7 @@ void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     const Status rendered =
         ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
     QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
-    QCOMPARE(videoFrames(target), 46);
+    QCOMPARE(videoFrames(target), 75);
     QVERIFY2(std::abs(duration(target) - 2.5) < 0.05,
              qPrintable(QString::number(duration(target))));
 }
