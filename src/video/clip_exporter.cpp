@@ -158,15 +158,6 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     return expected;
 }
 
-// What writing the stretches of the video one after another holds of it.
-Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRange>& stretches,
-                                      bool withSound = true) {
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
-    return writtenmedia::of(*file, stretches, withSound);
-}
-
 // What the parts of the video hold, each from its first frame shown to where its last ends.
 QList<TimeRange> framed(const MediaFile& file, const QList<TimeRange>& parts) {
     QList<TimeRange> stretches;
@@ -224,9 +215,9 @@ Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange&
     return expected;
 }
 
-// An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
-// picture, which shows what its file holds of it from its first frame shown; a piece without a
-// picture before that is black for its whole length.
+// An encoded edit's picture: each piece up to the last with a picture fills its stretch of the
+// timeline, the last from its first frame shown, holding its last frame where its file's picture
+// stops before; a piece without a picture before that is black for its whole length.
 std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     QList<TimeRange> stretches;
     QList<std::optional<heldmedia::Span>> held;
@@ -250,12 +241,12 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
             }
             found = opened.emplace(piece.file, std::move(*file)).first;
         }
-        held.append(heldmedia::of(found->second, piece.source).picture);
+        held.append(
+            heldmedia::encoded(heldmedia::of(found->second, piece.source).picture, piece.source));
     }
     if (held.isEmpty())
         return std::nullopt;
-    // The last piece's picture starts on its first frame shown, which may start before it, and
-    // runs to where its file's ends.
+    // The last piece's picture starts on its first frame shown, which may start before it.
     if (held.back() && held.back()->start < stretches.back().start)
         stretches.back().start = held.back()->start;
     return heldmedia::reach(stretches, held);
@@ -302,13 +293,17 @@ QString label(const TimeRange& range) {
 // Encodes the range exactly from its first frame shown.
 Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange& range,
                                            const QString& path, const QString& extension) {
-    const Result<writtenmedia::Expected> expected = heldOf(video, {range});
-    if (!expected)
-        return expected.error();
-    Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
+    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (!file)
+        return file.error();
+    const heldmedia::Held held = heldmedia::of(*file, range);
+    const writtenmedia::Expected expected{
+        heldmedia::reach({range}, {heldmedia::encoded(held.picture, range)}),
+        heldmedia::reach({range}, {held.sound}), std::nullopt};
+    Result<encoder::Job> job = exportjobs::cut(video, range, expected.picture.has_value());
     if (!job)
         return job.error();
-    return encode(*job, path, extension, *expected);
+    return encode(*job, path, extension, expected);
 }
 
 Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
