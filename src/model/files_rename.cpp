@@ -144,6 +144,8 @@ void Files::renamed(const QString& from, const QString& to) {
         }
     }
     setLastRename(RenameEvent(from, to));
+    if (model().browsing().isOpenFolder(folder))
+        model().browsing().keepPlace(from, to);
     if (const qsizetype at = model().browsing().images().indexOf(from); at >= 0) {
         QStringList images = model().browsing().images();
         images[at] = to;

@@ -56,6 +56,7 @@ private slots:
     void anExtensionChangeAsksFirst_data();
     void anExtensionChangeAsksFirst();
     void theItemKeepsItsPlaceLikeClipsAndImages();
+    void aRenameKeepsThePlaceThroughLeavingTheListAndUndo();
     void referencesFollowTheFile();
 };
 
@@ -298,6 +299,58 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
     model.changes().redo();
     QVERIFY(drained(model));
     expectNamed("d.jpg", "b.jpg");
+}
+
+// In a folder without an order of its own, the photo keeps its place under names that sort
+// elsewhere, also after a name without its extension took it out of the list and undo brought
+// it back, and while another file joins the list by name.
+void TestModelRename::aRenameKeepsThePlaceThroughLeavingTheListAndUndo() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"DSC 0140.jpg", "DSC 0141, beach.jpg", "DSC 0142.jpg"});
+    RecordingDialogs dialogs(model);
+    model.browsing().setCurrentURL(opened.item("DSC 0141, beach.jpg"));
+    const auto renameTo = [&](const QString& from, const QString& typed, bool dropExtension) {
+        dialogs.second = dropExtension;
+        model.files().rename(opened.item(from), typed);
+        return drained(model);
+    };
+
+    QVERIFY(renameTo("DSC 0141, beach.jpg", "Beach, pick one.jpg", false));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach, pick one.jpg", "DSC 0142.jpg"}));
+    QVERIFY(renameTo("Beach, pick one.jpg", "Beach final", false));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    QVERIFY(renameTo("Beach final.jpg", "Beach noext", true));
+    QCOMPARE(model.browsing().images(), opened.items({"DSC 0140.jpg", "DSC 0142.jpg"}));
+
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    QCOMPARE(model.browsing().currentURL(), opened.item("Beach final.jpg"));
+    writeFile(opened.item("DSC 0139.jpg"));
+    model.browsing().insertIntoList({opened.item("DSC 0139.jpg")});
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "Beach, pick one.jpg", "DSC 0142.jpg"}));
+
+    // Redone to the name without an extension and undone once more, it comes back to its place.
+    model.changes().redo();
+    model.changes().redo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "DSC 0142.jpg"}));
+    model.changes().undo();
+    model.changes().undo();
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "DSC 0141, beach.jpg", "DSC 0142.jpg"}));
+    QCOMPARE(model.browsing().currentURL(), opened.item("DSC 0141, beach.jpg"));
 }
 
 // The file is renamed, references to its new name are made, and the rename is undone: they all
