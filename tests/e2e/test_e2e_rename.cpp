@@ -136,7 +136,7 @@ void TestE2ERename::aNameWithoutTheExtensionAsksFirst_data() {
                                      << "Return"
                                      << "renamed liked.jpg";
     QTest::newRow("the other button drops it") << "renamed liked.jpg"
-                                               << "Use \u201c\u201d"
+                                               << "Remove"
                                                << "renamed liked";
 }
 
@@ -154,8 +154,7 @@ void TestE2ERename::aNameWithoutTheExtensionAsksFirst() {
     e2e::xdotool({"type", "--delay", "30", "renamed liked"});
     e2e::xdotool({"key", "Return"});
 
-    const QString question = "Are you sure you want to change the extension from \u201c.jpg\u201d "
-                             "to \u201c\u201d?";
+    const QString question = "Are you sure you want to remove the extension \u201c.jpg\u201d?";
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({question, "label"}), e2e::effectTimeoutMs);
     QCOMPARE(fixtures::readFile(photo), bytes);
     QVERIFY(!QFileInfo::exists(m_dir.filePath("trip/renamed liked")));
@@ -225,7 +224,7 @@ void TestE2ERename::theRenamedPhotoKeepsItsPlaceThroughUndo() {
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
     QVERIFY(renameTo("Beach noext", "Beach final.jpg"));
     std::optional<e2e::AccessibleApp::Node> drop;
-    QTRY_VERIFY_WITH_TIMEOUT((drop = m_tree->find({"Use \u201c\u201d", "push button"})),
+    QTRY_VERIFY_WITH_TIMEOUT((drop = m_tree->find({"Remove", "push button"})),
                              e2e::effectTimeoutMs);
     e2e::clickAt(m_tree->extents(*drop).center());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach noext"), e2e::effectTimeoutMs);
