@@ -172,6 +172,7 @@ private slots:
     void aBurstOfChangesFollowsOnce();
     void aLikeRaisesTheLikedBadgeAlone();
     void rowPictures();
+    void aFilesRowShowsAFilesIcon();
     void aPictureThatComesLaterFadesIn_data();
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
@@ -597,6 +598,39 @@ void TestSidebarView::rowPictures() {
     ThumbnailLoader later(pipeline);
     QVERIFY(SidebarDelegate(later, drags).iconOf(f.indexOf("c.jpg"), 1).picture);
     QCOMPARE(later.loading(), 0);
+}
+
+// A file's row shows a file's icon whatever its name, such as a result renamed to a name without
+// an extension; a folder's row shows the folder's, a recent folder that has gone too.
+void TestSidebarView::aFilesRowShowsAFilesIcon() {
+    SidebarFixture f;
+    fixtures::writeFile(f.path("Beach noext"), fixtures::readFile(f.path("b.jpg")));
+    const QString gone = f.root.filePath("gone");
+    ImagePipeline pipeline;
+    ThumbnailLoader loader(pipeline);
+    const DragState drags;
+    const SidebarDelegate rows(loader, drags);
+    // Rows of one look share one icon.
+    const qint64 folderIcon = rows.iconOf(f.indexOf(""), 1).icon.cacheKey();
+
+    f.model.browsing().setRecentFolders({f.folder, gone});
+    const SidebarItem goneRow =
+        SidebarItem::node({SidebarItem::Node::Section::recents, gone, gone, false});
+    QTRY_VERIFY(f.rows().indexOf(goneRow).isValid());
+    QCOMPARE(rows.iconOf(f.rows().indexOf(goneRow), 1).icon.cacheKey(), folderIcon);
+
+    f.view->searchField().setText(QStringLiteral("Be"));
+    f.view->setResults({f.folder + "/sub", f.path("Beach noext")}, false);
+    const QModelIndex results = f.rows().sectionIndex(SidebarModel::Section::results);
+    QTRY_COMPARE(f.rows().rowCount(results), 2);
+    const SidebarDelegate::Icon sub = rows.iconOf(f.rows().index(0, 0, results), 1);
+    const SidebarDelegate::Icon file = rows.iconOf(f.rows().index(1, 0, results), 1);
+    QCOMPARE(f.rows().index(1, 0, results).data().toString(), QString("Beach noext"));
+    QCOMPARE(sub.icon.cacheKey(), folderIcon);
+    QVERIFY(!file.icon.isNull());
+    QVERIFY(file.icon.cacheKey() != folderIcon);
+    QVERIFY(!file.picture);
+    QCOMPARE(loader.loading(), 0);
 }
 
 void TestSidebarView::aPictureThatComesLaterFadesIn_data() {
