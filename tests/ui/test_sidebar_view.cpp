@@ -188,6 +188,7 @@ private slots:
     void aMusicRowsButtonPlaysAndStops();
     void aProjectFileRowIsChosenWhenThePressEnds_data();
     void aProjectFileRowIsChosenWhenThePressEnds();
+    void aProjectFileThatIsGoneSaysSo();
     void rowHelpNamesTheButtonOrMarkUnderThePointer_data();
     void rowHelpNamesTheButtonOrMarkUnderThePointer();
     void theCurrentRowFollowsARecentFolderThatMoves();
@@ -956,6 +957,30 @@ void TestSidebarView::aProjectFileRowIsChosenWhenThePressEnds() {
     QTest::mouseRelease(f.tree().viewport(), Qt::LeftButton, {}, onName);
     QTRY_VERIFY(chosen());
     QVERIFY(f.tree().selectionModel()->isSelected(row));
+}
+
+// A clip of the project moved to the Trash: choosing its row says what a photo that has gone
+// says.
+void TestSidebarView::aProjectFileThatIsGoneSaysSo() {
+    SidebarFixture f;
+    const QString clip = f.root.filePath("clips/clip 20s.mp4");
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    fixtures::writeFile(clip, "clip");
+    f.model.projects().newProject({f.path("v.mp4"), clip});
+    const SidebarItem file =
+        SidebarItem::node({SidebarItem::Node::Section::project, f.path("v.mp4"), clip, false});
+    QModelIndex row;
+    QTRY_VERIFY((row = f.rows().indexOf(file)).isValid());
+    QVERIFY(QFile::remove(clip));
+    f.tree().scrollTo(row);
+    const QRect rect = f.tree().visualRect(row);
+    const QPoint onName(rect.left() + SidebarDelegate::textStart() + 10, rect.center().y());
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, onName);
+    QTRY_VERIFY(f.model.view().errorMessage());
+    QCOMPARE(*f.model.view().errorMessage(),
+             QString("The file \u201cclip 20s.mp4\u201d couldn\u2019t be opened because there is "
+                     "no such file."));
+    QCOMPARE(f.model.browsing().folder(), f.folder);
 }
 
 void TestSidebarView::rowHelpNamesTheButtonOrMarkUnderThePointer_data() {
