@@ -24,14 +24,17 @@ constexpr int packetsToFirst = 256;
 // shown, which an edit list may put after frames it hides: the first packet tells.
 int64_t showingLag(AVFormatContext* format, AVStream* stream) {
     const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
-    const int64_t byStart = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time - first;
+    const int64_t byStart = stream->start_time == AV_NOPTS_VALUE || first == AV_NOPTS_VALUE
+                                ? 0
+                                : stream->start_time - first;
     const av::Packet packet(av_packet_alloc());
     for (int read = 0; packet && read < packetsToFirst; ++read) {
         if (av_read_frame(format, packet.get()) < 0)
             break;
         const bool found = packet->stream_index == stream->index;
-        const bool timed = packet->pts != AV_NOPTS_VALUE && packet->dts == first;
-        const int64_t lag = packet->pts - packet->dts;
+        const bool timed =
+            packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts == first;
+        const int64_t lag = timed ? packet->pts - packet->dts : 0;
         av_packet_unref(packet.get());
         if (found)
             return timed ? lag : byStart;
@@ -42,11 +45,9 @@ int64_t showingLag(AVFormatContext* format, AVStream* stream) {
 std::vector<double> keyframesOf(const MediaFile& file, int index) {
     AVFormatContext* format = file.format();
     const std::vector<int64_t> keyframes = shownKeyframes(format, index);
-    // The player counts from the file's start.
+    // The player counts from where its timeline of the file starts.
     const double base = av_q2d(format->streams[index]->time_base);
-    const double start = format->start_time == AV_NOPTS_VALUE
-                             ? 0
-                             : static_cast<double>(format->start_time) / AV_TIME_BASE;
+    const double start = file.timelineStart().value_or(0);
     std::vector<double> times;
     for (int64_t keyframe : keyframes)
         times.push_back(static_cast<double>(keyframe) * base - start);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,15 @@ std::optional<double> MediaFile::cutShortAt(int stream) const {
     if (!first)
         return std::nullopt;
     return double(*first) * av_q2d(indexed->time_base);
+}
+
+std::optional<double> MediaFile::timelineStart() const {
+    const AVFormatContext* format = d->format;
+    if (std::string_view(format->iformat->name).starts_with("mov,"))
+        return 0;
+    if (format->start_time == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return double(format->start_time) / AV_TIME_BASE;
 }
 
 int MediaFile::rotation(int stream) const {

@@ -285,6 +285,18 @@ bool copyable(const CompositionPlan& plan, const QString& video) {
                                [&](const CompositionPiece& piece) { return piece.file == video; });
 }
 
+// The range of the video's timeline, as the person picked it, in the file's own times; where the
+// header doesn't tell where the timeline starts, the streams do.
+Result<TimeRange> fileTimes(const QString& video, const TimeRange& range) {
+    Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (file && !file->timelineStart())
+        file = MediaFile::open(video, MediaFile::Probe::streams);
+    if (!file)
+        return file.error();
+    const double start = file->timelineStart().value_or(0);
+    return TimeRange{range.start + start, range.end + start};
+}
+
 QList<TimeRange> sources(const CompositionPlan& plan) {
     QList<TimeRange> ranges;
     for (const CompositionPiece& piece : plan.pieces)
@@ -311,7 +323,11 @@ Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange
     return encode(*job, path, extension, *expected);
 }
 
-Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
+Status cut(const QString& video, const TimeRange& picked, const QString& target, bool precise) {
+    const Result<TimeRange> inFile = fileTimes(video, picked);
+    if (!inFile)
+        return inFile.error();
+    const TimeRange& range = *inFile;
     if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
