@@ -193,9 +193,9 @@ Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<Time
     return expected;
 }
 
-// A quick clip holds the range from the keyframe it starts on, which the video must show, with
-// up to a few frames past its end that the frames before the end are decoded from, and the
-// packets it wrote.
+// A quick clip holds the range from the keyframe it starts on (the copy is encoded instead where
+// the video hides that keyframe), with up to a few frames past its end that the frames before the
+// end are decoded from, and the packets it wrote.
 Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
                                           const Result<QList<TimeRange>>& taken,
                                           PacketDigest& written) {
@@ -205,21 +205,7 @@ Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange&
     if (!file)
         return file.error();
     const TimeRange from{std::min(taken->front().start, range.start), range.end};
-    const heldmedia::Held held = heldmedia::of(*file, from);
-    double starts = from.end;
-    for (const std::optional<heldmedia::Span>& span : {held.picture, held.sound}) {
-        if (span)
-            starts = std::min(starts, span->start);
-    }
-    writtenmedia::Expected expected = writtenmedia::of(*file, {from});
-    if (expected.picture && starts > from.start + held.picture->firstFrame + 0.002)
-        return failure(Failure::Kind::failed,
-                       QCoreApplication::translate(
-                           "ClipExporter", "It would have held frames that the video hides."));
-    if (expected.picture)
-        expected.picture->allowance += clipFramesPastEnd * held.picture->lastFrame;
-    if (expected.sound && held.picture)
-        expected.sound->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    writtenmedia::Expected expected = writtenmedia::ofQuickClip(*file, from, clipFramesPastEnd);
     expected.packets = written.streams();
     return expected;
 }

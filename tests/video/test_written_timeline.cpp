@@ -56,6 +56,8 @@ struct Source {
     QStringList codecs = {};
     // Where the picture starts after the sound, as a camera's may.
     double pictureLate = 0;
+    // Where both start, moved on by the muxer.
+    double streamsLate = 0;
     // Trimmed by a copy from this time on, whose edit list hides the head of its first group.
     double trimmedFrom = 0;
     // How many seeded rounds of random ranges it is written at.
@@ -195,6 +197,16 @@ QList<Source> sources() {
          .extension = "mp4",
          .rate = "30",
          .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        // Picture and sound both moved half a second on: the picture starts at 0.5 s, the sound
+        // its priming before.
+        {.name = "streams that both start late",
+         .extension = "mp4",
+         .rate = "30",
+         .codecs = x264,
+         .streamsLate = 0.5,
+         .rounds = 8,
+         .clips = {{0, 2}, {0.4, 1.7}},
+         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}}},
     };
 }
 
@@ -361,17 +373,6 @@ double endOf(const QList<Listed>& packets, double start) {
     return end - start;
 }
 
-double startOf(const QList<Listed>& picture, const QList<Listed>& sound) {
-    double start = 1e9;
-    for (const QList<Listed>* packets : {&picture, &sound}) {
-        for (const Listed& packet : *packets) {
-            if (!packet.hidden)
-                start = std::min(start, packet.start);
-        }
-    }
-    return start == 1e9 ? 0 : std::max(start, 0.0);
-}
-
 Segment piece(double from, double to) {
     return Segment{std::nullopt, {from, to}};
 }
@@ -449,6 +450,8 @@ QString TestWrittenTimeline::made(const Source& source) {
                       .arg(source.sound),
                   "-pix_fmt",
                   "yuv420p"};
+    if (source.streamsLate > 0)
+        arguments += {"-output_ts_offset", QString::number(source.streamsLate)};
     if (source.trimmedFrom <= 0) {
         fixtures::writeWithFfmpeg({{path, arguments + source.codecs}});
         return path;
@@ -487,7 +490,7 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
     QVERIFY(!m_frames.isEmpty());
     const double length =
         std::max(source.picture + source.pictureLate, source.sound + source.soundLate) -
-        source.trimmedFrom;
+        source.trimmedFrom + source.streamsLate;
     const auto clip = [&](const TimeRange& range, const QString& tag) {
         check(video, {"quick", {range}, std::nullopt},
               m_dir.filePath(tag.arg("quick." + source.extension)));
@@ -531,7 +534,9 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
         clip(range, tag);
         if (QTest::currentTestFailed())
             return;
-        const double first = uniform(0.3, length / 2), second = uniform(first + 0.3, length - 0.3);
+        // No piece lies wholly before the streams start.
+        const double first = uniform(0.3 + source.streamsLate, length / 2);
+        const double second = uniform(first + 0.3, length - 0.3);
         QList<TimeRange> pieces{{0, first}, {first, second}, {second, length}};
         if (round % 2 == 0)
             pieces.removeAt(int(random() % 3));
@@ -744,7 +749,8 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
         return;
 
     const QList<Listed>&pictureOut = shown.picture, &soundOut = shown.sound;
-    const double start = startOf(pictureOut, soundOut);
+    // The timeline of an MPEG-4 or QuickTime file starts at 0, however late its streams do.
+    const double start = 0;
     // An encode's frames fall on its own rate, each piece's end rounded to one of them, and the
     // last frame may show once more.
     const double endFrame = copied ? timeline.last().end - timeline.last().start : 2 / rate;
