@@ -1,6 +1,7 @@
 #include "media/encoder.h"
 
 #include "media/av_library.h"
+#include "media/keyframe_times.h"
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/write_error.h"
@@ -101,10 +102,12 @@ Result<Source> openSource(const Input& input) {
     source.decoder->thread_count = input.kind == Input::Kind::video ? 0 : 1;
     if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
-    const double from = input.kind == Input::Kind::audio ? input.from - soundPreroll : input.from;
-    if (from > 0) {
-        const int64_t at = int64_t(from / av_q2d(stream->time_base));
-        av_seek_frame(format, source.stream, at, AVSEEK_FLAG_BACKWARD);
+    if (input.kind == Input::Kind::video) {
+        if (input.from > 0)
+            seekToKeyframeShownBy(format, source.stream, input.from);
+    } else if (const double from = input.from - soundPreroll; from > 0) {
+        av_seek_frame(format, source.stream, int64_t(from / av_q2d(stream->time_base)),
+                      AVSEEK_FLAG_BACKWARD);
     }
     source.end = input.length > 0 ? input.from + input.length + readPast : 0;
     return source;

@@ -42,6 +42,21 @@ int64_t showingLag(AVFormatContext* format, AVStream* stream) {
     return byStart;
 }
 
+// When the first keyframe the stream reads from where the demuxer stands is shown, in its time
+// base; none when it reads none.
+std::optional<int64_t> firstKeyframeShown(AVFormatContext* format, int index) {
+    const av::Packet packet(av_packet_alloc());
+    while (packet && av_read_frame(format, packet.get()) >= 0) {
+        const bool found = packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY) &&
+                           packet->pts != AV_NOPTS_VALUE;
+        const int64_t pts = packet->pts;
+        av_packet_unref(packet.get());
+        if (found)
+            return pts;
+    }
+    return std::nullopt;
+}
+
 std::vector<double> keyframesOf(const MediaFile& file, int index) {
     AVFormatContext* format = file.format();
     const std::vector<int64_t> keyframes = shownKeyframes(format, index);
@@ -85,6 +100,22 @@ VideoHeader readVideoHeader(const QString& path) {
 
 std::vector<double> keyframeTimes(const QString& path) {
     return readVideoHeader(path).keyframes;
+}
+
+void seekToKeyframeShownBy(AVFormatContext* format, int index, double seconds) {
+    const AVRational base = format->streams[index]->time_base;
+    const int64_t target = std::llround(seconds / av_q2d(base));
+    // Back to the stream's first packet at the most, whose keyframe is the first.
+    for (const double back : {0.0, 1.0, 4.0, 15.0, 60.0, std::max(seconds, 0.0) + 60}) {
+        const int64_t at = std::llround((seconds - back) / av_q2d(base));
+        if (av_seek_frame(format, index, at, AVSEEK_FLAG_BACKWARD) < 0)
+            continue;
+        const std::optional<int64_t> shown = firstKeyframeShown(format, index);
+        if (!shown || *shown <= target || back > 60) {
+            av_seek_frame(format, index, at, AVSEEK_FLAG_BACKWARD);
+            return;
+        }
+    }
 }
 
 double tolerantTarget(const std::vector<double>& keyframes, double seconds, double tolerance) {

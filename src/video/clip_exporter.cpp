@@ -211,8 +211,9 @@ Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange&
 }
 
 // An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
-// picture, which shows what its file holds of it from its first frame shown; a piece without a
-// picture before that is black for its whole length.
+// picture, which shows what its file holds of it from its first frame shown, as far as the
+// timeline goes, and may hold its last frame on to the timeline's end; a piece without a picture
+// before that is black for its whole length.
 std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     QList<TimeRange> stretches;
     QList<std::optional<heldmedia::Span>> held;
@@ -242,9 +243,15 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
         return std::nullopt;
     // The last piece's picture starts on its first frame shown, which may start before it, and
     // runs to where its file's ends.
+    const double timeline = plan.pieces[held.size() - 1].start + stretches.back().duration();
     if (held.back() && held.back()->start < stretches.back().start)
         stretches.back().start = held.back()->start;
-    return heldmedia::reach(stretches, held);
+    std::optional<heldmedia::Reach> reach = heldmedia::reach(stretches, held);
+    if (reach) {
+        reach->seconds = std::min(reach->seconds, timeline);
+        reach->beyond = timeline - reach->seconds;
+    }
+    return reach;
 }
 
 // An encoded edit holds its pieces' picture at the render rate, whose frames may each end off

@@ -207,6 +207,20 @@ QList<Source> sources() {
          .rounds = 8,
          .clips = {{0, 2}, {0.4, 1.7}},
          .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}}},
+        // A screen recorder's 60 frames a second on a clock of 600, fewer while the screen
+        // stands still (as at its end), without B-frames, the picture 0.23 s after the sound;
+        // cut where the frames are sparse.
+        {.name = "late-picture variable-rate 60 fps screen recording",
+         .extension = "mp4",
+         .rate = "60",
+         .picture = 15,
+         .pictureFilter = "select='lt(t,1.5)+between(t,4,6)+between(t,12,14.7)+not(mod(n,5))'",
+         .sound = 15.233,
+         .codecs =
+             QStringList{"-fps_mode", "vfr", "-bf", "0", "-video_track_timescale", "600"} + x264,
+         .pictureLate = 0.23,
+         .rounds = 6,
+         .edits = {{{0, 1.811}, {4.305, 15.233}}}},
     };
 }
 
@@ -692,9 +706,17 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
-    const double picture = timeline.isEmpty() ? 0 : reach(stretches, m_frames);
+    // An encode's picture goes no further than its timeline, though its first frame shown may
+    // start before it, and may hold its last frame on to the timeline's end.
+    double length = 0;
+    for (const TimeRange& stretch : stretches)
+        length += stretch.duration();
+    const double held = timeline.isEmpty() ? 0 : reach(stretches, m_frames);
+    const double picture = copied ? held : std::min(held, length);
+    const double longest = copied ? picture : length;
     const double rate = copied ? 0 : encodedRate.value_or(30);
     const int frames = copied ? int(timeline.size()) : int(std::lround(picture * rate));
+    const int most = copied ? frames : int(std::lround(longest * rate));
     // A quick clip may end on the frames that those before its end need; an encode's pieces end
     // on its own frames, and its last frame may show once more.
     const int more = quick ? 4 : copied ? 1 : 2;
@@ -706,7 +728,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                                .arg(frames);
     QVERIFY2(std::abs(shown.mpv - int(shown.ffmpeg.size())) <= 1, qPrintable(counts));
     QVERIFY2(std::abs(shown.decoded - int(shown.ffmpeg.size())) <= 1, qPrintable(counts));
-    QVERIFY2(int(shown.ffmpeg.size()) >= frames - 1 && int(shown.ffmpeg.size()) <= frames + more,
+    QVERIFY2(int(shown.ffmpeg.size()) >= frames - 1 && int(shown.ffmpeg.size()) <= most + more,
              qPrintable(counts));
     if (timeline.isEmpty())
         return;
@@ -766,7 +788,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
         over += m_frames[std::min(last + more, m_frames.size() - 1)].end - timeline.last().end;
     }
     QVERIFY2(pictureGot >= picture - std::max(endFrame, 0.025) - 0.002 &&
-                 pictureGot <= picture + over + 0.002,
+                 pictureGot <= longest + over + 0.002,
              qPrintable(lengths));
     if (m_sound.isEmpty())
         return;
@@ -780,14 +802,14 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     const double packet = m_sound.first().end - m_sound.first().start;
     const double soundGot = endOf(soundOut, start);
     // A quick clip may take in sound to where its last frame ends, which a file that stores no
-    // frame lengths counts as where that frame starts.
-    QVERIFY2(
-        std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
-            (quick && soundGot > sound && soundGot <= pictureGot + packet + 1 / rateOf(m_rate)),
-        qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
-                       .arg(what)
-                       .arg(soundGot)
-                       .arg(sound)));
+    // frame lengths counts as where that frame starts, and a sparse frame as where the next does.
+    QVERIFY2(std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
+                 (quick && soundGot > sound &&
+                  soundGot <= pictureGot + packet + std::max(endFrame, 1 / rateOf(m_rate))),
+             qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
+                            .arg(what)
+                            .arg(soundGot)
+                            .arg(sound)));
 }
 
 MORVANE_TEST_MAIN(TestWrittenTimeline)
