@@ -250,6 +250,7 @@ private slots:
     void eachStreamIsAsLongAsTheSourceHolds();
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
+    void aClipFromTheStartOfAFileThatStartsLateIsSaved();
 };
 
 // Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
@@ -516,6 +517,59 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
                                 .arg(endOf(packetsOf(written, "v:0")))
                                 .arg(endOf(packetsOf(written, "a:0")));
     QVERIFY2(std::abs(endOf(packetsOf(written, "a:0")) - kept) < 0.05, qPrintable(lengths));
+}
+
+// Ten seconds whose picture and sound the muxer moved half a second on, the picture from 0.5 s,
+// the sound its priming before: its first 2 s, split off and saved as a clip, are saved, the
+// picture in its place half a second in, from its first frame, as every reader shows it.
+void TestE2EWrittenTimeline::aClipFromTheStartOfAFileThatStartsLateIsSaved() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    constexpr double late = 0.5, split = 2, lumaPerSecond = 20;
+    constexpr int frameRate = 30;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/late.mp4"),
+                          {.seconds = 10,
+                           .lumaPerSecond = lumaPerSecond,
+                           .toneHz = 440,
+                           .keyframeInterval = 0,
+                           .outputArguments = {"-output_ts_offset", QString::number(late)}}));
+
+    QProcess app;
+    QVERIFY(!e2e::launch(app, trip).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("late.mp4")));
+    QVERIFY(editing.splitAt(split));
+    const QStringList halves = editing.blocks();
+    const QString written = editing.saveAsClip(halves[0], trip);
+    QVERIFY2(!written.isEmpty(), "the clip is saved");
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+
+    const double kept = secondsIn(halves[0]);
+    const Shown ffmpeg = shownByFfmpeg(written, lumaPerSecond);
+    const Shown mpv = shownByMpv(written, lumaPerSecond);
+    const int decoded = decodedByFfprobe(written);
+    const QString counts = QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe "
+                                          "decodes %5, of %6 s from %7 s")
+                               .arg(ffmpeg.count)
+                               .arg(ffmpeg.firstSecond)
+                               .arg(mpv.count)
+                               .arg(mpv.firstSecond)
+                               .arg(decoded)
+                               .arg(kept)
+                               .arg(late);
+    // The frames up to the split, and a few past it that those before it are decoded from.
+    const double frames = (kept - late) * frameRate;
+    QVERIFY2(ffmpeg.count >= frames - 2 && ffmpeg.count <= frames + 5, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(ffmpeg.firstSecond) < 0.1, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.firstSecond) < 0.1, qPrintable(counts));
+    const QList<Packet> picture = packetsOf(written, "v:0");
+    QVERIFY(!picture.isEmpty());
+    QVERIFY2(std::abs(picture.first().start - late) < 0.05,
+             qPrintable(QStringLiteral("the picture starts at %1 s").arg(picture.first().start)));
 }
 
 MORVANE_TEST_MAIN(TestE2EWrittenTimeline)
