@@ -171,15 +171,10 @@ Result<QImage> FrameGrabber::frame(double seconds, QSize box) {
 
 Result<QImage> FrameGrabber::frame(double seconds, QSize box, double tolerance) {
     const double base = av_q2d(d->stream->time_base);
-    // Times count from the file's start, as the player's do: a camera's picture may start after
-    // its sound.
-    const AVFormatContext* format = d->file.format();
-    const int64_t start =
-        format->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(format->start_time, AV_TIME_BASE_Q, d->stream->time_base)
-        : d->stream->start_time == AV_NOPTS_VALUE ? 0
-                                                  : d->stream->start_time;
-    const int64_t target = start + static_cast<int64_t>(std::llround(seconds / base));
+    // Times count from where the player's timeline starts: a camera's picture may start after
+    // its sound, and both may start late.
+    const int64_t target =
+        static_cast<int64_t>(std::llround((d->file.timelineStart().value_or(0) + seconds) / base));
     const FramePtr frame =
         d->frameNear(target, static_cast<int64_t>(std::llround(std::max(tolerance, 0.0) / base)));
     const QImage image = frame ? d->picture(*frame, box) : QImage();

@@ -22,6 +22,11 @@ VideoHeader readVideoHeader(const QString& path);
 // on.
 std::vector<int64_t> shownKeyframes(AVFormatContext* format, int stream);
 
+// Seeks the stream to the last keyframe shown at or before seconds (the stream's own time), or to
+// its first: a seek by time lands on the keyframe decoded by then, which, where frames are sparse
+// and reordered, may be shown after frames that are shown from there on.
+void seekToKeyframeShownBy(AVFormatContext* format, int stream, double seconds);
+
 // The keyframes alone.
 std::vector<double> keyframeTimes(const QString& path);
 

@@ -184,9 +184,9 @@ Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<Time
     return expected;
 }
 
-// A quick clip holds the range from the keyframe it starts on, which the video must show, with
-// up to a few frames past its end that the frames before the end are decoded from, and the
-// packets it wrote.
+// A quick clip holds the range from the keyframe it starts on (the copy is encoded instead where
+// the video hides that keyframe), with up to a few frames past its end that the frames before the
+// end are decoded from, and the packets it wrote.
 Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
                                           const Result<QList<TimeRange>>& taken,
                                           PacketDigest& written) {
@@ -196,28 +196,15 @@ Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange&
     if (!file)
         return file.error();
     const TimeRange from{std::min(taken->front().start, range.start), range.end};
-    const heldmedia::Held held = heldmedia::of(*file, from);
-    double starts = from.end;
-    for (const std::optional<heldmedia::Span>& span : {held.picture, held.sound}) {
-        if (span)
-            starts = std::min(starts, span->start);
-    }
-    writtenmedia::Expected expected = writtenmedia::of(*file, {from});
-    if (expected.picture && starts > from.start + held.picture->firstFrame + 0.002)
-        return failure(Failure::Kind::failed,
-                       QCoreApplication::translate(
-                           "ClipExporter", "It would have held frames that the video hides."));
-    if (expected.picture)
-        expected.picture->allowance += clipFramesPastEnd * held.picture->lastFrame;
-    if (expected.sound && held.picture)
-        expected.sound->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    writtenmedia::Expected expected = writtenmedia::ofQuickClip(*file, from, clipFramesPastEnd);
     expected.packets = written.streams();
     return expected;
 }
 
 // An encoded edit's picture: each piece up to the last with a picture fills its stretch of the
 // timeline, the last from its first frame shown, holding its last frame where its file's picture
-// stops before; a piece without a picture before that is black for its whole length.
+// stops before, as far as the timeline goes; a piece without a picture before that is black for
+// its whole length.
 std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     QList<TimeRange> stretches;
     QList<std::optional<heldmedia::Span>> held;
@@ -247,9 +234,15 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     if (held.isEmpty())
         return std::nullopt;
     // The last piece's picture starts on its first frame shown, which may start before it.
+    const double timeline = plan.pieces[held.size() - 1].start + stretches.back().duration();
     if (held.back() && held.back()->start < stretches.back().start)
         stretches.back().start = held.back()->start;
-    return heldmedia::reach(stretches, held);
+    std::optional<heldmedia::Reach> reach = heldmedia::reach(stretches, held);
+    if (reach) {
+        reach->seconds = std::min(reach->seconds, timeline);
+        reach->beyond = timeline - reach->seconds;
+    }
+    return reach;
 }
 
 // An encoded edit holds its pieces' picture at the render rate, whose frames may each end off
@@ -274,6 +267,18 @@ bool copyable(const CompositionPlan& plan, const QString& video) {
     return plan.lanes.isEmpty() && !plan.needsFitting &&
            std::ranges::all_of(plan.pieces,
                                [&](const CompositionPiece& piece) { return piece.file == video; });
+}
+
+// The range of the video's timeline, as the person picked it, in the file's own times; where the
+// header doesn't tell where the timeline starts, the streams do.
+Result<TimeRange> fileTimes(const QString& video, const TimeRange& range) {
+    Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (file && !file->timelineStart())
+        file = MediaFile::open(video, MediaFile::Probe::streams);
+    if (!file)
+        return file.error();
+    const double start = file->timelineStart().value_or(0);
+    return TimeRange{range.start + start, range.end + start};
 }
 
 QList<TimeRange> sources(const CompositionPlan& plan) {
@@ -306,7 +311,11 @@ Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange
     return encode(*job, path, extension, expected);
 }
 
-Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
+Status cut(const QString& video, const TimeRange& picked, const QString& target, bool precise) {
+    const Result<TimeRange> inFile = fileTimes(video, picked);
+    if (!inFile)
+        return inFile.error();
+    const TimeRange& range = *inFile;
     if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();

@@ -44,10 +44,12 @@ std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range)
 // less, counting its frames by their decoding times. None when it holds no packet there.
 std::optional<double> endOf(const MediaFile& file, int stream);
 
-// How far into a written file one of its streams must go, and by how much it may be off.
+// How far into a written file one of its streams must go, by how much it may be off, and how
+// much further it may go on than that.
 struct Reach {
     double seconds = 0;
     double allowance = 0;
+    double beyond = 0;
 
     bool operator==(const Reach&) const = default;
 };

@@ -331,7 +331,11 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
 
 // Whether the last frame of each of the streams decodes, in the file opened anew: on a thread of
 // its own while the whole file is read.
-std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector<int> streams) {
+std::future<std::vector<bool>> lastFramesDecode(const QString& path,
+                                                const std::vector<Checked>& checked) {
+    std::vector<int> streams;
+    for (const Checked& stream : checked)
+        streams.push_back(stream.stream->index);
     return std::async(std::launch::async, [path, streams] {
         std::vector<bool> decoded(streams.size(), false);
         Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
@@ -342,35 +346,23 @@ std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector
 }
 
 // Each stream written reads back with its packets (see StreamDigest::readAs); a stream that the
-// file holds more of, as a container may add one of its own, counts only as far as written.
-bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read) {
+// file holds more of, as a container may add one of its own, counts only as far as written. A
+// stream whose packets have no digest, where SHA-256 can't be had, can't be told to read back.
+Status readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read,
+                      const QString& made) {
     for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i].packets > 0 && written[i].sha256.isEmpty())
+            return failed(unreadable(made));
         if (!written[i].readAs(read.value(i)))
-            return false;
+            return failed(changed(made));
     }
-    return true;
+    return success();
 }
 
-} // namespace
-
-Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
-    QList<std::optional<heldmedia::Span>> pictures, sounds;
-    for (const TimeRange& stretch : stretches) {
-        const heldmedia::Held held = heldmedia::of(source, stretch);
-        pictures.append(held.picture);
-        sounds.append(held.sound);
-    }
-    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
-    if (withSound)
-        expected.sound = heldmedia::reach(stretches, sounds);
-    return expected;
-}
-
-Status verify(const QString& path, const Expected& expected, const QString& made) {
-    Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
-    if (!file)
-        return failed(unreadable(made));
-    AVFormatContext* format = file->format();
+// The streams expected of the file, each with a decoder; failure where one is missing or can't
+// be decoded.
+Result<std::vector<Checked>> checkedStreams(AVFormatContext* format, const Expected& expected,
+                                            const QString& made) {
     std::vector<Checked> streams;
     using Wanted = std::pair<Kind, std::optional<heldmedia::Reach>>;
     for (const auto& [kind, reach] :
@@ -388,26 +380,29 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         if (!checked.decoder)
             return failed(unplayable(checked.kind, made));
     }
-    if (streams.empty() && !expected.packets)
-        return success();
-    std::vector<int> indices;
-    for (const Checked& checked : streams)
-        indices.push_back(checked.stream->index);
-    std::future<std::vector<bool>> ends = lastFramesDecode(path, indices);
+    return streams;
+}
+
+// Reads the file: the digest of every packet, from the index where it lists them all, and the
+// checked streams' first packets and where they start and stop showing.
+QList<StreamDigest> readAll(const MediaFile& file, std::vector<Checked>& streams, bool fromIndex) {
+    AVFormatContext* format = file.format();
     PacketDigest digest;
-    const bool fromIndex = indexed(format);
     if (fromIndex) {
         for (unsigned i = 0; i < format->nb_streams; ++i)
-            digest.addIndexed(file->descriptor(), *format, *format->streams[i]);
+            digest.addIndexed(file.descriptor(), *format, *format->streams[i]);
     }
     readPackets(format, streams, fromIndex ? nullptr : &digest);
     for (Checked& checked : streams) {
         if (fromIndex)
             checked.hidden = hiddenInIndex(checked.stream);
     }
-    const std::vector<bool> endsDecode = ends.get();
-    if (expected.packets && !readsAsWritten(*expected.packets, digest.streams()))
-        return failed(changed(made));
+    return digest.streams();
+}
+
+// Each stream's first and last frames decode, and none of the picture's packets is hidden.
+Status playable(const std::vector<Checked>& streams, const std::vector<bool>& endsDecode,
+                const QString& made) {
     for (size_t i = 0; i < streams.size(); ++i) {
         const Checked& checked = streams[i];
         if (!checked.decoded || !checked.earliest || !endsDecode[i])
@@ -416,22 +411,81 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         if (checked.kind == Kind::picture && checked.hidden > 0)
             return failed(hiddenFrames(made));
     }
+    return success();
+}
+
+// Each stream reaches as far as expected, counted from where the file's timeline starts, or from
+// where it starts to show when that is sooner: a stream that starts a little late, as a camera's
+// sound may, still lasts to the end, and one that a clip holds back from the start, as the
+// source did, shows that late.
+Status reachAsExpected(const MediaFile& file, std::vector<Checked>& streams, bool fromIndex,
+                       const QString& made) {
     if (streams.empty())
         return success();
-    // Lengths count from where the file starts to show: a stream that starts a little late, as
-    // a camera's sound may, still lasts to the end.
-    const double start = std::ranges::min(
+    const double earliest = std::ranges::min(
         streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
+    const double start = std::min(file.timelineStart().value_or(earliest), earliest);
     for (Checked& checked : streams) {
         if (fromIndex)
-            readEnd(format, checked, start);
+            readEnd(file.format(), checked, start);
     }
     for (const Checked& checked : streams) {
         const double got = *checked.latest - start;
-        if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)
-            return failed(wrongLength(checked.kind, made, got, checked.reach.seconds));
+        const heldmedia::Reach& reach = checked.reach;
+        if (got < reach.seconds - reach.allowance ||
+            got > reach.seconds + reach.allowance + reach.beyond)
+            return failed(wrongLength(checked.kind, made, got, reach.seconds));
     }
     return success();
+}
+
+} // namespace
+
+Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
+    QList<std::optional<heldmedia::Span>> pictures, sounds;
+    for (const TimeRange& stretch : stretches) {
+        const heldmedia::Held held = heldmedia::of(source, stretch);
+        pictures.append(held.picture);
+        sounds.append(held.sound);
+    }
+    Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
+    if (withSound)
+        expected.sound = heldmedia::reach(stretches, sounds);
+    return expected;
+}
+
+Expected ofQuickClip(const MediaFile& source, const TimeRange& stretch, int framesPastEnd) {
+    const heldmedia::Held held = heldmedia::of(source, stretch);
+    Expected expected{heldmedia::reach({stretch}, {held.picture}),
+                      heldmedia::reach({stretch}, {held.sound}), std::nullopt};
+    const double past = held.picture ? framesPastEnd * held.picture->lastFrame : 0;
+    for (std::optional<heldmedia::Reach>* reach : {&expected.picture, &expected.sound}) {
+        if (*reach)
+            (*reach)->beyond = past;
+    }
+    return expected;
+}
+
+Status verify(const QString& path, const Expected& expected, const QString& made) {
+    Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
+    if (!file)
+        return failed(unreadable(made));
+    Result<std::vector<Checked>> streams = checkedStreams(file->format(), expected, made);
+    if (!streams)
+        return streams.error();
+    if (streams->empty() && !expected.packets)
+        return success();
+    std::future<std::vector<bool>> ends = lastFramesDecode(path, *streams);
+    const bool fromIndex = indexed(file->format());
+    const QList<StreamDigest> read = readAll(*file, *streams, fromIndex);
+    const std::vector<bool> endsDecode = ends.get();
+    if (expected.packets) {
+        if (Status same = readsAsWritten(*expected.packets, read, made); !same)
+            return same;
+    }
+    if (Status shown = playable(*streams, endsDecode, made); !shown)
+        return shown;
+    return reachAsExpected(*file, *streams, fromIndex, made);
 }
 
 } // namespace writtenmedia

@@ -249,6 +249,51 @@ private:
     std::optional<e2e::AccessibleApp::Node> m_timeline;
 };
 
+// The video of that name in the folder, opened in the application, split at the second, its first
+// block saved as a clip: the clip's path (empty when none was saved) and the block's length.
+std::pair<QString, double> firstBlockSaved(const QString& folder, const QString& name,
+                                           double split) {
+    QProcess app;
+    if (e2e::launch(app, folder).isEmpty())
+        return {};
+    Editing editing(app);
+    QString written;
+    double kept = 0;
+    if (editing.open(name) && editing.splitAt(split)) {
+        const QString first = editing.blocks().value(0);
+        kept = secondsIn(first);
+        written = editing.saveAsClip(first, folder);
+    }
+    app.terminate();
+    if (!app.waitForFinished(effectTimeoutMs))
+        return {};
+    return {written, kept};
+}
+
+// What ffmpeg and mpv show of a written clip made with the luma rise, and how many frames its
+// packets decode to.
+struct ReadBack {
+    Shown ffmpeg;
+    Shown mpv;
+    int decoded = 0;
+
+    ReadBack(const QString& path, double lumaPerSecond)
+        : ffmpeg(shownByFfmpeg(path, lumaPerSecond)), mpv(shownByMpv(path, lumaPerSecond)),
+          decoded(decodedByFfprobe(path)) {}
+
+    // The counts, beside what the clip holds of the source.
+    QString told(const QString& asked) const {
+        return QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe decodes %5, "
+                              "of %6")
+            .arg(ffmpeg.count)
+            .arg(ffmpeg.firstSecond)
+            .arg(mpv.count)
+            .arg(mpv.firstSecond)
+            .arg(decoded)
+            .arg(asked);
+    }
+};
+
 } // namespace
 
 class TestE2EWrittenTimeline : public QObject {
@@ -259,6 +304,7 @@ private slots:
     void thePictureLastsAsLongAsTheSound();
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
+    void aClipFromTheStartOfAFileThatStartsLateIsSaved();
 };
 
 // Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
@@ -498,29 +544,12 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
     QVERIFY(e2e::ffmpeg(
         {"-ss", QString::number(trimmedAt), "-i", whole, "-c", "copy", trip + "/trimmed.mp4"}));
 
-    QProcess app;
-    QVERIFY(!e2e::launch(app, trip).isEmpty());
-    Editing editing(app);
-    QVERIFY(editing.open(QStringLiteral("trimmed.mp4")));
-    QVERIFY(editing.splitAt(split));
-    const QStringList halves = editing.blocks();
-    const QString written = editing.saveAsClip(halves[0], trip);
+    const auto [written, kept] = firstBlockSaved(trip, QStringLiteral("trimmed.mp4"), split);
     QVERIFY2(!written.isEmpty(), "the clip is saved");
-    app.terminate();
-    QVERIFY(app.waitForFinished(effectTimeoutMs));
 
-    const double kept = secondsIn(halves[0]);
-    const Shown ffmpeg = shownByFfmpeg(written, lumaPerSecond);
-    const Shown mpv = shownByMpv(written, lumaPerSecond);
-    const int decoded = decodedByFfprobe(written);
-    const QString counts = QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe "
-                                          "decodes %5, of %6 s")
-                               .arg(ffmpeg.count)
-                               .arg(ffmpeg.firstSecond)
-                               .arg(mpv.count)
-                               .arg(mpv.firstSecond)
-                               .arg(decoded)
-                               .arg(kept);
+    const ReadBack read(written, lumaPerSecond);
+    const auto& [ffmpeg, mpv, decoded] = read;
+    const QString counts = read.told(QStringLiteral("%1 s").arg(kept));
     QVERIFY2(std::abs(ffmpeg.count - kept * frameRate) <= 2, qPrintable(counts));
     QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
     QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
@@ -530,6 +559,41 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
                                 .arg(endOf(packetsOf(written, "v:0")))
                                 .arg(endOf(packetsOf(written, "a:0")));
     QVERIFY2(std::abs(endOf(packetsOf(written, "a:0")) - kept) < 0.05, qPrintable(lengths));
+}
+
+// Ten seconds whose picture and sound the muxer moved half a second on, the picture from 0.5 s,
+// the sound its priming before: its first 2 s, split off and saved as a clip, are saved, the
+// picture in its place half a second in, from its first frame, as every reader shows it.
+void TestE2EWrittenTimeline::aClipFromTheStartOfAFileThatStartsLateIsSaved() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    constexpr double late = 0.5, split = 2, lumaPerSecond = 20;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/late.mp4"),
+                          {.seconds = 10,
+                           .lumaPerSecond = lumaPerSecond,
+                           .toneHz = 440,
+                           .keyframeInterval = 0,
+                           .outputArguments = {"-output_ts_offset", QString::number(late)}}));
+
+    const auto [written, kept] = firstBlockSaved(trip, QStringLiteral("late.mp4"), split);
+    QVERIFY2(!written.isEmpty(), "the clip is saved");
+
+    const ReadBack read(written, lumaPerSecond);
+    const auto& [ffmpeg, mpv, decoded] = read;
+    const QString counts = read.told(QStringLiteral("%1 s from %2 s").arg(kept).arg(late));
+    // The frames up to the split, 30 a second, and a few past it that those before it are
+    // decoded from.
+    const double frames = (kept - late) * 30;
+    QVERIFY2(ffmpeg.count >= frames - 2 && ffmpeg.count <= frames + 5, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(ffmpeg.firstSecond) < 0.1, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.firstSecond) < 0.1, qPrintable(counts));
+    const QList<Packet> picture = packetsOf(written, "v:0");
+    QVERIFY(!picture.isEmpty());
+    QVERIFY2(std::abs(picture.first().start - late) < 0.05,
+             qPrintable(QStringLiteral("the picture starts at %1 s").arg(picture.first().start)));
 }
 
 MORVANE_TEST_MAIN(TestE2EWrittenTimeline)

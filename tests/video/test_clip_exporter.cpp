@@ -3,6 +3,7 @@
 // copy from an encode, the container, the length, and what stays on disk when a write fails.
 #include "core/selection_store.h"
 #include "damaged_media.h"
+#include "media/frame_grabber.h"
 #include "platform/temporaries.h"
 #include "read_back_damage.h"
 #include "support/fixtures.h"
@@ -18,10 +19,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 Q_DECLARE_METATYPE(EditState)
 Q_DECLARE_METATYPE(ClipExporter::Failure::Made)
@@ -273,6 +277,7 @@ private slots:
     void everyCodecIsWrittenWhole();
     void editKeepsEveryFrameOfItsTimeline_data();
     void editKeepsEveryFrameOfItsTimeline();
+    void manyWritesOfOneSourceBackToBackAndAtOnce();
 
 private:
     // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
@@ -1219,6 +1224,70 @@ void TestClipExporter::editKeepsEveryFrameOfItsTimeline() {
     const Status written = ClipExporter::render(video, edit, target);
     QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
     QCOMPARE(videoFrames(target), 60);
+}
+
+// Thirty-two writes of one source, quick and precise clips and copied and encoded edits, first
+// one after another, then eight at a time, while strips of it are grabbed beside them: every one
+// is saved, none told that its source can't be read, and no descriptor stays open after them.
+void TestClipExporter::manyWritesOfOneSourceBackToBackAndAtOnce() {
+    const auto descriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype open = descriptors();
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    const QString other = fixtures::sharedMedia("clip.mp4");
+    QTemporaryDir dir;
+    constexpr int writes = 32;
+    const auto write = [&](int i) -> Status {
+        const QString target = dir.filePath(QString("write-%1.mp4").arg(i));
+        const double from = (i % 4) * 0.4;
+        switch (i % 4) {
+        case 0:
+            return ClipExporter::cut(video, {from, from + 0.5}, target, false);
+        case 1:
+            return ClipExporter::cut(video, {from, from + 0.5}, target, true);
+        case 2:
+            return ClipExporter::render(video, EditState{{piece(1.5, 2), piece(0, 0.5)}}, target);
+        default:
+            return ClipExporter::render(
+                video, EditState{{piece(from, from + 0.5), piece(0, 0.5, other)}}, target);
+        }
+    };
+    std::atomic<bool> writing = true;
+    std::vector<std::jthread> strips;
+    for (int i = 0; i < 3; ++i)
+        strips.emplace_back([&] {
+            while (writing) {
+                Result<FrameGrabber> grabber =
+                    FrameGrabber::open(video, FrameGrabber::Threads::one);
+                for (double at = 0.05; grabber && at < 2 && writing; at += 0.25)
+                    (void)grabber->frame(at, QSize(64, 64), 0.1);
+            }
+        });
+    QStringList failures;
+    for (int i = 0; i < writes / 2; ++i) {
+        if (const Status written = write(i); !written)
+            failures.append(QString("%1: %2").arg(i).arg(written.error().message()));
+    }
+    std::vector<Status> atOnce(writes / 2, success());
+    {
+        std::atomic<int> next = writes / 2;
+        std::vector<std::jthread> workers;
+        for (int w = 0; w < 8; ++w)
+            workers.emplace_back([&] {
+                for (int i; (i = next++) < writes;)
+                    atOnce[size_t(i - writes / 2)] = write(i);
+            });
+    }
+    writing = false;
+    for (int i = writes / 2; i < writes; ++i) {
+        if (const Status& written = atOnce[size_t(i - writes / 2)]; !written)
+            failures.append(QString("%1: %2").arg(i).arg(written.error().message()));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), writes);
+    strips.clear();
+    QCOMPARE(descriptors(), open);
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)
