@@ -1,6 +1,7 @@
 #include "video/stream_copy.h"
 
 #include "media/media_file.h"
+#include "media/muxer_thread.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/write_error.h"
@@ -93,6 +94,7 @@ public:
         : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit),
           m_digest(digest) {}
     ~Copy() {
+        m_writing.reset();
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
         avformat_free_context(m_output);
@@ -125,6 +127,8 @@ public:
         }
         if (Status flushed = writeHeldPicture(); !flushed)
             return flushed.error();
+        if (const int written = m_writing->finish(); written < 0)
+            return writeError(written, m_path);
         if (const int ended = av_write_trailer(m_output); ended < 0)
             return writeError(ended, m_path);
         // The last of the file leaves its buffer only now, where a full disk still shows.
@@ -202,6 +206,7 @@ private:
         // The container turns down what its codec tags alone did not tell.
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
+        m_writing.emplace(m_output);
         return success();
     }
 
@@ -592,7 +597,7 @@ private:
 
     Status writeOut(AVPacket* packet) {
         m_digest.add(*m_output, *m_output->streams[packet->stream_index], *packet);
-        if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
+        if (const int written = m_writing->write(packet); written < 0)
             return writeError(written, m_path);
         return success();
     }
@@ -641,6 +646,8 @@ private:
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
+    // Writes into m_output from its header on.
+    std::optional<MuxerThread> m_writing;
     Track m_picture;
     // The main sound first.
     std::vector<Track> m_sounds;
