@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -152,7 +153,7 @@ private:
             m_picture.input = -1;
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
-            const heldmedia::Held held = heldmedia::of(*m_input, part);
+            const heldmedia::Held& held = heldOf(part);
             if (held.picture && held.picture->heldFrom)
                 return inexact();
             picture = picture || held.picture;
@@ -325,11 +326,24 @@ private:
     }
 
     // The keyframe a part begins with: in an exact fit, the frame the part shows first, whose
-    // middle is the first in the part.
+    // middle is the first in the part. Looked up once for each start.
     std::optional<Keyframe> keyframeFor(double start) {
-        if (m_fit == Fit::keyframes)
-            return keyframeAtOrBefore(start);
-        return keyframeAtOrBefore(start + pictureFrame() / 2);
+        if (const auto found = m_keyframes.find(start); found != m_keyframes.end())
+            return found->second;
+        const std::optional<Keyframe> keyframe =
+            m_fit == Fit::keyframes ? keyframeAtOrBefore(start)
+                                    : keyframeAtOrBefore(start + pictureFrame() / 2);
+        m_keyframes.emplace(start, keyframe);
+        return keyframe;
+    }
+
+    // What the video holds of the part, read once for each part.
+    const heldmedia::Held& heldOf(const TimeRange& part) {
+        auto found = m_held.find({part.start, part.end});
+        if (found == m_held.end())
+            found = m_held.emplace(std::pair{part.start, part.end}, heldmedia::of(*m_input, part))
+                        .first;
+        return found->second;
     }
 
     // Every part starts on a keyframe that shows: in a keyframes fit, the one at or before its
@@ -387,7 +401,7 @@ private:
         // the next: its last one is the last frame that the video holds of it.
         m_lastInPart.reset();
         if (m_fit == Fit::exact && m_picture) {
-            if (const std::optional<heldmedia::Span> held = heldmedia::of(*m_input, part).picture)
+            if (const std::optional<heldmedia::Span>& held = heldOf(part).picture)
                 m_lastInPart = held->end - held->lastFrame;
         }
         if (keyframe) {
@@ -662,6 +676,9 @@ private:
     double m_lastStoredEnd = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
+    // By the parts' starts, and by their ends.
+    std::map<double, std::optional<Keyframe>> m_keyframes;
+    std::map<std::pair<double, double>, heldmedia::Held> m_held;
 };
 
 } // namespace
