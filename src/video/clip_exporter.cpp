@@ -98,8 +98,14 @@ std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     return *end < asked - av::frameLength(format, stream).value_or(0) ? end : std::nullopt;
 }
 
-// Every source's stream is in its file; checked before anything is written, each file opened
-// once.
+// The source's stream is in its file, opened: checked before anything is written.
+Status wholeSource(const MediaFile& file, const Source& source, Made made) {
+    if (const std::optional<double> end = endWithin(file, source))
+        return endsEarly(source.file, *end, made);
+    return success();
+}
+
+// Every source's stream is in its file, each file opened once.
 Status wholeSources(const QList<Source>& sources, Made made) {
     std::map<QString, MediaFile> opened;
     for (const Source& source : sources) {
@@ -110,8 +116,8 @@ Status wholeSources(const QList<Source>& sources, Made made) {
                 return file.error();
             found = opened.emplace(source.file, std::move(*file)).first;
         }
-        if (const std::optional<double> end = endWithin(found->second, source))
-            return endsEarly(source.file, *end, made);
+        if (Status whole = wholeSource(found->second, source, made); !whole)
+            return whole;
     }
     return success();
 }
@@ -158,15 +164,6 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     return expected;
 }
 
-// What writing the stretches of the video one after another holds of it.
-Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRange>& stretches,
-                                      bool withSound = true) {
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
-    return writtenmedia::of(*file, stretches, withSound);
-}
-
 // What the parts of the video hold, each from its first frame shown to where its last ends.
 QList<TimeRange> framed(const MediaFile& file, const QList<TimeRange>& parts) {
     QList<TimeRange> stretches;
@@ -196,22 +193,19 @@ Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<Time
 // A quick clip holds the range from the keyframe it starts on, which the video must show, with
 // up to a few frames past its end that the frames before the end are decoded from, and the
 // packets it wrote.
-Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
+Result<writtenmedia::Expected> copiedClip(const MediaFile& video, const TimeRange& range,
                                           const Result<QList<TimeRange>>& taken,
                                           PacketDigest& written) {
     if (!taken)
         return taken.error();
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
     const TimeRange from{std::min(taken->front().start, range.start), range.end};
-    const heldmedia::Held held = heldmedia::of(*file, from);
+    const heldmedia::Held held = heldmedia::of(video, from);
     double starts = from.end;
     for (const std::optional<heldmedia::Span>& span : {held.picture, held.sound}) {
         if (span)
             starts = std::min(starts, span->start);
     }
-    writtenmedia::Expected expected = writtenmedia::of(*file, {from});
+    writtenmedia::Expected expected = writtenmedia::of({from}, {held});
     if (expected.picture && starts > from.start + held.picture->firstFrame + 0.002)
         return failure(Failure::Kind::failed,
                        QCoreApplication::translate(
@@ -299,20 +293,22 @@ QString label(const TimeRange& range) {
     return text.replace(':', '.');
 }
 
-// Encodes the range exactly from its first frame shown.
-Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange& range,
-                                           const QString& path, const QString& extension) {
-    const Result<writtenmedia::Expected> expected = heldOf(video, {range});
-    if (!expected)
-        return expected.error();
-    Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
+// Encodes the range of the video, opened, exactly from its first frame shown.
+Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile& opened,
+                                           const TimeRange& range, const QString& path,
+                                           const QString& extension) {
+    const writtenmedia::Expected expected = writtenmedia::of(opened, {range});
+    Result<encoder::Job> job = exportjobs::cut(video, range, expected.picture.has_value());
     if (!job)
         return job.error();
-    return encode(*job, path, extension, *expected);
+    return encode(*job, path, extension, expected);
 }
 
 Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
-    if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
+    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (!file)
+        return file.error();
+    if (Status whole = wholeSource(*file, {video, range}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
     // A range that no shown keyframe starts, or past the picture's end, is encoded instead.
@@ -324,13 +320,14 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
                 streamcopy::write(video, {range}, streamcopy::Tracks::every, path, extension,
                                   streamcopy::Fit::keyframes, written);
             encodeInstead = !taken && streamcopy::inexact(taken.error());
-            return copiedClip(video, range, taken, written);
+            return copiedClip(*file, range, taken, written);
         });
         if (!encodeInstead)
             return copy;
     }
-    return writeThrough(
-        target, [&](const QString& path) { return encodedClip(video, range, path, extension); });
+    return writeThrough(target, [&](const QString& path) {
+        return encodedClip(video, *file, range, path, extension);
+    });
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {

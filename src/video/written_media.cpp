@@ -362,11 +362,17 @@ bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest
 } // namespace
 
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
+    QList<heldmedia::Held> held;
+    for (const TimeRange& stretch : stretches)
+        held.append(heldmedia::of(source, stretch));
+    return of(stretches, held, withSound);
+}
+
+Expected of(const QList<TimeRange>& stretches, const QList<heldmedia::Held>& held, bool withSound) {
     QList<std::optional<heldmedia::Span>> pictures, sounds;
-    for (const TimeRange& stretch : stretches) {
-        const heldmedia::Held held = heldmedia::of(source, stretch);
-        pictures.append(held.picture);
-        sounds.append(held.sound);
+    for (const heldmedia::Held& each : held) {
+        pictures.append(each.picture);
+        sounds.append(each.sound);
     }
     Expected expected{heldmedia::reach(stretches, pictures), std::nullopt, std::nullopt};
     if (withSound)

@@ -36,6 +36,9 @@ struct Expected {
 // What stretches of the source written one after another hold, stream by stream (see
 // heldmedia::reach); the sound only when withSound.
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound = true);
+// The same, from what each stretch holds of the source.
+Expected of(const QList<TimeRange>& stretches, const QList<heldmedia::Held>& held,
+            bool withSound = true);
 
 // The file at path, opened through the safe opener, holds each expected stream, reads back with
 // the packets written, the first and the last packets of each stream decode to a frame, every
