@@ -23,7 +23,7 @@ constexpr int bufferSize = 64 * 1024;
 
 // The demuxers of the video and audio kinds the application opens, and of the containers it
 // writes, which it reads back.
-constexpr const char* mediaDemuxers = "mov,mp3,aac,wav,aiff,caf,flac,matroska,avi";
+constexpr const char* mediaDemuxers = "mov,mp3,aac,wav,aiff,caf,flac,matroska";
 
 int readPacket(void* opaque, uint8_t* buffer, int size) {
     const int fd = *static_cast<int*>(opaque);

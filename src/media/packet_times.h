@@ -11,6 +11,9 @@ extern "C" {
 namespace av {
 
 double seconds(int64_t ticks, AVRational base);
+// The time in the base's ticks, to the nearest: a tick's time comes back as that tick, where the
+// quotient cut short would often give the one before.
+int64_t ticks(double seconds, AVRational base);
 
 // The samples a reader trims from a sound packet's start and end, as the container asks (a
 // codec's priming, a cut's edges), in seconds; none for a packet that asks none.

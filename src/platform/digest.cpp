@@ -26,7 +26,7 @@ struct FileDescriptor {
 Error openFailure(int errnum, const QString& path) {
     if (errnum == ENOENT || errnum == ENOTDIR)
         return Error::missingToOpen(path);
-    const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(path));
+    const QString name = paths::quotedName(path);
     QString message;
     if (errnum == ELOOP)
         message = QCoreApplication::translate(

@@ -1,7 +1,8 @@
 #include "platform/error.h"
 
+#include "platform/paths.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -30,14 +31,7 @@ QString galleryErrorMessage(GalleryError error) {
     return {};
 }
 
-namespace {
-
-QString quotedName(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return QStringLiteral("\u201c%1\u201d").arg(name.isEmpty() ? path : name);
-}
-
-} // namespace
+using paths::quotedName;
 
 Error Error::gallery(GalleryError error) {
     return gallery(error, galleryErrorMessage(error));

@@ -66,7 +66,7 @@ Status writeThrough(const QString& target, const Writer& write) {
 enum class Made { clip, edit };
 
 Error endsEarly(const QString& file, double end, Made made) {
-    const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(file));
+    const QString name = paths::quotedName(file);
     const QString message =
         made == Made::clip
             ? QCoreApplication::translate("ClipExporter", "%1 ends at %2, before the clip does.")

@@ -1,9 +1,12 @@
 #include "video/stream_copy.h"
 
+#include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/muxer_thread.h"
+#include "media/nal_length.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -32,10 +35,7 @@ namespace {
 // A keyframe's time this close after a part's start still counts as at the start.
 constexpr double startTolerance = 0.001;
 
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using av::Packet;
 
 Error unsupported() {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::unsupported, {}}.error();
@@ -52,10 +52,7 @@ Error failed(const QString& detail) {
 }
 
 using av::seconds;
-
-int64_t ticks(double seconds, AVRational base) {
-    return std::llround(seconds / av_q2d(base));
-}
+using av::ticks;
 
 // One stream copied: where it is read and where it goes.
 struct Track {
@@ -146,11 +143,7 @@ private:
     // container that takes them. A part past the picture's end can't be copied: it holds the
     // last frame.
     Status chooseStreams(const QList<TimeRange>& parts) {
-        m_picture.input =
-            std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
-        // A cover picture is no video.
-        if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            m_picture.input = -1;
+        m_picture.input = av::pictureStream(input());
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
             const heldmedia::Held& held = heldOf(part);
@@ -628,7 +621,7 @@ private:
             unit = QByteArray("\x48\x01", 2);
         else if (codec->codec_id == AV_CODEC_ID_H264)
             unit = QByteArray("\x0a", 1);
-        const int lengthSize = nalLengthSize(*codec);
+        const int lengthSize = av::nalLengthSize(*codec);
         if (unit.isEmpty() || lengthSize == 0)
             return;
         AVPacket* packet = m_heldPicture.get();
@@ -638,17 +631,6 @@ private:
         for (int i = 0; i < lengthSize; ++i)
             packet->data[at + i] = uint8_t(unit.size() >> (8 * (lengthSize - 1 - i)));
         std::memcpy(packet->data + at + lengthSize, unit.constData(), size_t(unit.size()));
-    }
-
-    // The size of the length before each unit of a stream stored as in MPEG-4; 0 for a stream
-    // of start codes.
-    static int nalLengthSize(const AVCodecParameters& codec) {
-        const uint8_t* extra = codec.extradata;
-        if (codec.codec_id == AV_CODEC_ID_H264 && codec.extradata_size > 4 && extra[0] == 1)
-            return (extra[4] & 3) + 1;
-        if (codec.codec_id == AV_CODEC_ID_HEVC && codec.extradata_size > 21 && extra[0] == 1)
-            return (extra[21] & 3) + 1;
-        return 0;
     }
 
     const QString m_video;

@@ -4,6 +4,8 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
+#include "platform/paths.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -71,20 +73,16 @@ Error failed(const QString& detail) {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
-QString quoted(const QString& name) {
-    return QStringLiteral("\u201c%1\u201d").arg(name);
-}
-
 QString unreadable(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 was written but can\u2019t be read back.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString changed(const QString& made) {
     return QCoreApplication::translate(
                "ClipExporter", "%1 was written but doesn\u2019t read back as it was written.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString missing(Kind kind, const QString& made) {
@@ -92,7 +90,7 @@ QString missing(Kind kind, const QString& made) {
         kind == Kind::picture
             ? QCoreApplication::translate("ClipExporter", "%1 was written without its picture.")
             : QCoreApplication::translate("ClipExporter", "%1 was written without its sound.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString unplayable(Kind kind, const QString& made) {
@@ -102,7 +100,7 @@ QString unplayable(Kind kind, const QString& made) {
                   "ClipExporter", "%1 was written with a picture that can\u2019t be played.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 was written with sound that can\u2019t be played.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString wrongLength(Kind kind, const QString& made, double got, double asked) {
@@ -112,23 +110,17 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
                                           "%1 came out with %2 s of picture instead of %3 s.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 came out with %2 s of sound instead of %3 s.");
-    return text.arg(quoted(made), QString::number(got, 'f', 2), QString::number(asked, 'f', 2));
+    return text.arg(paths::quotedName(made), QString::number(got, 'f', 2),
+                    QString::number(asked, 'f', 2));
 }
 
 QString hiddenFrames(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 holds frames that some players show and others hide.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 using av::seconds;
-
-int pictureStream(AVFormatContext* format) {
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return -1;
-    return index;
-}
 
 int soundStream(AVFormatContext* format) {
     return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -136,7 +128,7 @@ int soundStream(AVFormatContext* format) {
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
 int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
-    return std::llround(av::frameLength(format, stream).value_or(0) / av_q2d(stream->time_base));
+    return av::ticks(av::frameLength(format, stream).value_or(0), stream->time_base);
 }
 
 // A decoder of the stream with that many threads: one gives the first frame from the fewest
@@ -252,7 +244,7 @@ void readEnd(AVFormatContext* format, Checked& checked, double start) {
     AVStream* stream = checked.stream;
     const av::OnlyStream only(format, stream->index);
     const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
+    if (av_seek_frame(format, stream->index, av::ticks(from, stream->time_base),
                       AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
         return;
@@ -395,7 +387,7 @@ Status verify(const QString& path, const Expected& expected, const QString& made
          {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
         if (!reach)
             continue;
-        const int index = kind == Kind::picture ? pictureStream(format) : soundStream(format);
+        const int index = kind == Kind::picture ? av::pictureStream(format) : soundStream(format);
         if (index < 0)
             return failed(missing(kind, made));
         Checked& checked = streams.emplace_back();

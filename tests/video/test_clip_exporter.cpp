@@ -569,6 +569,10 @@ void TestClipExporter::everyContainerReadsBackWhatWasWritten_data() {
     QTest::newRow("Matroska of VP9") << vp9 << "mkv"
                                      << "Matroska"
                                      << "vp9 opus";
+    // A name of a container that isn't written gets a QuickTime movie.
+    QTest::newRow("named AVI") << h264 << "avi"
+                               << "QuickTime"
+                               << "h264 aac";
 }
 
 // Each writer's packets read back as written from every container, however it stores them: the
