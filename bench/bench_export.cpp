@@ -3,14 +3,14 @@
 // (encoded) cut of 10 s, and an edit of five pieces with a music clip, on a generated 1080p
 // H.264/AAC file of about `sizeMiB` (first argument; 800 by default). Both sides write the same
 // streams: the same packets for the quick cut; x264 at the same settings and stereo 192 kb/s AAC at
-// 48 kHz for the others. Each write is timed in `rounds` alternating rounds (ffmpeg first in every
-// other one) and printed as medians with the lowest and highest, and the median of the rounds'
-// ratios. Goal: each at most as long as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident
-// memory of this process during a write and of an ffmpeg run, how long the safe opener takes with
-// and without probing the streams, and how long the read-back of a written file takes, on the whole
-// source as if it had just been written, beside ffmpeg copying the whole source. Each timed run
-// starts with the earlier runs' writes on disk. Everything is written in a temporary folder that is
-// removed at the end.
+// 48 kHz for the others. Each write is timed in alternating rounds (ffmpeg first in every
+// other one), `rounds` of them, or `shortRounds` of a write timed in milliseconds, and printed as
+// medians with the lowest and highest, and the median of the rounds' ratios. Goal: each at most as
+// long as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
+// write and of an ffmpeg run, how long the safe opener takes with and without probing the streams,
+// and how long the read-back of a written file takes, on the whole source as if it had just been
+// written, beside ffmpeg copying the whole source. Each timed run starts with the earlier runs'
+// writes on disk. Everything is written in a temporary folder that is removed at the end.
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "platform/allocator.h"
@@ -38,6 +38,8 @@ namespace {
 constexpr double mebibyte = 1024.0 * 1024.0;
 constexpr int videoMegabits = 40;
 constexpr int rounds = 5;
+// Writes of a second or less vary most with the machine's load, and cost little to repeat.
+constexpr int shortRounds = 15;
 
 using Run = SpawnedRun;
 
@@ -89,7 +91,7 @@ void compare(const char* what, Ours&& mine, Theirs&& theirs, Unit unit = Unit::s
     const double scale = unit == Unit::seconds ? 1 : 1000;
     double ourPeak = 0, theirPeak = 0;
     const Rounds times = Rounds::alternate(
-        rounds,
+        unit == Unit::seconds ? rounds : shortRounds,
         [&] {
             const Run run = mine();
             ourPeak = std::max(ourPeak, run.peakMiB);
