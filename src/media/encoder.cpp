@@ -70,6 +70,42 @@ struct Source {
     AVStream* avStream() const { return file->format()->streams[stream]; }
 };
 
+// Where a seek lands: the first packet of the stream read after it, shown at pts, decoded at dts.
+struct Landed {
+    int64_t pts = AV_NOPTS_VALUE;
+    int64_t dts = AV_NOPTS_VALUE;
+};
+
+std::optional<Landed> landedOn(AVFormatContext* format, int stream) {
+    const Packet packet(av_packet_alloc());
+    while (packet && av_read_frame(format, packet.get()) >= 0) {
+        const bool ours = packet->stream_index == stream;
+        const Landed landed{packet->pts, packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts};
+        av_packet_unref(packet.get());
+        if (ours)
+            return landed;
+    }
+    return std::nullopt;
+}
+
+// Seeks the stream to a packet shown at or before the time, so that every frame shown from then
+// on decodes. An index may place a keyframe by its decoding time moved by the stream's first
+// delay, which an open group's first picture exceeds (HEVC's CRA): the frames shown just before
+// it are decoded after it from the group before, and a seek onto it would lose them. Such a seek
+// steps back a group.
+void seekShowing(AVFormatContext* format, int stream, int64_t time) {
+    int64_t target = time, reached = time;
+    while (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+        reached = target;
+        const std::optional<Landed> landed = landedOn(format, stream);
+        if (!landed || landed->pts == AV_NOPTS_VALUE || landed->pts <= time ||
+            landed->dts >= target)
+            break;
+        target = landed->dts - 1;
+    }
+    av_seek_frame(format, stream, reached, AVSEEK_FLAG_BACKWARD);
+}
+
 Result<Source> openSource(const Input& input) {
     Source source;
     Result<MediaFile> opened = MediaFile::open(input.file);
@@ -95,10 +131,8 @@ Result<Source> openSource(const Input& input) {
     if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
     const double from = input.kind == Input::Kind::audio ? input.from - soundPreroll : input.from;
-    if (from > 0) {
-        av_seek_frame(format, source.stream, av::ticks(from, stream->time_base),
-                      AVSEEK_FLAG_BACKWARD);
-    }
+    if (from > 0)
+        seekShowing(format, source.stream, av::ticks(from, stream->time_base));
     source.end = input.length > 0 ? input.from + input.length + readPast : 0;
     return source;
 }

@@ -100,6 +100,20 @@ Error Error::missingToOpen(const QString& path) {
         ENOENT, path);
 }
 
+Error Error::openFailure(int errnum, const QString& path) {
+    if (errnum == ENOENT || errnum == ENOTDIR)
+        return missingToOpen(path);
+    QString message;
+    if (errnum == ELOOP)
+        message = QCoreApplication::translate(
+                      "Error", "The file %1 couldn\u2019t be opened because it is a symbolic link.")
+                      .arg(quotedName(path));
+    else if (errnum != EACCES && errnum != EPERM)
+        message = QCoreApplication::translate("Error", "The file %1 couldn\u2019t be opened: %2.")
+                      .arg(quotedName(path), QString::fromLocal8Bit(std::strerror(errnum)));
+    return noPermission(path, message);
+}
+
 Error Error::noPermission(const QString& path, const QString& message) {
     Error e(Kind::noPermission,
             message.isEmpty()

@@ -218,9 +218,9 @@ Result<writtenmedia::Expected> copiedClip(const MediaFile& video, const TimeRang
     return expected;
 }
 
-// An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
-// picture, which shows what its file holds of it from its first frame shown; a piece without a
-// picture before that is black for its whole length.
+// An encoded edit's picture: each piece up to the last with a picture fills its stretch of the
+// timeline, the last from its first frame shown, holding its last frame where its file's picture
+// stops before; a piece without a picture before that is black for its whole length.
 std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     QList<TimeRange> stretches;
     QList<std::optional<heldmedia::Span>> held;
@@ -244,12 +244,12 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
             }
             found = opened.emplace(piece.file, std::move(*file)).first;
         }
-        held.append(heldmedia::of(found->second, piece.source).picture);
+        held.append(
+            heldmedia::encoded(heldmedia::of(found->second, piece.source).picture, piece.source));
     }
     if (held.isEmpty())
         return std::nullopt;
-    // The last piece's picture starts on its first frame shown, which may start before it, and
-    // runs to where its file's ends.
+    // The last piece's picture starts on its first frame shown, which may start before it.
     if (held.back() && held.back()->start < stretches.back().start)
         stretches.back().start = held.back()->start;
     return heldmedia::reach(stretches, held);
@@ -297,7 +297,10 @@ QString label(const TimeRange& range) {
 Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile& opened,
                                            const TimeRange& range, const QString& path,
                                            const QString& extension) {
-    const writtenmedia::Expected expected = writtenmedia::of(opened, {range});
+    const heldmedia::Held held = heldmedia::of(opened, range);
+    const writtenmedia::Expected expected{
+        heldmedia::reach({range}, {heldmedia::encoded(held.picture, range)}),
+        heldmedia::reach({range}, {held.sound}), std::nullopt};
     Result<encoder::Job> job = exportjobs::cut(video, range, expected.picture.has_value());
     if (!job)
         return job.error();

@@ -171,6 +171,12 @@ Held of(const MediaFile& file, const TimeRange& range) {
     return held;
 }
 
+std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range) {
+    if (picture)
+        picture->end = std::max(picture->end, range.end);
+    return picture;
+}
+
 std::optional<Reach> reach(const QList<TimeRange>& stretches,
                            const QList<std::optional<Span>>& held) {
     // Stretches after the last that holds the stream add nothing to it.

@@ -36,6 +36,10 @@ struct Held {
 // nothing of it. The file's read position moves.
 Held of(const MediaFile& file, const TimeRange& range);
 
+// The stretch's picture as the encoder writes it: on to the stretch's end, its last frame held
+// where the picture stops before, as a player shows it while the sound goes on.
+std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range);
+
 // Where the file's stream stops showing, in seconds, read from its last packets: a header may say
 // less, counting its frames by their decoding times. None when it holds no packet there.
 std::optional<double> endOf(const MediaFile& file, int stream);

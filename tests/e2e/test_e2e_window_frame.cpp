@@ -1,3 +1,4 @@
+#include "accessible_app.h"
 #include "running_app.h"
 #include "support/fixtures.h"
 #include "support/test_home.h"
@@ -13,7 +14,8 @@
 // The real application at double scale, given a saved frame larger than the screen (one saved
 // at single scale), opens with its whole window on the screen; on a screen smaller in points than
 // the window's usual minimum too. Under a window manager the whole frame counts, its title bar
-// included, and full screen gives the window back its place.
+// included, and full screen gives the window back its place. Every window it opens fits the
+// screen too, its buttons in view.
 class TestE2EWindowFrame : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +23,8 @@ private slots:
     void underAWindowManagerTheTitleBarOpensOnTheScreen();
     void leavingFullScreenGivesBackThePlace_data();
     void leavingFullScreenGivesBackThePlace();
+    void everyWindowItOpensFitsTheScreen_data();
+    void everyWindowItOpensFitsTheScreen();
 };
 
 namespace {
@@ -248,6 +252,64 @@ void TestE2EWindowFrame::leavingFullScreenGivesBackThePlace() {
     QTRY_COMPARE_WITH_TIMEOUT(text(outerOf(window)), text(placed), e2e::effectTimeoutMs);
     again.terminate();
     QVERIFY(again.waitForFinished(e2e::effectTimeoutMs));
+}
+
+void TestE2EWindowFrame::everyWindowItOpensFitsTheScreen_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("help") << "F1"
+                          << "Morvane Help"
+                          << "Done";
+    QTest::newRow("settings") << "ctrl+comma"
+                              << "Settings"
+                              << "";
+    QTest::newRow("open panel") << "ctrl+o"
+                                << "Open"
+                                << "Cancel";
+    QTest::newRow("alert") << "ctrl+alt+n"
+                           << "New Folder with Selection"
+                           << "Create";
+}
+
+// At double scale under a window manager, each window comes up inside the screen, title bar
+// included, with the button that closes it on the screen.
+void TestE2EWindowFrame::everyWindowItOpensFitsTheScreen() {
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    const WindowManager openbox;
+    QVERIFY(openbox.running());
+    const QRect screen = rootWindow();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    fixtures::writeImage(QDir(folder).filePath(QStringLiteral("a.jpg")));
+    constexpr int scale = 2;
+    QProcessEnvironment environment = e2e::onTheXServer();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QProcess app;
+    QVERIFY(!e2e::launch(app, folder, environment).isEmpty());
+    QVERIFY(e2e::press(app.processId(), {key}));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = e2e::shownWindowTitled(app.processId(), title)).isEmpty(),
+                             e2e::effectTimeoutMs);
+    // Once the desktop has framed and placed it.
+    QTest::qWait(1000);
+    QVERIFY2(screen.contains(outerOf(window)), qPrintable(text(outerOf(window))));
+    if (!button.isEmpty()) {
+        const e2e::AccessibleApp tree(app.processId());
+        std::optional<e2e::AccessibleApp::Node> found;
+        QTRY_VERIFY_WITH_TIMEOUT((found = tree.find({button, "push button"})).has_value(),
+                                 e2e::effectTimeoutMs);
+        // The tree tells places in the application's points.
+        const QRect points = tree.extents(*found);
+        const QRect place(points.topLeft() * scale, points.size() * scale);
+        QVERIFY2(!place.isEmpty() && clientOf(window).contains(place) && screen.contains(place),
+                 qPrintable(text(place) + " in " + text(clientOf(window))));
+    }
+    app.terminate();
+    QVERIFY(app.waitForFinished(e2e::effectTimeoutMs));
 }
 
 MORVANE_TEST_MAIN(TestE2EWindowFrame)

@@ -19,9 +19,9 @@ Q_DECLARE_METATYPE(e2e::Clip)
 // server and read back as players read them. With its head cut away, an x264 clip with sparse key
 // frames is written as the kept frames only: ffprobe, ffmpeg and mpv count the same frames, and
 // the application, playing the written file from its start, shows the kept piece's first frame
-// first. A clip whose picture ends before its sound is saved with each stream as long as the
-// source holds; one whose picture starts after its sound keeps it in place, and a clip of a file
-// trimmed by a copy holds nothing of what the file hides.
+// first. A clip whose picture ends before its sound is saved with its sound as long as the source
+// holds and its last frame held to the sound's end; one whose picture starts after its sound keeps
+// it in place, and a clip of a file trimmed by a copy holds nothing of what the file hides.
 namespace {
 
 using e2e::effectTimeoutMs;
@@ -102,6 +102,15 @@ Shown shownByFfmpeg(const QString& path, double lumaPerSecond) {
     if (lumas.isEmpty())
         return {};
     return {int(lumas.size()), e2e::secondOfGrey(quint8(lumas[0]), lumaPerSecond)};
+}
+
+// The picture's second that ffmpeg shows at a time of the file, read from a frame's grey; -1 when
+// it shows none.
+double secondShownAt(const QString& path, double time, double lumaPerSecond) {
+    const QByteArray grey = outputOf(
+        "ffmpeg", {"-v", "error", "-ss", QString::number(time), "-i", path, "-frames:v", "1", "-vf",
+                   "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    return grey.isEmpty() ? -1.0 : e2e::secondOfGrey(quint8(grey[0]), lumaPerSecond);
 }
 
 // The frames that decode from every packet of the picture, as ffprobe counts them.
@@ -246,8 +255,8 @@ class TestE2EWrittenTimeline : public QObject {
     Q_OBJECT
 private slots:
     void aCutAwayHeadNeverPlays();
-    void eachStreamIsAsLongAsTheSourceHolds_data();
-    void eachStreamIsAsLongAsTheSourceHolds();
+    void thePictureLastsAsLongAsTheSound_data();
+    void thePictureLastsAsLongAsTheSound();
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
 };
@@ -336,7 +345,7 @@ void TestE2EWrittenTimeline::aCutAwayHeadNeverPlays() {
     QVERIFY(app.waitForFinished(effectTimeoutMs));
 }
 
-void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds_data() {
+void TestE2EWrittenTimeline::thePictureLastsAsLongAsTheSound_data() {
     QTest::addColumn<e2e::Clip>("clip");
     QTest::addColumn<double>("split");
     // As a phone films: 30 frames a second, then every third, the picture stopping 0.2 s before
@@ -359,9 +368,10 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds_data() {
                                                   << 1.7;
 }
 
-// Split and written whole, the clip is saved, not refused, with its picture and its sound as
-// long as the source holds: within the last frame's duration, and within 25 ms and a packet.
-void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
+// Split and written whole, the clip is saved, not refused, with its sound as long as the source
+// holds (within 25 ms and a packet) and its picture as long as its sound, the source's last frame
+// held to the end, so that ffmpeg and mpv show the same.
+void TestE2EWrittenTimeline::thePictureLastsAsLongAsTheSound() {
     QFETCH(e2e::Clip, clip);
     QFETCH(double, split);
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
@@ -385,18 +395,28 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
 
     const QList<Packet> picture = packetsOf(written, "v:0");
     const QList<Packet> sound = packetsOf(written, "a:0");
-    const QString lengths = QStringLiteral("%1 s of picture and %2 s of sound of %3 s and %4 s")
-                                .arg(endOf(picture))
-                                .arg(endOf(sound))
-                                .arg(endOf(sourcePicture))
-                                .arg(endOf(sourceSound));
-    // The encode's pieces end on its own frames at 30 a second, and its last frame may show once
-    // more: within a frame of the source's or two of the encode's, whichever is longer.
-    const double frames = std::max(lastDuration(sourcePicture), 2 / 30.0);
-    QVERIFY2(std::abs(endOf(picture) - endOf(sourcePicture)) <= frames + 0.002,
-             qPrintable(lengths));
+    const Shown ffmpeg = shownByFfmpeg(written, clip.lumaPerSecond);
+    const Shown mpv = shownByMpv(written, clip.lumaPerSecond);
+    const double lastSecond = sourcePicture.last().start;
+    const double shownLast = secondShownAt(written, endOf(sound) - 0.1, clip.lumaPerSecond);
+    const QString lengths =
+        QStringLiteral("%1 s of picture and %2 s of sound of %3 s and %4 s; ffmpeg shows %5 "
+                       "frames, mpv %6, the last of %7 s where the source's last is of %8 s")
+            .arg(endOf(picture))
+            .arg(endOf(sound))
+            .arg(endOf(sourcePicture))
+            .arg(endOf(sourceSound))
+            .arg(ffmpeg.count)
+            .arg(mpv.count)
+            .arg(shownLast)
+            .arg(lastSecond);
     QVERIFY2(std::abs(endOf(sound) - endOf(sourceSound)) <= 0.025 + lastDuration(sourceSound),
              qPrintable(lengths));
+    // The encode's frames fall at 30 a second, and its last frame may show once more.
+    QVERIFY2(std::abs(endOf(picture) - endOf(sound)) <= 2 / 30.0 + 0.002, qPrintable(lengths));
+    QVERIFY2(std::abs(ffmpeg.count - endOf(sound) * 30) <= 2, qPrintable(lengths));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(lengths));
+    QVERIFY2(std::abs(shownLast - lastSecond) < 0.1, qPrintable(lengths));
 }
 
 // A camera's clip whose picture starts 0.5 s after its sound, brightening by the second: its first
@@ -452,13 +472,7 @@ void TestE2EWrittenTimeline::aPictureAfterItsSoundKeepsItsPlace() {
                                 .arg(kept);
     QVERIFY2(std::abs(endOf(picture) - kept) < 0.1 && std::abs(endOf(sound) - kept) < 0.05,
              qPrintable(lengths));
-    // The picture's second shown at a time of the written file, read from a frame's grey.
-    const auto secondAt = [&](double time) {
-        const QByteArray grey = outputOf(
-            "ffmpeg", {"-v", "error", "-ss", QString::number(time), "-i", written, "-frames:v", "1",
-                       "-vf", "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-        return grey.isEmpty() ? -1.0 : e2e::secondOfGrey(quint8(grey[0]), lumaPerSecond);
-    };
+    const auto secondAt = [&](double time) { return secondShownAt(written, time, lumaPerSecond); };
     for (const double time : {1.0, 2.5}) {
         const double second = secondAt(time);
         QVERIFY2(std::abs(second - (time - late)) < 0.1,

@@ -1,8 +1,9 @@
 // Clips and edits of camera- and phone-like clips, each made by its encoder at its defaults,
 // written at seeded random ranges and read back the ways players read them: mpv (the program's own
 // player) and ffmpeg show the same frames as the timeline, none hidden by an edit list, from the
-// frame asked for, each stream as long as the source holds. Every frame carries its number in
-// eight black or white columns, which survive any codec.
+// frame asked for, each stream as long as the source holds (an encode's picture to its end, its
+// last frame held). Every frame carries its number in eight black or white columns, which survive
+// any codec.
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -71,6 +72,10 @@ QList<Source> sources() {
     const QStringList x264{"-c:v", "libx264", "-c:a", "aac"};
     const QStringList x265{"-c:v",         "libx265",         "-tag:v", "hvc1",
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
+    // x265 in groups of a second, open as it makes them.
+    const QStringList shortGroups{"-c:v", "libx265",      "-tag:v",
+                                  "hvc1", "-x265-params", "keyint=30:min-keyint=30:log-level=error",
+                                  "-c:a", "aac"};
     const QStringList passthrough{"-fps_mode", "passthrough"};
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
     // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock
@@ -195,6 +200,25 @@ QList<Source> sources() {
          .extension = "mp4",
          .rate = "30",
          .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        // x265 in open groups of a second: the frames shown just before each keyframe are decoded
+        // after it, from the group before. Each is cut and edited from such a frame.
+        {.name = "HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups,
+         .rounds = 2,
+         .clips = {{5.954, 8.5}, {5.97, 8.5}},
+         .edits = {{{5.954, 8.5}}, {{2, 4}, {8.954, 11.5}}}},
+        {.name = "turned HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups + QStringList{"-metadata:s:v:0", "rotate=90"},
+         .rounds = 0,
+         .edits = {{{8.954, 11.5}}}},
     };
 }
 
@@ -400,7 +424,8 @@ private:
     QList<Listed> framesIn(const TimeRange& stretch) const;
     bool pastThePicture(const TimeRange& stretch) const;
     void checkSync(const QString& what, const Seen& shown, double frame) const;
-    double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets) const;
+    double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
+                 bool holdsLast = false) const;
 
     QTemporaryDir m_dir;
     QString m_rate;
@@ -606,9 +631,10 @@ bool TestWrittenTimeline::pastThePicture(const TimeRange& stretch) const {
 }
 
 // Where a stream of the stretches written one after another ends: each before the last that
-// holds some of it fills its length, and that one ends where the source's stream does within it.
-double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
-                                  const QList<Listed>& packets) const {
+// holds some of it fills its length, and that one ends where the source's stream does within it,
+// or at its own end where its picture's last frame is held.
+double TestWrittenTimeline::reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
+                                  bool holdsLast) const {
     const bool picture = &packets == &m_frames;
     const auto holds = [&](const TimeRange& stretch) {
         return (picture && pastThePicture(stretch)) ||
@@ -626,7 +652,7 @@ double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
     for (qsizetype i = 0; i + 1 < count; ++i)
         before += stretches[i].duration();
     TimeRange last = stretches[count - 1];
-    if (picture && pastThePicture(last))
+    if (picture && (pastThePicture(last) || holdsLast))
         return before + last.duration();
     // A picture starts on the first frame shown in it, which may start before it.
     if (picture && !framesIn(last).isEmpty())
@@ -687,7 +713,9 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
-    const double picture = timeline.isEmpty() ? 0 : reach(stretches, m_frames);
+    // An encode holds the picture's last frame to its end, as a player shows a picture that stops
+    // before its sound.
+    const double picture = timeline.isEmpty() ? 0 : reach(stretches, m_frames, !copied);
     const double rate = copied ? 0 : encodedRate.value_or(30);
     const int frames = copied ? int(timeline.size()) : int(std::lround(picture * rate));
     // A quick clip may end on the frames that those before its end need; an encode's pieces end
