@@ -178,6 +178,10 @@ void av_packet_free(AVPacket** pkt) {
     av::call<av_packet_free>(av::Library::codec, __func__, pkt);
 }
 
+int av_packet_make_refcounted(AVPacket* pkt) {
+    return av::call<av_packet_make_refcounted>(av::Library::codec, __func__, pkt);
+}
+
 void av_packet_move_ref(AVPacket* dst, AVPacket* src) {
     av::call<av_packet_move_ref>(av::Library::codec, __func__, dst, src);
 }

@@ -15,13 +15,23 @@ constexpr int64_t waitingBound = 64 << 20;
 MuxerThread::MuxerThread(AVFormatContext* output) : m_output(output), m_thread([this] { run(); }) {}
 
 MuxerThread::~MuxerThread() {
+    {
+        // What was never written needn't be: a write that stops early fails.
+        const std::lock_guard lock(m_mutex);
+        for (AVPacket* packet : m_waiting)
+            av_packet_free(&packet);
+        m_waiting.clear();
+    }
     finish();
 }
 
 int MuxerThread::write(AVPacket* packet) {
+    // The giver may reuse a buffer it lent: the packet keeps one of its own.
     AVPacket* taken = av_packet_alloc();
-    if (!taken)
+    if (!taken || av_packet_make_refcounted(packet) < 0) {
+        av_packet_free(&taken);
         return AVERROR(ENOMEM);
+    }
     av_packet_move_ref(taken, packet);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_waitingBytes < waitingBound || m_failure < 0; });

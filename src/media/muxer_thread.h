@@ -16,7 +16,7 @@ struct AVPacket;
 class MuxerThread {
 public:
     explicit MuxerThread(AVFormatContext* output);
-    // Writes what is still waiting.
+    // Lets go of what is still waiting, unwritten, once the write under way ends.
     ~MuxerThread();
     MuxerThread(const MuxerThread&) = delete;
     MuxerThread& operator=(const MuxerThread&) = delete;
