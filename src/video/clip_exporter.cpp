@@ -98,8 +98,14 @@ std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     return *end < asked - av::frameLength(format, stream).value_or(0) ? end : std::nullopt;
 }
 
-// Every source's stream is in its file; checked before anything is written, each file opened
-// once.
+// The source's stream is in its file, opened: checked before anything is written.
+Status wholeSource(const MediaFile& file, const Source& source, Made made) {
+    if (const std::optional<double> end = endWithin(file, source))
+        return endsEarly(source.file, *end, made);
+    return success();
+}
+
+// Every source's stream is in its file, each file opened once.
 Status wholeSources(const QList<Source>& sources, Made made) {
     std::map<QString, MediaFile> opened;
     for (const Source& source : sources) {
@@ -110,8 +116,8 @@ Status wholeSources(const QList<Source>& sources, Made made) {
                 return file.error();
             found = opened.emplace(source.file, std::move(*file)).first;
         }
-        if (const std::optional<double> end = endWithin(found->second, source))
-            return endsEarly(source.file, *end, made);
+        if (Status whole = wholeSource(found->second, source, made); !whole)
+            return whole;
     }
     return success();
 }
@@ -187,16 +193,13 @@ Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<Time
 // A quick clip holds the range from the keyframe it starts on (the copy is encoded instead where
 // the video hides that keyframe), with up to a few frames past its end that the frames before the
 // end are decoded from, and the packets it wrote.
-Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
+Result<writtenmedia::Expected> copiedClip(const MediaFile& video, const TimeRange& range,
                                           const Result<QList<TimeRange>>& taken,
                                           PacketDigest& written) {
     if (!taken)
         return taken.error();
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
     const TimeRange from{std::min(taken->front().start, range.start), range.end};
-    writtenmedia::Expected expected = writtenmedia::ofQuickClip(*file, from, clipFramesPastEnd);
+    writtenmedia::Expected expected = writtenmedia::ofQuickClip(video, from, clipFramesPastEnd);
     expected.packets = written.streams();
     return expected;
 }
@@ -269,15 +272,18 @@ bool copyable(const CompositionPlan& plan, const QString& video) {
                                [&](const CompositionPiece& piece) { return piece.file == video; });
 }
 
-// The range of the video's timeline, as the person picked it, in the file's own times; where the
-// header doesn't tell where the timeline starts, the streams do.
-Result<TimeRange> fileTimes(const QString& video, const TimeRange& range) {
+// The source of a cut, opened once; where the header doesn't tell where the player's timeline of it
+// starts, the streams do.
+Result<MediaFile> openedForCut(const QString& video) {
     Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
     if (file && !file->timelineStart())
         file = MediaFile::open(video, MediaFile::Probe::streams);
-    if (!file)
-        return file.error();
-    const double start = file->timelineStart().value_or(0);
+    return file;
+}
+
+// The range of the video's timeline, as the person picked it, in the file's own times.
+TimeRange fileTimes(const MediaFile& file, const TimeRange& range) {
+    const double start = file.timelineStart().value_or(0);
     return TimeRange{range.start + start, range.end + start};
 }
 
@@ -295,13 +301,11 @@ QString label(const TimeRange& range) {
     return text.replace(':', '.');
 }
 
-// Encodes the range exactly from its first frame shown.
-Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange& range,
-                                           const QString& path, const QString& extension) {
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
-    const heldmedia::Held held = heldmedia::of(*file, range);
+// Encodes the range of the video, opened, exactly from its first frame shown.
+Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile& opened,
+                                           const TimeRange& range, const QString& path,
+                                           const QString& extension) {
+    const heldmedia::Held held = heldmedia::of(opened, range);
     const writtenmedia::Expected expected{
         heldmedia::reach({range}, {heldmedia::encoded(held.picture, range)}),
         heldmedia::reach({range}, {held.sound}), std::nullopt};
@@ -312,11 +316,11 @@ Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange
 }
 
 Status cut(const QString& video, const TimeRange& picked, const QString& target, bool precise) {
-    const Result<TimeRange> inFile = fileTimes(video, picked);
-    if (!inFile)
-        return inFile.error();
-    const TimeRange& range = *inFile;
-    if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
+    const Result<MediaFile> file = openedForCut(video);
+    if (!file)
+        return file.error();
+    const TimeRange range = fileTimes(*file, picked);
+    if (Status whole = wholeSource(*file, {video, range}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
     // A range that no shown keyframe starts, or past the picture's end, is encoded instead.
@@ -328,13 +332,14 @@ Status cut(const QString& video, const TimeRange& picked, const QString& target,
                 streamcopy::write(video, {range}, streamcopy::Tracks::every, path, extension,
                                   streamcopy::Fit::keyframes, written);
             encodeInstead = !taken && streamcopy::inexact(taken.error());
-            return copiedClip(video, range, taken, written);
+            return copiedClip(*file, range, taken, written);
         });
         if (!encodeInstead)
             return copy;
     }
-    return writeThrough(
-        target, [&](const QString& path) { return encodedClip(video, range, path, extension); });
+    return writeThrough(target, [&](const QString& path) {
+        return encodedClip(video, *file, range, path, extension);
+    });
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {

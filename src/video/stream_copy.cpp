@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/muxer_thread.h"
 #include "media/nal_length.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,6 +92,7 @@ public:
         : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit),
           m_digest(digest) {}
     ~Copy() {
+        m_writing.reset();
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
         avformat_free_context(m_output);
@@ -122,6 +125,8 @@ public:
         }
         if (Status flushed = writeHeldPicture(); !flushed)
             return flushed.error();
+        if (const int written = m_writing->finish(); written < 0)
+            return writeError(written, m_path);
         if (const int ended = av_write_trailer(m_output); ended < 0)
             return writeError(ended, m_path);
         // The last of the file leaves its buffer only now, where a full disk still shows.
@@ -141,7 +146,7 @@ private:
         m_picture.input = av::pictureStream(input());
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
-            const heldmedia::Held held = heldmedia::of(*m_input, part);
+            const heldmedia::Held& held = heldOf(part);
             if (held.picture && held.picture->heldFrom)
                 return inexact();
             picture = picture || held.picture;
@@ -195,6 +200,7 @@ private:
         // The container turns down what its codec tags alone did not tell.
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
+        m_writing.emplace(m_output);
         return success();
     }
 
@@ -313,11 +319,24 @@ private:
     }
 
     // The keyframe a part begins with: in an exact fit, the frame the part shows first, whose
-    // middle is the first in the part.
+    // middle is the first in the part. Looked up once for each start.
     std::optional<Keyframe> keyframeFor(double start) {
-        if (m_fit == Fit::keyframes)
-            return keyframeAtOrBefore(start);
-        return keyframeAtOrBefore(start + pictureFrame() / 2);
+        if (const auto found = m_keyframes.find(start); found != m_keyframes.end())
+            return found->second;
+        const std::optional<Keyframe> keyframe =
+            m_fit == Fit::keyframes ? keyframeAtOrBefore(start)
+                                    : keyframeAtOrBefore(start + pictureFrame() / 2);
+        m_keyframes.emplace(start, keyframe);
+        return keyframe;
+    }
+
+    // What the video holds of the part, read once for each part.
+    const heldmedia::Held& heldOf(const TimeRange& part) {
+        auto found = m_held.find({part.start, part.end});
+        if (found == m_held.end())
+            found = m_held.emplace(std::pair{part.start, part.end}, heldmedia::of(*m_input, part))
+                        .first;
+        return found->second;
     }
 
     // Every part starts on a keyframe that shows: in a keyframes fit, the one at or before its
@@ -375,7 +394,7 @@ private:
         // the next: its last one is the last frame that the video holds of it.
         m_lastInPart.reset();
         if (m_fit == Fit::exact && m_picture) {
-            if (const std::optional<heldmedia::Span> held = heldmedia::of(*m_input, part).picture)
+            if (const std::optional<heldmedia::Span>& held = heldOf(part).picture)
                 m_lastInPart = held->end - held->lastFrame;
         }
         if (keyframe) {
@@ -585,7 +604,7 @@ private:
 
     Status writeOut(AVPacket* packet) {
         m_digest.add(*m_output, *m_output->streams[packet->stream_index], *packet);
-        if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
+        if (const int written = m_writing->write(packet); written < 0)
             return writeError(written, m_path);
         return success();
     }
@@ -623,6 +642,8 @@ private:
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
+    // Writes into m_output from its header on.
+    std::optional<MuxerThread> m_writing;
     Track m_picture;
     // The main sound first.
     std::vector<Track> m_sounds;
@@ -637,6 +658,9 @@ private:
     double m_lastStoredEnd = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
+    // By the parts' starts, and by their ends.
+    std::map<double, std::optional<Keyframe>> m_keyframes;
+    std::map<std::pair<double, double>, heldmedia::Held> m_held;
 };
 
 } // namespace

@@ -306,12 +306,16 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
     const std::vector<Packet> packets = lastPackets(format, stream);
     if (!decoder || packets.empty())
         return false;
+    const bool picture = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const Frame frame(av_frame_alloc());
     bool decoded = false;
     int got = 0;
     for (const Packet& packet : packets) {
         packet->flags &= ~AV_PKT_FLAG_DISCARD;
         const bool last = &packet == &packets.back();
+        // Of a picture, only the frames the last one is decoded from are needed.
+        if (picture)
+            decoder->skip_frame = last ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
         if (avcodec_send_packet(decoder.get(), packet.get()) < 0 && last)
             return false;
         while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
