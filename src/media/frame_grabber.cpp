@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/keyframe_times.h"
+#include "media/picture_stream.h"
 
 #include <QTransform>
 
@@ -121,8 +122,9 @@ Result<FrameGrabber> FrameGrabber::open(const QString& path, Threads threads) {
         return file.error();
     auto state = std::make_unique<State>(std::move(*file));
     AVFormatContext* format = state->file.format();
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    const int index = av::pictureStream(format);
+    const AVCodec* decoder =
+        index < 0 ? nullptr : avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
     const Error unreadable = Error::media(QStringLiteral("No readable video in %1.").arg(path));
     if (index < 0 || !decoder || !state->packet)
         return unreadable;

@@ -1,6 +1,7 @@
 #include "video/export_jobs.h"
 
 #include "media/media_file.h"
+#include "media/picture_stream.h"
 #include "video/clip_exporter_failure.h"
 #include "video/composition_probe.h"
 #include "video/held_media.h"
@@ -123,8 +124,9 @@ Error noStreams() {
 void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened,
                 const TimeRange& range, int turn) {
     AVFormatContext* format = opened.format();
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
+    const int index = av::pictureStream(format);
+    AVRational rate =
+        index < 0 ? AVRational{} : av_guess_frame_rate(format, format->streams[index], nullptr);
     if (rate.num <= 0 || rate.den <= 0)
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
