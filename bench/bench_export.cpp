@@ -1,21 +1,25 @@
 // How fast clips and edited videos are written, beside the ffmpeg program doing the same on the
-// same file: a quick (copied) cut of 60 s, a precise (encoded) cut of 10 s, and an edit of five
-// pieces with a music clip, on a generated 1080p H.264/AAC file of about `sizeMiB` (first
-// argument; 800 by default). Both sides write the same streams: the same packets for the quick
-// cut; x264 at the same settings and stereo 192 kb/s AAC at 48 kHz for the others. Each write is
-// timed in `rounds` alternating rounds (ffmpeg first in every other one) and printed as medians
-// with the lowest and highest, and the median of the rounds' ratios. Goal: each at most as long
-// as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
-// write and of an ffmpeg run, how long the safe opener takes with and without probing the
-// streams, and how long the read-back of a written file takes, on the whole source as if it had
-// just been written, beside ffmpeg copying the whole source. Each timed run starts with the earlier
-// runs' writes on disk. Everything is written in a temporary folder that is removed at the end.
+// same file: a quick (copied) cut of 60 s with its read-back, and its copy alone, a precise
+// (encoded) cut of 10 s, and an edit of five pieces with a music clip, on a generated 1080p
+// H.264/AAC file of about `sizeMiB` (first argument; 800 by default). Both sides write the same
+// streams: the same packets for the quick cut; x264 at the same settings and stereo 192 kb/s AAC at
+// 48 kHz for the others. Each write is timed in alternating rounds (ffmpeg first in every
+// other one), `rounds` of them, or `shortRounds` of a write timed in milliseconds, and printed as
+// medians with the lowest and highest, and the median of the rounds' ratios. Goal: each at most as
+// long as ffmpeg's (ratio ≤ 1.0). Prints the highest peak resident memory of this process during a
+// write and of an ffmpeg run, how long the safe opener takes with and without probing the streams,
+// and how long the read-back of a written file takes, on the whole source as if it had just been
+// written, beside ffmpeg copying the whole source. Each timed run starts with the earlier runs'
+// writes on disk. Everything is written in a temporary folder that is removed at the end.
 #include "media/media_file.h"
+#include "media/packet_digest.h"
+#include "platform/allocator.h"
 #include "rounds.h"
 #include "spawned_run.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
 #include "video/export_jobs.h"
+#include "video/stream_copy.h"
 #include "video/written_media.h"
 
 #include <QCoreApplication>
@@ -34,6 +38,8 @@ namespace {
 constexpr double mebibyte = 1024.0 * 1024.0;
 constexpr int videoMegabits = 40;
 constexpr int rounds = 5;
+// Writes of a second or less vary most with the machine's load, and cost little to repeat.
+constexpr int shortRounds = 15;
 
 using Run = SpawnedRun;
 
@@ -76,22 +82,27 @@ template <class F> Run ours(const QString& output, F&& f) {
     return {seconds, peak};
 }
 
+// How a line gives its times: writes of a second or less in milliseconds.
+enum class Unit { seconds, milliseconds };
+
 // Both writes in alternating rounds, then their line.
-template <class Ours, class Theirs> void compare(const char* what, Ours&& mine, Theirs&& theirs) {
+template <class Ours, class Theirs>
+void compare(const char* what, Ours&& mine, Theirs&& theirs, Unit unit = Unit::seconds) {
+    const double scale = unit == Unit::seconds ? 1 : 1000;
     double ourPeak = 0, theirPeak = 0;
-    const Rounds seconds = Rounds::alternate(
-        rounds,
+    const Rounds times = Rounds::alternate(
+        unit == Unit::seconds ? rounds : shortRounds,
         [&] {
             const Run run = mine();
             ourPeak = std::max(ourPeak, run.peakMiB);
-            return run.seconds;
+            return run.seconds * scale;
         },
         [&] {
             const Run run = theirs();
             theirPeak = std::max(theirPeak, run.peakMiB);
-            return run.seconds;
+            return run.seconds * scale;
         });
-    printRounds(what, "ffmpeg", "s", seconds, "≤ 1.0");
+    printRounds(what, "ffmpeg", unit == Unit::seconds ? "s" : "ms", times, "≤ 1.0");
     std::printf("  %-30s peak memory: ours %.0f MiB, ffmpeg %.0f MiB\n", "", ourPeak, theirPeak);
 }
 
@@ -103,22 +114,34 @@ QString number(double value) {
 const QStringList encodeSettings{"-c:v", "libx264", "-preset", "veryfast", "-crf",  "18",  "-c:a",
                                  "aac",  "-b:a",    "192k",    "-ar",      "48000", "-ac", "2"};
 
+// The quick cut as the exporter writes it, with the read-back of what it wrote, and the copy
+// alone, without the read-back or the checks around it.
 void quickCut(const QString& video, const QString& folder) {
     const TimeRange range{61, 121};
     const QString target = folder + "/quick.mp4";
+    const QStringList copy{"-ss", number(range.start),      "-i", video,
+                           "-t",  number(range.duration()), "-c", "copy"};
     // Both read the file once first, so neither pays for the disk alone.
-    ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()), "-c", "copy"},
-           folder + "/warm.mp4");
+    ffmpeg(copy, folder + "/warm.mp4");
     compare(
         "quick cut of 60 s",
         [&] {
             return ours(target, [&] { return ClipExporter::cut(video, range, target, false); });
         },
+        [&] { return ffmpeg(copy, folder + "/ffmpeg-quick.mp4"); }, Unit::milliseconds);
+    compare(
+        "its copy alone",
         [&] {
-            return ffmpeg({"-ss", number(range.start), "-i", video, "-t", number(range.duration()),
-                           "-c", "copy"},
-                          folder + "/ffmpeg-quick.mp4");
-        });
+            return ours(target, [&] {
+                PacketDigest written;
+                const Result<QList<TimeRange>> taken =
+                    streamcopy::write(video, {range}, streamcopy::Tracks::every, target, "mp4",
+                                      streamcopy::Fit::keyframes, written);
+                written.streams();
+                return taken ? success() : Status(taken.error());
+            });
+        },
+        [&] { return ffmpeg(copy, folder + "/ffmpeg-quick.mp4"); }, Unit::milliseconds);
 }
 
 // The safe opener alone, as the copy and the encode use it: the median of a few opens.
@@ -153,7 +176,8 @@ void readBack(const QString& video, double seconds, const QString& folder) {
         },
         [&] {
             return ffmpeg({"-i", video, "-c", "copy"}, folder + "/ffmpeg-whole.mp4");
-        });
+        },
+        Unit::milliseconds);
 }
 
 void preciseCut(const QString& video, const QString& folder) {
@@ -212,6 +236,9 @@ void edit(const QString& video, const QString& music, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application does: the exporter's decoders and encoders take their buffers from
+    // heaps set up so.
+    setHeapThresholds();
     testing::TestHome home;
     QCoreApplication app(argc, argv);
     const int sizeMiB = argc > 1 ? std::max(64, atoi(argv[1])) : 800;

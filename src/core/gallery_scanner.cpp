@@ -183,7 +183,7 @@ Result<GalleryListing> scan(const QString& opening) {
         return Error::noSuchFile(opening);
     struct stat st;
     if (stat(paths::native(target).constData(), &st) != 0)
-        return Error::posix(errno, target);
+        return Error::openFailure(errno, opening);
     const QString folder = S_ISDIR(st.st_mode) ? target : paths::parent(target);
 
     clearUpperVectorHalves();

@@ -182,6 +182,14 @@ void av_packet_free(AVPacket** pkt) {
     av::call<av_packet_free>(av::Library::codec, __func__, pkt);
 }
 
+int av_packet_make_refcounted(AVPacket* pkt) {
+    return av::call<av_packet_make_refcounted>(av::Library::codec, __func__, pkt);
+}
+
+void av_packet_move_ref(AVPacket* dst, AVPacket* src) {
+    av::call<av_packet_move_ref>(av::Library::codec, __func__, dst, src);
+}
+
 void av_packet_rescale_ts(AVPacket* pkt, AVRational tb_src, AVRational tb_dst) {
     av::call<av_packet_rescale_ts>(av::Library::codec, __func__, pkt, tb_src, tb_dst);
 }

@@ -1,8 +1,11 @@
 #include "media/encoder.h"
 
+#include "media/av_handles.h"
 #include "media/av_library.h"
+#include "media/keyframe_times.h"
 #include "media/media_file.h"
 #include "media/packet_digest.h"
+#include "media/packet_times.h"
 #include "media/write_error.h"
 #include "platform/allocator.h"
 #include "platform/file_ops.h"
@@ -37,24 +40,15 @@ constexpr double readPast = 0.1;
 // each frame with the one before).
 constexpr double soundPreroll = 0.1;
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct GraphFree {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
 struct ResamplerFree {
     void operator()(SwrContext* resampler) const { swr_free(&resampler); }
 };
-using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using av::Codec;
+using av::Frame;
+using av::Packet;
 
 Error failure(const QString& what) {
     return Error::media(QStringLiteral("The media couldn’t be encoded: %1.").arg(what));
@@ -101,10 +95,12 @@ Result<Source> openSource(const Input& input) {
     source.decoder->thread_count = input.kind == Input::Kind::video ? 0 : 1;
     if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
-    const double from = input.kind == Input::Kind::audio ? input.from - soundPreroll : input.from;
-    if (from > 0) {
-        const int64_t at = int64_t(from / av_q2d(stream->time_base));
-        av_seek_frame(format, source.stream, at, AVSEEK_FLAG_BACKWARD);
+    if (input.kind == Input::Kind::video) {
+        if (input.from > 0)
+            seekToKeyframeShownBy(format, source.stream, input.from);
+    } else if (const double from = input.from - soundPreroll; from > 0) {
+        av_seek_frame(format, source.stream, av::ticks(from, stream->time_base),
+                      AVSEEK_FLAG_BACKWARD);
     }
     source.end = input.length > 0 ? input.from + input.length + readPast : 0;
     return source;

@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/keyframe_times.h"
+#include "media/picture_stream.h"
 
 #include <QTransform>
 
@@ -121,8 +122,9 @@ Result<FrameGrabber> FrameGrabber::open(const QString& path, Threads threads) {
         return file.error();
     auto state = std::make_unique<State>(std::move(*file));
     AVFormatContext* format = state->file.format();
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    const int index = av::pictureStream(format);
+    const AVCodec* decoder =
+        index < 0 ? nullptr : avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
     const Error unreadable = Error::media(QStringLiteral("No readable video in %1.").arg(path));
     if (index < 0 || !decoder || !state->packet)
         return unreadable;
@@ -171,15 +173,10 @@ Result<QImage> FrameGrabber::frame(double seconds, QSize box) {
 
 Result<QImage> FrameGrabber::frame(double seconds, QSize box, double tolerance) {
     const double base = av_q2d(d->stream->time_base);
-    // Times count from the file's start, as the player's do: a camera's picture may start after
-    // its sound.
-    const AVFormatContext* format = d->file.format();
-    const int64_t start =
-        format->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(format->start_time, AV_TIME_BASE_Q, d->stream->time_base)
-        : d->stream->start_time == AV_NOPTS_VALUE ? 0
-                                                  : d->stream->start_time;
-    const int64_t target = start + static_cast<int64_t>(std::llround(seconds / base));
+    // Times count from where the player's timeline starts: a camera's picture may start after
+    // its sound, and both may start late.
+    const int64_t target =
+        static_cast<int64_t>(std::llround((d->file.timelineStart().value_or(0) + seconds) / base));
     const FramePtr frame =
         d->frameNear(target, static_cast<int64_t>(std::llround(std::max(tolerance, 0.0) / base)));
     const QImage image = frame ? d->picture(*frame, box) : QImage();

@@ -8,9 +8,10 @@
 struct AVFormatContext;
 
 // What a player needs to know of a video before it plays it, read from its container's header and
-// its first packet (no frame is decoded): where its keyframes lie, on the timeline that starts at 0
-// with the file (none when the file has no index), and the clockwise degrees that put its picture
-// upright. Empty when the file can't be read. Reads the file: never on the main thread.
+// its first packets, and where frames are reordered each keyframe's packet (no frame is decoded):
+// where its keyframes lie, on the timeline that starts at 0 with the file (none when the file has
+// no index), and the clockwise degrees that put its picture upright. Empty when the file can't be
+// read. Reads the file: never on the main thread.
 struct VideoHeader {
     std::vector<double> keyframes;
     int rotation = 0;
@@ -18,9 +19,14 @@ struct VideoHeader {
 VideoHeader readVideoHeader(const QString& path);
 
 // The presentation times of the keyframes that the stream shows, ascending, on its time base: those
-// an edit list hides are left out. Reads packets from where the demuxer stands: seek before reading
-// on.
+// an edit list hides are left out. Reads packets from where the demuxer stands, and may seek: seek
+// before reading on.
 std::vector<int64_t> shownKeyframes(AVFormatContext* format, int stream);
+
+// Seeks the stream to the last keyframe shown at or before seconds (the stream's own time), or to
+// its first: a seek by time lands on the keyframe decoded by then, which, where frames are sparse
+// and reordered, may be shown after frames that are shown from there on.
+void seekToKeyframeShownBy(AVFormatContext* format, int stream, double seconds);
 
 // The keyframes alone.
 std::vector<double> keyframeTimes(const QString& path);

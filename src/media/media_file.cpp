@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,27 +24,40 @@ constexpr int bufferSize = 64 * 1024;
 
 // The demuxers of the video and audio kinds the application opens, and of the containers it
 // writes, which it reads back.
-constexpr const char* mediaDemuxers = "mov,mp3,aac,wav,aiff,caf,flac,matroska,avi";
+constexpr const char* mediaDemuxers = "mov,mp3,aac,wav,aiff,caf,flac,matroska";
+
+// The descriptor a file is read through, and the system's error of the last read that failed: a
+// file that can't be read at the moment is told so, not taken for one that isn't media.
+struct Reading {
+    int fd = -1;
+    int failed = 0;
+};
 
 int readPacket(void* opaque, uint8_t* buffer, int size) {
-    const int fd = *static_cast<int*>(opaque);
+    auto* reading = static_cast<Reading*>(opaque);
     ssize_t got;
     do {
-        got = ::read(fd, buffer, static_cast<size_t>(size));
+        got = ::read(reading->fd, buffer, static_cast<size_t>(size));
     } while (got < 0 && errno == EINTR);
-    if (got < 0)
+    if (got < 0) {
+        reading->failed = errno;
         return AVERROR(errno);
+    }
     return got == 0 ? AVERROR_EOF : static_cast<int>(got);
 }
 
 int64_t seekTo(void* opaque, int64_t offset, int whence) {
-    const int fd = *static_cast<int*>(opaque);
+    const int fd = static_cast<Reading*>(opaque)->fd;
     if (whence & AVSEEK_SIZE) {
         struct stat st;
         return fstat(fd, &st) == 0 ? st.st_size : AVERROR(errno);
     }
     const off_t at = lseek(fd, offset, whence & ~AVSEEK_FORCE);
     return at < 0 ? AVERROR(errno) : at;
+}
+
+Error outOfMemory(const QString& path) {
+    return Error::media(QStringLiteral("Out of memory opening “%1”.").arg(path));
 }
 
 void quietFFmpeg() {
@@ -55,7 +69,7 @@ void quietFFmpeg() {
 } // namespace
 
 struct MediaFile::State {
-    int fd = -1;
+    Reading reading;
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
 
@@ -64,8 +78,8 @@ struct MediaFile::State {
         if (io)
             av_freep(&io->buffer);
         avio_context_free(&io);
-        if (fd >= 0)
-            ::close(fd);
+        if (reading.fd >= 0)
+            ::close(reading.fd);
     }
 };
 
@@ -79,12 +93,12 @@ AVFormatContext* MediaFile::format() const {
 }
 
 int MediaFile::descriptor() const {
-    return d->fd;
+    return d->reading.fd;
 }
 
 std::optional<double> MediaFile::cutShortAt(int stream) const {
     struct stat st;
-    if (fstat(d->fd, &st) != 0)
+    if (fstat(d->reading.fd, &st) != 0)
         return std::nullopt;
     AVStream* indexed = d->format->streams[stream];
     std::optional<int64_t> first;
@@ -96,6 +110,15 @@ std::optional<double> MediaFile::cutShortAt(int stream) const {
     if (!first)
         return std::nullopt;
     return double(*first) * av_q2d(indexed->time_base);
+}
+
+std::optional<double> MediaFile::timelineStart() const {
+    const AVFormatContext* format = d->format;
+    if (std::string_view(format->iformat->name).starts_with("mov,"))
+        return 0;
+    if (format->start_time == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return double(format->start_time) / AV_TIME_BASE;
 }
 
 int MediaFile::rotation(int stream) const {
@@ -118,24 +141,25 @@ Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {
     quietFFmpeg();
     auto state = std::make_unique<State>();
     // Non-blocking, so that a FIFO under a video's name cannot hang the open.
-    state->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (state->fd < 0)
+    int& fd = state->reading.fd;
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return Error::posix(errno, path);
     struct stat st;
-    if (fstat(state->fd, &st) != 0)
+    if (fstat(fd, &st) != 0)
         return Error::posix(errno, path);
     if (!S_ISREG(st.st_mode))
         return Error::media(QStringLiteral("“%1” is not a regular file.").arg(path));
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-    state->io =
-        buffer ? avio_alloc_context(buffer, bufferSize, 0, &state->fd, readPacket, nullptr, seekTo)
-               : nullptr;
+    state->io = buffer ? avio_alloc_context(buffer, bufferSize, 0, &state->reading, readPacket,
+                                            nullptr, seekTo)
+                       : nullptr;
     state->format = avformat_alloc_context();
     if (!state->io || !state->format) {
         if (!state->io)
             av_free(buffer);
-        return Error::media(QStringLiteral("Out of memory opening “%1”.").arg(path));
+        return outOfMemory(path);
     }
     state->format->pb = state->io;
     AVDictionary* options = nullptr;
@@ -143,6 +167,10 @@ Result<MediaFile> MediaFile::open(const QString& path, Probe probe) {
     av_dict_set(&options, "format_whitelist", mediaDemuxers, 0);
     const int opened = avformat_open_input(&state->format, nullptr, nullptr, &options);
     av_dict_free(&options);
+    if (opened < 0 && state->reading.failed != 0)
+        return Error::posix(state->reading.failed, path);
+    if (opened == AVERROR(ENOMEM))
+        return outOfMemory(path);
     if (opened < 0)
         return Error::media(QStringLiteral("“%1” is not a media file that can be read.").arg(path));
     if (probe == Probe::streams && avformat_find_stream_info(state->format, nullptr) < 0)

@@ -33,6 +33,12 @@ public:
     // seconds, of the stream's first frame that the index places past the file's end. None while
     // every frame the index lists is in the file, or it lists none.
     std::optional<double> cutShortAt(int stream) const;
+    // Where the player's timeline of the file starts, in seconds of the file's own times: 0 for
+    // MPEG-4 and QuickTime, whose streams may start later on purpose (an edit list holds them
+    // back), else where the file's first stream starts, as mpv counts them. Every time the
+    // person picks is counted from here. None where only the streams tell, and the file was
+    // opened with its header alone.
+    std::optional<double> timelineStart() const;
     // The clockwise quarter turns, in degrees, that put the stream's stored picture upright, as
     // its display matrix says: 0, 90, 180 or 270.
     int rotation(int stream) const;

@@ -1,5 +1,7 @@
 #include "media/packet_digest.h"
 
+#include "media/av_handles.h"
+#include "media/nal_length.h"
 #include "platform/digest.h"
 
 #include <QThread>
@@ -50,13 +52,9 @@ struct Framing {
 // H.264 and HEVC follow their configuration: lengths where it is MPEG-4's, else start codes. AAC
 // without a configuration carries it in each packet's ADTS header.
 Framing framingOf(const AVCodecParameters& codec) {
-    const uint8_t* extra = codec.extradata;
-    const int lengthAt = codec.codec_id == AV_CODEC_ID_H264   ? 4
-                         : codec.codec_id == AV_CODEC_ID_HEVC ? 21
-                                                              : -1;
-    if (lengthAt > 0) {
-        if (extra && codec.extradata_size > lengthAt && extra[0] == 1)
-            return {Framing::Kind::lengths, (extra[lengthAt] & 3) + 1};
+    if (codec.codec_id == AV_CODEC_ID_H264 || codec.codec_id == AV_CODEC_ID_HEVC) {
+        if (const int lengthSize = av::nalLengthSize(codec))
+            return {Framing::Kind::lengths, lengthSize};
         return {Framing::Kind::startCodes};
     }
     if (codec.codec_id == AV_CODEC_ID_AAC && codec.extradata_size == 0)
@@ -203,13 +201,12 @@ bool samples(const AVCodecParameters& codec) {
     return codec.codec_id >= AV_CODEC_ID_FIRST_AUDIO && codec.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
-// AVI keeps only when each packet is decoded, and MPEG-4's index only that: a read of it alone
-// takes its packets' times from there.
+// MPEG-4's index keeps only when each packet is decoded: a read of it alone takes its packets'
+// times from there.
 bool decodingTimes(const AVFormatContext& file) {
     if (file.iformat)
-        return std::strcmp(file.iformat->name, "avi") == 0 ||
-               std::string_view(file.iformat->name).starts_with("mov,");
-    static const std::set<std::string_view> muxers{"avi", "mov", "mp4", "ipod", "3gp", "3g2"};
+        return std::string_view(file.iformat->name).starts_with("mov,");
+    static const std::set<std::string_view> muxers{"mov", "mp4", "ipod", "3gp", "3g2"};
     return file.oformat && muxers.contains(file.oformat->name);
 }
 
@@ -225,10 +222,6 @@ QByteArray chained(const std::deque<Record>& records, qsizetype count) {
     }
     return all.result();
 }
-
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // Packets the file's index lists, to be read and hashed together.
 struct Stored {
@@ -351,7 +344,7 @@ void PacketDigest::add(const AVFormatContext& file, const AVStream& stream,
     }
     // The muxer or the demuxer may reuse the packet as soon as this returns: a reference to its
     // data is hashed.
-    std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), PacketFree());
+    std::shared_ptr<AVPacket> kept(av_packet_clone(&packet), av::PacketFree());
     if (!kept) {
         hash(record, packet, framing);
         return;

@@ -30,8 +30,8 @@ struct StreamDigest {
 // and what a reader then takes from the file have: each packet's bytes, H.264 and HEVC counted
 // unit by unit whether the units follow start codes or lengths, and AAC without the ADTS header,
 // as the containers store them, and plain samples as one run of bytes, which containers cut into
-// packets of their own; whether it is a keyframe; and where it shows (in AVI and MPEG-4, whose
-// indexes keep no other time, where it is decoded), from where the stream's first packet does,
+// packets of their own; whether it is a keyframe; and where it shows (in MPEG-4, whose index
+// keeps no other time, where it is decoded), from where the stream's first packet does,
 // since a muxer may move a whole stream. How long a packet lasts, which containers keep
 // differently, and empty packets, which they drop, don't count. Large packets are hashed on
 // threads of its own while more are added.

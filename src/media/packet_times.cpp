@@ -1,5 +1,7 @@
 #include "media/packet_times.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/intreadwrite.h>
@@ -27,6 +29,10 @@ int aacSamples(const AVCodecParameters& codec) {
 
 double seconds(int64_t ticks, AVRational base) {
     return double(ticks) * av_q2d(base);
+}
+
+int64_t ticks(double seconds, AVRational base) {
+    return std::llround(seconds / av_q2d(base));
 }
 
 std::pair<double, double> trimmedSeconds(const AVPacket& packet, const AVStream& stream) {

@@ -11,6 +11,9 @@ extern "C" {
 namespace av {
 
 double seconds(int64_t ticks, AVRational base);
+// The time in the base's ticks, to the nearest: a tick's time comes back as that tick, where the
+// quotient cut short would often give the one before.
+int64_t ticks(double seconds, AVRational base);
 
 // Where a packet shows, in seconds of its stream.
 struct Shown {

@@ -2,6 +2,7 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/packet_times.h"
 #include "media/sound_resampler.h"
 #include "platform/allocator.h"
 
@@ -50,7 +51,7 @@ public:
             return failure(m_path);
         const double from = start() - settling;
         if (from > 0)
-            av_seek_frame(format, index, int64_t(from / av_q2d(m_stream->time_base)),
+            av_seek_frame(format, index, av::ticks(from, m_stream->time_base),
                           AVSEEK_FLAG_BACKWARD);
         const av::Packet packet(av_packet_alloc());
         while (!isFull() && av_read_frame(format, packet.get()) >= 0) {

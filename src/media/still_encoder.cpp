@@ -1,5 +1,6 @@
 #include "media/still_encoder.h"
 
+#include "media/av_handles.h"
 #include "media/av_library.h"
 #include "media/packet_digest.h"
 #include "media/write_error.h"
@@ -22,19 +23,10 @@ namespace {
 
 constexpr int framesPerSecond = 30;
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
+using av::Frame;
 
 Error failure(const QString& what) {
     return Error::media(QStringLiteral("The media couldn’t be encoded: %1.").arg(what));
@@ -153,7 +145,7 @@ private:
     Status write(const AVFrame* frame) {
         if (avcodec_send_frame(m_encoder.get(), frame) < 0)
             return failure(QStringLiteral("the encoder failed"));
-        const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        const av::Packet packet(av_packet_alloc());
         if (!packet)
             return failure(QStringLiteral("out of memory"));
         for (;;) {
@@ -175,7 +167,7 @@ private:
     const QString& m_target;
     PacketDigest& m_digest;
     AVFormatContext* m_output = nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> m_encoder;
+    av::Codec m_encoder;
     AVStream* m_stream = nullptr;
 };
 

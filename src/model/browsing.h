@@ -150,7 +150,13 @@ public:
     // opened folder, without scanning it again.
 
     void removeFromList(const QSet<QString>& urls);
+    // Puts the files in their places by name, the folder's own order first; a renamed file sorts
+    // as the name it was listed under (keepPlace).
     void insertIntoList(const QStringList& urls);
+    // A listed file of the open folder was renamed in place: it keeps that place whenever the
+    // list is sorted again, also after its new name took it out of the list and a later rename
+    // brings it back, until a scan lists the folder by its names again.
+    void keepPlace(const QString& from, const QString& to);
     // The empty state of a folder with nothing to show.
     void showEmptyFolder();
 
@@ -175,6 +181,9 @@ private:
 
     std::optional<QString> m_folder;
     QStringList m_images;
+    // Renamed files of the open folder and the names they sort as, the names they were listed
+    // under.
+    QHash<QString, QString> m_placeNames;
     QSet<QString> m_imageSet;
     mutable std::optional<BrowsingList> m_listCache;
     std::optional<QString> m_currentURL;

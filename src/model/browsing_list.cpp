@@ -45,7 +45,8 @@ std::optional<QString> BrowsingList::nextStaying(const QString& url,
     return std::nullopt;
 }
 
-QStringList BrowsingList::withInserted(const QStringList& urls) const {
+QStringList BrowsingList::withInserted(const QStringList& urls,
+                                       const QHash<QString, QString>& placeNames) const {
     QStringList combined = items;
     QSet<QString> listed(items.cbegin(), items.cend());
     for (const QString& url : urls) {
@@ -57,8 +58,11 @@ QStringList BrowsingList::withInserted(const QStringList& urls) const {
     if (combined.size() == items.size())
         return combined;
     // The folder scan's order of names.
-    std::stable_sort(combined.begin(), combined.end(), [](const QString& a, const QString& b) {
-        return NaturalOrder::compare(paths::lastComponent(a), paths::lastComponent(b)) < 0;
+    const auto placeName = [&placeNames](const QString& url) {
+        return placeNames.value(url, paths::lastComponent(url));
+    };
+    std::stable_sort(combined.begin(), combined.end(), [&](const QString& a, const QString& b) {
+        return NaturalOrder::compare(placeName(a), placeName(b)) < 0;
     });
     return combined;
 }

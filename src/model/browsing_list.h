@@ -35,6 +35,8 @@ struct BrowsingList {
     // visible stays.
     std::optional<QString> nextStaying(const QString& url, const QSet<QString>& removed) const;
     // The items with those of urls that are not listed yet, the whole in the order of names
-    // (stable); an item given twice is added once.
-    QStringList withInserted(const QStringList& urls) const;
+    // (stable); an item given twice is added once. An item of placeNames sorts as the name given
+    // there.
+    QStringList withInserted(const QStringList& urls,
+                             const QHash<QString, QString>& placeNames = {}) const;
 };

@@ -5,6 +5,7 @@
 #include "model/gallery_model.h"
 
 #include "core/folder_order.h"
+#include "platform/paths.h"
 
 void Browsing::removeFromList(const QSet<QString>& urls) {
     const QSet<QString> removed = urls & m_imageSet;
@@ -36,10 +37,19 @@ void Browsing::removeFromList(const QSet<QString>& urls) {
 }
 
 void Browsing::insertIntoList(const QStringList& urls) {
-    QStringList combined = list().withInserted(urls);
+    QStringList combined = list().withInserted(urls, m_placeNames);
     if (combined.size() == m_images.size())
         return;
     if (m_folder)
         combined = FolderOrder::apply(combined, *m_folder);
     setImages(std::move(combined));
+}
+
+void Browsing::keepPlace(const QString& from, const QString& to) {
+    // A file that was never listed has no place to keep.
+    QString name = m_placeNames.take(from);
+    if (name.isEmpty() && m_imageSet.contains(from))
+        name = paths::lastComponent(from);
+    if (!name.isEmpty() && name != paths::lastComponent(to))
+        m_placeNames.insert(to, name);
 }

@@ -111,6 +111,7 @@ QCoro::Task<> Browsing::runOpen(QString url, HistoryStep history, std::optional<
     setOnlySelected(false);
     remember(folder);
     setImages(listing->images);
+    m_placeNames.clear();
     model().likes().setSelectedNames(std::move(liked));
     model().likes().setDestination(destination);
 

@@ -25,10 +25,12 @@ double placePieces(CompositionPlan& plan, const QString& video, const EditState&
     for (const Segment& segment : edit.segments) {
         const QString file = fileOf(segment, video);
         const MediaFacts found = facts.value(file);
-        CompositionPiece piece{file, segment.source, cursor};
+        const double from = found.timelineStart;
+        CompositionPiece piece{
+            file, {segment.source.start + from, segment.source.end + from}, cursor};
         // A piece that starts after its file's sound has stopped has none of it, as a piece of a
         // file without it; one past its file's picture shows the last frame, as a player does.
-        const auto before = [&](double end) { return end <= 0 || segment.source.start < end; };
+        const auto before = [&](double end) { return end <= 0 || piece.source.start < end; };
         piece.hasVideo = found.hasVideo;
         piece.hasSound = plan.ownSound && found.hasAudio && before(found.soundEnd);
         if (piece.hasVideo) {
@@ -102,8 +104,9 @@ void packLanes(CompositionPlan& plan, const EditState& edit,
             plan.lanes.append(MusicLane{});
             lane = plan.lanes.end() - 1;
         }
-        lane->clips.append(LaneClip{clip.url, clip.source.start, clip.start, length, clip.volume,
-                                    rampsOf(clip, clip.start, length)});
+        lane->clips.append(
+            LaneClip{clip.url, clip.source.start + facts.value(clip.url).timelineStart, clip.start,
+                     length, clip.volume, rampsOf(clip, clip.start, length)});
         lane->end = length + clip.start;
     }
 }

@@ -21,6 +21,9 @@ struct MediaFacts {
     int rotation = 0;
     // Where the sound stops, in seconds; 0 when the file doesn't say.
     double soundEnd = 0;
+    // Where the player's timeline of the file starts, in the file's own seconds: the edit's
+    // times of the file count from here, the plan's are the file's own.
+    double timelineStart = 0;
 
     // The picture's size once turned upright.
     QSizeF uprightSize() const;
@@ -31,6 +34,7 @@ struct MediaFacts {
 // One segment of the edit, placed on the timeline.
 struct CompositionPiece {
     QString file = {};
+    // In the file's own times.
     TimeRange source = {};
     // Where the piece begins on the edited timeline.
     double start = 0;
@@ -61,7 +65,7 @@ struct VolumeRamp {
 // than half of what plays.
 struct LaneClip {
     QString file = {};
-    // Where the sound begins in the file.
+    // Where the sound begins in the file, in its own times.
     double sourceStart = 0;
     // Where it begins on the timeline, and for how long it plays.
     double start = 0;

@@ -33,19 +33,24 @@ QString dotted(const QString& extension) {
     return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
 }
 
-// The question before a name changes the extension from one to the other; stillShown tells
-// whether the new one is a photo's or video's too.
+// The question before a name removes the extension or changes it to another kind's; stillShown
+// tells whether the new name is a photo's or video's too.
 Dialogs::Choice extensionChoice(const QString& from, const QString& to, bool stillShown) {
     Dialogs::Choice choice;
-    choice.message = Files::tr("Are you sure you want to change the extension from \u201c%1\u201d "
-                               "to \u201c%2\u201d?")
-                         .arg(dotted(from), dotted(to));
+    choice.message =
+        to.isEmpty()
+            ? Files::tr("Are you sure you want to remove the extension \u201c%1\u201d?")
+                  .arg(dotted(from))
+            : Files::tr("Are you sure you want to change the extension from \u201c%1\u201d "
+                        "to \u201c%2\u201d?")
+                  .arg(dotted(from), dotted(to));
     choice.informativeText =
         stillShown
             ? Files::tr("If you make this change, the file may be read as another kind.")
             : Files::tr("Without a photo or video extension, the file no longer shows here.");
     choice.firstTitle = Files::tr("Keep \u201c%1\u201d").arg(dotted(from));
-    choice.secondTitle = Files::tr("Use \u201c%1\u201d").arg(dotted(to));
+    choice.secondTitle =
+        to.isEmpty() ? Files::tr("Remove") : Files::tr("Use \u201c%1\u201d").arg(dotted(to));
     return choice;
 }
 
@@ -88,10 +93,11 @@ void Files::rename(const QString& url, const QString& name) {
 
 // The extension decides what the file is shown as, so a photo named without one would leave the
 // folder at its next open. Keeping the extension puts it back after the typed name, as typed.
+// Another spelling of the same kind (jpeg for jpg) changes nothing and asks nothing.
 bool Files::askAboutExtension(const QString& url, const QString& name) {
     const QString from = ItemNames::extension(paths::lastComponent(url));
     const QString to = ItemNames::extension(name);
-    if (!GalleryScanner::isMedia(url) || from.compare(to, Qt::CaseInsensitive) == 0)
+    if (!GalleryScanner::isMedia(url) || ItemNames::sameKind(from, to))
         return false;
     const QString kept = name + QLatin1Char('.') + from;
     Dialogs* asking = model().view().dialogs();
@@ -144,6 +150,8 @@ void Files::renamed(const QString& from, const QString& to) {
         }
     }
     setLastRename(RenameEvent(from, to));
+    if (model().browsing().isOpenFolder(folder))
+        model().browsing().keepPlace(from, to);
     if (const qsizetype at = model().browsing().images().indexOf(from); at >= 0) {
         QStringList images = model().browsing().images();
         images[at] = to;

@@ -1,10 +1,22 @@
 #include "model/item_names.h"
 
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace ItemNames {
 
 namespace {
 
 constexpr qsizetype maxNameBytes = 255;
+
+// The spellings of one kind of file, each read alike by whatever opens it.
+const QList<QStringList>& kinds() {
+    static const QList<QStringList> spellings{
+        {"jpg", "jpeg", "jpe"}, {"tif", "tiff"}, {"heic", "heif"}};
+    return spellings;
+}
 
 } // namespace
 
@@ -24,6 +36,15 @@ bool usable(const QString& name) {
 QString extension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+bool sameKind(const QString& extension, const QString& other) {
+    if (extension.compare(other, Qt::CaseInsensitive) == 0)
+        return true;
+    return std::ranges::any_of(kinds(), [&](const QStringList& spellings) {
+        return spellings.contains(extension, Qt::CaseInsensitive) &&
+               spellings.contains(other, Qt::CaseInsensitive);
+    });
 }
 
 } // namespace ItemNames

@@ -14,5 +14,7 @@ bool usable(const QString& name);
 // What follows the name's last dot, without the dot; empty when there is none, or when the one
 // dot begins the name.
 QString extension(const QString& name);
+// Two extensions that name the same kind of file (jpg and jpeg), letter case aside.
+bool sameKind(const QString& extension, const QString& other);
 
 } // namespace ItemNames

@@ -2,12 +2,9 @@
 
 #include "platform/paths.h"
 
-#include <QCoreApplication>
-
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,21 +19,6 @@ struct FileDescriptor {
     int fd;
     ~FileDescriptor() { ::close(fd); }
 };
-
-Error openFailure(int errnum, const QString& path) {
-    if (errnum == ENOENT || errnum == ENOTDIR)
-        return Error::missingToOpen(path);
-    const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(path));
-    QString message;
-    if (errnum == ELOOP)
-        message = QCoreApplication::translate(
-                      "Error", "The file %1 couldn\u2019t be opened because it is a symbolic link.")
-                      .arg(name);
-    else if (errnum != EACCES && errnum != EPERM)
-        message = QCoreApplication::translate("Error", "The file %1 couldn\u2019t be opened: %2.")
-                      .arg(name, QString::fromLocal8Bit(std::strerror(errnum)));
-    return Error::noPermission(path, message);
-}
 
 Result<QString> hashDescriptor(int fd, const QString& path) {
     Sha256 hash;
@@ -77,7 +59,7 @@ Result<QString> digest(const QString& path) {
     const int fd =
         ::open(paths::native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return openFailure(errno, path);
+        return Error::openFailure(errno, path);
     FileDescriptor guard{fd};
     struct stat info;
     // The descriptor is checked, not the path, so the bytes hashed are those of the file tested.

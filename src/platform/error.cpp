@@ -1,7 +1,8 @@
 #include "platform/error.h"
 
+#include "platform/paths.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -30,14 +31,7 @@ QString galleryErrorMessage(GalleryError error) {
     return {};
 }
 
-namespace {
-
-QString quotedName(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return QStringLiteral("\u201c%1\u201d").arg(name.isEmpty() ? path : name);
-}
-
-} // namespace
+using paths::quotedName;
 
 Error Error::gallery(GalleryError error) {
     return gallery(error, galleryErrorMessage(error));
@@ -104,6 +98,20 @@ Error Error::missingToOpen(const QString& path) {
             "Error", "The file %1 couldn\u2019t be opened because there is no such file.")
             .arg(quotedName(path)),
         ENOENT, path);
+}
+
+Error Error::openFailure(int errnum, const QString& path) {
+    if (errnum == ENOENT || errnum == ENOTDIR)
+        return missingToOpen(path);
+    QString message;
+    if (errnum == ELOOP)
+        message = QCoreApplication::translate(
+                      "Error", "The file %1 couldn\u2019t be opened because it is a symbolic link.")
+                      .arg(quotedName(path));
+    else if (errnum != EACCES && errnum != EPERM)
+        message = QCoreApplication::translate("Error", "The file %1 couldn\u2019t be opened: %2.")
+                      .arg(quotedName(path), QString::fromLocal8Bit(std::strerror(errnum)));
+    return noPermission(path, message);
 }
 
 Error Error::noPermission(const QString& path, const QString& message) {

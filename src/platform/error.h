@@ -30,6 +30,9 @@ public:
     static Error noSuchFile(const QString& path);
     // A file that was to be opened is not there.
     static Error missingToOpen(const QString& path);
+    // A file that was to be opened couldn't be, in words for the errno: not there (as above), a
+    // symbolic link, or not to be read.
+    static Error openFailure(int errnum, const QString& path);
     static Error noPermission(const QString& path, const QString& message = {});
     // A code tells apart the media failures that a caller acts on, each named where it is made;
     // the detail is what went wrong underneath, which the message includes.

@@ -39,6 +39,10 @@ QString lastComponent(const QString& path) {
     return (slash < 0 || view.size() == 1 ? view : view.mid(slash + 1)).toString();
 }
 
+QString quotedName(const QString& path) {
+    return QStringLiteral("\u201c%1\u201d").arg(lastComponent(path));
+}
+
 QString parent(const QString& path) {
     const QString clean = standardized(path);
     const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));

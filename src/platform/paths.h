@@ -20,6 +20,8 @@ QString standardized(const QString& path);
 QString resolvingSymlinks(const QString& path);
 
 QString lastComponent(const QString& path);
+// The last component in curly quotes, as a message names a file or a folder.
+QString quotedName(const QString& path);
 QString parent(const QString& path);
 QString appending(const QString& folder, const QString& name);
 

@@ -66,7 +66,7 @@ Status writeThrough(const QString& target, const Writer& write) {
 enum class Made { clip, edit };
 
 Error endsEarly(const QString& file, double end, Made made) {
-    const QString name = QStringLiteral("\u201c%1\u201d").arg(paths::lastComponent(file));
+    const QString name = paths::quotedName(file);
     const QString message =
         made == Made::clip
             ? QCoreApplication::translate("ClipExporter", "%1 ends at %2, before the clip does.")
@@ -98,8 +98,14 @@ std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     return *end < asked - av::frameLength(format, stream).value_or(0) ? end : std::nullopt;
 }
 
-// Every source's stream is in its file; checked before anything is written, each file opened
-// once.
+// The source's stream is in its file, opened: checked before anything is written.
+Status wholeSource(const MediaFile& file, const Source& source, Made made) {
+    if (const std::optional<double> end = endWithin(file, source))
+        return endsEarly(source.file, *end, made);
+    return success();
+}
+
+// Every source's stream is in its file, each file opened once.
 Status wholeSources(const QList<Source>& sources, Made made) {
     std::map<QString, MediaFile> opened;
     for (const Source& source : sources) {
@@ -110,8 +116,8 @@ Status wholeSources(const QList<Source>& sources, Made made) {
                 return file.error();
             found = opened.emplace(source.file, std::move(*file)).first;
         }
-        if (const std::optional<double> end = endWithin(found->second, source))
-            return endsEarly(source.file, *end, made);
+        if (Status whole = wholeSource(found->second, source, made); !whole)
+            return whole;
     }
     return success();
 }
@@ -158,15 +164,6 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     return expected;
 }
 
-// What writing the stretches of the video one after another holds of it.
-Result<writtenmedia::Expected> heldOf(const QString& video, const QList<TimeRange>& stretches,
-                                      bool withSound = true) {
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
-    return writtenmedia::of(*file, stretches, withSound);
-}
-
 // What the parts of the video hold, each from its first frame shown to where its last ends.
 QList<TimeRange> framed(const MediaFile& file, const QList<TimeRange>& parts) {
     QList<TimeRange> stretches;
@@ -193,40 +190,24 @@ Result<writtenmedia::Expected> copiedEdit(const QString& video, const QList<Time
     return expected;
 }
 
-// A quick clip holds the range from the keyframe it starts on, which the video must show, with
-// up to a few frames past its end that the frames before the end are decoded from, and the
-// packets it wrote.
-Result<writtenmedia::Expected> copiedClip(const QString& video, const TimeRange& range,
+// A quick clip holds the range from the keyframe it starts on (the copy is encoded instead where
+// the video hides that keyframe), with up to a few frames past its end that the frames before the
+// end are decoded from, and the packets it wrote.
+Result<writtenmedia::Expected> copiedClip(const MediaFile& video, const TimeRange& range,
                                           const Result<QList<TimeRange>>& taken,
                                           PacketDigest& written) {
     if (!taken)
         return taken.error();
-    const Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
-    if (!file)
-        return file.error();
     const TimeRange from{std::min(taken->front().start, range.start), range.end};
-    const heldmedia::Held held = heldmedia::of(*file, from);
-    double starts = from.end;
-    for (const std::optional<heldmedia::Span>& span : {held.picture, held.sound}) {
-        if (span)
-            starts = std::min(starts, span->start);
-    }
-    writtenmedia::Expected expected = writtenmedia::of(*file, {from});
-    if (expected.picture && starts > from.start + held.picture->firstFrame + 0.002)
-        return failure(Failure::Kind::failed,
-                       QCoreApplication::translate(
-                           "ClipExporter", "It would have held frames that the video hides."));
-    if (expected.picture)
-        expected.picture->allowance += clipFramesPastEnd * held.picture->lastFrame;
-    if (expected.sound && held.picture)
-        expected.sound->allowance += clipFramesPastEnd * held.picture->lastFrame;
+    writtenmedia::Expected expected = writtenmedia::ofQuickClip(video, from, clipFramesPastEnd);
     expected.packets = written.streams();
     return expected;
 }
 
-// An encoded edit's picture: each piece fills its stretch of the timeline but the last with a
-// picture, which shows what its file holds of it from its first frame shown; a piece without a
-// picture before that is black for its whole length.
+// An encoded edit's picture: each piece up to the last with a picture fills its stretch of the
+// timeline, the last from its first frame shown, holding its last frame where its file's picture
+// stops before, as far as the timeline goes; a piece without a picture before that is black for
+// its whole length.
 std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     QList<TimeRange> stretches;
     QList<std::optional<heldmedia::Span>> held;
@@ -250,15 +231,21 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
             }
             found = opened.emplace(piece.file, std::move(*file)).first;
         }
-        held.append(heldmedia::of(found->second, piece.source).picture);
+        held.append(
+            heldmedia::encoded(heldmedia::of(found->second, piece.source).picture, piece.source));
     }
     if (held.isEmpty())
         return std::nullopt;
-    // The last piece's picture starts on its first frame shown, which may start before it, and
-    // runs to where its file's ends.
+    // The last piece's picture starts on its first frame shown, which may start before it.
+    const double timeline = plan.pieces[held.size() - 1].start + stretches.back().duration();
     if (held.back() && held.back()->start < stretches.back().start)
         stretches.back().start = held.back()->start;
-    return heldmedia::reach(stretches, held);
+    std::optional<heldmedia::Reach> reach = heldmedia::reach(stretches, held);
+    if (reach) {
+        reach->seconds = std::min(reach->seconds, timeline);
+        reach->beyond = timeline - reach->seconds;
+    }
+    return reach;
 }
 
 // An encoded edit holds its pieces' picture at the render rate, whose frames may each end off
@@ -285,6 +272,21 @@ bool copyable(const CompositionPlan& plan, const QString& video) {
                                [&](const CompositionPiece& piece) { return piece.file == video; });
 }
 
+// The source of a cut, opened once; where the header doesn't tell where the player's timeline of it
+// starts, the streams do.
+Result<MediaFile> openedForCut(const QString& video) {
+    Result<MediaFile> file = MediaFile::open(video, MediaFile::Probe::header);
+    if (file && !file->timelineStart())
+        file = MediaFile::open(video, MediaFile::Probe::streams);
+    return file;
+}
+
+// The range of the video's timeline, as the person picked it, in the file's own times.
+TimeRange fileTimes(const MediaFile& file, const TimeRange& range) {
+    const double start = file.timelineStart().value_or(0);
+    return TimeRange{range.start + start, range.end + start};
+}
+
 QList<TimeRange> sources(const CompositionPlan& plan) {
     QList<TimeRange> ranges;
     for (const CompositionPiece& piece : plan.pieces)
@@ -299,20 +301,26 @@ QString label(const TimeRange& range) {
     return text.replace(':', '.');
 }
 
-// Encodes the range exactly from its first frame shown.
-Result<writtenmedia::Expected> encodedClip(const QString& video, const TimeRange& range,
-                                           const QString& path, const QString& extension) {
-    const Result<writtenmedia::Expected> expected = heldOf(video, {range});
-    if (!expected)
-        return expected.error();
-    Result<encoder::Job> job = exportjobs::cut(video, range, expected->picture.has_value());
+// Encodes the range of the video, opened, exactly from its first frame shown.
+Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile& opened,
+                                           const TimeRange& range, const QString& path,
+                                           const QString& extension) {
+    const heldmedia::Held held = heldmedia::of(opened, range);
+    const writtenmedia::Expected expected{
+        heldmedia::reach({range}, {heldmedia::encoded(held.picture, range)}),
+        heldmedia::reach({range}, {held.sound}), std::nullopt};
+    Result<encoder::Job> job = exportjobs::cut(video, range, expected.picture.has_value());
     if (!job)
         return job.error();
-    return encode(*job, path, extension, *expected);
+    return encode(*job, path, extension, expected);
 }
 
-Status cut(const QString& video, const TimeRange& range, const QString& target, bool precise) {
-    if (Status whole = wholeSources({{video, range}}, Made::clip); !whole)
+Status cut(const QString& video, const TimeRange& picked, const QString& target, bool precise) {
+    const Result<MediaFile> file = openedForCut(video);
+    if (!file)
+        return file.error();
+    const TimeRange range = fileTimes(*file, picked);
+    if (Status whole = wholeSource(*file, {video, range}, Made::clip); !whole)
         return whole;
     const QString extension = QFileInfo(target).suffix();
     // A range that no shown keyframe starts, or past the picture's end, is encoded instead.
@@ -324,13 +332,14 @@ Status cut(const QString& video, const TimeRange& range, const QString& target, 
                 streamcopy::write(video, {range}, streamcopy::Tracks::every, path, extension,
                                   streamcopy::Fit::keyframes, written);
             encodeInstead = !taken && streamcopy::inexact(taken.error());
-            return copiedClip(video, range, taken, written);
+            return copiedClip(*file, range, taken, written);
         });
         if (!encodeInstead)
             return copy;
     }
-    return writeThrough(
-        target, [&](const QString& path) { return encodedClip(video, range, path, extension); });
+    return writeThrough(target, [&](const QString& path) {
+        return encodedClip(video, *file, range, path, extension);
+    });
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {

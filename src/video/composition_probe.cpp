@@ -14,6 +14,7 @@ namespace composition {
 
 MediaFacts factsOf(const MediaFile& file) {
     MediaFacts facts;
+    facts.timelineStart = file.timelineStart().value_or(0);
     AVFormatContext* format = file.format();
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];

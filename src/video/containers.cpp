@@ -17,7 +17,7 @@ const QByteArray quickTime = QByteArrayLiteral("mov");
 const QHash<QString, QByteArray>& byExtension() {
     static const QHash<QString, QByteArray> muxers{
         {"mp4", "mp4"},   {"m4v", "ipod"}, {"mov", quickTime}, {"mkv", "matroska"},
-        {"webm", "webm"}, {"avi", "avi"},  {"3gp", "3gp"},     {"3g2", "3g2"},
+        {"webm", "webm"}, {"3gp", "3gp"},  {"3g2", "3g2"},
     };
     return muxers;
 }

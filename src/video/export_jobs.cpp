@@ -1,6 +1,7 @@
 #include "video/export_jobs.h"
 
 #include "media/media_file.h"
+#include "media/picture_stream.h"
 #include "video/clip_exporter_failure.h"
 #include "video/composition_probe.h"
 #include "video/held_media.h"
@@ -38,11 +39,10 @@ QString upright(int rotation) {
 // What a stretch of a file's picture shows: the frames from the one shown at its start, which
 // may start before it (a frame of a varying rate, or the last frame held past the picture's end),
 // after black for as long as the picture starts after the stretch does, as a camera's may start
-// after its sound; with holdsLast, the last frame shows on to the stretch's end.
+// after its sound.
 struct Shown {
     TimeRange frames;
     double black = 0;
-    bool holdsLast = false;
 };
 
 Shown shownOf(const MediaFile& opened, const TimeRange& range) {
@@ -50,7 +50,7 @@ Shown shownOf(const MediaFile& opened, const TimeRange& range) {
     if (!picture)
         return {range};
     if (picture->heldFrom)
-        return {{*picture->heldFrom, range.end}, 0, true};
+        return {{*picture->heldFrom, range.end}};
     // A first frame that starts less than half of it after the stretch is the stretch's own:
     // the frame before it lies mostly before the stretch. Further on, the picture starts late.
     const double late = picture->start - range.start;
@@ -70,12 +70,12 @@ QString stretch(int input, const Shown& shown, int rotation) {
         .arg(number(shown.frames.start), number(shown.frames.end), upright(rotation));
 }
 
-// After the frames are at their rate: the black before them, and their last frame shown that
-// many more times (-1: on and on), or on to the end where the stretch holds it.
-QString padded(const Shown& shown, int more) {
-    return QStringLiteral("tpad=start_duration=%1:color=black:stop_mode=clone:stop=%2,")
-        .arg(number(shown.black))
-        .arg(shown.holdsLast ? -1 : more);
+// After the frames are at their rate: the black before them, and their last frame shown on and
+// on, for a trim after it to end. A picture that stops before its stretch does holds its last
+// frame to the stretch's end, as a player shows it while the sound goes on.
+QString padded(const Shown& shown) {
+    return QStringLiteral("tpad=start_duration=%1:color=black:stop_mode=clone:stop=-1,")
+        .arg(number(shown.black));
 }
 
 // The frames of the render rate shown from the start of the timeline until the time: those
@@ -89,9 +89,8 @@ int64_t framesUntil(double time) {
 // however their ends fall between frames, where each piece's own length rounded would lose or
 // add one. The constant rate may stop a frame short of that, rounding the piece's end down: its
 // last frame then shows once more. A piece whose picture ends earlier holds its last frame to
-// its end, so the pieces after it keep to their sound; the last piece's picture stays as short
-// as its file's, unless it lies wholly past the picture's end.
-QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool last) {
+// its end, so the pieces after it keep to their sound, and the last one lasts as its sound does.
+QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
     const int64_t frames = framesUntil(piece.start + piece.length()) - framesUntil(piece.start);
     const QString timed = QStringLiteral("trim=end_frame=%1,setpts=PTS-STARTPTS").arg(frames);
     if (!piece.hasVideo)
@@ -113,7 +112,7 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame, bool
                .arg(x)
                .arg(y)
                .arg(renderRate) +
-           padded(shown, last ? 1 : -1) + timed;
+           padded(shown) + timed;
 }
 
 Error noStreams() {
@@ -125,14 +124,15 @@ Error noStreams() {
 void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened,
                 const TimeRange& range, int turn) {
     AVFormatContext* format = opened.format();
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
+    const int index = av::pictureStream(format);
+    AVRational rate =
+        index < 0 ? AVRational{} : av_guess_frame_rate(format, format->streams[index], nullptr);
     if (rate.num <= 0 || rate.den <= 0)
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
     const Shown shown = shownOf(opened, range);
     job.graph = stretch(int(job.inputs.size()), shown, turn) +
-                QStringLiteral("fps=%1/%2,").arg(rate.num).arg(rate.den) + padded(shown, 0) +
+                QStringLiteral("fps=%1/%2,").arg(rate.num).arg(rate.den) + padded(shown) +
                 QStringLiteral("trim=duration=%1[vout]").arg(number(range.duration()));
     job.inputs.append(
         {video, encoder::Input::Kind::video, shown.frames.start, shown.frames.duration()});
@@ -200,8 +200,7 @@ encoder::Job render(const CompositionPlan& plan) {
         for (qsizetype i = 0; i < shown; ++i) {
             const CompositionPiece& piece = plan.pieces[i];
             const QString label = QStringLiteral("[v%1]").arg(i);
-            chains.append(piecePicture(piece, int(job.inputs.size()), frame, i + 1 == shown) +
-                          label);
+            chains.append(piecePicture(piece, int(job.inputs.size()), frame) + label);
             labels += label;
             if (piece.hasVideo)
                 job.inputs.append(

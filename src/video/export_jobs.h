@@ -15,13 +15,15 @@ namespace exportjobs {
 inline constexpr int renderRate = 30;
 
 // The range of the video, re-encoded from its first frame at or after the range's start, at the
-// video's own frame rate; without its picture when not withPicture, as for a range past where
-// the picture ends. Failure when the video can't be opened or holds neither picture nor sound.
+// video's own frame rate, the last frame held to the range's end where the picture stops before;
+// without its picture when not withPicture. Failure when the video can't be opened or holds neither
+// picture nor sound.
 Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture = true);
 
 // The plan's pieces one after another, each scaled into the plan's frame at renderRate, over its
 // soundtrack; without sound when nothing sounds, without picture when no piece has any. A piece
-// without a picture is black, but the picture ends with the last piece that has one.
+// without a picture is black, but the picture ends with the last piece that has one; a piece
+// whose picture stops before its end holds its last frame to it.
 encoder::Job render(const CompositionPlan& plan);
 
 // The picture of the range alone, as cut() makes it, stored so that a player that turns it by

@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +52,7 @@ std::vector<Shown> shownAround(AVFormatContext* format, AVStream* stream, double
     const av::OnlyStream only(format, stream->index);
     const AVRational base = stream->time_base;
     const double from = std::max(0.0, time - around);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(base)),
-                      AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format, stream->index, av::ticks(from, base), AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD);
     const int sampleRate = stream->codecpar->sample_rate;
     const bool sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && sampleRate > 0;
@@ -138,13 +138,6 @@ std::optional<Span> soundOf(AVFormatContext* format, AVStream* stream, const Tim
                 last.length(), std::nullopt};
 }
 
-int pictureStream(AVFormatContext* format) {
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return -1;
-    return index;
-}
-
 } // namespace
 
 std::optional<double> endOf(const MediaFile& file, int index) {
@@ -154,12 +147,18 @@ std::optional<double> endOf(const MediaFile& file, int index) {
 Held of(const MediaFile& file, const TimeRange& range) {
     AVFormatContext* format = file.format();
     Held held;
-    if (const int picture = pictureStream(format); picture >= 0)
+    if (const int picture = av::pictureStream(format); picture >= 0)
         held.picture = pictureOf(format, format->streams[picture], range);
     if (const int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         sound >= 0)
         held.sound = soundOf(format, format->streams[sound], range);
     return held;
+}
+
+std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range) {
+    if (picture)
+        picture->end = std::max(picture->end, range.end);
+    return picture;
 }
 
 std::optional<Reach> reach(const QList<TimeRange>& stretches,

@@ -36,14 +36,20 @@ struct Held {
 // nothing of it. The file's read position moves.
 Held of(const MediaFile& file, const TimeRange& range);
 
+// The stretch's picture as the encoder writes it: on to the stretch's end, its last frame held
+// where the picture stops before, as a player shows it while the sound goes on.
+std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range);
+
 // Where the file's stream stops showing, in seconds, read from its last packets: a header may say
 // less, counting its frames by their decoding times. None when it holds no packet there.
 std::optional<double> endOf(const MediaFile& file, int stream);
 
-// How far into a written file one of its streams must go, and by how much it may be off.
+// How far into a written file one of its streams must go, by how much it may be off, and how
+// much further it may go on than that.
 struct Reach {
     double seconds = 0;
     double allowance = 0;
+    double beyond = 0;
 
     bool operator==(const Reach&) const = default;
 };

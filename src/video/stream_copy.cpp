@@ -2,8 +2,11 @@
 
 #include "media/av_handles.h"
 #include "media/media_file.h"
+#include "media/muxer_thread.h"
+#include "media/nal_length.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "media/silent_packets.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,10 +63,7 @@ Error outOfOrder(bool picture) {
 }
 
 using av::seconds;
-
-int64_t ticks(double seconds, AVRational base) {
-    return std::llround(seconds / av_q2d(base));
-}
+using av::ticks;
 
 // One stream copied: where it is read and where it goes.
 struct Track {
@@ -101,6 +102,7 @@ public:
         : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit),
           m_digest(digest) {}
     ~Copy() {
+        m_writing.reset();
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
         avformat_free_context(m_output);
@@ -133,6 +135,8 @@ public:
         }
         if (Status flushed = writeHeldPicture(); !flushed)
             return flushed.error();
+        if (const int written = m_writing->finish(); written < 0)
+            return writeError(written, m_path);
         if (const int ended = av_write_trailer(m_output); ended < 0)
             return writeError(ended, m_path);
         // The last of the file leaves its buffer only now, where a full disk still shows.
@@ -149,14 +153,10 @@ private:
     // container that takes them. A part past the picture's end can't be copied: it holds the
     // last frame.
     Status chooseStreams(const QList<TimeRange>& parts) {
-        m_picture.input =
-            std::max(av_find_best_stream(input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
-        // A cover picture is no video.
-        if (m_picture && (inputStream(m_picture)->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            m_picture.input = -1;
+        m_picture.input = av::pictureStream(input());
         bool picture = false, sound = false;
         for (const TimeRange& part : parts) {
-            const heldmedia::Held held = heldmedia::of(*m_input, part);
+            const heldmedia::Held& held = heldOf(part);
             if (held.picture && held.picture->heldFrom)
                 return inexact();
             picture = picture || held.picture;
@@ -210,6 +210,7 @@ private:
         // The container turns down what its codec tags alone did not tell.
         if (avformat_write_header(m_output, nullptr) < 0)
             return unsupported();
+        m_writing.emplace(m_output);
         return success();
     }
 
@@ -321,11 +322,24 @@ private:
     }
 
     // The keyframe a part begins with: in an exact fit, the frame the part shows first, whose
-    // middle is the first in the part.
+    // middle is the first in the part. Looked up once for each start.
     std::optional<Keyframe> keyframeFor(double start) {
-        if (m_fit == Fit::keyframes)
-            return keyframeAtOrBefore(start);
-        return keyframeAtOrBefore(start + pictureFrame() / 2);
+        if (const auto found = m_keyframes.find(start); found != m_keyframes.end())
+            return found->second;
+        const std::optional<Keyframe> keyframe =
+            m_fit == Fit::keyframes ? keyframeAtOrBefore(start)
+                                    : keyframeAtOrBefore(start + pictureFrame() / 2);
+        m_keyframes.emplace(start, keyframe);
+        return keyframe;
+    }
+
+    // What the video holds of the part, read once for each part.
+    const heldmedia::Held& heldOf(const TimeRange& part) {
+        auto found = m_held.find({part.start, part.end});
+        if (found == m_held.end())
+            found = m_held.emplace(std::pair{part.start, part.end}, heldmedia::of(*m_input, part))
+                        .first;
+        return found->second;
     }
 
     // Every part starts on a keyframe that shows: in a keyframes fit, the one at or before its
@@ -383,7 +397,7 @@ private:
         // the next: its last one is the last frame that the video holds of it.
         m_lastInPart.reset();
         if (m_fit == Fit::exact && m_picture) {
-            if (const std::optional<heldmedia::Span> held = heldmedia::of(*m_input, part).picture)
+            if (const std::optional<heldmedia::Span>& held = heldOf(part).picture)
                 m_lastInPart = held->end - held->lastFrame;
         }
         if (keyframe) {
@@ -689,7 +703,7 @@ private:
 
     Status writeOut(AVPacket* packet) {
         m_digest.add(*m_output, *m_output->streams[packet->stream_index], *packet);
-        if (const int written = av_interleaved_write_frame(m_output, packet); written < 0)
+        if (const int written = m_writing->write(packet); written < 0)
             return writeError(written, m_path);
         return success();
     }
@@ -706,7 +720,7 @@ private:
             unit = QByteArray("\x48\x01", 2);
         else if (codec->codec_id == AV_CODEC_ID_H264)
             unit = QByteArray("\x0a", 1);
-        const int lengthSize = nalLengthSize(*codec);
+        const int lengthSize = av::nalLengthSize(*codec);
         if (unit.isEmpty() || lengthSize == 0)
             return;
         AVPacket* packet = m_heldPicture.get();
@@ -718,17 +732,6 @@ private:
         std::memcpy(packet->data + at + lengthSize, unit.constData(), size_t(unit.size()));
     }
 
-    // The size of the length before each unit of a stream stored as in MPEG-4; 0 for a stream
-    // of start codes.
-    static int nalLengthSize(const AVCodecParameters& codec) {
-        const uint8_t* extra = codec.extradata;
-        if (codec.codec_id == AV_CODEC_ID_H264 && codec.extradata_size > 4 && extra[0] == 1)
-            return (extra[4] & 3) + 1;
-        if (codec.codec_id == AV_CODEC_ID_HEVC && codec.extradata_size > 21 && extra[0] == 1)
-            return (extra[21] & 3) + 1;
-        return 0;
-    }
-
     const QString m_video;
     const Tracks m_tracks;
     const QString m_path;
@@ -738,6 +741,8 @@ private:
     std::optional<MediaFile> m_input;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
+    // Writes into m_output from its header on.
+    std::optional<MuxerThread> m_writing;
     Track m_picture;
     // The main sound first.
     std::vector<Track> m_sounds;
@@ -752,6 +757,9 @@ private:
     double m_lastStoredEnd = 0;
     // The last picture packet, ready to write.
     Packet m_heldPicture;
+    // By the parts' starts, and by their ends.
+    std::map<double, std::optional<Keyframe>> m_keyframes;
+    std::map<std::pair<double, double>, heldmedia::Held> m_held;
 };
 
 } // namespace

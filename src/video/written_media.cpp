@@ -4,7 +4,9 @@
 #include "media/media_file.h"
 #include "media/only_stream.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "media/sound_drift.h"
+#include "platform/paths.h"
 #include "video/clip_exporter_failure.h"
 
 #include <QCoreApplication>
@@ -76,20 +78,16 @@ Error failed(const QString& detail) {
     return ClipExporter::Failure{ClipExporter::Failure::Kind::failed, detail}.error();
 }
 
-QString quoted(const QString& name) {
-    return QStringLiteral("\u201c%1\u201d").arg(name);
-}
-
 QString unreadable(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 was written but can\u2019t be read back.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString changed(const QString& made) {
     return QCoreApplication::translate(
                "ClipExporter", "%1 was written but doesn\u2019t read back as it was written.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString missing(Kind kind, const QString& made) {
@@ -97,7 +95,7 @@ QString missing(Kind kind, const QString& made) {
         kind == Kind::picture
             ? QCoreApplication::translate("ClipExporter", "%1 was written without its picture.")
             : QCoreApplication::translate("ClipExporter", "%1 was written without its sound.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString unplayable(Kind kind, const QString& made) {
@@ -107,7 +105,7 @@ QString unplayable(Kind kind, const QString& made) {
                   "ClipExporter", "%1 was written with a picture that can\u2019t be played.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 was written with sound that can\u2019t be played.");
-    return text.arg(quoted(made));
+    return text.arg(paths::quotedName(made));
 }
 
 QString wrongLength(Kind kind, const QString& made, double got, double asked) {
@@ -117,29 +115,23 @@ QString wrongLength(Kind kind, const QString& made, double got, double asked) {
                                           "%1 came out with %2 s of picture instead of %3 s.")
             : QCoreApplication::translate("ClipExporter",
                                           "%1 came out with %2 s of sound instead of %3 s.");
-    return text.arg(quoted(made), QString::number(got, 'f', 2), QString::number(asked, 'f', 2));
+    return text.arg(paths::quotedName(made), QString::number(got, 'f', 2),
+                    QString::number(asked, 'f', 2));
 }
 
 QString outOfStep(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 was written with sound that plays out of step.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 QString hiddenFrames(const QString& made) {
     return QCoreApplication::translate("ClipExporter",
                                        "%1 holds frames that some players show and others hide.")
-        .arg(quoted(made));
+        .arg(paths::quotedName(made));
 }
 
 using av::seconds;
-
-int pictureStream(AVFormatContext* format) {
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return -1;
-    return index;
-}
 
 int soundStream(AVFormatContext* format) {
     return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -147,7 +139,7 @@ int soundStream(AVFormatContext* format) {
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
 int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
-    return std::llround(av::frameLength(format, stream).value_or(0) / av_q2d(stream->time_base));
+    return av::ticks(av::frameLength(format, stream).value_or(0), stream->time_base);
 }
 
 // A decoder of the stream with that many threads: one gives the first frame from the fewest
@@ -258,7 +250,7 @@ void readEnd(AVFormatContext* format, Checked& checked, double start) {
     AVStream* stream = checked.stream;
     const av::OnlyStream only(format, stream->index);
     const double from = std::max(0.0, start + checked.reach.seconds - endLeadIn);
-    if (av_seek_frame(format, stream->index, std::llround(from / av_q2d(stream->time_base)),
+    if (av_seek_frame(format, stream->index, av::ticks(from, stream->time_base),
                       AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(format, stream->index, 0, AVSEEK_FLAG_BACKWARD) < 0)
         return;
@@ -320,12 +312,16 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
     const std::vector<Packet> packets = lastPackets(format, stream);
     if (!decoder || packets.empty())
         return false;
+    const bool picture = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const Frame frame(av_frame_alloc());
     bool decoded = false;
     int got = 0;
     for (const Packet& packet : packets) {
         packet->flags &= ~AV_PKT_FLAG_DISCARD;
         const bool last = &packet == &packets.back();
+        // Of a picture, only the frames the last one is decoded from are needed.
+        if (picture)
+            decoder->skip_frame = last ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
         if (avcodec_send_packet(decoder.get(), packet.get()) < 0 && last)
             return false;
         while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
@@ -345,7 +341,11 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
 
 // Whether the last frame of each of the streams decodes, in the file opened anew: on a thread of
 // its own while the whole file is read.
-std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector<int> streams) {
+std::future<std::vector<bool>> lastFramesDecode(const QString& path,
+                                                const std::vector<Checked>& checked) {
+    std::vector<int> streams;
+    for (const Checked& stream : checked)
+        streams.push_back(stream.stream->index);
     return std::async(std::launch::async, [path, streams] {
         std::vector<bool> decoded(streams.size(), false);
         Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
@@ -356,13 +356,97 @@ std::future<std::vector<bool>> lastFramesDecode(const QString& path, std::vector
 }
 
 // Each stream written reads back with its packets (see StreamDigest::readAs); a stream that the
-// file holds more of, as a container may add one of its own, counts only as far as written.
-bool readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read) {
+// file holds more of, as a container may add one of its own, counts only as far as written. A
+// stream whose packets have no digest, where SHA-256 can't be had, can't be told to read back.
+Status readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read,
+                      const QString& made) {
     for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i].packets > 0 && written[i].sha256.isEmpty())
+            return failed(unreadable(made));
         if (!written[i].readAs(read.value(i)))
-            return false;
+            return failed(changed(made));
     }
-    return true;
+    return success();
+}
+
+// The streams expected of the file, each with a decoder; failure where one is missing or can't
+// be decoded.
+Result<std::vector<Checked>> checkedStreams(AVFormatContext* format, const Expected& expected,
+                                            const QString& made) {
+    std::vector<Checked> streams;
+    using Wanted = std::pair<Kind, std::optional<heldmedia::Reach>>;
+    for (const auto& [kind, reach] :
+         {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
+        if (!reach)
+            continue;
+        const int index = kind == Kind::picture ? av::pictureStream(format) : soundStream(format);
+        if (index < 0)
+            return failed(missing(kind, made));
+        Checked& checked = streams.emplace_back();
+        checked.kind = kind;
+        checked.reach = *reach;
+        checked.stream = format->streams[index];
+        checked.decoder = openDecoder(checked.stream, 1);
+        if (!checked.decoder)
+            return failed(unplayable(checked.kind, made));
+    }
+    return streams;
+}
+
+// Reads the file: the digest of every packet, from the index where it lists them all, and the
+// checked streams' first packets and where they start and stop showing.
+QList<StreamDigest> readAll(const MediaFile& file, std::vector<Checked>& streams, bool fromIndex) {
+    AVFormatContext* format = file.format();
+    PacketDigest digest;
+    if (fromIndex) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            digest.addIndexed(file.descriptor(), *format, *format->streams[i]);
+    }
+    readPackets(format, streams, fromIndex ? nullptr : &digest);
+    for (Checked& checked : streams) {
+        if (fromIndex)
+            checked.hidden = hiddenInIndex(checked.stream);
+    }
+    return digest.streams();
+}
+
+// Each stream's first and last frames decode, and none of the picture's packets is hidden.
+Status playable(const std::vector<Checked>& streams, const std::vector<bool>& endsDecode,
+                const QString& made) {
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const Checked& checked = streams[i];
+        if (!checked.decoded || !checked.earliest || !endsDecode[i])
+            return failed(unplayable(checked.kind, made));
+        // Only the sound's priming may be hidden, which every reader trims alike.
+        if (checked.kind == Kind::picture && checked.hidden > 0)
+            return failed(hiddenFrames(made));
+    }
+    return success();
+}
+
+// Each stream reaches as far as expected, counted from where the file's timeline starts, or from
+// where it starts to show when that is sooner: a stream that starts a little late, as a camera's
+// sound may, still lasts to the end, and one that a clip holds back from the start, as the
+// source did, shows that late.
+Status reachAsExpected(const MediaFile& file, std::vector<Checked>& streams, bool fromIndex,
+                       const QString& made) {
+    if (streams.empty())
+        return success();
+    const double earliest = std::ranges::min(
+        streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
+    const double start = std::min(file.timelineStart().value_or(earliest), earliest);
+    for (Checked& checked : streams) {
+        if (fromIndex)
+            readEnd(file.format(), checked, start);
+    }
+    for (const Checked& checked : streams) {
+        const double got = *checked.latest - start;
+        const heldmedia::Reach& reach = checked.reach;
+        if (got < reach.seconds - reach.allowance ||
+            got > reach.seconds + reach.allowance + reach.beyond)
+            return failed(wrongLength(checked.kind, made, got, reach.seconds));
+    }
+    return success();
 }
 
 // How far the source's main sound drifts over the stretches, each measured on its own.
@@ -390,6 +474,16 @@ bool inStep(AVFormatContext* format, const Checked& sound, const Expected& expec
     return !drift || *drift <= *expected.soundDrift;
 }
 
+// The written sound plays in step with its timestamps, as far as the source's did.
+Status soundInStep(AVFormatContext* format, const std::vector<Checked>& streams,
+                   const Expected& expected, const QString& made) {
+    for (const Checked& checked : streams) {
+        if (checked.kind == Kind::sound && !inStep(format, checked, expected))
+            return failed(outOfStep(made));
+    }
+    return success();
+}
+
 } // namespace
 
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound) {
@@ -407,74 +501,40 @@ Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool wit
     return expected;
 }
 
+Expected ofQuickClip(const MediaFile& source, const TimeRange& stretch, int framesPastEnd) {
+    const heldmedia::Held held = heldmedia::of(source, stretch);
+    Expected expected{heldmedia::reach({stretch}, {held.picture}),
+                      heldmedia::reach({stretch}, {held.sound}), std::nullopt};
+    const double past = held.picture ? framesPastEnd * held.picture->lastFrame : 0;
+    for (std::optional<heldmedia::Reach>* reach : {&expected.picture, &expected.sound}) {
+        if (*reach)
+            (*reach)->beyond = past;
+    }
+    return expected;
+}
+
 Status verify(const QString& path, const Expected& expected, const QString& made) {
     Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
     if (!file)
         return failed(unreadable(made));
-    AVFormatContext* format = file->format();
-    std::vector<Checked> streams;
-    using Wanted = std::pair<Kind, std::optional<heldmedia::Reach>>;
-    for (const auto& [kind, reach] :
-         {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
-        if (!reach)
-            continue;
-        const int index = kind == Kind::picture ? pictureStream(format) : soundStream(format);
-        if (index < 0)
-            return failed(missing(kind, made));
-        Checked& checked = streams.emplace_back();
-        checked.kind = kind;
-        checked.reach = *reach;
-        checked.stream = format->streams[index];
-        checked.decoder = openDecoder(checked.stream, 1);
-        if (!checked.decoder)
-            return failed(unplayable(checked.kind, made));
-    }
-    if (streams.empty() && !expected.packets)
+    Result<std::vector<Checked>> streams = checkedStreams(file->format(), expected, made);
+    if (!streams)
+        return streams.error();
+    if (streams->empty() && !expected.packets)
         return success();
-    std::vector<int> indices;
-    for (const Checked& checked : streams)
-        indices.push_back(checked.stream->index);
-    std::future<std::vector<bool>> ends = lastFramesDecode(path, indices);
-    PacketDigest digest;
-    const bool fromIndex = indexed(format);
-    if (fromIndex) {
-        for (unsigned i = 0; i < format->nb_streams; ++i)
-            digest.addIndexed(file->descriptor(), *format, *format->streams[i]);
-    }
-    readPackets(format, streams, fromIndex ? nullptr : &digest);
-    for (Checked& checked : streams) {
-        if (fromIndex)
-            checked.hidden = hiddenInIndex(checked.stream);
-    }
+    std::future<std::vector<bool>> ends = lastFramesDecode(path, *streams);
+    const bool fromIndex = indexed(file->format());
+    const QList<StreamDigest> read = readAll(*file, *streams, fromIndex);
     const std::vector<bool> endsDecode = ends.get();
-    if (expected.packets && !readsAsWritten(*expected.packets, digest.streams()))
-        return failed(changed(made));
-    for (size_t i = 0; i < streams.size(); ++i) {
-        const Checked& checked = streams[i];
-        if (!checked.decoded || !checked.earliest || !endsDecode[i])
-            return failed(unplayable(checked.kind, made));
-        // Only the sound's priming may be hidden, which every reader trims alike.
-        if (checked.kind == Kind::picture && checked.hidden > 0)
-            return failed(hiddenFrames(made));
+    if (expected.packets) {
+        if (Status same = readsAsWritten(*expected.packets, read, made); !same)
+            return same;
     }
-    if (streams.empty())
-        return success();
-    // Lengths count from where the file starts to show: a stream that starts a little late, as
-    // a camera's sound may, still lasts to the end.
-    const double start = std::ranges::min(
-        streams | std::views::transform([](const Checked& checked) { return *checked.earliest; }));
-    for (Checked& checked : streams) {
-        if (checked.kind == Kind::sound && !inStep(format, checked, expected))
-            return failed(outOfStep(made));
-        if (fromIndex)
-            readEnd(format, checked, start);
-    }
-    for (const Checked& checked : streams) {
-        const double got = *checked.latest - start;
-        if (std::abs(got - checked.reach.seconds) > checked.reach.allowance)
-            return failed(wrongLength(checked.kind, made, got, checked.reach.seconds));
-    }
-    return success();
+    if (Status shown = playable(*streams, endsDecode, made); !shown)
+        return shown;
+    if (Status step = soundInStep(file->format(), *streams, expected, made); !step)
+        return step;
+    return reachAsExpected(*file, *streams, fromIndex, made);
 }
 
 } // namespace writtenmedia

@@ -41,6 +41,11 @@ struct Expected {
 // heldmedia::reach); the sound only when withSound.
 Expected of(const MediaFile& source, const QList<TimeRange>& stretches, bool withSound = true);
 
+// What a quick clip copied from the stretch holds, as of() does: its streams may go on past the
+// stretch's end by up to framesPastEnd of the picture's last frames, which the frames before the
+// end are decoded from, and never stop sooner.
+Expected ofQuickClip(const MediaFile& source, const TimeRange& stretch, int framesPastEnd);
+
 // The file at path, opened through the safe opener, holds each expected stream, reads back with
 // the packets written, the first and the last packets of each stream decode to a frame, every
 // picture packet shows, its sound plays in step with its timestamps as far as expected, and each

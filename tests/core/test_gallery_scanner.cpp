@@ -37,7 +37,7 @@ private slots:
     void noImages();
     void hiddenFileOpensItsFolder();
     void linkToPhotoOpensTheRealFolder();
-    void missingPathIsTheFileSystemError();
+    void aMissingPathSaysThereIsNoSuchFile();
     void unreadableFolderIsTheListingError();
     void namesThatAreNotTextAreLeftOut();
     void folderOfUnreadableNamesCountsThem();
@@ -158,11 +158,18 @@ void TestGalleryScanner::linkToPhotoOpensTheRealFolder() {
     QCOMPARE(listing->initialIndex, 1);
 }
 
-void TestGalleryScanner::missingPathIsTheFileSystemError() {
+// In the words a photo that has gone uses, for a file and for one whose folder has gone too.
+void TestGalleryScanner::aMissingPathSaysThereIsNoSuchFile() {
     QTemporaryDir dir;
-    const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + "/missing");
-    QVERIFY(!listing);
-    QCOMPARE(listing.error().kind(), Error::Kind::noSuchFile);
+    writeFile(dir.path() + "/a.jpg");
+    for (const QString missing : {"/clip 20s.mp4", "/gone/clip 20s.mp4", "/a.jpg/clip 20s.mp4"}) {
+        const Result<GalleryListing> listing = GalleryScanner::scan(dir.path() + missing);
+        QVERIFY(!listing);
+        QCOMPARE(listing.error().kind(), Error::Kind::noSuchFile);
+        QCOMPARE(listing.error().message(),
+                 QString("The file \u201cclip 20s.mp4\u201d couldn\u2019t be opened because there "
+                         "is no such file."));
+    }
 }
 
 void TestGalleryScanner::unreadableFolderIsTheListingError() {

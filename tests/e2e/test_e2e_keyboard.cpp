@@ -53,6 +53,8 @@ private:
     // The place of the current item among the folder's items, read from the window's title.
     int position() const;
     QString currentName() const { return QStringLiteral("IMG_%1.jpg").arg(position() - 1); }
+    // The name of the item whose cell lies at the point on the screen; empty where none does.
+    QString cellAt(QPoint point) const;
     QStringList likedNames() const;
     // Presses the arrow that moves from the current item and gives the place it moves to.
     int stepAway();
@@ -139,6 +141,14 @@ int TestE2EKeyboard::position() const {
     return QRegularExpression(QStringLiteral("— (\\d+) / ")).match(title).captured(1).toInt();
 }
 
+QString TestE2EKeyboard::cellAt(QPoint point) const {
+    for (const e2e::AccessibleApp::Node& cell : m_tree->findAll({{}, "list item"})) {
+        if (m_tree->extents(cell).contains(point))
+            return m_tree->name(cell);
+    }
+    return {};
+}
+
 QStringList TestE2EKeyboard::likedNames() const {
     const std::optional<QList<SelectionRecord>> records = RecordJson::decodeLikes(
         fixtures::readFile(m_trip + QStringLiteral("/Liked/.velto-selections.json")));
@@ -219,10 +229,12 @@ void TestE2EKeyboard::aClickOnWhatTheWindowShowsTakesTheKeys() {
     const QString name = target.isEmpty() ? currentName() : target;
     std::optional<e2e::AccessibleApp::Node> shown;
     QTRY_VERIFY_WITH_TIMEOUT((shown = m_tree->find({name, role})), e2e::effectTimeoutMs);
+    // A click on a cell shows its item, and the title follows; the arrow moves on from there.
+    const QString cell = cellAt(m_tree->extents(*shown).center());
+    const QString clicked = cell.isEmpty() ? currentName() : cell;
     click(*shown);
-    // A click on a cell shows its item, and the title follows in a moment; the arrow moves on from
-    // there.
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!searchFocused(), e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentName(), clicked, e2e::effectTimeoutMs);
     const int to = stepAway();
     QTRY_COMPARE_WITH_TIMEOUT(position(), to, e2e::effectTimeoutMs);
     QVERIFY(searchHolds(QStringLiteral("zz")));

@@ -13,7 +13,8 @@
 // with the base name selected, the typed name replaces it, and Return renames the file on disk.
 // The field's own context menu is no answer: the field stays open and Escape keeps the name. A
 // name that would hide the photo is refused, and one without its extension asks first whether to
-// keep it.
+// keep it. A photo renamed keeps its place in the folder, through undo too, also after its name
+// took it out of the list.
 class TestE2ERename : public QObject {
     Q_OBJECT
 private slots:
@@ -24,6 +25,7 @@ private slots:
     void returnRenamesThePhotoOnScreen();
     void aNameWithoutTheExtensionAsksFirst_data();
     void aNameWithoutTheExtensionAsksFirst();
+    void theRenamedPhotoKeepsItsPlaceThroughUndo();
 
 private:
     // Opens the rename field with Return, once the photo is on screen; the field once it has the
@@ -31,6 +33,9 @@ private:
     std::optional<e2e::AccessibleApp::Node> openTheField(const QString& name = "IMG_0042.jpg");
     // Opens the rename field and types the name over the selected base name.
     std::optional<e2e::AccessibleApp::Node> typeInTheField(const QString& name);
+    // Types the name over the whole name of the photo on screen, in its field, and commits it.
+    bool renameTo(const QString& name, const QString& shown);
+    QString title() const { return e2e::run("xdotool", {"getwindowname", m_window}); }
 
     QTemporaryDir m_dir;
     QString m_photo;
@@ -131,7 +136,7 @@ void TestE2ERename::aNameWithoutTheExtensionAsksFirst_data() {
                                      << "Return"
                                      << "renamed liked.jpg";
     QTest::newRow("the other button drops it") << "renamed liked.jpg"
-                                               << "Use \u201c\u201d"
+                                               << "Remove"
                                                << "renamed liked";
 }
 
@@ -149,8 +154,7 @@ void TestE2ERename::aNameWithoutTheExtensionAsksFirst() {
     e2e::xdotool({"type", "--delay", "30", "renamed liked"});
     e2e::xdotool({"key", "Return"});
 
-    const QString question = "Are you sure you want to change the extension from \u201c.jpg\u201d "
-                             "to \u201c\u201d?";
+    const QString question = "Are you sure you want to remove the extension \u201c.jpg\u201d?";
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({question, "label"}), e2e::effectTimeoutMs);
     QCOMPARE(fixtures::readFile(photo), bytes);
     QVERIFY(!QFileInfo::exists(m_dir.filePath("trip/renamed liked")));
@@ -168,6 +172,76 @@ void TestE2ERename::aNameWithoutTheExtensionAsksFirst() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_tree->find({question, "label"}), e2e::effectTimeoutMs);
     if (renamed.endsWith(".jpg"))
         QCOMPARE(e2e::run("xdotool", {"getwindowname", m_window}), QString("trip — 1 / 1"));
+}
+
+bool TestE2ERename::renameTo(const QString& name, const QString& shown) {
+    if (!e2e::press(m_app.processId(), {"Return"}))
+        return false;
+    const e2e::AccessibleApp::Wanted field{{}, "text", shown};
+    std::optional<e2e::AccessibleApp::Node> found;
+    if (!QTest::qWaitFor([&] { return (found = m_tree->find(field)) && m_tree->isFocused(*found); },
+                         e2e::effectTimeoutMs))
+        return false;
+    e2e::xdotool({"key", "ctrl+a"});
+    e2e::xdotool({"type", "--delay", "30", name});
+    e2e::xdotool({"key", "Return"});
+    return true;
+}
+
+// The folder's tenth of twenty photos is renamed to names that sort first, and then to one
+// without an extension, which takes it out of the list. Each undo shows it back in its place,
+// and → goes on to the photo that follows it there.
+void TestE2ERename::theRenamedPhotoKeepsItsPlaceThroughUndo() {
+    const QString folder = m_dir.filePath("shoot");
+    QStringList names;
+    for (int number = 132; number <= 151; ++number)
+        names.append(number == 141 ? QString("DSC 0141, beach.jpg")
+                                   : QString("DSC 0%1.jpg").arg(number));
+    for (const QString& name : names)
+        fixtures::writeImage(folder + "/" + name, 32, 24);
+    const QString photo = folder + "/DSC 0141, beach.jpg";
+    const QByteArray bytes = fixtures::readFile(photo);
+    // The running application takes the folder from a second launch.
+    QProcess second;
+    second.setProcessEnvironment(e2e::onTheXServer());
+    second.start(QStringLiteral(MORVANE_BINARY), {folder});
+    QVERIFY(second.waitForFinished(e2e::launchTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 1 / 20"), e2e::launchTimeoutMs);
+    QVERIFY(e2e::press(m_app.processId(), {"--delay", "80", "Right", "Right", "Right", "Right",
+                                           "Right", "Right", "Right", "Right", "Right"}));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
+
+    QVERIFY(renameTo("Beach, pick one.jpg", "DSC 0141, beach.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach, pick one.jpg"),
+                             e2e::effectTimeoutMs);
+    QCOMPARE(title(), QString("shoot — 10 / 20"));
+    QVERIFY(renameTo("Beach final", "Beach, pick one.jpg"));
+    // Return keeps the extension.
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->find({"Keep \u201c.jpg\u201d", "push button"}),
+                             e2e::effectTimeoutMs);
+    e2e::xdotool({"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach final.jpg"), e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
+    QVERIFY(renameTo("Beach noext", "Beach final.jpg"));
+    std::optional<e2e::AccessibleApp::Node> drop;
+    QTRY_VERIFY_WITH_TIMEOUT((drop = m_tree->find({"Remove", "push button"})),
+                             e2e::effectTimeoutMs);
+    e2e::clickAt(m_tree->extents(*drop).center());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach noext"), e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 19"), e2e::effectTimeoutMs);
+
+    QVERIFY(e2e::press(m_app.processId(), {"ctrl+z"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach final.jpg"), e2e::effectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
+    QVERIFY(e2e::press(m_app.processId(), {"ctrl+z"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/Beach, pick one.jpg"),
+                             e2e::effectTimeoutMs);
+    QVERIFY(e2e::press(m_app.processId(), {"ctrl+z"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(photo), e2e::effectTimeoutMs);
+    QCOMPARE(fixtures::readFile(photo), bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
+    QVERIFY(e2e::press(m_app.processId(), {"Right"}));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 11 / 20"), e2e::effectTimeoutMs);
 }
 
 MORVANE_TEST_MAIN(TestE2ERename)

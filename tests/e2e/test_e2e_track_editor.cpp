@@ -24,11 +24,13 @@ private slots:
 void TestE2ETrackEditor::theEditorShowsTheClipAndCSplitsIt() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
-    QVERIFY(e2e::makeClip(dir.filePath(QStringLiteral("trip/a.mp4")), {.seconds = 12}));
+    const e2e::Clip clip{.seconds = 12, .lumaPerSecond = 15};
+    QVERIFY(e2e::makeClip(dir.filePath(QStringLiteral("trip/a.mp4")), clip));
     QProcess app;
     QVERIFY(!e2e::launch(app, dir.filePath(QStringLiteral("trip"))).isEmpty());
     e2e::AccessibleApp accessible(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"a.mp4", "animation"}).has_value(),
+    std::optional<e2e::AccessibleApp::Node> canvas;
+    QTRY_VERIFY_WITH_TIMEOUT((canvas = accessible.find({"a.mp4", "animation"})).has_value(),
                              e2e::launchTimeoutMs);
 
     QVERIFY(!accessible.find({"Timeline", "list"}));
@@ -36,9 +38,11 @@ void TestE2ETrackEditor::theEditorShowsTheClipAndCSplitsIt() {
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"Timeline", "list"}).has_value(), effectTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(accessible.find({"12.0 s", "list item"}).has_value(), effectTimeoutMs);
 
-    // Played for a moment, the playhead stands inside the clip, where C splits it.
+    // Played past its first second, the playhead stands inside the clip, where C splits it.
     QVERIFY(e2e::press(app.processId(), {"space"}));
-    QTest::qWait(1500);
+    const QRect area = accessible.extents(*canvas);
+    const QPoint middle(area.left() + area.width() / 4, area.top() + area.height() * 3 / 4);
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::secondShown(middle, clip.lumaPerSecond) > 1, effectTimeoutMs);
     QVERIFY(e2e::press(app.processId(), {"space"}));
     QVERIFY(e2e::press(app.processId(), {"c"}));
     QTRY_VERIFY_WITH_TIMEOUT(!accessible.find({"12.0 s", "list item"}).has_value(),

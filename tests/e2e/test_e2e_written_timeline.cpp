@@ -21,9 +21,9 @@ Q_DECLARE_METATYPE(e2e::Clip)
 // server and read back as players read them. With its head cut away, an x264 clip with sparse key
 // frames is written as the kept frames only: ffprobe, ffmpeg and mpv count the same frames, and
 // the application, playing the written file from its start, shows the kept piece's first frame
-// first. A clip whose picture ends before its sound is saved with each stream as long as the
-// source holds; one whose picture starts after its sound keeps it in place, and a clip of a file
-// trimmed by a copy holds nothing of what the file hides.
+// first. A clip whose picture ends before its sound is saved with its sound as long as the source
+// holds and its last frame held to the sound's end; one whose picture starts after its sound keeps
+// it in place, and a clip of a file trimmed by a copy holds nothing of what the file hides.
 namespace {
 
 using e2e::effectTimeoutMs;
@@ -104,6 +104,15 @@ Shown shownByFfmpeg(const QString& path, double lumaPerSecond) {
     if (lumas.isEmpty())
         return {};
     return {int(lumas.size()), e2e::secondOfGrey(quint8(lumas[0]), lumaPerSecond)};
+}
+
+// The picture's second that ffmpeg shows at a time of the file, read from a frame's grey; -1 when
+// it shows none.
+double secondShownAt(const QString& path, double time, double lumaPerSecond) {
+    const QByteArray grey = outputOf(
+        "ffmpeg", {"-v", "error", "-ss", QString::number(time), "-i", path, "-frames:v", "1", "-vf",
+                   "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    return grey.isEmpty() ? -1.0 : e2e::secondOfGrey(quint8(grey[0]), lumaPerSecond);
 }
 
 // The frames that decode from every packet of the picture, as ffprobe counts them.
@@ -280,17 +289,63 @@ private:
     std::optional<e2e::AccessibleApp::Node> m_timeline;
 };
 
+// The video of that name in the folder, opened in the application, split at the second, its first
+// block saved as a clip: the clip's path (empty when none was saved) and the block's length.
+std::pair<QString, double> firstBlockSaved(const QString& folder, const QString& name,
+                                           double split) {
+    QProcess app;
+    if (e2e::launch(app, folder).isEmpty())
+        return {};
+    Editing editing(app);
+    QString written;
+    double kept = 0;
+    if (editing.open(name) && editing.splitAt(split)) {
+        const QString first = editing.blocks().value(0);
+        kept = secondsIn(first);
+        written = editing.saveAsClip(first, folder);
+    }
+    app.terminate();
+    if (!app.waitForFinished(effectTimeoutMs))
+        return {};
+    return {written, kept};
+}
+
+// What ffmpeg and mpv show of a written clip made with the luma rise, and how many frames its
+// packets decode to.
+struct ReadBack {
+    Shown ffmpeg;
+    Shown mpv;
+    int decoded = 0;
+
+    ReadBack(const QString& path, double lumaPerSecond)
+        : ffmpeg(shownByFfmpeg(path, lumaPerSecond)), mpv(shownByMpv(path, lumaPerSecond)),
+          decoded(decodedByFfprobe(path)) {}
+
+    // The counts, beside what the clip holds of the source.
+    QString told(const QString& asked) const {
+        return QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe decodes %5, "
+                              "of %6")
+            .arg(ffmpeg.count)
+            .arg(ffmpeg.firstSecond)
+            .arg(mpv.count)
+            .arg(mpv.firstSecond)
+            .arg(decoded)
+            .arg(asked);
+    }
+};
+
 } // namespace
 
 class TestE2EWrittenTimeline : public QObject {
     Q_OBJECT
 private slots:
     void aCutAwayHeadNeverPlays();
-    void eachStreamIsAsLongAsTheSourceHolds_data();
-    void eachStreamIsAsLongAsTheSourceHolds();
+    void thePictureLastsAsLongAsTheSound_data();
+    void thePictureLastsAsLongAsTheSound();
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
     void piecesAfterSoundThatStopsShortPlayInStep();
+    void aClipFromTheStartOfAFileThatStartsLateIsSaved();
 };
 
 // Ten seconds at 30 frames a second from x264 at its defaults, B-frames and key frames only at
@@ -377,7 +432,7 @@ void TestE2EWrittenTimeline::aCutAwayHeadNeverPlays() {
     QVERIFY(app.waitForFinished(effectTimeoutMs));
 }
 
-void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds_data() {
+void TestE2EWrittenTimeline::thePictureLastsAsLongAsTheSound_data() {
     QTest::addColumn<e2e::Clip>("clip");
     QTest::addColumn<double>("split");
     // As a phone films: 30 frames a second, then every third, the picture stopping 0.2 s before
@@ -400,9 +455,10 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds_data() {
                                                   << 1.7;
 }
 
-// Split and written whole, the clip is saved, not refused, with its picture and its sound as
-// long as the source holds: within the last frame's duration, and within 25 ms and a packet.
-void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
+// Split and written whole, the clip is saved, not refused, with its sound as long as the source
+// holds (within 25 ms and a packet) and its picture as long as its sound, the source's last frame
+// held to the end, so that ffmpeg and mpv show the same.
+void TestE2EWrittenTimeline::thePictureLastsAsLongAsTheSound() {
     QFETCH(e2e::Clip, clip);
     QFETCH(double, split);
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
@@ -426,18 +482,28 @@ void TestE2EWrittenTimeline::eachStreamIsAsLongAsTheSourceHolds() {
 
     const QList<Packet> picture = packetsOf(written, "v:0");
     const QList<Packet> sound = packetsOf(written, "a:0");
-    const QString lengths = QStringLiteral("%1 s of picture and %2 s of sound of %3 s and %4 s")
-                                .arg(endOf(picture))
-                                .arg(endOf(sound))
-                                .arg(endOf(sourcePicture))
-                                .arg(endOf(sourceSound));
-    // The encode's pieces end on its own frames at 30 a second, and its last frame may show once
-    // more: within a frame of the source's or two of the encode's, whichever is longer.
-    const double frames = std::max(lastDuration(sourcePicture), 2 / 30.0);
-    QVERIFY2(std::abs(endOf(picture) - endOf(sourcePicture)) <= frames + 0.002,
-             qPrintable(lengths));
+    const Shown ffmpeg = shownByFfmpeg(written, clip.lumaPerSecond);
+    const Shown mpv = shownByMpv(written, clip.lumaPerSecond);
+    const double lastSecond = sourcePicture.last().start;
+    const double shownLast = secondShownAt(written, endOf(sound) - 0.1, clip.lumaPerSecond);
+    const QString lengths =
+        QStringLiteral("%1 s of picture and %2 s of sound of %3 s and %4 s; ffmpeg shows %5 "
+                       "frames, mpv %6, the last of %7 s where the source's last is of %8 s")
+            .arg(endOf(picture))
+            .arg(endOf(sound))
+            .arg(endOf(sourcePicture))
+            .arg(endOf(sourceSound))
+            .arg(ffmpeg.count)
+            .arg(mpv.count)
+            .arg(shownLast)
+            .arg(lastSecond);
     QVERIFY2(std::abs(endOf(sound) - endOf(sourceSound)) <= 0.025 + lastDuration(sourceSound),
              qPrintable(lengths));
+    // The encode's frames fall at 30 a second, and its last frame may show once more.
+    QVERIFY2(std::abs(endOf(picture) - endOf(sound)) <= 2 / 30.0 + 0.002, qPrintable(lengths));
+    QVERIFY2(std::abs(ffmpeg.count - endOf(sound) * 30) <= 2, qPrintable(lengths));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(lengths));
+    QVERIFY2(std::abs(shownLast - lastSecond) < 0.1, qPrintable(lengths));
 }
 
 // A camera's clip whose picture starts 0.5 s after its sound, brightening by the second: its first
@@ -493,13 +559,7 @@ void TestE2EWrittenTimeline::aPictureAfterItsSoundKeepsItsPlace() {
                                 .arg(kept);
     QVERIFY2(std::abs(endOf(picture) - kept) < 0.1 && std::abs(endOf(sound) - kept) < 0.05,
              qPrintable(lengths));
-    // The picture's second shown at a time of the written file, read from a frame's grey.
-    const auto secondAt = [&](double time) {
-        const QByteArray grey = outputOf(
-            "ffmpeg", {"-v", "error", "-ss", QString::number(time), "-i", written, "-frames:v", "1",
-                       "-vf", "crop=16:16,scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-        return grey.isEmpty() ? -1.0 : e2e::secondOfGrey(quint8(grey[0]), lumaPerSecond);
-    };
+    const auto secondAt = [&](double time) { return secondShownAt(written, time, lumaPerSecond); };
     for (const double time : {1.0, 2.5}) {
         const double second = secondAt(time);
         QVERIFY2(std::abs(second - (time - late)) < 0.1,
@@ -525,29 +585,12 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
     QVERIFY(e2e::ffmpeg(
         {"-ss", QString::number(trimmedAt), "-i", whole, "-c", "copy", trip + "/trimmed.mp4"}));
 
-    QProcess app;
-    QVERIFY(!e2e::launch(app, trip).isEmpty());
-    Editing editing(app);
-    QVERIFY(editing.open(QStringLiteral("trimmed.mp4")));
-    QVERIFY(editing.splitAt(split));
-    const QStringList halves = editing.blocks();
-    const QString written = editing.saveAsClip(halves[0], trip);
+    const auto [written, kept] = firstBlockSaved(trip, QStringLiteral("trimmed.mp4"), split);
     QVERIFY2(!written.isEmpty(), "the clip is saved");
-    app.terminate();
-    QVERIFY(app.waitForFinished(effectTimeoutMs));
 
-    const double kept = secondsIn(halves[0]);
-    const Shown ffmpeg = shownByFfmpeg(written, lumaPerSecond);
-    const Shown mpv = shownByMpv(written, lumaPerSecond);
-    const int decoded = decodedByFfprobe(written);
-    const QString counts = QStringLiteral("ffmpeg shows %1 from %2 s, mpv %3 from %4 s, ffprobe "
-                                          "decodes %5, of %6 s")
-                               .arg(ffmpeg.count)
-                               .arg(ffmpeg.firstSecond)
-                               .arg(mpv.count)
-                               .arg(mpv.firstSecond)
-                               .arg(decoded)
-                               .arg(kept);
+    const ReadBack read(written, lumaPerSecond);
+    const auto& [ffmpeg, mpv, decoded] = read;
+    const QString counts = read.told(QStringLiteral("%1 s").arg(kept));
     QVERIFY2(std::abs(ffmpeg.count - kept * frameRate) <= 2, qPrintable(counts));
     QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
     QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
@@ -603,6 +646,41 @@ void TestE2EWrittenTimeline::piecesAfterSoundThatStopsShortPlayInStep() {
         flashes, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 1 / 30.0);
     QVERIFY2(step.heard >= 10, qPrintable(QString::number(step.heard)));
     QVERIFY2(step.faults.isEmpty(), qPrintable(step.faults.join("; ")));
+}
+
+// Ten seconds whose picture and sound the muxer moved half a second on, the picture from 0.5 s,
+// the sound its priming before: its first 2 s, split off and saved as a clip, are saved, the
+// picture in its place half a second in, from its first frame, as every reader shows it.
+void TestE2EWrittenTimeline::aClipFromTheStartOfAFileThatStartsLateIsSaved() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    constexpr double late = 0.5, split = 2, lumaPerSecond = 20;
+    QTemporaryDir dir;
+    const QString trip = dir.filePath(QStringLiteral("trip"));
+    QVERIFY(e2e::makeClip(trip + QStringLiteral("/late.mp4"),
+                          {.seconds = 10,
+                           .lumaPerSecond = lumaPerSecond,
+                           .toneHz = 440,
+                           .keyframeInterval = 0,
+                           .outputArguments = {"-output_ts_offset", QString::number(late)}}));
+
+    const auto [written, kept] = firstBlockSaved(trip, QStringLiteral("late.mp4"), split);
+    QVERIFY2(!written.isEmpty(), "the clip is saved");
+
+    const ReadBack read(written, lumaPerSecond);
+    const auto& [ffmpeg, mpv, decoded] = read;
+    const QString counts = read.told(QStringLiteral("%1 s from %2 s").arg(kept).arg(late));
+    // The frames up to the split, 30 a second, and a few past it that those before it are
+    // decoded from.
+    const double frames = (kept - late) * 30;
+    QVERIFY2(ffmpeg.count >= frames - 2 && ffmpeg.count <= frames + 5, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.count - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(decoded - ffmpeg.count) <= 1, qPrintable(counts));
+    QVERIFY2(std::abs(ffmpeg.firstSecond) < 0.1, qPrintable(counts));
+    QVERIFY2(std::abs(mpv.firstSecond) < 0.1, qPrintable(counts));
+    const QList<Packet> picture = packetsOf(written, "v:0");
+    QVERIFY(!picture.isEmpty());
+    QVERIFY2(std::abs(picture.first().start - late) < 0.05,
+             qPrintable(QStringLiteral("the picture starts at %1 s").arg(picture.first().start)));
 }
 
 MORVANE_TEST_MAIN(TestE2EWrittenTimeline)

@@ -4,6 +4,7 @@
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,6 +49,8 @@ private slots:
     void noThumbnailWithoutAVideo_data();
     void noThumbnailWithoutAVideo();
     void pipelineServesVideoThumbnails();
+    void aLooseFrameLiesInItsWindow_data();
+    void aLooseFrameLiesInItsWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +170,40 @@ void TestFrameGrabber::pipelineServesVideoThumbnails() {
     QCOMPARE(thumbnail->image.size(), QSize(520, 293));
     // A video has one image, whatever size is asked of the cache.
     QCOMPARE(pipeline.cached(video, false)->image.cacheKey(), thumbnail->image.cacheKey());
+}
+
+void TestFrameGrabber::aLooseFrameLiesInItsWindow_data() {
+    QTest::addColumn<QStringList>("encoder");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<int>("frame");
+    // A keyframe every 30 frames. Each group after the first opens with frames shown before its
+    // keyframe and decoded after it; the window before the keyframe of frame 90 holds none.
+    const QStringList x265{"-c:v", "libx265", "-x265-params",
+                           "keyint=30:min-keyint=30:b-adapt=0:log-level=error"};
+    const QStringList x264{"-c:v", "libx264", "-g", "30", "-x264-params", "open-gop=1"};
+    QTest::newRow("x265, before a keyframe") << x265 << 2.85 << 0.04 << 85;
+    QTest::newRow("x265, the keyframe inside") << x265 << 2.95 << 0.1 << 90;
+    QTest::newRow("x265, exact") << x265 << 2.95 << 0.0 << 88;
+    QTest::newRow("x264 open groups, before a keyframe") << x264 << 2.91 << 0.02 << 87;
+    QTest::newRow("x264 open groups, the keyframe inside") << x264 << 2.93 << 0.1 << 90;
+}
+
+// A frame asked within a tolerance is the keyframe inside the window, else the first frame
+// decoded into it: never one outside it while the window shows frames.
+void TestFrameGrabber::aLooseFrameLiesInItsWindow() {
+    QFETCH(QStringList, encoder);
+    QFETCH(double, seconds);
+    QFETCH(double, tolerance);
+    QFETCH(int, frame);
+    const QString path = m_dir.filePath(QString("groups-%1.mp4").arg(encoder[1]));
+    if (!QFileInfo::exists(path))
+        fixtures::writeNumberedPicture(path, encoder, 4);
+    Result<FrameGrabber> grabber = FrameGrabber::open(path);
+    QVERIFY(grabber);
+    const Result<QImage> image = grabber->frame(seconds, QSize(320, 320), tolerance);
+    QVERIFY(image);
+    QCOMPARE(fixtures::numberedFrame(*image), frame);
 }
 
 MORVANE_TEST_MAIN(TestFrameGrabber)

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 class TestMediaFile : public QObject {
     Q_OBJECT
 private slots:
@@ -12,6 +14,7 @@ private slots:
     void opensLocalMedia();
     void refusesAnythingElse_data();
     void refusesAnythingElse();
+    void aFileThatCantBeReadIsToldSo();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -61,6 +64,15 @@ void TestMediaFile::refusesAnythingElse() {
     const Result<MediaFile> file = MediaFile::open(target);
     QVERIFY(!file);
     QCOMPARE(static_cast<int>(file.error().kind()), kind);
+}
+
+// A regular file whose reads fail (this process's memory, from its unmapped first page): the
+// system's error, not a file that isn't media.
+void TestMediaFile::aFileThatCantBeReadIsToldSo() {
+    const Result<MediaFile> file = MediaFile::open("/proc/self/mem");
+    QVERIFY(!file);
+    QCOMPARE(file.error().code(), EIO);
+    QCOMPARE(file.error().message(), "\u201cmem\u201d couldn\u2019t be used: Input/output error.");
 }
 
 MORVANE_TEST_MAIN(TestMediaFile)

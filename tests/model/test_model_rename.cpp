@@ -55,7 +55,10 @@ private slots:
     void onlyTheOpenFieldCommits();
     void anExtensionChangeAsksFirst_data();
     void anExtensionChangeAsksFirst();
+    void namesOfTheSameKindDontAsk_data();
+    void namesOfTheSameKindDontAsk();
     void theItemKeepsItsPlaceLikeClipsAndImages();
+    void aRenameKeepsThePlaceThroughLeavingTheListAndUndo();
     void referencesFollowTheFile();
 };
 
@@ -192,9 +195,7 @@ void TestModelRename::anExtensionChangeAsksFirst_data() {
     QTest::addColumn<bool>("use");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("renamedTo");
-    const QString dropped =
-        "Are you sure you want to change the extension from \u201c.jpg\u201d to "
-        "\u201c\u201d?";
+    const QString dropped = "Are you sure you want to remove the extension \u201c.jpg\u201d?";
     const QString changed =
         "Are you sure you want to change the extension from \u201c.jpg\u201d to "
         "\u201c.png\u201d?";
@@ -235,13 +236,49 @@ void TestModelRename::anExtensionChangeAsksFirst() {
     const Dialogs::Choice& choice = dialogs.choices.first();
     QCOMPARE(choice.message, asked);
     QCOMPARE(choice.firstTitle, QString("Keep \u201c.jpg\u201d"));
-    QCOMPARE(choice.secondTitle, typed.endsWith(".png") ? QString("Use \u201c.png\u201d")
-                                                        : QString("Use \u201c\u201d"));
+    QCOMPARE(choice.secondTitle,
+             typed.endsWith(".png") ? QString("Use \u201c.png\u201d") : QString("Remove"));
     if (!use || shown)
         return;
     model.changes().undo();
     QVERIFY(drained(model));
     QCOMPARE(model.browsing().images(), opened.items({"a.jpg", "b.jpg"}));
+}
+
+void TestModelRename::namesOfTheSameKindDontAsk_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("jpg to jpeg") << "a.jpg"
+                                 << "a.jpeg" << false;
+    QTest::newRow("JPEG to jpg") << "a.JPEG"
+                                 << "a.jpg" << false;
+    QTest::newRow("tif to tiff") << "a.tif"
+                                 << "a.tiff" << false;
+    QTest::newRow("heic to HEIF") << "a.heic"
+                                  << "a.HEIF" << false;
+    QTest::newRow("jpg to png") << "a.jpg"
+                                << "a.png" << true;
+    QTest::newRow("tiff to heif") << "a.tiff"
+                                  << "a.heif" << true;
+}
+
+// Two extensions of one kind of file read the file alike, so changing one for the other asks
+// nothing; the photo stays listed under its new name.
+void TestModelRename::namesOfTheSameKindDontAsk() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, asks);
+    GalleryModel model;
+    OpenedFolder opened(model, {name});
+    RecordingDialogs dialogs(model);
+    dialogs.second = true;
+
+    model.files().rename(opened.item(name), typed);
+    QVERIFY(drained(model));
+    QCOMPARE(dialogs.choices.size(), asks ? 1 : 0);
+    QCOMPARE(model.browsing().images(), opened.items({typed}));
+    QCOMPARE(readFile(opened.item(typed)), name.toUtf8());
 }
 
 // A liked, selected photo with a clip, in a folder with its own order, renamed, undone and redone.
@@ -298,6 +335,58 @@ void TestModelRename::theItemKeepsItsPlaceLikeClipsAndImages() {
     model.changes().redo();
     QVERIFY(drained(model));
     expectNamed("d.jpg", "b.jpg");
+}
+
+// In a folder without an order of its own, the photo keeps its place under names that sort
+// elsewhere, also after a name without its extension took it out of the list and undo brought
+// it back, and while another file joins the list by name.
+void TestModelRename::aRenameKeepsThePlaceThroughLeavingTheListAndUndo() {
+    GalleryModel model;
+    OpenedFolder opened(model, {"DSC 0140.jpg", "DSC 0141, beach.jpg", "DSC 0142.jpg"});
+    RecordingDialogs dialogs(model);
+    model.browsing().setCurrentURL(opened.item("DSC 0141, beach.jpg"));
+    const auto renameTo = [&](const QString& from, const QString& typed, bool dropExtension) {
+        dialogs.second = dropExtension;
+        model.files().rename(opened.item(from), typed);
+        return drained(model);
+    };
+
+    QVERIFY(renameTo("DSC 0141, beach.jpg", "Beach, pick one.jpg", false));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach, pick one.jpg", "DSC 0142.jpg"}));
+    QVERIFY(renameTo("Beach, pick one.jpg", "Beach final", false));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    QVERIFY(renameTo("Beach final.jpg", "Beach noext", true));
+    QCOMPARE(model.browsing().images(), opened.items({"DSC 0140.jpg", "DSC 0142.jpg"}));
+
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    QCOMPARE(model.browsing().currentURL(), opened.item("Beach final.jpg"));
+    writeFile(opened.item("DSC 0139.jpg"));
+    model.browsing().insertIntoList({opened.item("DSC 0139.jpg")});
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "Beach final.jpg", "DSC 0142.jpg"}));
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "Beach, pick one.jpg", "DSC 0142.jpg"}));
+
+    // Redone to the name without an extension and undone once more, it comes back to its place.
+    model.changes().redo();
+    model.changes().redo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "DSC 0142.jpg"}));
+    model.changes().undo();
+    model.changes().undo();
+    model.changes().undo();
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(),
+             opened.items({"DSC 0139.jpg", "DSC 0140.jpg", "DSC 0141, beach.jpg", "DSC 0142.jpg"}));
+    QCOMPARE(model.browsing().currentURL(), opened.item("DSC 0141, beach.jpg"));
 }
 
 // The file is renamed, references to its new name are made, and the rename is undone: they all

@@ -367,11 +367,9 @@ namespace {
 // The bars of the number in the top quarter of a numbered clip, each a tenth of its width.
 constexpr int numberBars = 9;
 
-} // namespace
-
 // The number is in Gray code, white bars for ones from the lowest bit, so that one bar changes
 // from a frame to the next and the encoder never sees a new scene.
-void writeNumberedClip(const QString& path, double seconds, double pictureLate) {
+QStringList numberedPictureInput(double seconds) {
     const QString bar = "floor(X*10/W)";
     const QString bit = QString("mod(floor((N+pow(2,%1))/pow(2,%1+1)),2)").arg(bar);
     const QString luma = QString("if(lt(Y,H/4),if(lt(%1,%2),16+219*%3,128),16+%4*T)")
@@ -379,7 +377,14 @@ void writeNumberedClip(const QString& path, double seconds, double pictureLate) 
                              .arg(numberBars)
                              .arg(bit)
                              .arg(numberedLumaPerSecond);
-    const QString length = QString::number(seconds);
+    return {"-f", "lavfi", "-i",
+            QString("color=black:s=320x180:r=30:d=%1,geq=lum='%2':cb=128:cr=128")
+                .arg(QString::number(seconds), luma)};
+}
+
+} // namespace
+
+void writeNumberedClip(const QString& path, double seconds, double pictureLate) {
     // Frames at their own times: ffmpeg would otherwise fill the late start with copies.
     QStringList late, timing;
     if (pictureLate > 0) {
@@ -387,14 +392,15 @@ void writeNumberedClip(const QString& path, double seconds, double pictureLate) 
         timing = {"-fps_mode", "passthrough"};
     }
     writeWithFfmpeg(
-        {{path, late +
-                    QStringList{"-f", "lavfi", "-i",
-                                QString("color=black:s=320x180:r=30:d=%1,geq=lum='%2':cb=128:"
-                                        "cr=128")
-                                    .arg(length, luma),
-                                "-f", "lavfi", "-i", "sine=f=440:d=" + length, "-c:v", "libx264",
-                                "-pix_fmt", "yuv420p", "-c:a", "aac"} +
+        {{path, late + numberedPictureInput(seconds) +
+                    QStringList{"-f", "lavfi", "-i", "sine=f=440:d=" + QString::number(seconds),
+                                "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"} +
                     timing}});
+}
+
+void writeNumberedPicture(const QString& path, const QStringList& encoder, double seconds) {
+    writeWithFfmpeg(
+        {{path, numberedPictureInput(seconds) + encoder + QStringList{"-pix_fmt", "yuv420p"}}});
 }
 
 int numberedFrame(const QImage& image) {

@@ -49,6 +49,9 @@ void writeWithFfmpeg(const QList<FfmpegOutput>& outputs);
 // With pictureLate, the picture starts that long after the sound, as a camera's may.
 void writeNumberedClip(const QString& path, double seconds = 12, double pictureLate = 0);
 constexpr double numberedLumaPerSecond = 18;
+// The numbered clip's picture alone, without sound, from the encoder these arguments choose (such
+// as {"-c:v", "libx265"}).
+void writeNumberedPicture(const QString& path, const QStringList& encoder, double seconds = 8);
 // The frame number a picture of a numbered clip shows, scaled or not; -1 when it shows none.
 int numberedFrame(const QImage& image);
 

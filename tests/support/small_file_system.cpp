@@ -26,10 +26,11 @@ bool writeProcFile(const char* path, const QByteArray& text) {
     return written;
 }
 
-// Makes the calling process root of a mount namespace of its own, the user's ids kept outside.
+// Makes the calling process root of a mount namespace of its own, the user's ids kept outside
+// where only the superuser may make one.
 bool ownMountNamespace() {
-    if (geteuid() == 0)
-        return ::unshare(CLONE_NEWNS) == 0;
+    if (::unshare(CLONE_NEWNS) == 0)
+        return true;
     const QByteArray uid = QByteArray::number(geteuid()), gid = QByteArray::number(getegid());
     return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
            writeProcFile("/proc/self/setgroups", "deny") &&

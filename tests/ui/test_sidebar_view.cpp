@@ -172,6 +172,7 @@ private slots:
     void aBurstOfChangesFollowsOnce();
     void aLikeRaisesTheLikedBadgeAlone();
     void rowPictures();
+    void aFilesRowShowsAFilesIcon();
     void aPictureThatComesLaterFadesIn_data();
     void aPictureThatComesLaterFadesIn();
     void theSameFolderUnderTwoRootsIsTwoRows();
@@ -187,6 +188,7 @@ private slots:
     void aMusicRowsButtonPlaysAndStops();
     void aProjectFileRowIsChosenWhenThePressEnds_data();
     void aProjectFileRowIsChosenWhenThePressEnds();
+    void aProjectFileThatIsGoneSaysSo();
     void rowHelpNamesTheButtonOrMarkUnderThePointer_data();
     void rowHelpNamesTheButtonOrMarkUnderThePointer();
     void theCurrentRowFollowsARecentFolderThatMoves();
@@ -599,6 +601,39 @@ void TestSidebarView::rowPictures() {
     QCOMPARE(later.loading(), 0);
 }
 
+// A file's row shows a file's icon whatever its name, such as a result renamed to a name without
+// an extension; a folder's row shows the folder's, a recent folder that has gone too.
+void TestSidebarView::aFilesRowShowsAFilesIcon() {
+    SidebarFixture f;
+    fixtures::writeFile(f.path("Beach noext"), fixtures::readFile(f.path("b.jpg")));
+    const QString gone = f.root.filePath("gone");
+    ImagePipeline pipeline;
+    ThumbnailLoader loader(pipeline);
+    const DragState drags;
+    const SidebarDelegate rows(loader, drags);
+    // Rows of one look share one icon.
+    const qint64 folderIcon = rows.iconOf(f.indexOf(""), 1).icon.cacheKey();
+
+    f.model.browsing().setRecentFolders({f.folder, gone});
+    const SidebarItem goneRow =
+        SidebarItem::node({SidebarItem::Node::Section::recents, gone, gone, false});
+    QTRY_VERIFY(f.rows().indexOf(goneRow).isValid());
+    QCOMPARE(rows.iconOf(f.rows().indexOf(goneRow), 1).icon.cacheKey(), folderIcon);
+
+    f.view->searchField().setText(QStringLiteral("Be"));
+    f.view->setResults({f.folder + "/sub", f.path("Beach noext")}, false);
+    const QModelIndex results = f.rows().sectionIndex(SidebarModel::Section::results);
+    QTRY_COMPARE(f.rows().rowCount(results), 2);
+    const SidebarDelegate::Icon sub = rows.iconOf(f.rows().index(0, 0, results), 1);
+    const SidebarDelegate::Icon file = rows.iconOf(f.rows().index(1, 0, results), 1);
+    QCOMPARE(f.rows().index(1, 0, results).data().toString(), QString("Beach noext"));
+    QCOMPARE(sub.icon.cacheKey(), folderIcon);
+    QVERIFY(!file.icon.isNull());
+    QVERIFY(file.icon.cacheKey() != folderIcon);
+    QVERIFY(!file.picture);
+    QCOMPARE(loader.loading(), 0);
+}
+
 void TestSidebarView::aPictureThatComesLaterFadesIn_data() {
     QTest::addColumn<bool>("reduceMotion");
     QTest::addColumn<int>("milliseconds");
@@ -922,6 +957,30 @@ void TestSidebarView::aProjectFileRowIsChosenWhenThePressEnds() {
     QTest::mouseRelease(f.tree().viewport(), Qt::LeftButton, {}, onName);
     QTRY_VERIFY(chosen());
     QVERIFY(f.tree().selectionModel()->isSelected(row));
+}
+
+// A clip of the project moved to the Trash: choosing its row says what a photo that has gone
+// says.
+void TestSidebarView::aProjectFileThatIsGoneSaysSo() {
+    SidebarFixture f;
+    const QString clip = f.root.filePath("clips/clip 20s.mp4");
+    fixtures::writeFile(f.path("v.mp4"), "video");
+    fixtures::writeFile(clip, "clip");
+    f.model.projects().newProject({f.path("v.mp4"), clip});
+    const SidebarItem file =
+        SidebarItem::node({SidebarItem::Node::Section::project, f.path("v.mp4"), clip, false});
+    QModelIndex row;
+    QTRY_VERIFY((row = f.rows().indexOf(file)).isValid());
+    QVERIFY(QFile::remove(clip));
+    f.tree().scrollTo(row);
+    const QRect rect = f.tree().visualRect(row);
+    const QPoint onName(rect.left() + SidebarDelegate::textStart() + 10, rect.center().y());
+    QTest::mouseClick(f.tree().viewport(), Qt::LeftButton, {}, onName);
+    QTRY_VERIFY(f.model.view().errorMessage());
+    QCOMPARE(*f.model.view().errorMessage(),
+             QString("The file \u201cclip 20s.mp4\u201d couldn\u2019t be opened because there is "
+                     "no such file."));
+    QCOMPARE(f.model.browsing().folder(), f.folder);
 }
 
 void TestSidebarView::rowHelpNamesTheButtonOrMarkUnderThePointer_data() {

@@ -3,6 +3,7 @@
 // copy from an encode, the container, the length, and what stays on disk when a write fails.
 #include "core/selection_store.h"
 #include "damaged_media.h"
+#include "media/frame_grabber.h"
 #include "platform/temporaries.h"
 #include "read_back_damage.h"
 #include "support/fixtures.h"
@@ -17,9 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 Q_DECLARE_METATYPE(EditState)
 Q_DECLARE_METATYPE(ClipExporter::Failure::Made)
@@ -116,6 +122,55 @@ double keyframeAtOrBefore(const QString& path, double time) {
     return keyframe;
 }
 
+// The frames ffmpeg shows of the file: when each starts, and the number its grey tells (16 + 2 ×
+// it in video range).
+QList<std::pair<double, int>> shownFrames(const QString& path) {
+    QStringList times =
+        QString::fromUtf8(
+            run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "frame=best_effort_timestamp_time", "-of", "csv=p=0", path}))
+            .split('\n', Qt::SkipEmptyParts);
+    const QByteArray grays =
+        run("ffmpeg", {"-v", "error", "-i", path, "-vf", "scale=1:1:flags=area", "-fps_mode",
+                       "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    QList<std::pair<double, int>> frames;
+    for (qsizetype i = 0; i < std::min(times.size(), grays.size()); ++i)
+        frames.append({times[i].remove(',').toDouble(),
+                       int(std::lround(uchar(grays[i]) * 219 / (2 * 255.0)))});
+    return frames;
+}
+
+// Where the first beep from the time on is heard, playing the file's sound sample after sample
+// from its first.
+std::optional<double> beepFrom(const QString& path, double time) {
+    constexpr int rate = 8000;
+    const double start = probed(path, "a:0", "stream=start_time").toDouble();
+    const QByteArray heard = run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1",
+                                            "-ar", QString::number(rate), "-f", "f32le", "-"});
+    const auto* samples = reinterpret_cast<const float*>(heard.constData());
+    for (qsizetype i = std::max<qsizetype>(0, std::lround((time - start) * rate));
+         i < heard.size() / qsizetype(sizeof(float)); ++i) {
+        if (std::abs(samples[i]) > 0.2f)
+            return start + double(i) / rate;
+    }
+    return std::nullopt;
+}
+
+// Where the file's stream stops showing: the end of its last packet.
+double shownUntil(const QString& path, const QString& stream) {
+    const QStringList packets =
+        QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                          "packet=pts_time,duration_time", "-of", "csv=p=0", path}))
+            .split('\n', Qt::SkipEmptyParts);
+    double end = 0;
+    for (const QString& packet : packets) {
+        const QStringList fields = packet.split(',');
+        if (fields.size() >= 2)
+            end = std::max(end, fields[0].toDouble() + fields[1].toDouble());
+    }
+    return end;
+}
+
 // Whether the ffmpeg program has the encoder.
 bool encodes(const QString& encoder) {
     static const QByteArray encoders = run("ffmpeg", {"-hide_banner", "-encoders"});
@@ -186,6 +241,10 @@ private slots:
     void quickCutKeepsEveryTrack();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
+    void encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data();
+    void encodeBeforeAnOpenGroupStartsOnTheAskedFrame();
+    void pictureLastsAsLongAsTheSound_data();
+    void pictureLastsAsLongAsTheSound();
     void containerFollowsTheExtension_data();
     void containerFollowsTheExtension();
     void existingTargetStaysAsItWas_data();
@@ -221,6 +280,7 @@ private slots:
     void copiedEditsSoundFollowsOnAtEachJoin_data();
     void copiedEditsSoundFollowsOnAtEachJoin();
     void quickCutOfFramesOutOfOrderIsRefused();
+    void manyWritesOfOneSourceBackToBackAndAtOnce();
 
 private:
     // Two seconds of the shared counting frames (a keyframe every half second, a tone) with the
@@ -231,6 +291,12 @@ private:
     // Four seconds at 20 frames a second with a keyframe every two, made when first asked for;
     // its sound stops that long before its picture.
     QString longGroups(double soundShort = 0);
+
+    // 3.3 s of HEVC in open groups of a second, as x265 makes them, the four pictures before each
+    // keyframe decoded after it; each frame's grey is its number (16 + 2 × it), but those at
+    // k + 0.5 s flash white while a beep starts. Stored turned a quarter when turned; made when
+    // first asked for.
+    QString openGroups(bool turned);
 
     QTemporaryDir m_dir;
 };
@@ -251,6 +317,27 @@ QString TestClipExporter::longGroups(double soundShort) {
                "-c:a",         "aac",
                "-t",           "4"}}});
     return video;
+}
+
+QString TestClipExporter::openGroups(bool turned) {
+    const QString video = m_dir.filePath("open-groups.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f", "lavfi", "-i",
+               "color=black:s=160x96:r=30:d=3.3,"
+               "geq=lum='if(eq(mod(N,30),15),235,16+2*N)':cb=128:cr=128",
+               "-f", "lavfi", "-i",
+               "aevalsrc='if(gte(t,0.5)*lt(mod(t-0.5,1),0.1),0.5*sin(2*PI*1000*t),"
+               "0.01*sin(2*PI*440*t))':s=48000:d=3.3",
+               "-c:v", "libx265", "-tag:v", "hvc1", "-x265-params",
+               "keyint=30:min-keyint=30:b-adapt=0:log-level=error", "-pix_fmt", "yuv420p", "-c:a",
+               "aac"}}});
+    const QString stored = m_dir.filePath("open-groups-turned.mp4");
+    if (turned && !QFile::exists(stored))
+        fixtures::writeWithFfmpeg(
+            {{stored, {"-i", video, "-c", "copy", "-metadata:s:v:0", "rotate=90"}}});
+    return turned ? stored : video;
 }
 
 void TestClipExporter::labelsHoldNoColon_data() {
@@ -383,6 +470,79 @@ void TestClipExporter::preciseCutStartsOnTheAskedFrame() {
     QVERIFY(std::abs(firstFrame(target) - 24) <= 1);
     QCOMPARE(videoPackets(target), 24);
     QVERIFY(std::abs(duration(target) - 0.8) < 0.05);
+}
+
+void TestClipExporter::encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<bool>("edited");
+    // Frame 59 shows from 1.967 s, before the keyframe at 2 s but decoded after it, from the group
+    // before.
+    QTest::newRow("clip from just before that frame") << 1.954 << false;
+    QTest::newRow("clip from inside that frame") << 1.97 << false;
+    QTest::newRow("edit of a turned copy") << 1.954 << true;
+}
+
+// A write that starts on a frame an open group shows before its first picture starts on that
+// frame, as with closed groups, and the beep under a flash is heard as it is shown.
+void TestClipExporter::encodeBeforeAnOpenGroupStartsOnTheAskedFrame() {
+    QFETCH(double, from);
+    QFETCH(bool, edited);
+    const QString video = openGroups(edited);
+    const QString target = m_dir.filePath(QString("open-%1.mp4").arg(QTest::currentDataTag()));
+    const TimeRange range{from, 3.3};
+    const Status written =
+        edited ? ClipExporter::render(video, EditState{{piece(range.start, range.end)}, {}}, target)
+               : ClipExporter::cut(video, range, target, true);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    const QList<std::pair<double, int>> frames = shownFrames(target);
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.first().second, 59);
+    const auto flash =
+        std::ranges::find_if(frames, [](const auto& frame) { return frame.second > 105; });
+    QVERIFY2(flash != frames.end(), "the flash at 2.5 s is shown");
+    const std::optional<double> beep = beepFrom(target, flash->first - 0.1);
+    QVERIFY2(beep && std::abs(*beep - flash->first) < 0.02,
+             qPrintable(QString("the flash at %1 s, the beep at %2 s")
+                            .arg(flash->first)
+                            .arg(beep.value_or(-1))));
+}
+
+void TestClipExporter::pictureLastsAsLongAsTheSound_data() {
+    QTest::addColumn<EditState>("edit");
+    QTest::addColumn<double>("length");
+    // Empty: a precise clip of 1.2 to 4.5 s.
+    QTest::newRow("precise clip") << EditState{} << 3.3;
+    QTest::newRow("edit ending in the sound alone")
+        << EditState{{piece(0.3, 1), piece(1.5, 4.5)}, {}} << 3.7;
+}
+
+// 2 s of picture with 5 s of sound: a precise clip or an edit that runs on past the picture shows
+// its last frame until its sound ends, so that every reader shows the same.
+void TestClipExporter::pictureLastsAsLongAsTheSound() {
+    QFETCH(EditState, edit);
+    QFETCH(double, length);
+    const QString video = m_dir.filePath("short-picture.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f", "lavfi", "-i", "color=black:s=160x96:r=30:d=2,geq=lum='16+3*N':cb=128:cr=128",
+               "-f", "lavfi", "-i", "sine=d=5", "-g", "15", "-c:v", "libx264", "-pix_fmt",
+               "yuv420p", "-c:a", "aac"}}});
+    const QString target = m_dir.filePath(QString("held-%1.mp4").arg(QTest::currentDataTag()));
+    const Status written = edit.segments.isEmpty()
+                               ? ClipExporter::cut(video, {1.2, 4.5}, target, true)
+                               : ClipExporter::render(video, edit, target);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    const double picture = shownUntil(target, "v:0"), sound = shownUntil(target, "a:0");
+    const QString lengths = QString("%1 s of picture, %2 s of sound, %3 frames")
+                                .arg(picture)
+                                .arg(sound)
+                                .arg(videoFrames(target));
+    QVERIFY2(std::abs(sound - length) < 0.03, qPrintable(lengths));
+    QVERIFY2(std::abs(picture - sound) <= 1 / frameRate + 0.002, qPrintable(lengths));
+    QVERIFY2(std::abs(videoFrames(target) - length * frameRate) <= 1, qPrintable(lengths));
+    QCOMPARE(frameAt(target, length - 0.1), 59);
 }
 
 void TestClipExporter::containerFollowsTheExtension_data() {
@@ -573,6 +733,10 @@ void TestClipExporter::everyContainerReadsBackWhatWasWritten_data() {
     QTest::newRow("Matroska of VP9") << vp9 << "mkv"
                                      << "Matroska"
                                      << "vp9 opus";
+    // A name of a container that isn't written gets a QuickTime movie.
+    QTest::newRow("named AVI") << h264 << "avi"
+                               << "QuickTime"
+                               << "h264 aac";
 }
 
 // Each writer's packets read back as written from every container, however it stores them: the
@@ -932,8 +1096,8 @@ QString TestClipExporter::codecSource() {
     return video;
 }
 
-// A piece that asks for more of its file than the file holds: the picture ends where the file's
-// does, the sound lasts the timeline, and the edit is saved as that.
+// A piece that asks for more of its file than the file holds: the picture holds its last frame
+// and the sound is silent to the timeline's end, and the edit is saved as that.
 void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     QTemporaryDir out;
     const QString target = out.filePath("edit.mp4");
@@ -941,7 +1105,7 @@ void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     const Status rendered =
         ClipExporter::render(fixtures::sharedMedia("counting-hevc.mp4"), edit, target);
     QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
-    QCOMPARE(videoFrames(target), 46);
+    QCOMPARE(videoFrames(target), 75);
     QVERIFY2(std::abs(duration(target) - 2.5) < 0.05,
              qPrintable(QString::number(duration(target))));
 }
@@ -1116,6 +1280,68 @@ void TestClipExporter::quickCutOfFramesOutOfOrderIsRefused() {
                                 .message();
     QCOMPARE(written ? QString() : written.error().message(), refused);
     QVERIFY(fixtures::listNames(folder).isEmpty());
+// Thirty-two writes of one source, quick and precise clips and copied and encoded edits, first
+// one after another, then eight at a time, while strips of it are grabbed beside them: every one
+// is saved, none told that its source can't be read, and no descriptor stays open after them.
+void TestClipExporter::manyWritesOfOneSourceBackToBackAndAtOnce() {
+    const auto descriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype open = descriptors();
+    const QString video = fixtures::sharedMedia("counting.mp4");
+    const QString other = fixtures::sharedMedia("clip.mp4");
+    QTemporaryDir dir;
+    constexpr int writes = 32;
+    const auto write = [&](int i) -> Status {
+        const QString target = dir.filePath(QString("write-%1.mp4").arg(i));
+        const double from = (i % 4) * 0.4;
+        switch (i % 4) {
+        case 0:
+            return ClipExporter::cut(video, {from, from + 0.5}, target, false);
+        case 1:
+            return ClipExporter::cut(video, {from, from + 0.5}, target, true);
+        case 2:
+            return ClipExporter::render(video, EditState{{piece(1.5, 2), piece(0, 0.5)}}, target);
+        default:
+            return ClipExporter::render(
+                video, EditState{{piece(from, from + 0.5), piece(0, 0.5, other)}}, target);
+        }
+    };
+    std::atomic<bool> writing = true;
+    std::vector<std::jthread> strips;
+    for (int i = 0; i < 3; ++i)
+        strips.emplace_back([&] {
+            while (writing) {
+                Result<FrameGrabber> grabber =
+                    FrameGrabber::open(video, FrameGrabber::Threads::one);
+                for (double at = 0.05; grabber && at < 2 && writing; at += 0.25)
+                    (void)grabber->frame(at, QSize(64, 64), 0.1);
+            }
+        });
+    QStringList failures;
+    for (int i = 0; i < writes / 2; ++i) {
+        if (const Status written = write(i); !written)
+            failures.append(QString("%1: %2").arg(i).arg(written.error().message()));
+    }
+    std::vector<Status> atOnce(writes / 2, success());
+    {
+        std::atomic<int> next = writes / 2;
+        std::vector<std::jthread> workers;
+        for (int w = 0; w < 8; ++w)
+            workers.emplace_back([&] {
+                for (int i; (i = next++) < writes;)
+                    atOnce[size_t(i - writes / 2)] = write(i);
+            });
+    }
+    writing = false;
+    for (int i = writes / 2; i < writes; ++i) {
+        if (const Status& written = atOnce[size_t(i - writes / 2)]; !written)
+            failures.append(QString("%1: %2").arg(i).arg(written.error().message()));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), writes);
+    strips.clear();
+    QCOMPARE(descriptors(), open);
 }
 
 MORVANE_TEST_MAIN(TestClipExporter)

@@ -1,12 +1,14 @@
 // The controller on the real player (mpv with null outputs) over the shared clips: loading,
 // exact and loose seeks checked on the frame shown, the playhead on that frame once it stands
 // still, playing to the end and from there again, ranges, pause, speed, and files that must fail.
+#include "media/frame_grabber.h"
 #include "media/keyframe_times.h"
 #include "media/mpv_player.h"
 #include "model/edit_timeline.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
 #include "video/audio_warmer.h"
+#include "video/clip_exporter.h"
 #include "video/video_controller.h"
 
 #include <QProcess>
@@ -96,6 +98,8 @@ private slots:
     void refusedFilesFail();
     void keyframesComeFromTheIndex();
     void aSourceTrimmedByACopyPlaysWhatItsEditListShows();
+    void aFileThatStartsLateIsTimedAlikeEverywhere_data();
+    void aFileThatStartsLateIsTimedAlikeEverywhere();
     void aSeekLeavesThePlayheadOnTheFrameShown_data();
     void aSeekLeavesThePlayheadOnTheFrameShown();
     void aPauseLeavesThePlayheadOnTheFrameShown();
@@ -331,6 +335,69 @@ void TestMpvPlayback::aSourceTrimmedByACopyPlaysWhatItsEditListShows() {
         },
         wait));
     QCOMPARE(lowest, first);
+}
+
+void TestMpvPlayback::aFileThatStartsLateIsTimedAlikeEverywhere_data() {
+    QTest::addColumn<QString>("extension");
+    // Where the player's timeline starts, in the file's own times: an MPEG-4 file's at 0, before
+    // its streams; a Matroska file's where its first stream starts, the sound's priming before
+    // the picture (1024 samples at 44.1 kHz), to the millisecond that Matroska keeps.
+    QTest::addColumn<double>("timelineStart");
+    // The frames the player may be off by: mpv counts a Matroska file from its first cluster,
+    // here the picture's first frame, after that priming.
+    QTest::addColumn<int>("playerSlack");
+    // Whether the player knows the keyframes before it seeks: Matroska's index is read at a seek.
+    QTest::addColumn<bool>("keyframesKnown");
+    QTest::newRow("MPEG-4") << "mp4" << 0.0 << 0 << true;
+    QTest::newRow("Matroska") << "mkv" << 0.477 << 1 << false;
+}
+
+// The numbered clip moved half a second on by the muxer, both streams: the strip's frame at the
+// time of the timeline where frame 66 starts, the first frame of a clip picked from there and what
+// the player shows there are that frame, and a loose seek near the keyframe of frame 250 lands on
+// it.
+void TestMpvPlayback::aFileThatStartsLateIsTimedAlikeEverywhere() {
+    QFETCH(QString, extension);
+    QFETCH(double, timelineStart);
+    QFETCH(int, playerSlack);
+    QFETCH(bool, keyframesKnown);
+    QTemporaryDir dir;
+    const QString numbered = dir.filePath("numbered.mp4");
+    fixtures::writeNumberedClip(numbered);
+    const QString path = dir.filePath("late." + extension);
+    fixtures::writeWithFfmpeg({{path, {"-i", numbered, "-c", "copy", "-output_ts_offset", "0.5"}}});
+    // Where a frame starts on the timeline.
+    const auto startOf = [&](int number) { return 0.5 + number * frame - timelineStart; };
+    const double picked = startOf(66);
+
+    Result<FrameGrabber> strip = FrameGrabber::open(path);
+    QVERIFY(strip.ok());
+    const Result<QImage> stripped = strip->frame(picked, QSize(320, 320));
+    QVERIFY(stripped.ok());
+    QCOMPARE(fixtures::numberedFrame(*stripped), 66);
+
+    const QString clip = dir.filePath("clip.mp4");
+    QVERIFY(ClipExporter::cut(path, {picked, picked + 1}, clip, true).ok());
+    Result<FrameGrabber> written = FrameGrabber::open(clip);
+    QVERIFY(written.ok());
+    const Result<QImage> first = written->frame(0, QSize(320, 320));
+    QVERIFY(first.ok());
+    QCOMPARE(fixtures::numberedFrame(*first), 66);
+
+    RealVideo open(path);
+    VideoController& video = open.video;
+    QTRY_VERIFY_WITH_TIMEOUT(video.duration() > 0, wait);
+    QSignalSpy shown(open.player, &Player::frameShown);
+    video.seek(picked, true);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, wait);
+    const int played = fixtures::numberedFrame(shownFrame(*open.player));
+    QVERIFY2(std::abs(played - 66) <= playerSlack, qPrintable(QString::number(played)));
+    if (!keyframesKnown)
+        return;
+    shown.clear();
+    video.seek(startOf(250) - 0.2, false);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, wait);
+    QCOMPARE(fixtures::numberedFrame(shownFrame(*open.player)), 250);
 }
 
 void TestMpvPlayback::aSeekLeavesThePlayheadOnTheFrameShown_data() {

@@ -112,6 +112,8 @@ private slots:
     void checksWhatTheFileHolds();
     void holdsWhatTheSourceHoldsOfTheStretches_data();
     void holdsWhatTheSourceHoldsOfTheStretches();
+    void aQuickClipMayEndLaterNeverSooner_data();
+    void aQuickClipMayEndLaterNeverSooner();
     void readsBackAsWritten_data();
     void readsBackAsWritten();
     void soundOutOfStepIsRefused_data();
@@ -245,6 +247,33 @@ void TestWrittenMedia::holdsWhatTheSourceHoldsOfTheStretches() {
     if (sound)
         QVERIFY2(std::abs(held.sound->seconds - *sound) < 0.03,
                  qPrintable(QString::number(held.sound->seconds)));
+}
+
+void TestWrittenMedia::aQuickClipMayEndLaterNeverSooner_data() {
+    QTest::addColumn<double>("seconds");
+    // Empty when the file passes.
+    QTest::addColumn<QString>("message");
+    const QString name = "\u201cTrip (0.00\u20131.50).mp4\u201d";
+    QTest::newRow("as asked") << 1.5 << QString();
+    QTest::newRow("four frames past the end") << 1.5 + 4 * frame << QString();
+    QTest::newRow("seven frames past the end")
+        << 1.5 + 7 * frame << told(name + " came out with 1.73 s of picture instead of 1.50 s.");
+    QTest::newRow("three frames short")
+        << 1.5 - 3 * frame << told(name + " came out with 1.40 s of picture instead of 1.50 s.");
+}
+
+// A quick clip of the first 1.5 s of the whole file: it may hold a few frames past its end, which
+// those before the end are decoded from, but never stop short of it.
+void TestWrittenMedia::aQuickClipMayEndLaterNeverSooner() {
+    QFETCH(double, seconds);
+    QFETCH(QString, message);
+    const Result<MediaFile> source = MediaFile::open(m_whole, MediaFile::Probe::header);
+    QVERIFY(source.ok());
+    const Expected expected = writtenmedia::ofQuickClip(*source, {0, 1.5}, 4);
+    const QString clip =
+        made(m_dir.path(), QString("clip-%1.mp4").arg(QTest::currentDataTag()), seconds, seconds);
+    const Status checked = writtenmedia::verify(clip, expected, "Trip (0.00\u20131.50).mp4");
+    QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
 
 void TestWrittenMedia::readsBackAsWritten_data() {

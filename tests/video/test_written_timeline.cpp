@@ -1,8 +1,9 @@
 // Clips and edits of camera- and phone-like clips, each made by its encoder at its defaults,
 // written at seeded random ranges and read back the ways players read them: mpv (the program's own
 // player) and ffmpeg show the same frames as the timeline, none hidden by an edit list, from the
-// frame asked for, each stream as long as the source holds. Every frame carries its number in
-// eight black or white columns, which survive any codec.
+// frame asked for, each stream as long as the source holds (an encode's picture to its end, its
+// last frame held). Every frame carries its number in eight black or white columns, which survive
+// any codec.
 #include "support/fixtures.h"
 #include "support/heard_sound.h"
 #include "support/media_fixtures.h"
@@ -55,6 +56,8 @@ struct Source {
     QStringList codecs = {};
     // Where the picture starts after the sound, as a camera's may.
     double pictureLate = 0;
+    // Where both start, moved on by the muxer.
+    double streamsLate = 0;
     // Trimmed by a copy from this time on, whose edit list hides the head of its first group.
     double trimmedFrom = 0;
     // How many seeded rounds of random ranges it is written at.
@@ -72,6 +75,10 @@ QList<Source> sources() {
     const QStringList x264{"-c:v", "libx264", "-c:a", "aac"};
     const QStringList x265{"-c:v",         "libx265",         "-tag:v", "hvc1",
                            "-x265-params", "log-level=error", "-c:a",   "aac"};
+    // x265 in groups of a second, open as it makes them.
+    const QStringList shortGroups{"-c:v", "libx265",      "-tag:v",
+                                  "hvc1", "-x265-params", "keyint=30:min-keyint=30:log-level=error",
+                                  "-c:a", "aac"};
     const QStringList passthrough{"-fps_mode", "passthrough"};
     // As cameras and phones end their sound, a little before the picture, with a keyframe each
     // second whatever the picture shows: split on each, the end moved to the start, and that end
@@ -212,6 +219,49 @@ QList<Source> sources() {
          .extension = "mp4",
          .rate = "30",
          .codecs = x264 + QStringList{"-metadata:s:v:0", "rotate=90"}},
+        // x265 in open groups of a second: the frames shown just before each keyframe are decoded
+        // after it, from the group before. Each is cut and edited from such a frame.
+        {.name = "HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups,
+         .rounds = 2,
+         .clips = {{5.954, 8.5}, {5.97, 8.5}},
+         .edits = {{{5.954, 8.5}}, {{2, 4}, {8.954, 11.5}}}},
+        {.name = "turned HEVC with short groups",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .codecs = shortGroups + QStringList{"-metadata:s:v:0", "rotate=90"},
+         .rounds = 0,
+         .edits = {{{8.954, 11.5}}}},
+        // Picture and sound both moved half a second on: the picture starts at 0.5 s, the sound
+        // its priming before.
+        {.name = "streams that both start late",
+         .extension = "mp4",
+         .rate = "30",
+         .codecs = x264,
+         .streamsLate = 0.5,
+         .rounds = 8,
+         .clips = {{0, 2}, {0.4, 1.7}},
+         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}}},
+        // A screen recorder's 60 frames a second on a clock of 600, fewer while the screen
+        // stands still (as at its end), without B-frames, the picture 0.23 s after the sound;
+        // cut where the frames are sparse.
+        {.name = "late-picture variable-rate 60 fps screen recording",
+         .extension = "mp4",
+         .rate = "60",
+         .picture = 15,
+         .pictureFilter = "select='lt(t,1.5)+between(t,4,6)+between(t,12,14.7)+not(mod(n,5))'",
+         .sound = 15.233,
+         .codecs =
+             QStringList{"-fps_mode", "vfr", "-bf", "0", "-video_track_timescale", "600"} + x264,
+         .pictureLate = 0.23,
+         .rounds = 6,
+         .edits = {{{0, 1.811}, {4.305, 15.233}}}},
         soundShort(70),
         soundShort(100),
         soundShort(20),
@@ -376,17 +426,6 @@ double endOf(const QList<Listed>& packets, double start) {
     return end - start;
 }
 
-double startOf(const QList<Listed>& picture, const QList<Listed>& sound) {
-    double start = 1e9;
-    for (const QList<Listed>* packets : {&picture, &sound}) {
-        for (const Listed& packet : *packets) {
-            if (!packet.hidden)
-                start = std::min(start, packet.start);
-        }
-    }
-    return start == 1e9 ? 0 : std::max(start, 0.0);
-}
-
 Segment piece(double from, double to) {
     return Segment{std::nullopt, {from, to}};
 }
@@ -417,7 +456,8 @@ private:
     QList<Listed> framesIn(const TimeRange& stretch) const;
     bool pastThePicture(const TimeRange& stretch) const;
     void checkSync(const QString& what, const Seen& shown, double frame) const;
-    double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets) const;
+    double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
+                 bool holdsLast = false) const;
 
     QTemporaryDir m_dir;
     QString m_rate;
@@ -466,6 +506,8 @@ QString TestWrittenTimeline::made(const Source& source) {
                       .arg(source.sound),
                   "-pix_fmt",
                   "yuv420p"};
+    if (source.streamsLate > 0)
+        arguments += {"-output_ts_offset", QString::number(source.streamsLate)};
     if (source.trimmedFrom <= 0) {
         fixtures::writeWithFfmpeg({{path, arguments + source.codecs}});
         return path;
@@ -504,7 +546,7 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
     QVERIFY(!m_frames.isEmpty());
     const double length =
         std::max(source.picture + source.pictureLate, source.sound + source.soundLate) -
-        source.trimmedFrom;
+        source.trimmedFrom + source.streamsLate;
     const auto clip = [&](const TimeRange& range, const QString& tag) {
         check(video, {"quick", {range}, std::nullopt},
               m_dir.filePath(tag.arg("quick." + source.extension)));
@@ -549,7 +591,9 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
         clip(range, tag);
         if (QTest::currentTestFailed())
             return;
-        const double first = uniform(0.3, length / 2), second = uniform(first + 0.3, length - 0.3);
+        // No piece lies wholly before the streams start.
+        const double first = uniform(0.3 + source.streamsLate, length / 2);
+        const double second = uniform(first + 0.3, length - 0.3);
         QList<TimeRange> pieces{{0, first}, {first, second}, {second, length}};
         if (round % 2 == 0)
             pieces.removeAt(int(random() % 3));
@@ -624,9 +668,10 @@ bool TestWrittenTimeline::pastThePicture(const TimeRange& stretch) const {
 }
 
 // Where a stream of the stretches written one after another ends: each before the last that
-// holds some of it fills its length, and that one ends where the source's stream does within it.
-double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
-                                  const QList<Listed>& packets) const {
+// holds some of it fills its length, and that one ends where the source's stream does within it,
+// or at its own end where its picture's last frame is held.
+double TestWrittenTimeline::reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
+                                  bool holdsLast) const {
     const bool picture = &packets == &m_frames;
     const auto holds = [&](const TimeRange& stretch) {
         return (picture && pastThePicture(stretch)) ||
@@ -644,7 +689,7 @@ double TestWrittenTimeline::reach(const QList<TimeRange>& stretches,
     for (qsizetype i = 0; i + 1 < count; ++i)
         before += stretches[i].duration();
     TimeRange last = stretches[count - 1];
-    if (picture && pastThePicture(last))
+    if (picture && (pastThePicture(last) || holdsLast))
         return before + last.duration();
     // A picture starts on the first frame shown in it, which may start before it.
     if (picture && !framesIn(last).isEmpty())
@@ -706,9 +751,18 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);
-    const double picture = timeline.isEmpty() ? 0 : reach(stretches, m_frames);
+    // An encode's picture goes no further than its timeline, though its first frame shown may
+    // start before it, and holds its last frame to its end, as a player shows a picture that
+    // stops before its sound.
+    double length = 0;
+    for (const TimeRange& stretch : stretches)
+        length += stretch.duration();
+    const double held = timeline.isEmpty() ? 0 : reach(stretches, m_frames, !copied);
+    const double picture = copied ? held : std::min(held, length);
+    const double longest = copied ? picture : length;
     const double rate = copied ? 0 : encodedRate.value_or(30);
     const int frames = copied ? int(timeline.size()) : int(std::lround(picture * rate));
+    const int most = copied ? frames : int(std::lround(longest * rate));
     // A quick clip may end on the frames that those before its end need; an encode's pieces end
     // on its own frames, and its last frame may show once more.
     const int more = quick ? 4 : copied ? 1 : 2;
@@ -720,7 +774,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                                .arg(frames);
     QVERIFY2(std::abs(shown.mpv - int(shown.ffmpeg.size())) <= 1, qPrintable(counts));
     QVERIFY2(std::abs(shown.decoded - int(shown.ffmpeg.size())) <= 1, qPrintable(counts));
-    QVERIFY2(int(shown.ffmpeg.size()) >= frames - 1 && int(shown.ffmpeg.size()) <= frames + more,
+    QVERIFY2(int(shown.ffmpeg.size()) >= frames - 1 && int(shown.ffmpeg.size()) <= most + more,
              qPrintable(counts));
     if (timeline.isEmpty())
         return;
@@ -763,7 +817,8 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
         return;
 
     const QList<Listed>&pictureOut = shown.picture, &soundOut = shown.sound;
-    const double start = startOf(pictureOut, soundOut);
+    // The timeline of an MPEG-4 or QuickTime file starts at 0, however late its streams do.
+    const double start = 0;
     // An encode's frames fall on its own rate, each piece's end rounded to one of them, and the
     // last frame may show once more.
     const double endFrame = copied ? timeline.last().end - timeline.last().start : 2 / rate;
@@ -779,7 +834,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
         over += m_frames[std::min(last + more, m_frames.size() - 1)].end - timeline.last().end;
     }
     QVERIFY2(pictureGot >= picture - std::max(endFrame, 0.025) - 0.002 &&
-                 pictureGot <= picture + over + 0.002,
+                 pictureGot <= longest + over + 0.002,
              qPrintable(lengths));
     if (m_sound.isEmpty())
         return;
@@ -793,14 +848,14 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     const double packet = m_sound.first().end - m_sound.first().start;
     const double soundGot = endOf(soundOut, start);
     // A quick clip may take in sound to where its last frame ends, which a file that stores no
-    // frame lengths counts as where that frame starts.
-    QVERIFY2(
-        std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
-            (quick && soundGot > sound && soundGot <= pictureGot + packet + 1 / rateOf(m_rate)),
-        qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
-                       .arg(what)
-                       .arg(soundGot)
-                       .arg(sound)));
+    // frame lengths counts as where that frame starts, and a sparse frame as where the next does.
+    QVERIFY2(std::abs(soundGot - sound) <= std::max(0.025, packet) + 0.002 ||
+                 (quick && soundGot > sound &&
+                  soundGot <= pictureGot + packet + std::max(endFrame, 1 / rateOf(m_rate))),
+             qPrintable(QString("%1: %2 s of sound where the source holds %3 s")
+                            .arg(what)
+                            .arg(soundGot)
+                            .arg(sound)));
 }
 
 MORVANE_TEST_MAIN(TestWrittenTimeline)

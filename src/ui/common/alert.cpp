@@ -1,5 +1,7 @@
 #include "ui/common/alert.h"
 
+#include "ui/common/screen_fit.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -60,6 +62,7 @@ void present(QDialog& dialog) {
     const QWidget* modal = QApplication::activeModalWidget();
     dialog.setWindowModality(modal && modal != &dialog ? Qt::ApplicationModal : Qt::WindowModal);
     fitTitle(dialog);
+    ScreenFit::limit(dialog);
     if (!dialog.property(keepsActivation).toBool()) {
         dialog.setProperty(keepsActivation, true);
         keepActivation(dialog);

@@ -4,9 +4,10 @@ class QDialog;
 class QWidget;
 
 // How every alert of the program comes up: modal to its window (to the application while another
-// dialog is already up), at least as wide as its title needs in a title bar, and active, so that
-// the keyboard reaches it at once: Return presses its default button and Escape closes it, also
-// after a click in the window behind it brought it up.
+// dialog is already up), at least as wide as its title needs in a title bar, no larger than its
+// screen holds (ScreenFit), and active, so that the keyboard reaches it at once: Return presses
+// its default button and Escape closes it, also after a click in the window behind it brought it
+// up.
 namespace Alert {
 
 void present(QDialog& dialog);

@@ -54,6 +54,15 @@ const QIcon& folderIcon() {
     return icon;
 }
 
+// The desktop theme's icon of a file, which a file of no kind shown here gets whatever its name.
+const QIcon& fileIcon() {
+    static const QIcon icon = [] {
+        const QIcon themed = QAbstractFileIconProvider().icon(QAbstractFileIconProvider::File);
+        return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileIcon) : themed;
+    }();
+    return icon;
+}
+
 // Making a symbol's icon on every paint would cost more than the paint.
 const QIcon& symbol(const QString& name) {
     static QHash<QString, QIcon> icons;
@@ -76,9 +85,10 @@ SidebarDelegate::Icon SidebarDelegate::iconOf(const QModelIndex& index, qreal ra
     if (kind != SidebarModel::Kind::node && kind != SidebarModel::Kind::projectMedia)
         return {symbol(index.data(SidebarModel::symbolRole).toString())};
     const QString path = index.data(SidebarModel::pathRole).toString();
-    // A location that is missing is no photo either: it keeps the look of the folder it stands for.
-    if (index.data(SidebarModel::isFolderRole).toBool() || !GalleryScanner::isMedia(path))
+    if (index.data(SidebarModel::isFolderRole).toBool())
         return {folderIcon()};
+    if (!GalleryScanner::isMedia(path))
+        return {fileIcon()};
     const bool isVideo = GalleryScanner::isVideo(path);
     const ThumbnailLoader::Thumbnail* picture =
         m_loader.thumbnail(index, path, {double(iconSide), iconRadius, ratio});

@@ -153,7 +153,8 @@ QVariant SidebarModel::nodeData(const Row& row, int role) const {
     case pathRole:
         return url;
     case isFolderRole:
-        return row.node->isFolder();
+        // A recent folder or a location stands for a folder, also once it is gone.
+        return row.node->isFolder() || (url == row.root && row.section != Section::results);
     case currentRole:
         return isCurrent(row);
     case locationRole:

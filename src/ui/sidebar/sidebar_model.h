@@ -46,6 +46,7 @@ public:
     enum Role {
         kindRole = Qt::UserRole + 1,
         pathRole,
+        // The row stands for a folder: a folder, or a recent folder or location even once gone.
         isFolderRole,
         // The count a row shows at its end; 0 shows none.
         badgeRole,

@@ -1,5 +1,6 @@
 #include "ui/window/help_sheet.h"
 
+#include "ui/common/screen_fit.h"
 #include "ui/window/secondary_text.h"
 #include "ui/window/shortcut_grid.h"
 
@@ -10,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int sheetWidth = 500;
@@ -18,8 +21,15 @@ constexpr int sheetSpacing = 18;
 constexpr int headerSpacing = 6;
 constexpr int gridMargin = 8;
 constexpr double titleScale = 1.4;
-// The table scrolls beyond this height, so the sheet fits on a small screen.
+// The table scrolls beyond this height; on a screen that holds less it gives up room down to a
+// few rows, so that the sheet with its Done button fits the screen.
 constexpr int tableHeight = 460;
+constexpr int leastTableHeight = 120;
+
+class TableScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), tableHeight}; }
+};
 
 QWidget* header() {
     auto* title = new QLabel(QObject::tr("Using Morvane"));
@@ -44,12 +54,12 @@ QWidget* header() {
 HelpSheet::HelpSheet(const QList<ShortcutRow>& rows, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(tr("Morvane Help"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new TableScroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(ShortcutGrid::make(rows, gridMargin));
-    scroll->setMinimumHeight(tableHeight);
+    scroll->setMinimumHeight(leastTableHeight);
     auto* table = new QGroupBox;
     auto* tableLayout = new QVBoxLayout(table);
     tableLayout->setContentsMargins(0, 0, 0, 0);
@@ -72,4 +82,8 @@ HelpSheet::HelpSheet(const QList<ShortcutRow>& rows, QWidget* parent) : QDialog(
            "With › Other Application, pick Morvane and set it as the default.")));
     layout->addLayout(buttons);
     setFixedWidth(sheetWidth);
+    // As tall as the table asks, as far as the screen allows: the toolkit's own first size would
+    // stop at two thirds of the screen.
+    ensurePolished();
+    resize(sheetWidth, std::min(heightForWidth(sheetWidth), ScreenFit::room(*this).height()));
 }

@@ -3,6 +3,7 @@
 #include "core/preference.h"
 #include "platform/settings.h"
 #include "platform/symbols.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/viewer_background.h"
 #include "ui/window/secondary_text.h"
 
@@ -41,7 +42,7 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     m_tabs->addTab(videoTab(), Symbols::icon(QStringLiteral("play.rectangle")), tr("Video"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    setFixedWidth(windowWidth);
+    setFixedWidth(std::min(windowWidth, ScreenFit::room(*this).width()));
     connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::fitToTab);
     fitToTab();
     // Without a window manager's close button these keys are the only way to close it.
@@ -152,7 +153,8 @@ void SettingsWindow::fitToTab() {
                                                  : page->sizeHint().height();
     const QMargins margins = layout()->contentsMargins();
     const int tabBar = m_tabs->height() - stack->height();
-    setFixedHeight(margins.top() + tabBar + needed + margins.bottom());
+    setFixedHeight(std::min(margins.top() + tabBar + needed + margins.bottom(),
+                            ScreenFit::room(*this).height()));
 }
 
 void SettingsWindow::showClipsFooter(bool precise) {
