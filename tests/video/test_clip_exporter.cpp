@@ -1280,6 +1280,8 @@ void TestClipExporter::quickCutOfFramesOutOfOrderIsRefused() {
                                 .message();
     QCOMPARE(written ? QString() : written.error().message(), refused);
     QVERIFY(fixtures::listNames(folder).isEmpty());
+}
+
 // Thirty-two writes of one source, quick and precise clips and copied and encoded edits, first
 // one after another, then eight at a time, while strips of it are grabbed beside them: every one
 // is saved, none told that its source can't be read, and no descriptor stays open after them.
