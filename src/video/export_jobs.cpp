@@ -46,8 +46,10 @@ struct Shown {
 
 Shown shownOf(const MediaFile& opened, const TimeRange& range) {
     const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
+    // A picture that starts after the stretch shows nothing of it: black past its end, which the
+    // trim after the padding ends on its frames.
     if (!picture)
-        return {range};
+        return {range, range.duration() + 1};
     if (picture->heldFrom)
         return {{*picture->heldFrom, range.end}};
     // A first frame that starts less than half of it after the stretch is the stretch's own:
@@ -138,21 +140,23 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
 
 } // namespace
 
-Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture) {
+Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool soundHeld) {
     Result<MediaFile> opened = MediaFile::open(video);
     if (!opened)
         return opened.error();
     const MediaFacts facts = composition::factsOf(*opened);
-    const bool picture = facts.hasVideo && withPicture;
-    if (!picture && !facts.hasAudio)
+    if (!facts.hasVideo && !facts.hasAudio)
         return noStreams();
     encoder::Job job;
     QStringList chains;
-    if (picture) {
+    if (facts.hasVideo) {
         addPicture(job, video, *opened, range, facts.rotation);
         chains.append(job.graph);
     }
-    if (facts.hasAudio) {
+    if (facts.hasAudio && !soundHeld) {
+        chains.append(soundtrack::silence(range.duration()) + "[aout]");
+        job.audio = encoder::AudioOutput{encoder::AudioOutput::Codec::aac, soundtrack::sampleRate};
+    } else if (facts.hasAudio) {
         // From the range's start, so that a sound that starts later stays in step with the
         // picture, silence before it.
         chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-%2/TB,"
