@@ -39,35 +39,49 @@ QString upright(int rotation) {
 // What a stretch of a file's picture shows: the frames from the one shown at its start, which
 // may start before it (a frame of a varying rate, or the last frame held past the picture's end),
 // after black for as long as the picture starts after the stretch does, as a camera's may start
-// after its sound.
+// after its sound. Where the stretch's own frames show from its start, they keep their times
+// from it (origin), so that a sparse first frame that starts before it doesn't pull the frames
+// after it early; otherwise the first frame starts the output.
 struct Shown {
     TimeRange frames;
     double black = 0;
+    std::optional<double> origin = std::nullopt;
 };
 
 Shown shownOf(const MediaFile& opened, const TimeRange& range) {
     const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
+    // A picture that starts after the stretch shows nothing of it: black past its end, which the
+    // trim after the padding ends on its frames.
     if (!picture)
-        return {range};
+        return {.frames = range, .black = range.duration() + 1};
     if (picture->heldFrom)
-        return {{*picture->heldFrom, range.end}};
+        return {.frames = {*picture->heldFrom, range.end}};
     // A first frame that starts less than half of it after the stretch is the stretch's own:
     // the frame before it lies mostly before the stretch. Further on, the picture starts late.
     const double late = picture->start - range.start;
-    return {{std::min(range.start, picture->start), range.end},
-            late >= picture->firstFrame / 2 ? late : 0};
+    if (late >= picture->firstFrame / 2)
+        return {.frames = range, .black = late};
+    return {.frames = {std::min(range.start, picture->start), range.end}, .origin = range.start};
 }
 
 Shown shownOf(const QString& file, const TimeRange& range) {
     const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
-    return opened ? shownOf(*opened, range) : Shown{range};
+    return opened ? shownOf(*opened, range) : Shown{.frames = range};
 }
 
 // The frames of an input, upright, from the start of their stretch.
 QString stretch(int input, const Shown& shown, int rotation) {
-    return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=PTS-STARTPTS,%4")
+    const QString moved = shown.origin ? QStringLiteral("PTS-%1/TB").arg(number(*shown.origin))
+                                       : QStringLiteral("PTS-STARTPTS");
+    return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=%4,%5")
         .arg(input)
-        .arg(number(shown.frames.start), number(shown.frames.end), upright(rotation));
+        .arg(number(shown.frames.start), number(shown.frames.end), moved, upright(rotation));
+}
+
+// The frames at the rate, as many a second as rate says (a number or a fraction); from time 0
+// where they keep their times, the frame shown there taking its place.
+QString atRate(const QString& rate, const Shown& shown) {
+    return QStringLiteral("fps=%1%2,").arg(rate, shown.origin ? ":start_time=0" : "");
 }
 
 // After the frames are at their rate: the black before them, and their last frame shown on and
@@ -104,15 +118,14 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
     const int height = std::clamp(qRound(piece.fit.height()), 2, frame.height() - y);
     const Shown shown = shownOf(piece.file, piece.source);
     return stretch(input, shown, piece.rotation) +
-           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,fps=%7,")
+           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,")
                .arg(width)
                .arg(height)
                .arg(frame.width())
                .arg(frame.height())
                .arg(x)
-               .arg(y)
-               .arg(renderRate) +
-           padded(shown) + timed;
+               .arg(y) +
+           atRate(QString::number(renderRate), shown) + padded(shown) + timed;
 }
 
 Error noStreams() {
@@ -132,7 +145,7 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
     job.video = encoder::VideoOutput{rate.num, rate.den};
     const Shown shown = shownOf(opened, range);
     job.graph = stretch(int(job.inputs.size()), shown, turn) +
-                QStringLiteral("fps=%1/%2,").arg(rate.num).arg(rate.den) + padded(shown) +
+                atRate(QStringLiteral("%1/%2").arg(rate.num).arg(rate.den), shown) + padded(shown) +
                 QStringLiteral("trim=duration=%1[vout]").arg(number(range.duration()));
     job.inputs.append(
         {video, encoder::Input::Kind::video, shown.frames.start, shown.frames.duration()});
@@ -140,21 +153,23 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
 
 } // namespace
 
-Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture) {
+Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool soundHeld) {
     Result<MediaFile> opened = MediaFile::open(video);
     if (!opened)
         return opened.error();
     const MediaFacts facts = composition::factsOf(*opened);
-    const bool picture = facts.hasVideo && withPicture;
-    if (!picture && !facts.hasAudio)
+    if (!facts.hasVideo && !facts.hasAudio)
         return noStreams();
     encoder::Job job;
     QStringList chains;
-    if (picture) {
+    if (facts.hasVideo) {
         addPicture(job, video, *opened, range, facts.rotation);
         chains.append(job.graph);
     }
-    if (facts.hasAudio) {
+    if (facts.hasAudio && !soundHeld) {
+        chains.append(soundtrack::silence(range.duration()) + "[aout]");
+        job.audio = encoder::AudioOutput{encoder::AudioOutput::Codec::aac, soundtrack::sampleRate};
+    } else if (facts.hasAudio) {
         // From the range's start, so that a sound that starts later stays in step with the
         // picture, silence before it.
         chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-%2/TB,"
