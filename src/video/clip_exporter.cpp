@@ -6,12 +6,14 @@
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
 #include "video/composition_probe.h"
 #include "video/containers.h"
 #include "video/export_jobs.h"
+#include "video/soundtrack.h"
 #include "video/stream_copy.h"
 #include "video/written_media.h"
 
@@ -214,12 +216,11 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
     std::map<QString, MediaFile> opened;
     const auto pictured =
         std::ranges::find_if(plan.pieces.rbegin(), plan.pieces.rend(), &CompositionPiece::hasVideo);
+    const double frame = 1.0 / exportjobs::renderRate;
     for (const CompositionPiece& piece : QList(plan.pieces.begin(), pictured.base())) {
         stretches.append(piece.source);
         if (!piece.hasVideo) {
-            const double frame = 1.0 / exportjobs::renderRate;
-            held.append(
-                heldmedia::Span{piece.source.start, piece.source.end, frame, frame, std::nullopt});
+            held.append(heldmedia::encoded(std::nullopt, piece.source, frame));
             continue;
         }
         auto found = opened.find(piece.file);
@@ -231,8 +232,8 @@ std::optional<heldmedia::Reach> renderedPicture(const CompositionPlan& plan) {
             }
             found = opened.emplace(piece.file, std::move(*file)).first;
         }
-        held.append(
-            heldmedia::encoded(heldmedia::of(found->second, piece.source).picture, piece.source));
+        held.append(heldmedia::encoded(heldmedia::of(found->second, piece.source).picture,
+                                       piece.source, frame));
     }
     if (held.isEmpty())
         return std::nullopt;
@@ -301,15 +302,28 @@ QString label(const TimeRange& range) {
     return text.replace(':', '.');
 }
 
-// Encodes the range of the video, opened, exactly from its first frame shown.
+// Encodes the range of the video, opened, exactly from its first frame shown; black where the
+// picture starts after it, and silent where the sound does, as players show a file's streams that
+// start late.
 Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile& opened,
                                            const TimeRange& range, const QString& path,
                                            const QString& extension) {
+    AVFormatContext* format = opened.format();
     const heldmedia::Held held = heldmedia::of(opened, range);
-    const writtenmedia::Expected expected{
-        heldmedia::reach({range}, {heldmedia::encoded(held.picture, range)}),
-        heldmedia::reach({range}, {held.sound}), std::nullopt};
-    Result<encoder::Job> job = exportjobs::cut(video, range, expected.picture.has_value());
+    writtenmedia::Expected expected;
+    if (const int index = av::pictureStream(format); index >= 0) {
+        const double frame =
+            av::frameLength(format, format->streams[index]).value_or(1.0 / exportjobs::renderRate);
+        expected.picture =
+            heldmedia::reach({range}, {heldmedia::encoded(held.picture, range, frame)});
+    }
+    if (av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0) {
+        const double packet = 1024.0 / soundtrack::sampleRate;
+        expected.sound =
+            heldmedia::reach({range}, {held.sound.value_or(heldmedia::Span{
+                                          range.start, range.end, packet, packet, std::nullopt})});
+    }
+    Result<encoder::Job> job = exportjobs::cut(video, range, held.sound.has_value());
     if (!job)
         return job.error();
     return encode(*job, path, extension, expected);

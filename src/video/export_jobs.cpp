@@ -39,23 +39,29 @@ QString upright(int rotation) {
 // What a stretch of a file's picture shows: the frames from the one shown at its start, which
 // may start before it (a frame of a varying rate, or the last frame held past the picture's end),
 // after black for as long as the picture starts after the stretch does, as a camera's may start
-// after its sound.
+// after its sound. Where the stretch's own frames show from its start, they keep their times
+// from it (origin), so that a sparse first frame that starts before it doesn't pull the frames
+// after it early; otherwise the first frame starts the output.
 struct Shown {
     TimeRange frames;
     double black = 0;
+    std::optional<double> origin = std::nullopt;
 };
 
 Shown shownOf(const MediaFile& opened, const TimeRange& range) {
     const std::optional<heldmedia::Span> picture = heldmedia::of(opened, range).picture;
+    // A picture that starts after the stretch shows nothing of it: black past its end, which the
+    // trim after the padding ends on its frames.
     if (!picture)
-        return {range};
+        return {.frames = range, .black = range.duration() + 1};
     if (picture->heldFrom)
-        return {{*picture->heldFrom, range.end}};
+        return {.frames = {*picture->heldFrom, range.end}};
     // A first frame that starts less than half of it after the stretch is the stretch's own:
     // the frame before it lies mostly before the stretch. Further on, the picture starts late.
     const double late = picture->start - range.start;
-    return {{std::min(range.start, picture->start), range.end},
-            late >= picture->firstFrame / 2 ? late : 0};
+    if (late >= picture->firstFrame / 2)
+        return {.frames = range, .black = late};
+    return {.frames = {std::min(range.start, picture->start), range.end}, .origin = range.start};
 }
 
 // The frames of an input within the times, upright, their times counted from the origin (an
@@ -64,6 +70,12 @@ QString stretch(int input, const TimeRange& frames, const QString& origin, int r
     return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=PTS-%4,%5")
         .arg(input)
         .arg(number(frames.start), number(frames.end), origin, upright(rotation));
+}
+
+// The frames at the rate, as many a second as rate says (a number or a fraction); from time 0
+// where they keep their times, the frame shown there taking its place.
+QString atRate(const QString& rate, const Shown& shown) {
+    return QStringLiteral("fps=%1%2,").arg(rate, shown.origin ? ":start_time=0" : "");
 }
 
 // After the frames are at their rate: the black before them (tpad's option of its length), and
@@ -104,8 +116,10 @@ Placed placedOf(const QString& file, const TimeRange& range, double lead) {
     if (!opened)
         return {range.start, first};
     const std::optional<heldmedia::Span> picture = heldmedia::of(*opened, range).picture;
+    // A picture that starts after the stretch shows nothing of it: black past its end, which the
+    // trim after the padding ends on its frames.
     if (!picture)
-        return {range.start, first};
+        return {range.start, first, framesUntil(range.duration()) + 1};
     if (picture->heldFrom)
         return {*picture->heldFrom, *picture->heldFrom};
     if (const std::optional<double> shown = heldmedia::frameShownAt(*opened, first + onTime))
@@ -169,8 +183,10 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
     const Shown shown = shownOf(opened, range);
-    job.graph = stretch(int(job.inputs.size()), shown.frames, QStringLiteral("STARTPTS"), turn) +
-                QStringLiteral("fps=%1/%2,").arg(rate.num).arg(rate.den) +
+    const QString origin =
+        shown.origin ? number(*shown.origin) + QStringLiteral("/TB") : QStringLiteral("STARTPTS");
+    job.graph = stretch(int(job.inputs.size()), shown.frames, origin, turn) +
+                atRate(QStringLiteral("%1/%2").arg(rate.num).arg(rate.den), shown) +
                 padded(QStringLiteral("start_duration=") + number(shown.black)) +
                 QStringLiteral("trim=duration=%1[vout]").arg(number(range.duration()));
     job.inputs.append(
@@ -179,21 +195,23 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
 
 } // namespace
 
-Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture) {
+Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool soundHeld) {
     Result<MediaFile> opened = MediaFile::open(video);
     if (!opened)
         return opened.error();
     const MediaFacts facts = composition::factsOf(*opened);
-    const bool picture = facts.hasVideo && withPicture;
-    if (!picture && !facts.hasAudio)
+    if (!facts.hasVideo && !facts.hasAudio)
         return noStreams();
     encoder::Job job;
     QStringList chains;
-    if (picture) {
+    if (facts.hasVideo) {
         addPicture(job, video, *opened, range, facts.rotation);
         chains.append(job.graph);
     }
-    if (facts.hasAudio) {
+    if (facts.hasAudio && !soundHeld) {
+        chains.append(soundtrack::silence(range.duration()) + "[aout]");
+        job.audio = encoder::AudioOutput{encoder::AudioOutput::Codec::aac, soundtrack::sampleRate};
+    } else if (facts.hasAudio) {
         // From the range's start, so that a sound that starts later stays in step with the
         // picture, silence before it.
         chains.append(QStringLiteral("[in%1]atrim=start=%2:end=%3,asetpts=PTS-%2/TB,"

@@ -15,10 +15,10 @@ namespace exportjobs {
 inline constexpr int renderRate = 30;
 
 // The range of the video, re-encoded from its first frame at or after the range's start, at the
-// video's own frame rate, the last frame held to the range's end where the picture stops before;
-// without its picture when not withPicture. Failure when the video can't be opened or holds neither
-// picture nor sound.
-Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool withPicture = true);
+// video's own frame rate, the last frame held to the range's end where the picture stops before,
+// black where it starts after; silent for the range's length where the sound holds nothing of it
+// (not soundHeld). Failure when the video can't be opened or holds neither picture nor sound.
+Result<encoder::Job> cut(const QString& video, const TimeRange& range, bool soundHeld);
 
 // The plan's pieces one after another, each scaled into the plan's frame at renderRate, over its
 // soundtrack; without sound when nothing sounds, without picture when no piece has any. A piece

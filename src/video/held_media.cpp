@@ -184,10 +184,11 @@ Held of(const MediaFile& file, const TimeRange& range) {
     return held;
 }
 
-std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range) {
-    if (picture)
-        picture->end = std::max(picture->end, range.end);
-    return picture;
+Span encoded(std::optional<Span> picture, const TimeRange& range, double frame) {
+    if (!picture)
+        return Span{range.start, range.end, frame, frame, std::nullopt};
+    picture->end = std::max(picture->end, range.end);
+    return *picture;
 }
 
 std::optional<Reach> reach(const QList<TimeRange>& stretches,

@@ -37,8 +37,10 @@ struct Held {
 Held of(const MediaFile& file, const TimeRange& range);
 
 // The stretch's picture as the encoder writes it: on to the stretch's end, its last frame held
-// where the picture stops before, as a player shows it while the sound goes on.
-std::optional<Span> encoded(std::optional<Span> picture, const TimeRange& range);
+// where the picture stops before, as a player shows it while the sound goes on; black for the
+// whole stretch, in frames of that length, where the picture shows nothing of it (it starts
+// later).
+Span encoded(std::optional<Span> picture, const TimeRange& range, double frame);
 
 // Where the frame of the file's picture shown at the time starts: the last to start at or before
 // it. None where the picture starts later. The file's read position moves.

@@ -29,14 +29,10 @@ QString stretch(int input, double from, double length) {
         .arg(sampleRate);
 }
 
-QString silence(double length) {
-    return QStringLiteral("anullsrc=r=%1:cl=stereo,atrim=duration=%2")
-        .arg(sampleRate)
-        .arg(number(length));
-}
-
 // The pieces' sound within the window, each part padded or cut to exactly its length, so that
-// the next starts on time.
+// the next starts on time. Its samples are timed one after another, as players play them: a part
+// that its file's sound holds nothing of (the sound starts after it) is padding alone, which
+// has no times of its own.
 QString ownSound(const CompositionPlan& plan, const TimeRange& window, encoder::Job& job,
                  QStringList& chains) {
     QString labels;
@@ -50,7 +46,8 @@ QString ownSound(const CompositionPlan& plan, const TimeRange& window, encoder::
         if (piece.hasSound) {
             const double from = piece.source.start + (part->start - piece.start);
             chain = stretch(int(job.inputs.size()), from, length) +
-                    QStringLiteral(",apad=whole_dur=%1,atrim=duration=%1").arg(number(length));
+                    QStringLiteral(",apad=whole_dur=%1,asetpts=N/SR/TB,atrim=duration=%1")
+                        .arg(number(length));
             job.inputs.append({piece.file, encoder::Input::Kind::audio, from, length});
         }
         const QString label = QStringLiteral("p%1").arg(count++);
@@ -91,6 +88,12 @@ QString laneClip(const LaneClip& clip, const TimeRange& part, const TimeRange& w
 }
 
 } // namespace
+
+QString silence(double length) {
+    return QStringLiteral("anullsrc=r=%1:cl=stereo,atrim=duration=%2")
+        .arg(sampleRate)
+        .arg(number(length));
+}
 
 encoder::Job job(const CompositionPlan& plan, const TimeRange& window) {
     encoder::Job job;

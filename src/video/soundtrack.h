@@ -17,6 +17,9 @@ inline constexpr int sampleRate = 48000;
 // timeline. Two windows whose sound is the same give the same job, wherever they lie.
 encoder::Job job(const CompositionPlan& plan, const TimeRange& window);
 
+// A graph's source of silence at the soundtrack's rate and layout, lasting length seconds.
+QString silence(double length);
+
 // The plan with the pieces' own sound left out: the lanes alone.
 CompositionPlan lanesOnly(CompositionPlan plan);
 

@@ -152,6 +152,9 @@ private:
             picture = picture || held.picture;
             sound = sound || held.sound;
         }
+        // A part that holds nothing of either stream is shown black and silent: encoded.
+        if (!picture && !sound)
+            return inexact();
         if (!picture)
             m_picture.input = -1;
         if (sound && m_tracks != Tracks::picture)

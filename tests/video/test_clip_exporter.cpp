@@ -241,6 +241,8 @@ private slots:
     void quickCutKeepsEveryTrack();
     void preciseCutStartsOnTheAskedFrame_data();
     void preciseCutStartsOnTheAskedFrame();
+    void encodeKeepsTheTimesOfSparseFrames_data();
+    void encodeKeepsTheTimesOfSparseFrames();
     void encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data();
     void encodeBeforeAnOpenGroupStartsOnTheAskedFrame();
     void pictureLastsAsLongAsTheSound_data();
@@ -493,6 +495,38 @@ void TestClipExporter::preciseCutStartsOnTheAskedFrame() {
     QVERIFY(std::abs(firstFrame(target) - 24) <= 1);
     QCOMPARE(videoPackets(target), 24);
     QVERIFY(std::abs(duration(target) - 0.8) < 0.05);
+}
+
+void TestClipExporter::encodeKeepsTheTimesOfSparseFrames_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("precise clip") << false;
+    QTest::newRow("encoded edit") << true;
+}
+
+// A screen recorder's 60 frames a second on a clock of 600, a tenth of a second apart while the
+// screen stands still (numbered 0, 6, 12, …): from 0.14 s the frame of 0.1 s shows first, and the
+// frame of 0.2 s must follow 0.06 s in, as the source shows it, not the first frame's head start
+// early.
+void TestClipExporter::encodeKeepsTheTimesOfSparseFrames() {
+    QFETCH(bool, edited);
+    const QString video = m_dir.filePath("sparse.mp4");
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f", "lavfi", "-i",
+               "color=black:s=160x96:r=60:d=1.2,geq=lum='16+3*N':cb=128:cr=128,"
+               "select='lt(t,0.1)+gte(t,1)+not(mod(n,6))'",
+               "-fps_mode", "vfr", "-bf", "0", "-video_track_timescale", "600", "-c:v", "libx264",
+               "-pix_fmt", "yuv420p"}}});
+    const QString target = m_dir.filePath(edited ? "sparse-edit.mp4" : "sparse-precise.mp4");
+    const TimeRange range{0.14, 0.84};
+    const Status written =
+        edited ? ClipExporter::render(video, EditState{{piece(range.start, range.end)}, {}}, target)
+               : ClipExporter::cut(video, range, target, true);
+    QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
+    QCOMPARE(frameAt(target, 0), 6);
+    QCOMPARE(frameAt(target, 0.06), 12);
+    QCOMPARE(frameAt(target, 0.56), 42);
 }
 
 void TestClipExporter::encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data() {

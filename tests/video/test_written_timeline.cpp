@@ -229,8 +229,9 @@ QList<Source> sources() {
          .codecs = x264,
          .streamsLate = 0.5,
          .rounds = 8,
-         .clips = {{0, 2}, {0.4, 1.7}},
-         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}}},
+         .clips = {{0, 2}, {0.4, 1.7}, {0, 0.4}},
+         // A piece wholly before the streams start shows black and is silent.
+         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}, {{0, 0.468}}, {{1, 2}, {0, 0.468}}}},
         // A screen recorder's 60 frames a second on a clock of 600, fewer while the screen
         // stands still (as at its end), without B-frames, the picture 0.23 s after the sound;
         // cut where the frames are sparse.
@@ -438,6 +439,7 @@ private:
     static QString codecOf(const QString& path);
     QList<Listed> framesIn(const TimeRange& stretch) const;
     bool pastThePicture(const TimeRange& stretch) const;
+    bool beforeThePicture(const TimeRange& stretch) const;
     void checkSync(const QString& what, const Seen& shown, double frame) const;
     double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
                  bool holdsLast = false) const;
@@ -649,14 +651,19 @@ bool TestWrittenTimeline::pastThePicture(const TimeRange& stretch) const {
     return stretch.start >= (m_frames.last().start + m_frames.last().end) / 2;
 }
 
+bool TestWrittenTimeline::beforeThePicture(const TimeRange& stretch) const {
+    return stretch.end <= (m_frames.first().start + m_frames.first().end) / 2;
+}
+
 // Where a stream of the stretches written one after another ends: each before the last that
 // holds some of it fills its length, and that one ends where the source's stream does within it,
-// or at its own end where its picture's last frame is held.
+// or at its own end where its picture's last frame is held. An encode shows black for a stretch
+// before the picture starts.
 double TestWrittenTimeline::reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
                                   bool holdsLast) const {
     const bool picture = &packets == &m_frames;
     const auto holds = [&](const TimeRange& stretch) {
-        return (picture && pastThePicture(stretch)) ||
+        return (picture && (pastThePicture(stretch) || (holdsLast && beforeThePicture(stretch)))) ||
                std::ranges::any_of(packets, [&](const Listed& packet) {
                    return packet.start < stretch.end && packet.end > stretch.start;
                });
@@ -689,7 +696,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     const TimeRange& range = stretches.first();
     // A quick clip is copied from the keyframe shown at or before its start, or from its start
     // where the picture starts later on a keyframe; it is encoded as a precise one where neither
-    // is (a head that the source hides), or past the picture's end.
+    // is (a head that the source hides), past the picture's end, or before the picture starts.
     bool encodedClip = false;
     if (asked.kind == "quick") {
         std::optional<double> keyframe;
@@ -699,7 +706,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
         }
         if (!keyframe && m_frames.first().key && m_frames.first().start > range.start)
             keyframe = range.start;
-        encodedClip = !keyframe || pastThePicture(range);
+        encodedClip = !keyframe || pastThePicture(range) || beforeThePicture(range);
         if (!encodedClip)
             stretches.first().start = std::min(*keyframe, range.start);
     }
@@ -738,7 +745,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     double length = 0;
     for (const TimeRange& stretch : stretches)
         length += stretch.duration();
-    const double held = timeline.isEmpty() ? 0 : reach(stretches, m_frames, !copied);
+    const double held = timeline.isEmpty() && copied ? 0 : reach(stretches, m_frames, !copied);
     const double picture = copied ? held : std::min(held, length);
     const double longest = copied ? picture : length;
     const double rate = copied ? 0 : encodedRate.value_or(30);
@@ -757,7 +764,7 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     QVERIFY2(std::abs(shown.decoded - int(shown.ffmpeg.size())) <= 1, qPrintable(counts));
     QVERIFY2(int(shown.ffmpeg.size()) >= frames - 1 && int(shown.ffmpeg.size()) <= most + more,
              qPrintable(counts));
-    if (timeline.isEmpty())
+    if (timeline.isEmpty() && copied)
         return;
     // The first frame shown is the first of the timeline; an encode may round to its neighbour,
     // and starts black where the picture starts later.
@@ -828,13 +835,11 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
              qPrintable(lengths));
     if (m_sound.isEmpty())
         return;
-    // An encoded edit's soundtrack lasts the whole timeline.
+    // An encoded edit's soundtrack lasts the whole timeline, and so does an encoded clip's that
+    // the source's sound holds nothing of, in silence.
     double sound = reach(stretches, m_sound);
-    if (asked.kind == "edit" && !copied) {
-        sound = 0;
-        for (const TimeRange& stretch : stretches)
-            sound += stretch.duration();
-    }
+    if (!copied && (asked.kind == "edit" || sound == 0))
+        sound = length;
     const double packet = m_sound.first().end - m_sound.first().start;
     const double soundGot = endOf(soundOut, start);
     // A quick clip may take in sound to where its last frame ends, which a file that stores no
