@@ -64,18 +64,12 @@ Shown shownOf(const MediaFile& opened, const TimeRange& range) {
     return {.frames = {std::min(range.start, picture->start), range.end}, .origin = range.start};
 }
 
-Shown shownOf(const QString& file, const TimeRange& range) {
-    const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
-    return opened ? shownOf(*opened, range) : Shown{.frames = range};
-}
-
-// The frames of an input, upright, from the start of their stretch.
-QString stretch(int input, const Shown& shown, int rotation) {
-    const QString moved = shown.origin ? QStringLiteral("PTS-%1/TB").arg(number(*shown.origin))
-                                       : QStringLiteral("PTS-STARTPTS");
-    return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=%4,%5")
+// The frames of an input within the times, upright, their times counted from the origin (an
+// expression of setpts).
+QString stretch(int input, const TimeRange& frames, const QString& origin, int rotation) {
+    return QStringLiteral("[in%1]trim=start=%2:end=%3,setpts=PTS-%4,%5")
         .arg(input)
-        .arg(number(shown.frames.start), number(shown.frames.end), moved, upright(rotation));
+        .arg(number(frames.start), number(frames.end), origin, upright(rotation));
 }
 
 // The frames at the rate, as many a second as rate says (a number or a fraction); from time 0
@@ -84,12 +78,12 @@ QString atRate(const QString& rate, const Shown& shown) {
     return QStringLiteral("fps=%1%2,").arg(rate, shown.origin ? ":start_time=0" : "");
 }
 
-// After the frames are at their rate: the black before them, and their last frame shown on and
-// on, for a trim after it to end. A picture that stops before its stretch does holds its last
-// frame to the stretch's end, as a player shows it while the sound goes on.
-QString padded(const Shown& shown) {
-    return QStringLiteral("tpad=start_duration=%1:color=black:stop_mode=clone:stop=-1,")
-        .arg(number(shown.black));
+// After the frames are at their rate: the black before them (tpad's option of its length), and
+// their last frame shown on and on, for a trim after it to end. A picture that stops before its
+// stretch does holds its last frame to the stretch's end, as a player shows it while the sound
+// goes on.
+QString padded(const QString& black) {
+    return QStringLiteral("tpad=%1:color=black:stop_mode=clone:stop=-1,").arg(black);
 }
 
 // The frames of the render rate shown from the start of the timeline until the time: those
@@ -98,14 +92,54 @@ int64_t framesUntil(double time) {
     return int64_t(std::ceil(time * renderRate - 1e-6));
 }
 
+// A frame that starts this little after a time counts as shown at it: times rounded to a file's
+// time base land a hair off the frame's.
+constexpr double onTime = 0.001;
+
+// How a piece's picture meets the render's frames. Each render frame shows the source frame shown
+// at its own time in the piece, so the picture keeps to the sound, which starts exactly where the
+// piece does, wherever that falls between render frames.
+struct Placed {
+    // Where the frames taken start: at or before the first one shown.
+    double from = 0;
+    // The source time the rate's frames count from: that of the first render frame after the
+    // black, a frame that starts on it or a hair after it counting as shown.
+    double zero = 0;
+    // Render frames of black before a picture that starts late.
+    int64_t black = 0;
+};
+
+// The stretch's picture placed from lead seconds into it, where the first render frame lies.
+Placed placedOf(const QString& file, const TimeRange& range, double lead) {
+    const double first = range.start + lead;
+    const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
+    if (!opened)
+        return {range.start, first};
+    const std::optional<heldmedia::Span> picture = heldmedia::of(*opened, range).picture;
+    // A picture that starts after the stretch shows nothing of it: black past its end, which the
+    // trim after the padding ends on its frames.
+    if (!picture)
+        return {range.start, first, framesUntil(range.duration()) + 1};
+    if (picture->heldFrom)
+        return {*picture->heldFrom, *picture->heldFrom};
+    if (const std::optional<double> shown = heldmedia::frameShownAt(*opened, first + onTime))
+        return {*shown - onTime, first + onTime};
+    // A late picture's first frame shows from half of it before it starts, as at a stretch's
+    // start: black before that.
+    const int64_t black =
+        std::max<int64_t>(0, framesUntil(picture->start - picture->firstFrame / 2 - first));
+    return {picture->start - onTime, first + double(black) / renderRate + onTime, black};
+}
+
 // A piece's picture at its place in the frame, as many frames at the render rate as the stretch
 // of the timeline it covers holds: the pieces together show every frame the timeline plays,
 // however their ends fall between frames, where each piece's own length rounded would lose or
-// add one. The constant rate may stop a frame short of that, rounding the piece's end down: its
-// last frame then shows once more. A piece whose picture ends earlier holds its last frame to
-// its end, so the pieces after it keep to their sound, and the last one lasts as its sound does.
+// add one. Each render frame shows the last source frame started by its time; a piece whose
+// picture ends earlier holds its last frame to its end, so the pieces after it keep to their
+// sound, and the last one lasts as its sound does.
 QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
-    const int64_t frames = framesUntil(piece.start + piece.length()) - framesUntil(piece.start);
+    const int64_t firstFrame = framesUntil(piece.start);
+    const int64_t frames = framesUntil(piece.start + piece.length()) - firstFrame;
     const QString timed = QStringLiteral("trim=end_frame=%1,setpts=PTS-STARTPTS").arg(frames);
     if (!piece.hasVideo)
         return QStringLiteral("color=c=black:s=%1x%2:r=%3,setsar=1,%4")
@@ -116,16 +150,21 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
     const int x = qRound(piece.fit.x()), y = qRound(piece.fit.y());
     const int width = std::clamp(qRound(piece.fit.width()), 2, frame.width() - x);
     const int height = std::clamp(qRound(piece.fit.height()), 2, frame.height() - y);
-    const Shown shown = shownOf(piece.file, piece.source);
-    return stretch(input, shown, piece.rotation) +
-           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,")
+    const Placed placed =
+        placedOf(piece.file, piece.source, double(firstFrame) / renderRate - piece.start);
+    // Rounding each frame's time up gives each render frame the last frame started by its own.
+    return stretch(input, {placed.from, piece.source.end}, number(placed.zero) + "/TB",
+                   piece.rotation) +
+           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,"
+                          "fps=%7:start_time=0:round=up,")
                .arg(width)
                .arg(height)
                .arg(frame.width())
                .arg(frame.height())
                .arg(x)
-               .arg(y) +
-           atRate(QString::number(renderRate), shown) + padded(shown) + timed;
+               .arg(y)
+               .arg(renderRate) +
+           padded(QStringLiteral("start=%1").arg(placed.black)) + timed;
 }
 
 Error noStreams() {
@@ -144,8 +183,11 @@ void addPicture(encoder::Job& job, const QString& video, const MediaFile& opened
         rate = {renderRate, 1};
     job.video = encoder::VideoOutput{rate.num, rate.den};
     const Shown shown = shownOf(opened, range);
-    job.graph = stretch(int(job.inputs.size()), shown, turn) +
-                atRate(QStringLiteral("%1/%2").arg(rate.num).arg(rate.den), shown) + padded(shown) +
+    const QString origin =
+        shown.origin ? number(*shown.origin) + QStringLiteral("/TB") : QStringLiteral("STARTPTS");
+    job.graph = stretch(int(job.inputs.size()), shown.frames, origin, turn) +
+                atRate(QStringLiteral("%1/%2").arg(rate.num).arg(rate.den), shown) +
+                padded(QStringLiteral("start_duration=") + number(shown.black)) +
                 QStringLiteral("trim=duration=%1[vout]").arg(number(range.duration()));
     job.inputs.append(
         {video, encoder::Input::Kind::video, shown.frames.start, shown.frames.duration()});

@@ -144,6 +144,19 @@ std::optional<double> endOf(const MediaFile& file, int index) {
     return streamEnd(file.format(), file.format()->streams[index]);
 }
 
+std::optional<double> frameShownAt(const MediaFile& file, double time) {
+    AVFormatContext* format = file.format();
+    const int picture = av::pictureStream(format);
+    if (picture < 0)
+        return std::nullopt;
+    std::optional<double> start;
+    for (const Shown& frame : shownAround(format, format->streams[picture], time)) {
+        if (frame.start <= time)
+            start = frame.start;
+    }
+    return start;
+}
+
 Held of(const MediaFile& file, const TimeRange& range) {
     AVFormatContext* format = file.format();
     Held held;

@@ -42,6 +42,10 @@ Held of(const MediaFile& file, const TimeRange& range);
 // later).
 Span encoded(std::optional<Span> picture, const TimeRange& range, double frame);
 
+// Where the frame of the file's picture shown at the time starts: the last to start at or before
+// it. None where the picture starts later. The file's read position moves.
+std::optional<double> frameShownAt(const MediaFile& file, double time);
+
 // Where the file's stream stops showing, in seconds, read from its last packets: a header may say
 // less, counting its frames by their decoding times. None when it holds no packet there.
 std::optional<double> endOf(const MediaFile& file, int stream);

@@ -274,6 +274,8 @@ private slots:
     void copyTheContainerRefusesIsEncoded();
     void turnedPictureIsUprightLikeFfmpegShowsIt();
     void editOfAPiecePastItsFilesEndIsSaved();
+    void encodedEditShowsEachFlashWithItsBeep_data();
+    void encodedEditShowsEachFlashWithItsBeep();
     void aFailedWriteIsToldAsWhatWasMade();
     void everyCodecIsWrittenWhole_data();
     void everyCodecIsWrittenWhole();
@@ -299,6 +301,11 @@ private:
     // k + 0.5 s flash white while a beep starts. Stored turned a quarter when turned; made when
     // first asked for.
     QString openGroups(bool turned);
+
+    // 5 s at the rate whose frame starting on each second from the first flashes white while a
+    // beep starts; the others are dark. Stored turned a quarter when turned; made when first
+    // asked for.
+    QString flashesAndBeeps(int rate, bool turned);
 
     QTemporaryDir m_dir;
 };
@@ -336,6 +343,26 @@ QString TestClipExporter::openGroups(bool turned) {
                "keyint=30:min-keyint=30:b-adapt=0:log-level=error", "-pix_fmt", "yuv420p", "-c:a",
                "aac"}}});
     const QString stored = m_dir.filePath("open-groups-turned.mp4");
+    if (turned && !QFile::exists(stored))
+        fixtures::writeWithFfmpeg(
+            {{stored, {"-i", video, "-c", "copy", "-metadata:s:v:0", "rotate=90"}}});
+    return turned ? stored : video;
+}
+
+QString TestClipExporter::flashesAndBeeps(int rate, bool turned) {
+    const QString video = m_dir.filePath(QString("flashes-%1.mp4").arg(rate));
+    if (!QFile::exists(video))
+        fixtures::writeWithFfmpeg(
+            {{video,
+              {"-f", "lavfi", "-i",
+               QString("color=black:s=160x96:r=%1:d=5,"
+                       "geq=lum='if(eq(mod(N,%1),0)*gte(N,%1),235,16+mod(N,30))':cb=128:cr=128")
+                   .arg(rate),
+               "-f", "lavfi", "-i",
+               "aevalsrc='if(gte(t,1)*lt(mod(t,1),0.1),0.5*sin(2*PI*1000*t),"
+               "0.01*sin(2*PI*440*t))':s=48000:d=5",
+               "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}}});
+    const QString stored = m_dir.filePath(QString("flashes-%1-turned.mp4").arg(rate));
     if (turned && !QFile::exists(stored))
         fixtures::writeWithFfmpeg(
             {{stored, {"-i", video, "-c", "copy", "-metadata:s:v:0", "rotate=90"}}});
@@ -513,7 +540,8 @@ void TestClipExporter::encodeBeforeAnOpenGroupStartsOnTheAskedFrame_data() {
     // before.
     QTest::newRow("clip from just before that frame") << 1.954 << false;
     QTest::newRow("clip from inside that frame") << 1.97 << false;
-    QTest::newRow("edit of a turned copy") << 1.954 << true;
+    // An edit's first frame is the one shown where it starts.
+    QTest::newRow("edit of a turned copy") << 1.97 << true;
 }
 
 // A write that starts on a frame an open group shows before its first picture starts on that
@@ -1142,6 +1170,49 @@ void TestClipExporter::editOfAPiecePastItsFilesEndIsSaved() {
     QCOMPARE(videoFrames(target), 75);
     QVERIFY2(std::abs(duration(target) - 2.5) < 0.05,
              qPrintable(QString::number(duration(target))));
+}
+
+void TestClipExporter::encodedEditShowsEachFlashWithItsBeep_data() {
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("pieces of two rates") << false;
+    QTest::newRow("a turned file among them") << true;
+}
+
+// Pieces of files at 30 and 25 frames a second that start between the render's frames: each
+// render frame shows the frame its source shows at that moment, so each flash comes on the first
+// render frame from its beep on, as the sound is heard sample after sample.
+void TestClipExporter::encodedEditShowsEachFlashWithItsBeep() {
+    QFETCH(bool, turned);
+    const QString thirty = flashesAndBeeps(30, false), quarter = flashesAndBeeps(25, turned);
+    const EditState edit{{piece(0.2, 1.767), piece(1.057, 2.526, quarter), piece(3.18, 4.832),
+                          piece(2.093, 3.521, quarter)},
+                         {}};
+    const QString target = m_dir.filePath(QString("beeps-%1.mp4").arg(QTest::currentDataTag()));
+    const Status rendered = ClipExporter::render(thirty, edit, target);
+    QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+    QCOMPARE(videoCodec(target), QString("h264"));
+    // A flash fills the frame, or a third of it where the picture stands turned in it.
+    const auto flashing = [](const std::pair<double, int>& frame) { return frame.second > 25; };
+    const QList<std::pair<double, int>> frames = shownFrames(target);
+    int flashes = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (!flashing(frames[i]) || (i > 0 && flashing(frames[i - 1])))
+            continue;
+        ++flashes;
+        const double flash = frames[i].first;
+        const std::optional<double> beep = beepFrom(target, flash - 0.1);
+        QVERIFY(beep);
+        // A frame starting a millisecond after the beep counts as on it, and the beep is heard
+        // from the first loud sample, a fraction of a millisecond in.
+        const double due = std::ceil((*beep - 0.002) * frameRate) / frameRate;
+        QVERIFY2(std::abs(flash - due) < 0.001,
+                 qPrintable(QString("the flash at %1 s, the beep at %2 s, the first frame after "
+                                    "it at %3 s")
+                                .arg(flash)
+                                .arg(*beep)
+                                .arg(due)));
+    }
+    QCOMPARE(flashes, 4);
 }
 
 // The writers word every failed write as a clip's; an edit's and a still movie's say what they
