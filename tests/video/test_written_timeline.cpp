@@ -789,11 +789,11 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     // and starts black where the picture starts later.
     const bool startsBlack = !copied && m_frames.first().start - stretches.first().start >=
                                             (m_frames.first().end - m_frames.first().start) / 2;
-    // An encode's first frame is the one the source shows where the timeline starts, which may
-    // start before it (a frame of a varying rate held on), as each encoded frame shows what is on
-    // screen at its own time; a copy's is the first whose middle lies in it.
+    // An encoded edit's first frame is the one the source shows where the timeline starts, which
+    // may start before it (a frame of a varying rate held on), as each of its frames shows what is
+    // on screen at its own time; other writes' is the first whose middle lies in it.
     int first = startsBlack ? 0 : timeline.first().number;
-    if (!copied && !startsBlack && !pastThePicture(stretches.first())) {
+    if (asked.kind == "edit" && !copied && !startsBlack && !pastThePicture(stretches.first())) {
         for (const Listed& frame : m_frames) {
             if (frame.start <= stretches.first().start + 0.001)
                 first = frame.number;
