@@ -259,6 +259,11 @@ int av_buffersink_get_frame(AVFilterContext* ctx, AVFrame* frame) {
     return av::call<av_buffersink_get_frame>(av::Library::filter, __func__, ctx, frame);
 }
 
+int av_buffersink_get_frame_flags(AVFilterContext* ctx, AVFrame* frame, int flags) {
+    return av::call<av_buffersink_get_frame_flags>(av::Library::filter, __func__, ctx, frame,
+                                                   flags);
+}
+
 int av_buffersink_get_h(const AVFilterContext* ctx) {
     // A size, not an error code: none.
     const auto real = av::real<av_buffersink_get_h>(av::Library::filter, __func__);
@@ -297,6 +302,10 @@ const AVFilter* avfilter_get_by_name(const char* name) {
 
 AVFilterGraph* avfilter_graph_alloc() {
     return av::call<avfilter_graph_alloc>(av::Library::filter, __func__);
+}
+
+int avfilter_graph_request_oldest(AVFilterGraph* graph) {
+    return av::call<avfilter_graph_request_oldest>(av::Library::filter, __func__, graph);
 }
 
 int avfilter_graph_config(AVFilterGraph* graphctx, void* log_ctx) {

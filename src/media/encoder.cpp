@@ -13,7 +13,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -216,12 +218,8 @@ public:
                 {av::Library::util, av::Library::codec, av::Library::format, av::Library::filter});
             !missing.isEmpty())
             return Error::media(missing);
-        for (const Input& input : m_job.inputs) {
-            Result<Source> source = openSource(input);
-            if (!source)
-                return source.error();
-            m_sources.push_back(std::move(*source));
-        }
+        if (Status opened = openSources(); !opened)
+            return opened;
         if (Status built = buildGraph(); !built)
             return built;
         if (Status opened = openOutput(); !opened)
@@ -230,6 +228,25 @@ public:
     }
 
 private:
+    // Opens the inputs side by side, as many at once as there are cores: an edit's pieces each
+    // open their file and a decoder, which one after another hold up its first frame.
+    Status openSources() {
+        const qsizetype atOnce = std::max(QThread::idealThreadCount(), 1);
+        const qsizetype count = m_job.inputs.size();
+        for (qsizetype first = 0; first < count; first += atOnce) {
+            std::vector<std::future<Result<Source>>> opening;
+            for (qsizetype i = first; i < std::min(first + atOnce, count); ++i)
+                opening.push_back(std::async(std::launch::async, openSource, m_job.inputs[i]));
+            for (std::future<Result<Source>>& opened : opening) {
+                Result<Source> source = opened.get();
+                if (!source)
+                    return source.error();
+                m_sources.push_back(std::move(*source));
+            }
+        }
+        return success();
+    }
+
     Status buildGraph() {
         m_graph.reset(avfilter_graph_alloc());
         if (!m_graph)
@@ -367,10 +384,13 @@ private:
         return success();
     }
 
-    // Takes what the graph has ready and, while it wants more, feeds the input it asked most.
+    // Takes what the graph has ready, then asks for the output that is furthest behind and, while
+    // the graph wants more for it, feeds the input it asked most. Asking for each output in turn
+    // instead would decode and encode all of the sound before the first picture, and leave x264
+    // idle meanwhile.
     Status pump() {
         Frame frame(av_frame_alloc());
-        for (;;) {
+        for (bool ended = false;;) {
             if (m_cancelled && m_cancelled())
                 return failure(QStringLiteral("cancelled"));
             for (Sink* sink : sinks()) {
@@ -379,6 +399,14 @@ private:
             }
             if (std::ranges::all_of(sinks(), [](Sink* sink) { return sink->finished; }))
                 break;
+            if (ended)
+                return failure(QStringLiteral("the graph stalled"));
+            const int asked = avfilter_graph_request_oldest(m_graph.get());
+            ended = asked == AVERROR_EOF;
+            if (asked >= 0 || ended)
+                continue;
+            if (asked != AVERROR(EAGAIN))
+                return failure(QStringLiteral("the filter graph failed"));
             Source* next = nextSource();
             if (!next)
                 return failure(QStringLiteral("the graph stalled"));
@@ -417,9 +445,11 @@ private:
         return best;
     }
 
+    // Encodes the frames the sink has ready, without asking the graph for more.
     Status drain(Sink& sink, AVFrame* frame) {
         while (!sink.finished) {
-            const int got = av_buffersink_get_frame(sink.buffer, frame);
+            const int got =
+                av_buffersink_get_frame_flags(sink.buffer, frame, AV_BUFFERSINK_FLAG_NO_REQUEST);
             if (got == AVERROR(EAGAIN))
                 return success();
             if (got == AVERROR_EOF) {

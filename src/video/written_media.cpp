@@ -43,8 +43,9 @@ constexpr double endLeadIn = 1.0;
 // The last frame of a stream is decoded from its last keyframe, from where at least this many
 // packets are left: some sound decoders give nothing for their first packet.
 constexpr size_t tailPackets = 4;
-// More threads take longer to start than they save on a group of pictures.
-constexpr int endThreads = 4;
+// The last group of pictures is decoded on a thread for each this many of its packets, up to one
+// for each core: each thread decodes a frame at a time, and starting one costs less than a frame.
+constexpr int packetsPerEndThread = 4;
 // A stretch's sound is measured this far past its end, which a quick clip may take in, and each
 // join may round its times by this much, as a container's millisecond clock does.
 constexpr double driftPastEnd = 1.0;
@@ -305,11 +306,13 @@ std::vector<Packet> lastPackets(AVFormatContext* format, AVStream* stream) {
 
 // The stream's last packets give a frame once the last of them is in.
 bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
-    const Codec decoder = openDecoder(stream, std::min(QThread::idealThreadCount(), endThreads));
+    const std::vector<Packet> packets = lastPackets(format, stream);
+    const int threads =
+        std::clamp(int(packets.size()) / packetsPerEndThread, 1, QThread::idealThreadCount());
+    const Codec decoder = openDecoder(stream, threads);
     // The frame needn't look right, only decode: its edges are left as they are.
     if (decoder)
         decoder->skip_loop_filter = AVDISCARD_ALL;
-    const std::vector<Packet> packets = lastPackets(format, stream);
     if (!decoder || packets.empty())
         return false;
     const bool picture = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
