@@ -2,7 +2,6 @@
 
 #include "media/av_handles.h"
 #include "media/nal_length.h"
-#include "platform/digest.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -23,12 +22,39 @@
 #include <utility>
 #include <vector>
 
+#include <xxhash.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 namespace {
+
+// XXH3's 128-bit hash, fed piece by piece. The digest compares what this process has just written
+// with what it then reads back: a check against faults, not against someone who forges a
+// collision. Every byte still counts, and SHA-256 took most of a copied cut's processor time.
+class Hash128 {
+public:
+    Hash128() : m_state(XXH3_createState()) {
+        Q_CHECK_PTR(m_state.get());
+        XXH3_128bits_reset(m_state.get());
+    }
+
+    void add(const void* data, size_t size) { XXH3_128bits_update(m_state.get(), data, size); }
+
+    QByteArray result() const {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(m_state.get()));
+        return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
+    }
+
+private:
+    struct Free {
+        void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+    };
+    std::unique_ptr<XXH3_state_t, Free> m_state;
+};
 
 // Packets this large are hashed on a thread of the digest's own, a batch of this many bytes at a
 // time, so that the threads are woken seldom.
@@ -67,7 +93,7 @@ Framing framingOf(const AVCodecParameters& codec) {
 // header. Answers how many bytes count.
 class Hashing {
 public:
-    explicit Hashing(Sha256& hash) : m_hash(hash) {}
+    explicit Hashing(Hash128& hash) : m_hash(hash) {}
 
     qint64 packet(const uint8_t* data, size_t size, Framing framing) {
         switch (framing.kind) {
@@ -159,7 +185,7 @@ private:
         }
     }
 
-    Sha256& m_hash;
+    Hash128& m_hash;
     qint64 m_size = 0;
 };
 
@@ -169,13 +195,13 @@ struct Record {
     // Where it shows from where the stream's first packet shows; none without a time.
     std::optional<int64_t> shows;
     qint64 size = 0;
-    QByteArray sha256;
+    QByteArray hash;
 };
 
 void hash(Record& record, const uint8_t* data, size_t size, Framing framing) {
-    Sha256 hash;
-    record.size = Hashing(hash).packet(data, size, framing);
-    record.sha256 = hash.result();
+    Hash128 hashed;
+    record.size = Hashing(hashed).packet(data, size, framing);
+    record.hash = hashed.result();
 }
 
 void hash(Record& record, const AVPacket& packet, Framing framing) {
@@ -212,13 +238,13 @@ bool decodingTimes(const AVFormatContext& file) {
 
 // The digest of a stream's first `count` packets, one after another.
 QByteArray chained(const std::deque<Record>& records, qsizetype count) {
-    Sha256 all;
+    Hash128 all;
     for (qsizetype i = 0; i < count; ++i) {
         const Record& record = records[size_t(i)];
         const std::array<int64_t, 3> fields{record.key, record.shows.value_or(INT64_MIN),
                                             record.size};
         all.add(fields.data(), sizeof fields);
-        all.add(record.sha256.constData(), size_t(record.sha256.size()));
+        all.add(record.hash.constData(), size_t(record.hash.size()));
     }
     return all.result();
 }
@@ -256,7 +282,7 @@ struct PacketDigest::State {
         // A deque, whose records stay where they are while more are added and hashed.
         std::deque<Record> records;
         // The run of bytes of plain samples.
-        std::unique_ptr<Sha256> samples;
+        std::unique_ptr<Hash128> samples;
         qint64 sampleBytes = 0;
     };
 
@@ -274,7 +300,7 @@ struct PacketDigest::State {
             digested.sound = stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
             digested.decodingTimes = decodingTimes(file);
             if (samples(*stream.codecpar))
-                digested.samples = std::make_unique<Sha256>();
+                digested.samples = std::make_unique<Hash128>();
         }
         return digested;
     }
@@ -403,7 +429,7 @@ QList<StreamDigest> PacketDigest::streams() {
 
 bool StreamDigest::readAs(const StreamDigest& read) const {
     if (read.packets == packets)
-        return read.sha256 == sha256;
+        return read.hash == hash;
     const qint64 dropped = packets - read.packets;
-    return dropped > 0 && dropped <= withoutLast.size() && read.sha256 == withoutLast[dropped - 1];
+    return dropped > 0 && dropped <= withoutLast.size() && read.hash == withoutLast[dropped - 1];
 }

@@ -13,8 +13,8 @@ struct AVStream;
 struct StreamDigest {
     // How many packets; for plain samples, how many bytes.
     qint64 packets = 0;
-    // SHA-256 over every packet in the form PacketDigest tells.
-    QByteArray sha256;
+    // A hash over every packet in the form PacketDigest tells.
+    QByteArray hash;
     // Of sound, the same without its last packet, its last two: a container's edit list may end
     // before them (an encoder's last packet holds only what follows the end), and the readers
     // that keep to it leave them out.

@@ -359,13 +359,10 @@ std::future<std::vector<bool>> lastFramesDecode(const QString& path,
 }
 
 // Each stream written reads back with its packets (see StreamDigest::readAs); a stream that the
-// file holds more of, as a container may add one of its own, counts only as far as written. A
-// stream whose packets have no digest, where SHA-256 can't be had, can't be told to read back.
+// file holds more of, as a container may add one of its own, counts only as far as written.
 Status readsAsWritten(const QList<StreamDigest>& written, const QList<StreamDigest>& read,
                       const QString& made) {
     for (qsizetype i = 0; i < written.size(); ++i) {
-        if (written[i].packets > 0 && written[i].sha256.isEmpty())
-            return failed(unreadable(made));
         if (!written[i].readAs(read.value(i)))
             return failed(changed(made));
     }

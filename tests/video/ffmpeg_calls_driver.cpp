@@ -1,7 +1,6 @@
-// The child that test_ffmpeg_loading starts where FFmpeg's libraries are broken, or SHA-256 is
-// missing: it reads a clip and a song and writes a clip, a still movie and a cut every way the
-// program does, and prints one line for each, "<what>: ok" or "<what>: failed[: <the message the
-// person would see>]".
+// The child that test_ffmpeg_loading starts where FFmpeg's libraries are broken: it reads a clip
+// and a song and writes a clip, a still movie and a cut every way the program does, and prints
+// one line for each, "<what>: ok" or "<what>: failed[: <the message the person would see>]".
 // Arguments: the clip, the song and a folder to write into.
 #include "media/audio_peaks.h"
 #include "media/frame_grabber.h"

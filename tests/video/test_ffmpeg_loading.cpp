@@ -1,7 +1,6 @@
 // FFmpeg's libraries are not loaded with the program but by the first call that needs one, on
 // whichever workers call first; where they are broken, every read and write fails with its own
-// message and nothing crashes. Where SHA-256 can't be had, nothing written can be checked: every
-// write fails, and reads go on.
+// message and nothing crashes.
 #include "media/av_library.h"
 #include "media/av_sonames.h"
 #include "media/frame_grabber.h"
@@ -65,7 +64,6 @@ private slots:
     void loadsOnTheFirstCalls();
     void failsWhereTheLibrariesAreBroken_data();
     void failsWhereTheLibrariesAreBroken();
-    void writesFailWithoutSha256();
 };
 
 void TestFfmpegLoading::loadsOnTheFirstCalls() {
@@ -152,42 +150,6 @@ void TestFfmpegLoading::failsWhereTheLibrariesAreBroken() {
     // Nothing half-written stays behind.
     QCOMPARE(QDir(written.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{});
-}
-
-// OpenSSL with only its provider of nothing: no digest can be made.
-void TestFfmpegLoading::writesFailWithoutSha256() {
-    QTemporaryDir written;
-    QVERIFY(written.isValid());
-    const QString config = written.filePath("openssl.cnf");
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("openssl_conf = init\n[init]\nproviders = providers\n"
-               "[providers]\nnull = null\n[null]\nactivate = 1\n");
-    file.close();
-    const QString into = written.filePath("into");
-    QVERIFY(QDir().mkpath(into));
-
-    QProcess driver;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("OPENSSL_CONF", config);
-    driver.setProcessEnvironment(environment);
-    driver.start(FFMPEG_CALLS_DRIVER,
-                 {fixtures::sharedMedia("clip.mp4"), fixtures::sharedMedia("song.m4a"), into});
-    QVERIFY(driver.waitForFinished(60000));
-    QVERIFY2(driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0,
-             qPrintable(QString::fromLocal8Bit(driver.readAllStandardError())));
-
-    const QMap<QString, QString> outcome = outcomes(driver.readAllStandardOutput());
-    // The still movie is only encoded here; the cuts are checked before they take their names.
-    const QStringList writes{"quick cut", "precise cut"};
-    for (auto it = outcome.begin(); it != outcome.end(); ++it)
-        QVERIFY2(it.value().startsWith(writes.contains(it.key()) ? "failed" : "ok"),
-                 qPrintable(it.key() + ": " + it.value()));
-    QCOMPARE(outcome.value("quick cut"), "failed: The clip couldn\u2019t be saved. "
-                                         "\u201cquick.mp4\u201d was written but can\u2019t be "
-                                         "read back.");
-    QCOMPARE(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"still.mov"});
 }
 
 QTEST_GUILESS_MAIN(TestFfmpegLoading)
