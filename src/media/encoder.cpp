@@ -6,6 +6,7 @@
 #include "media/media_file.h"
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
+#include "media/picture_stream.h"
 #include "media/write_error.h"
 #include "platform/allocator.h"
 #include "platform/file_ops.h"
@@ -80,11 +81,14 @@ Result<Source> openSource(const Input& input) {
         return opened.error();
     source.file = std::move(*opened);
     AVFormatContext* format = source.file->format();
-    const AVMediaType type =
-        input.kind == Input::Kind::audio ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
-    const AVCodec* codec = nullptr;
-    source.stream = av_find_best_stream(format, type, -1, -1, &codec, 0);
-    if (source.stream < 0 || !codec)
+    source.stream = input.kind == Input::Kind::audio
+                        ? av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                        : av::pictureStream(format);
+    const AVCodec* codec =
+        source.stream < 0
+            ? nullptr
+            : avcodec_find_decoder(format->streams[source.stream]->codecpar->codec_id);
+    if (!codec)
         return failure(QStringLiteral("“%1” has no such stream").arg(input.file));
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
