@@ -240,8 +240,8 @@ void TestE2ERename::theRenamedPhotoKeepsItsPlaceThroughUndo() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(photo), e2e::effectTimeoutMs);
     QCOMPARE(fixtures::readFile(photo), bytes);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 10 / 20"), e2e::effectTimeoutMs);
-    QVERIFY(e2e::press(m_app.processId(), {"Right"}));
-    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("shoot — 11 / 20"), e2e::effectTimeoutMs);
+    // The file has its name back before the undo completes, and a press until then does nothing.
+    QVERIFY(e2e::pressUntil("Right", [&] { return title() == QString("shoot — 11 / 20"); }));
 }
 
 MORVANE_TEST_MAIN(TestE2ERename)
