@@ -42,6 +42,10 @@ constexpr double readPast = 0.1;
 // decoder started where the stretch starts gives silence over its first frames (AAC overlaps
 // each frame with the one before).
 constexpr double soundPreroll = 0.1;
+// Sound whose next frame starts this much after where the frame before it stops has a hole, which
+// silence fills: a player plays samples one after another, so all that follows would come early.
+// Less is a container's rounding of its times.
+constexpr double soundHole = 0.005;
 
 struct GraphFree {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
@@ -188,8 +192,42 @@ int conformed(Source& source, const AVFrame& frame, AVFrame* out) {
     return AVERROR_INPUT_CHANGED;
 }
 
-// Gives the frame to the source's buffer, which takes its references.
+int addConverted(Source& source, AVFrame* frame);
+
+// Silence from where the source's sound stopped to where the frame starts, when that leaves a
+// hole: the graph and the encoder go by samples, and would close it up.
+int fillHoleBefore(Source& source, const AVFrame& frame) {
+    if (source.decoder->codec_type != AVMEDIA_TYPE_AUDIO || source.shownUntil == AV_NOPTS_VALUE ||
+        frame.pts == AV_NOPTS_VALUE || frame.sample_rate <= 0)
+        return 0;
+    const AVRational base = source.avStream()->time_base;
+    const int64_t samples =
+        av_rescale_q(frame.pts - source.shownUntil, base, {1, frame.sample_rate});
+    if (samples < std::llround(soundHole * frame.sample_rate))
+        return 0;
+    const Frame silence(av_frame_alloc());
+    if (!silence || av_channel_layout_copy(&silence->ch_layout, &frame.ch_layout) < 0)
+        return AVERROR(ENOMEM);
+    silence->format = frame.format;
+    silence->sample_rate = frame.sample_rate;
+    silence->nb_samples = int(samples);
+    silence->pts = source.shownUntil;
+    if (const int made = av_frame_get_buffer(silence.get(), 0); made < 0)
+        return made;
+    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples,
+                           frame.ch_layout.nb_channels, AVSampleFormat(frame.format));
+    return addConverted(source, silence.get());
+}
+
+// Gives the frame to the source's buffer, which takes its references; a hole in the sound before
+// it is filled first.
 int addFrame(Source& source, AVFrame* frame) {
+    if (const int filled = fillHoleBefore(source, *frame); filled < 0)
+        return filled;
+    return addConverted(source, frame);
+}
+
+int addConverted(Source& source, AVFrame* frame) {
     if (fitsBuffer(source, *frame))
         return av_buffersrc_add_frame(source.buffer, frame);
     const Frame made(av_frame_alloc());
@@ -519,9 +557,11 @@ private:
                                   ? 0
                                   : double(frame->pts) * av_q2d(source.avStream()->time_base);
             past = source.end > 0 && at > source.end;
-            if (!past && frame->pts != AV_NOPTS_VALUE)
-                source.shownUntil = endOf(source, frame);
+            const int64_t until =
+                frame->pts == AV_NOPTS_VALUE ? source.shownUntil : endOf(source, frame);
             const int added = past ? 0 : addFrame(source, frame);
+            if (!past)
+                source.shownUntil = until;
             av_frame_unref(frame);
             if (added < 0)
                 return failure(QStringLiteral("the filter graph refused a frame"));

@@ -1,5 +1,7 @@
 #include "media/silent_packets.h"
 
+#include "media/sample_peak.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,39 +79,8 @@ std::vector<av::Packet> encoded(AVCodecContext* encoder, AVFrame* frame) {
 
 // Whether every sample of the frame is silent.
 bool silent(const AVFrame& frame) {
-    const auto format = AVSampleFormat(frame.format);
-    const bool planar = av_sample_fmt_is_planar(format);
-    const int channels = frame.ch_layout.nb_channels;
-    const int planes = planar ? channels : 1;
-    const int count = frame.nb_samples * (planar ? 1 : channels);
-    for (int plane = 0; plane < planes; ++plane) {
-        const uint8_t* data = frame.extended_data[plane];
-        for (int i = 0; i < count; ++i) {
-            double level = 1;
-            switch (av_get_packed_sample_fmt(format)) {
-            case AV_SAMPLE_FMT_U8:
-                level = (data[i] - 128) / 128.0;
-                break;
-            case AV_SAMPLE_FMT_S16:
-                level = reinterpret_cast<const int16_t*>(data)[i] / 32768.0;
-                break;
-            case AV_SAMPLE_FMT_S32:
-                level = reinterpret_cast<const int32_t*>(data)[i] / 2147483648.0;
-                break;
-            case AV_SAMPLE_FMT_FLT:
-                level = reinterpret_cast<const float*>(data)[i];
-                break;
-            case AV_SAMPLE_FMT_DBL:
-                level = reinterpret_cast<const double*>(data)[i];
-                break;
-            default:
-                return false;
-            }
-            if (std::abs(level) > quiet)
-                return false;
-        }
-    }
-    return true;
+    const std::optional<double> peak = av::samplePeak(frame);
+    return peak && *peak <= quiet;
 }
 
 // The packet, given over and over to a decoder set up as the stream says, gives frames of that
@@ -180,6 +151,12 @@ int64_t SilentPackets::covering(int64_t ticks) const {
     while (this->ticks(count) < ticks)
         ++count;
     return count;
+}
+
+int64_t SilentPackets::nearest(int64_t ticks) const {
+    const int64_t count = covering(ticks);
+    return count > 0 && ticks - this->ticks(count - 1) < this->ticks(count) - ticks ? count - 1
+                                                                                    : count;
 }
 
 av::Packet SilentPackets::packet() const {

@@ -25,6 +25,8 @@ public:
     int64_t ticks(int64_t count) const;
     // How many packets it takes to last at least that many ticks.
     int64_t covering(int64_t ticks) const;
+    // How many packets last nearest to that many ticks.
+    int64_t nearest(int64_t ticks) const;
     // One packet, without times.
     av::Packet packet() const;
 

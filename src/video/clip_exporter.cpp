@@ -273,6 +273,12 @@ bool copyable(const CompositionPlan& plan, const QString& video) {
                                [&](const CompositionPiece& piece) { return piece.file == video; });
 }
 
+// Why a copy failed that encoding still writes.
+bool encodable(const Error& copyFailed) {
+    return streamcopy::inexact(copyFailed) || (copyFailed.kind() == Error::Kind::media &&
+                                               copyFailed.code() == int(FailureCode::unsupported));
+}
+
 // The source of a cut, opened once; where the header doesn't tell where the player's timeline of it
 // starts, the streams do.
 Result<MediaFile> openedForCut(const QString& video) {
@@ -375,8 +381,11 @@ Status render(const QString& video, const EditState& edit, const QString& target
             return copiedEdit(video, sources(*plan), taken ? success() : Status(taken.error()),
                               plan->ownSound, written);
         });
-        if (copy)
-            return copy;
+        // Only what a copy can't do is encoded instead (parts off their keyframes, silence that
+        // can't be made, streams the container doesn't take): any other failure of the copy is
+        // a fault that an encode would hide.
+        if (copy || !encodable(copy.error()))
+            return told(copy, Failure::Made::edit);
     }
     return told(writeThrough(target,
                              [&](const QString& path) {

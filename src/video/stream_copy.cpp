@@ -8,6 +8,7 @@
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
 #include "media/silent_packets.h"
+#include "media/sound_join.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,12 +77,16 @@ struct Track {
     // input's time base), where what was written of it stops showing in the video, and whether
     // it is still being read.
     std::optional<int64_t> shift;
+    // Where the part's times put its sound, which shift departs from by what silence made up.
+    std::optional<int64_t> placed;
     std::optional<double> end;
     bool reading = false;
     // Where the samples written so far end on the new file's timeline, in the input's time base,
     // and the silence that fills up to what follows where they stop short.
     std::optional<int64_t> reached;
     std::optional<SilentPackets> silence;
+    // The last packets of its own written, which the next decoded after them follow on.
+    std::deque<Packet> recent;
 
     explicit operator bool() const { return input >= 0; }
 };
@@ -490,6 +496,7 @@ private:
         m_lastWritten.reset();
         for (Track& sound : m_sounds) {
             sound.shift.reset();
+            sound.placed.reset();
             sound.end.reset();
             sound.reading = true;
         }
@@ -610,17 +617,25 @@ private:
     Status writeSound(Track& sound, AVPacket* packet, const Reading& reading) {
         const Shown shown = soundShown(sound, *packet);
         const AVRational base = inputStream(sound)->time_base;
+        const bool first = !sound.placed;
+        if (first)
+            sound.placed = ticks(reading.cursor - reading.begin, base);
         if (!sound.shift && !sound.reached)
             sound.shift = ticks(
                 reading.cursor + std::max(0.0, shown.start - reading.begin) - shown.start, base);
         if (!sound.shift) {
-            const Result<bool> joined =
-                join(sound, *packet, ticks(reading.cursor - reading.begin, base));
+            const Result<bool> joined = join(sound, *packet, *sound.placed);
             if (!joined || !*joined)
                 return joined ? success() : Status(joined.error());
+        } else if (!first) {
+            if (Status filled = fillHole(sound, *packet); !filled)
+                return filled;
         }
         sound.end = std::max(sound.end.value_or(shown.end), shown.end);
         sound.reached = packet->pts + *sound.shift + samplesOf(sound, *packet);
+        sound.recent.emplace_back(av_packet_clone(packet));
+        if (sound.recent.size() > size_t(soundjoin::packetsBefore))
+            sound.recent.pop_front();
         return writePacket(sound, packet, *sound.shift);
     }
 
@@ -644,22 +659,70 @@ private:
         if (gap <= -samplesOf(sound, packet))
             return false;
         const int64_t early = gap - ticks(soundLead, inputStream(sound)->time_base);
+        int64_t silent = 0;
         if (early > 0) {
-            if (Status filled = fillWithSilence(sound, early); !filled)
+            const SilentPackets* silence = silenceOf(sound);
+            if (!silence)
+                return inexact();
+            silent = silence->covering(early);
+            if (Status filled = fillWithSilence(sound, silent); !filled)
                 return filled.error();
         }
+        if (Status heard = checkJoin(sound, packet, silent); !heard)
+            return heard.error();
         sound.shift = *sound.reached - packet.pts;
         return true;
     }
 
-    // Writes silence from where the track's samples end, lasting at least that many ticks; the
-    // parts can't be copied in step where the codec's silence can't be made.
-    Status fillWithSilence(Track& sound, int64_t ticks) {
+    // Fills a hole inside a part's sound, such as a file joined from parts whose sound stops
+    // short leaves, with silence to where the part's times put the packet after it, to the
+    // nearest packet of silence: played one after another, the samples keep to their times.
+    Status fillHole(Track& sound, const AVPacket& packet) {
+        const int64_t gap = packet.pts + *sound.placed - *sound.reached;
+        if (gap < samplesOf(sound, packet) / 2)
+            return success();
+        const SilentPackets* silence = silenceOf(sound);
+        if (!silence)
+            return inexact();
+        const int64_t silent = silence->nearest(gap);
+        if (Status filled = fillWithSilence(sound, silent); !filled)
+            return filled;
+        if (Status heard = checkJoin(sound, packet, silent); !heard)
+            return heard;
+        sound.shift = *sound.reached - packet.pts;
+        return success();
+    }
+
+    // A join, with the silence put in it, heard otherwise than its parts can't be copied: the
+    // packet after it and those that follow are decoded after what was written before it, and
+    // after their own packets, read beside the copy.
+    Status checkJoin(Track& sound, const AVPacket& packet, int64_t silent) {
+        if (sound.recent.empty())
+            return success();
+        if (!m_beside) {
+            Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::header);
+            if (!opened)
+                return opened.error();
+            m_beside.emplace(std::move(*opened));
+        }
+        const soundjoin::Around own =
+            soundjoin::around(m_beside->format(), sound.input, packet.pts);
+        const soundjoin::Join join{soundjoin::pointers(sound.recent),
+                                   silent > 0 ? silenceOf(sound) : nullptr, silent,
+                                   soundjoin::pointers(own.from), soundjoin::pointers(own.before)};
+        return soundjoin::heardAsItsParts(*inputStream(sound), join) ? success()
+                                                                     : Status(inexact());
+    }
+
+    // The silence of the track's codec; none where it can't be made.
+    const SilentPackets* silenceOf(Track& sound) {
         if (!sound.silence)
             sound.silence = SilentPackets::of(*inputStream(sound));
-        if (!sound.silence)
-            return inexact();
-        const int64_t count = sound.silence->covering(ticks);
+        return sound.silence ? &*sound.silence : nullptr;
+    }
+
+    // Writes that many packets of the track's silence from where its samples end.
+    Status fillWithSilence(Track& sound, int64_t count) {
         for (int64_t i = 0; i < count; ++i) {
             Packet silent = sound.silence->packet();
             if (!silent)
@@ -742,6 +805,8 @@ private:
     const Fit m_fit;
     PacketDigest& m_digest;
     std::optional<MediaFile> m_input;
+    // The video opened again, to read beside the copy what a join's packets follow in it.
+    std::optional<MediaFile> m_beside;
     AVFormatContext* m_output = nullptr;
     QByteArray m_muxer;
     // Writes into m_output from its header on.

@@ -345,6 +345,7 @@ private slots:
     void aPictureAfterItsSoundKeepsItsPlace();
     void aClipOfATrimmedCopyHoldsNothingItHides();
     void piecesAfterSoundThatStopsShortPlayInStep();
+    void aHoleInTheSoundIsHeardInStep();
     void aClipFromTheStartOfAFileThatStartsLateIsSaved();
 };
 
@@ -646,6 +647,89 @@ void TestE2EWrittenTimeline::piecesAfterSoundThatStopsShortPlayInStep() {
         flashes, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 1 / 30.0);
     QVERIFY2(step.heard >= 10, qPrintable(QString::number(step.heard)));
     QVERIFY2(step.faults.isEmpty(), qPrintable(step.faults.join("; ")));
+}
+
+// Twelve seconds flashing and beeping at each half second, as above, whose sound has a hole of
+// 85 ms at 5.8 s, as a file joined from parts by a copy holds it where each part's sound stopped
+// short of its picture: its times put the sound after it where it belongs, while its samples
+// would bring it early. Split on the keyframe at 5 s, the block holding the hole saved as a
+// precise clip, and moved to the start and exported, copied; split off a keyframe, exported,
+// encoded: each is heard by mpv with every beep within 20 ms of its flash.
+void TestE2EWrittenTimeline::aHoleInTheSoundIsHeardInStep() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
+    QTemporaryDir dir;
+    const QString copied = dir.filePath(QStringLiteral("copied"));
+    const QString encoded = dir.filePath(QStringLiteral("encoded"));
+    QVERIFY(QDir().mkpath(copied) && QDir().mkpath(encoded));
+    QVERIFY(e2e::ffmpeg(
+        {"-f",
+         "lavfi",
+         "-i",
+         "color=black:s=320x180:r=30:d=12,geq=lum='if(eq(mod(N,30),15),235,16)':cb=128:cr=128",
+         "-f",
+         "lavfi",
+         "-i",
+         "aevalsrc='if(lt(mod(t+0.5,1),0.1),0.5*sin(2*PI*1000*t),0.01*sin(2*PI*440*t))':"
+         "s=48000:d=12",
+         "-af",
+         "aselect='not(between(t,5.8,5.88))'",
+         "-c:v",
+         "libx264",
+         "-g",
+         "30",
+         "-sc_threshold",
+         "0",
+         "-pix_fmt",
+         "yuv420p",
+         "-c:a",
+         "aac",
+         copied + "/joined.mp4"}));
+    QVERIFY(QFile::copy(copied + "/joined.mp4", encoded + "/joined.mp4"));
+    QSettings settings(QDir::homePath() + QStringLiteral("/.config/Morvane/Morvane.conf"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("arrowSeekSeconds"), 5);
+    settings.setValue(QStringLiteral("preciseClips"), true);
+    settings.sync();
+
+    const auto inStep = [&](const QString& written, int flashes) {
+        QVERIFY2(!written.isEmpty(), "it is saved");
+        const QList<double> shown = flashesIn(written);
+        QCOMPARE(shown.size(), flashes);
+        const heard::Step step =
+            heard::step(shown, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 0.02);
+        QVERIFY2(step.heard >= flashes - 2, qPrintable(QString::number(step.heard)));
+        QVERIFY2(step.faults.isEmpty(), qPrintable(step.faults.join("; ")));
+    };
+    QProcess app;
+    QVERIFY(!e2e::launch(app, copied).isEmpty());
+    Editing editing(app);
+    QVERIFY(editing.open(QStringLiteral("joined.mp4")));
+    QVERIFY(editing.playheadTo(1));
+    QVERIFY(e2e::press(app.processId(), {"Left"}));
+    QVERIFY(e2e::press(app.processId(), {"Right"}));
+    QVERIFY(editing.split());
+    QCOMPARE(editing.blocks(), QStringList({"5.0 s", "7.0 s"}));
+    const QString clip = editing.saveAsClip(QStringLiteral("7.0 s"), copied);
+    QVERIFY2(!clip.isEmpty(), "the precise clip is saved");
+    QVERIFY(editing.moveToStart(QStringLiteral("7.0 s")));
+    const QString edit = editing.exportInto(copied, QStringLiteral("joined (edited).mp4"));
+    app.terminate();
+    QVERIFY(app.waitForFinished(effectTimeoutMs));
+    inStep(clip, 7);
+    inStep(edit, 12);
+
+    QProcess again;
+    QVERIFY(!e2e::launch(again, encoded).isEmpty());
+    Editing offKeyframes(again);
+    QVERIFY(offKeyframes.open(QStringLiteral("joined.mp4")));
+    QVERIFY(offKeyframes.splitAt(5.3));
+    const QString later = offKeyframes.blocks().value(1);
+    QVERIFY(offKeyframes.moveToStart(later));
+    const QString encodedEdit =
+        offKeyframes.exportInto(encoded, QStringLiteral("joined (edited).mp4"));
+    again.terminate();
+    QVERIFY(again.waitForFinished(effectTimeoutMs));
+    inStep(encodedEdit, 12);
 }
 
 // Ten seconds whose picture and sound the muxer moved half a second on, the picture from 0.5 s,

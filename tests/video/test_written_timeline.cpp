@@ -42,6 +42,8 @@ bool encodes(const QString& encoder) {
     return encoders.contains(' ' + encoder.toUtf8() + ' ');
 }
 
+enum class Written { unsaid, copied, encoded };
+
 // A source: how it is made, and what it holds.
 struct Source {
     QString name = {};
@@ -51,6 +53,8 @@ struct Source {
     double picture = 4;
     QString pictureFilter = {};
     double sound = 4;
+    // A filter of the sound, after it is made.
+    QString soundFilter = {};
     double soundLate = 0;
     int sampleRate = 48000;
     QStringList codecs = {};
@@ -67,8 +71,9 @@ struct Source {
     QList<QList<TimeRange>> edits = {};
     // Edits split on each keyframe after the first, the second block moved to the start.
     bool splitOnKeyframes = false;
-    // Whether its edits are copied, never encoded.
-    bool copiedEdits = false;
+    // How its own edits and those split on its keyframes are written: every row that has some
+    // says, so that a copy that fails can't pass unseen as an encode.
+    Written editsWritten = Written::unsaid;
 };
 
 QList<Source> sources() {
@@ -94,7 +99,7 @@ QList<Source> sources() {
             .rounds = 0,
             .edits = {{{6, 12}, {6, 12}, {6, 12}, {0, 6}}},
             .splitOnKeyframes = true,
-            .copiedEdits = true};
+            .editsWritten = Written::copied};
     };
     const QString freeze = "select='lt(t,2.5)+not(mod(n,3))'";
     // 30 a second with 4 ms of jitter and a frame missing after frame 600, on a 90 kHz clock
@@ -151,7 +156,8 @@ QList<Source> sources() {
          .sound = 40,
          .codecs = passthrough + QStringList{"-enc_time_base", "1/90000"} + x264,
          .rounds = 0,
-         .splitOnKeyframes = true},
+         .splitOnKeyframes = true,
+         .editsWritten = Written::copied},
         {.name = "picture shorter than sound",
          .extension = "mp4",
          .rate = "30",
@@ -166,7 +172,8 @@ QList<Source> sources() {
          .codecs = x264,
          .rounds = 4,
          .clips = {{12.6, 13.3}},
-         .edits = {{{12.6, 13.3}, {2, 4}}, {{2, 4}, {12.6, 13.3}}}},
+         .edits = {{{12.6, 13.3}, {2, 4}}, {{2, 4}, {12.6, 13.3}}},
+         .editsWritten = Written::encoded},
         {.name = "sound shorter than picture",
          .extension = "mp4",
          .rate = "30",
@@ -193,7 +200,8 @@ QList<Source> sources() {
          .codecs = passthrough + x264,
          .pictureLate = 0.1,
          .clips = {{0, 2}},
-         .edits = {{{0, 2}}}},
+         .edits = {{{0, 2}}},
+         .editsWritten = Written::encoded},
         {.name = "picture 0.5 s after its sound",
          .extension = "mp4",
          .rate = "30",
@@ -203,7 +211,8 @@ QList<Source> sources() {
          .pictureLate = 0.5,
          .rounds = 8,
          .clips = {{0, 2}},
-         .edits = {{{0, 3.1}}}},
+         .edits = {{{0, 3.1}}},
+         .editsWritten = Written::encoded},
         // 15 s of x264 at its defaults, keyframes at 0 and 8.33 s, copied from 3.1 s on.
         {.name = "trimmed by a copy",
          .extension = "mp4",
@@ -214,7 +223,8 @@ QList<Source> sources() {
          .trimmedFrom = 3.1,
          .rounds = 8,
          .clips = {{0, 2}, {0, 6.4}},
-         .edits = {{{0, 2}}, {{2, 8.9}, {0, 2}}}},
+         .edits = {{{0, 2}}, {{2, 8.9}, {0, 2}}},
+         .editsWritten = Written::encoded},
         {.name = "turned a quarter",
          .extension = "mp4",
          .rate = "30",
@@ -229,7 +239,8 @@ QList<Source> sources() {
          .codecs = shortGroups,
          .rounds = 2,
          .clips = {{5.954, 8.5}, {5.97, 8.5}},
-         .edits = {{{5.954, 8.5}}, {{2, 4}, {8.954, 11.5}}}},
+         .edits = {{{5.954, 8.5}}, {{2, 4}, {8.954, 11.5}}},
+         .editsWritten = Written::encoded},
         {.name = "turned HEVC with short groups",
          .extension = "mp4",
          .rate = "30",
@@ -237,7 +248,8 @@ QList<Source> sources() {
          .sound = 12,
          .codecs = shortGroups + QStringList{"-metadata:s:v:0", "rotate=90"},
          .rounds = 0,
-         .edits = {{{8.954, 11.5}}}},
+         .edits = {{{8.954, 11.5}}},
+         .editsWritten = Written::encoded},
         // Picture and sound both moved half a second on: the picture starts at 0.5 s, the sound
         // its priming before.
         {.name = "streams that both start late",
@@ -248,7 +260,8 @@ QList<Source> sources() {
          .rounds = 8,
          .clips = {{0, 2}, {0.4, 1.7}, {0, 0.4}},
          // A piece wholly before the streams start shows black and is silent.
-         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}, {{0, 0.468}}, {{1, 2}, {0, 0.468}}}},
+         .edits = {{{0, 2}, {3, 4.5}}, {{2.5, 4.5}, {0, 1}}, {{0, 0.468}}, {{1, 2}, {0, 0.468}}},
+         .editsWritten = Written::encoded},
         // A screen recorder's 60 frames a second on a clock of 600, fewer while the screen
         // stands still (as at its end), without B-frames, the picture 0.23 s after the sound;
         // cut where the frames are sparse.
@@ -262,10 +275,47 @@ QList<Source> sources() {
              QStringList{"-fps_mode", "vfr", "-bf", "0", "-video_track_timescale", "600"} + x264,
          .pictureLate = 0.23,
          .rounds = 6,
-         .edits = {{{0, 1.811}, {4.305, 15.233}}}},
+         .edits = {{{0, 1.811}, {4.305, 15.233}}},
+         .editsWritten = Written::encoded},
         soundShort(70),
         soundShort(100),
         soundShort(20),
+        // An MP3 frame borrows bits from the frames before it, so a copy would start a piece from
+        // within the file near mute after another: encoded. Opus, whose frames lean on the one
+        // before less, is copied with its own silence where the piece before stops short.
+        {.name = "MP3 at 64 kb/s in mono, 70 ms short of the picture",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 11.93,
+         .codecs = {"-c:v", "libx264", "-g", "30", "-sc_threshold", "0", "-c:a", "libmp3lame",
+                    "-b:a", "64k", "-ac", "1"},
+         .rounds = 0,
+         .edits = {{{6, 12}, {3, 6}}},
+         .editsWritten = Written::encoded},
+        {.name = "Opus 70 ms short of the picture",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 11.93,
+         .codecs = {"-c:v", "libx264", "-g", "30", "-sc_threshold", "0", "-c:a", "libopus"},
+         .rounds = 0,
+         .edits = {{{6, 12}, {3, 6}}},
+         .editsWritten = Written::copied},
+        // As a file joined from parts by a copy holds it, where each part's sound stops short of
+        // its picture: 85 ms without sound, the sound after it where its times put it.
+        {.name = "a hole in the sound",
+         .extension = "mp4",
+         .rate = "30",
+         .picture = 12,
+         .sound = 12,
+         .soundFilter = "aselect='not(between(t,5.5,5.58))'",
+         .codecs = {"-c:v", "libx264", "-g", "30", "-sc_threshold", "0", "-c:a", "aac"},
+         .rounds = 2,
+         .clips = {{5, 7}, {0, 12}},
+         .edits = {{{5, 7}}, {{5, 7}, {1, 2}}, {{1, 2}, {5, 7}}},
+         .splitOnKeyframes = true,
+         .editsWritten = Written::copied},
     };
 }
 
@@ -448,7 +498,7 @@ private:
         // The frames of the source, or encoded at this rate.
         std::optional<double> encodedRate;
         // Whether it must be copied, never encoded.
-        bool copied = false;
+        std::optional<bool> copied = std::nullopt;
     };
     void check(const QString& video, const Asked& asked, const QString& target);
     QString made(const Source& source);
@@ -508,6 +558,8 @@ QString TestWrittenTimeline::made(const Source& source) {
                       .arg(source.sound),
                   "-pix_fmt",
                   "yuv420p"};
+    if (!source.soundFilter.isEmpty())
+        arguments += {"-af", source.soundFilter};
     if (source.streamsLate > 0)
         arguments += {"-output_ts_offset", QString::number(source.streamsLate)};
     if (source.trimmedFrom <= 0) {
@@ -556,8 +608,14 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             check(video, {"precise", {range}, rateOf(source.rate)},
                   m_dir.filePath(tag.arg("precise.mp4")));
     };
-    const auto edit = [&](const QList<TimeRange>& pieces, const QString& tag) {
-        check(video, {"edit", pieces, 30, source.copiedEdits},
+    QVERIFY2((source.edits.isEmpty() && !source.splitOnKeyframes) ==
+                 (source.editsWritten == Written::unsaid),
+             "a row with edits of its own says how they are written");
+    // The row's own edits are written as it says; random ones either way.
+    const auto edit = [&](const QList<TimeRange>& pieces, const QString& tag, bool own) {
+        const std::optional<bool> copied =
+            own ? std::optional(source.editsWritten == Written::copied) : std::nullopt;
+        check(video, {"edit", pieces, 30, copied},
               m_dir.filePath(tag.arg("edit." + source.extension)));
     };
     for (const TimeRange& range : source.clips) {
@@ -566,7 +624,8 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             return;
     }
     for (const QList<TimeRange>& pieces : source.edits) {
-        edit(pieces, QString("%1 edit %2 %3").arg(source.name).arg(source.edits.indexOf(pieces)));
+        edit(pieces, QString("%1 edit %2 %3").arg(source.name).arg(source.edits.indexOf(pieces)),
+             true);
         if (QTest::currentTestFailed())
             return;
     }
@@ -576,7 +635,7 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             if (!key.key || key.start <= 0)
                 continue;
             edit({{key.start, length}, {0, key.start}},
-                 QString("%1 moved %2 %3").arg(source.name).arg(split++));
+                 QString("%1 moved %2 %3").arg(source.name).arg(split++), true);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -601,7 +660,7 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
             pieces.removeAt(int(random() % 3));
         else
             std::swap(pieces[0], pieces[1 + int(random() % 2)]);
-        edit(pieces, tag);
+        edit(pieces, tag, false);
         if (QTest::currentTestFailed())
             return;
     }
@@ -754,7 +813,8 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
     const QString codec = shown.codec;
     const bool copied = quick || (asked.kind == "edit" && codec == m_codec &&
                                   (codec != "h264" || !encodedHere(target)));
-    QVERIFY2(copied || !asked.copied, qPrintable(what + ": encoded, not copied"));
+    QVERIFY2(!asked.copied || copied == *asked.copied,
+             qPrintable(what + (copied ? ": copied, not encoded" : ": encoded, not copied")));
     QList<Listed> timeline;
     for (const TimeRange& stretch : stretches)
         timeline += framesIn(stretch);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+
+struct AVFrame;
+
+namespace av {
+
+// The loudest sample of the frame, at full scale 1; none for a sample format it doesn't know.
+std::optional<double> samplePeak(const AVFrame& frame);
+
+} // namespace av
