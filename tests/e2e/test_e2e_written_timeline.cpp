@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -690,6 +691,11 @@ void TestE2EWrittenTimeline::aHoleInTheSoundIsHeardInStep() {
     settings.setValue(QStringLiteral("arrowSeekSeconds"), 5);
     settings.setValue(QStringLiteral("preciseClips"), true);
     settings.sync();
+    // The tests after this one cut quick clips.
+    const auto quickAgain = qScopeGuard([&] {
+        settings.remove(QStringLiteral("preciseClips"));
+        settings.sync();
+    });
 
     const auto inStep = [&](const QString& written, int flashes) {
         QVERIFY2(!written.isEmpty(), "it is saved");
