@@ -8,6 +8,7 @@
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
 #include "media/silent_packets.h"
+#include "media/sound_stream.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -182,7 +183,7 @@ private:
 
     // The main sound first, then, for every track, the others.
     void chooseSound() {
-        const int main = av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int main = av::soundStream(input());
         if (main < 0)
             return;
         m_sounds.emplace_back().input = main;
