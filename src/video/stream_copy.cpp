@@ -628,7 +628,7 @@ private:
     // How long a sound packet's samples last, in ticks: as its codec tells, else as it stores.
     int64_t samplesOf(const Track& sound, const AVPacket& packet) const {
         const AVStream* stream = inputStream(sound);
-        const std::optional<int> samples = av::soundSamples(*stream, packet.size);
+        const std::optional<int> samples = av::soundSamples(*stream, packet);
         if (!samples || stream->codecpar->sample_rate <= 0)
             return packet.duration;
         return av_rescale_q(*samples, {1, stream->codecpar->sample_rate}, stream->time_base);
