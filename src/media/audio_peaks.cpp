@@ -3,6 +3,7 @@
 #include "media/av_handles.h"
 #include "media/media_file.h"
 #include "media/sound_resampler.h"
+#include "media/sound_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ std::optional<AudioPeaks> read(const QString& path, const std::function<bool()>&
     if (!file)
         return std::nullopt;
     AVFormatContext* format = file->format();
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = av::soundStream(format);
     const std::optional<double> duration = durationOf(format);
     if (index < 0 || !duration)
         return std::nullopt;

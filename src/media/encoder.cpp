@@ -7,6 +7,7 @@
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
+#include "media/sound_stream.h"
 #include "media/write_error.h"
 #include "platform/allocator.h"
 #include "platform/file_ops.h"
@@ -85,9 +86,8 @@ Result<Source> openSource(const Input& input) {
         return opened.error();
     source.file = std::move(*opened);
     AVFormatContext* format = source.file->format();
-    source.stream = input.kind == Input::Kind::audio
-                        ? av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
-                        : av::pictureStream(format);
+    source.stream =
+        input.kind == Input::Kind::audio ? av::soundStream(format) : av::pictureStream(format);
     const AVCodec* codec =
         source.stream < 0
             ? nullptr

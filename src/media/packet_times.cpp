@@ -1,5 +1,7 @@
 #include "media/packet_times.h"
 
+#include "media/packet_samples.h"
+
 #include <cmath>
 
 extern "C" {
@@ -71,6 +73,14 @@ std::optional<int> soundSamples(const AVStream& stream, int bytes) {
     if (samples <= 0 && codec->codec_id == AV_CODEC_ID_AAC)
         samples = aacSamples(*codec);
     return samples > 0 ? std::optional(samples) : std::nullopt;
+}
+
+std::optional<int> soundSamples(const AVStream& stream, const AVPacket& packet) {
+    if (const std::optional<int> samples = soundSamples(stream, packet.size))
+        return samples;
+    if (!packet.data || packet.size <= 0)
+        return std::nullopt;
+    return packetsamples::fromHeader(stream.codecpar->codec_id, {packet.data, size_t(packet.size)});
 }
 
 } // namespace av

@@ -38,7 +38,11 @@ std::optional<double> frameLength(AVFormatContext* format, AVStream* stream);
 
 // How many samples a sound packet of that many bytes holds, whatever its stored length says: as
 // its codec tells from the size or its frame (AAC's from its configuration). None where the codec
-// doesn't tell, as Opus's and Vorbis's packets may each hold another number of samples.
+// doesn't tell, as Opus's, FLAC's, E-AC-3's and Vorbis's packets may each hold another number of
+// samples.
 std::optional<int> soundSamples(const AVStream& stream, int bytes);
+// How many samples the sound packet holds: as above, else as its own header says (Opus's, FLAC's
+// and E-AC-3's; see packet_samples.h). None where neither tells, as for Vorbis.
+std::optional<int> soundSamples(const AVStream& stream, const AVPacket& packet);
 
 } // namespace av

@@ -1,5 +1,6 @@
 #include "media/media_file.h"
 #include "media/photo_info.h"
+#include "media/picture_stream.h"
 
 #include <cmath>
 
@@ -24,17 +25,6 @@ std::optional<QDateTime> creationDate(const AVFormatContext* format) {
     const QDateTime date =
         QDateTime::fromString(QString::fromUtf8(entry->value), Qt::ISODateWithMs);
     return date.isValid() ? std::optional(date.toLocalTime()) : std::nullopt;
-}
-
-// The first real video track; cover art is a picture, not a track.
-const AVStream* firstVideoTrack(const AVFormatContext* format) {
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVStream* stream = format->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return stream;
-    }
-    return nullptr;
 }
 
 // The stored size turned by the track's display matrix, each side taken as its absolute value.
@@ -85,12 +75,13 @@ PhotoInfo PhotoInfo::readVideo(const QString& path) {
     const Result<MediaFile> media = MediaFile::open(path);
     if (!media)
         return info;
-    const AVFormatContext* format = media->format();
+    AVFormatContext* format = media->format();
     info.duration = durationOf(format);
     info.captured = creationDate(format);
-    const AVStream* track = firstVideoTrack(format);
-    if (!track)
+    const int picture = av::pictureStream(format);
+    if (picture < 0)
         return info;
+    const AVStream* track = format->streams[picture];
     info.pixelSize = uprightSize(track);
     info.frameRate = frameRateOf(track);
     info.codec = codecOf(track);

@@ -17,10 +17,10 @@ extern "C" {
 namespace sounddrift {
 namespace {
 
-// One packet of the stream: its decoding time, and its size.
+// One packet of the stream: its decoding time, and how many samples it holds where that is told.
 struct Packed {
     int64_t time = 0;
-    int bytes = 0;
+    std::optional<int> samples;
 };
 
 // MPEG-4's index lists every packet the demuxer gives.
@@ -29,12 +29,17 @@ bool indexesEvery(const AVFormatContext* format, AVStream* stream) {
            avformat_index_get_entries_count(stream) > 0;
 }
 
-std::vector<Packed> listed(AVStream* stream, int64_t from, int64_t to) {
+// From the index's sizes, which tell the samples of codecs whose packets all hold as many or
+// whose size says how many; those whose packets say it only in their header are read.
+std::optional<std::vector<Packed>> listed(AVStream* stream, int64_t from, int64_t to) {
     std::vector<Packed> packets;
     for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
         const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry && entry->timestamp >= from && entry->timestamp < to)
-            packets.push_back({entry->timestamp, entry->size});
+        if (!entry || entry->timestamp < from || entry->timestamp >= to)
+            continue;
+        packets.push_back({entry->timestamp, av::soundSamples(*stream, entry->size)});
+        if (!packets.back().samples)
+            return std::nullopt;
     }
     return packets;
 }
@@ -51,7 +56,7 @@ std::vector<Packed> read(AVFormatContext* format, AVStream* stream, int64_t from
         const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         const bool ours = packet->stream_index == stream->index && time != AV_NOPTS_VALUE;
         if (ours && time >= from && time < to)
-            packets.push_back({time, packet->size});
+            packets.push_back({time, av::soundSamples(*stream, *packet)});
         av_packet_unref(packet.get());
         if (ours && time >= to)
             break;
@@ -67,21 +72,23 @@ std::optional<double> within(AVFormatContext* format, AVStream* stream,
     const auto ticks = [&](double seconds) { return std::llround(seconds / av_q2d(base)); };
     const int64_t from = range ? ticks(range->start) : std::numeric_limits<int64_t>::min();
     const int64_t to = range ? ticks(range->end) : std::numeric_limits<int64_t>::max();
-    const std::vector<Packed> packets =
-        indexesEvery(format, stream) ? listed(stream, from, to) : read(format, stream, from, to);
+    std::optional<std::vector<Packed>> packets;
+    if (indexesEvery(format, stream))
+        packets = listed(stream, from, to);
+    if (!packets)
+        packets = read(format, stream, from, to);
     // How far each packet's time is off where its samples start as they are played, counted
     // from the first packet's.
     const AVRational rate{1, stream->codecpar->sample_rate};
     int64_t played = 0;
     int64_t least = 0, most = 0;
-    for (const Packed& packet : packets) {
-        const std::optional<int> samples = av::soundSamples(*stream, packet.bytes);
-        if (!samples || rate.den <= 0)
+    for (const Packed& packet : *packets) {
+        if (!packet.samples || rate.den <= 0)
             return std::nullopt;
-        const int64_t off = packet.time - packets.front().time - av_rescale_q(played, rate, base);
+        const int64_t off = packet.time - packets->front().time - av_rescale_q(played, rate, base);
         least = std::min(least, off);
         most = std::max(most, off);
-        played += *samples;
+        played += *packet.samples;
     }
     return av::seconds(most - least, base);
 }

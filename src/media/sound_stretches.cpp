@@ -4,6 +4,7 @@
 #include "media/media_file.h"
 #include "media/packet_times.h"
 #include "media/sound_resampler.h"
+#include "media/sound_stream.h"
 #include "platform/allocator.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ public:
         if (!file)
             return file.error();
         AVFormatContext* format = file->format();
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int index = av::soundStream(format);
         if (index < 0)
             return SoundStretches::Samples(m_samples);
         for (unsigned i = 0; i < format->nb_streams; ++i)

@@ -7,6 +7,7 @@
 #include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
+#include "media/sound_stream.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/temporaries.h"
@@ -88,7 +89,8 @@ struct Source {
 // counts only up to where the stream's last packets end.
 std::optional<double> endWithin(const MediaFile& file, const Source& source) {
     AVFormatContext* format = file.format();
-    const int index = av_find_best_stream(format, source.stream, -1, -1, nullptr, 0);
+    const int index =
+        source.stream == AVMEDIA_TYPE_VIDEO ? av::pictureStream(format) : av::soundStream(format);
     if (index < 0)
         return std::nullopt;
     const std::optional<double> end = file.cutShortAt(index);
@@ -323,7 +325,7 @@ Result<writtenmedia::Expected> encodedClip(const QString& video, const MediaFile
         expected.picture =
             heldmedia::reach({range}, {heldmedia::encoded(held.picture, range, frame)});
     }
-    if (av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0) {
+    if (av::soundStream(format) >= 0) {
         const double packet = 1024.0 / soundtrack::sampleRate;
         expected.sound =
             heldmedia::reach({range}, {held.sound.value_or(heldmedia::Span{

@@ -1,6 +1,8 @@
 #include "video/composition_probe.h"
 
 #include "media/media_file.h"
+#include "media/picture_stream.h"
+#include "media/sound_stream.h"
 #include "platform/paths.h"
 #include "video/held_media.h"
 
@@ -16,21 +18,17 @@ MediaFacts factsOf(const MediaFile& file) {
     MediaFacts facts;
     facts.timelineStart = file.timelineStart().value_or(0);
     AVFormatContext* format = file.format();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVStream* stream = format->streams[i];
-        const AVCodecParameters* codec = stream->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_AUDIO && !facts.hasAudio) {
-            facts.hasAudio = true;
-            facts.soundEnd = heldmedia::endOf(file, int(i)).value_or(0);
-        }
-        if (codec->codec_type != AVMEDIA_TYPE_VIDEO || facts.hasVideo ||
-            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
+    if (const int sound = av::soundStream(format); sound >= 0) {
+        facts.hasAudio = true;
+        facts.soundEnd = heldmedia::endOf(file, sound).value_or(0);
+    }
+    if (const int picture = av::pictureStream(format); picture >= 0) {
+        const AVCodecParameters* codec = format->streams[picture]->codecpar;
         facts.hasVideo = true;
         const AVRational aspect = codec->sample_aspect_ratio;
         const double widen = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1;
         facts.size = QSizeF(codec->width * widen, codec->height);
-        facts.rotation = file.rotation(int(i));
+        facts.rotation = file.rotation(picture);
     }
     return facts;
 }

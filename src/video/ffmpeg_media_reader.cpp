@@ -1,6 +1,7 @@
 #include "video/ffmpeg_media_reader.h"
 
 #include "media/media_file.h"
+#include "media/sound_stream.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -67,7 +68,7 @@ std::optional<MediaReader::Facts> FfmpegMediaReader::facts(const QString& file) 
     const Result<MediaFile> media = MediaFile::open(file);
     if (!media)
         return std::nullopt;
-    const AVFormatContext* format = media->format();
+    AVFormatContext* format = media->format();
     if (format->duration == AV_NOPTS_VALUE)
         return std::nullopt;
     Facts facts;
@@ -75,7 +76,6 @@ std::optional<MediaReader::Facts> FfmpegMediaReader::facts(const QString& file) 
     facts.duration = double(format->duration) / AV_TIME_BASE;
     if (!std::isfinite(facts.duration) || facts.duration <= 0)
         return std::nullopt;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        facts.hasSound |= format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    facts.hasSound = av::soundStream(format) >= 0;
     return facts;
 }

@@ -5,6 +5,7 @@
 #include "media/only_stream.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
+#include "media/sound_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,8 +163,7 @@ Held of(const MediaFile& file, const TimeRange& range) {
     Held held;
     if (const int picture = av::pictureStream(format); picture >= 0)
         held.picture = pictureOf(format, format->streams[picture], range);
-    if (const int sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        sound >= 0)
+    if (const int sound = av::soundStream(format); sound >= 0)
         held.sound = soundOf(format, format->streams[sound], range);
     return held;
 }

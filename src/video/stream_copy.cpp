@@ -9,6 +9,7 @@
 #include "media/picture_stream.h"
 #include "media/silent_packets.h"
 #include "media/sound_join.h"
+#include "media/sound_stream.h"
 #include "media/write_error.h"
 #include "video/clip_exporter_failure.h"
 #include "video/containers.h"
@@ -188,7 +189,7 @@ private:
 
     // The main sound first, then, for every track, the others.
     void chooseSound() {
-        const int main = av_find_best_stream(input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int main = av::soundStream(input());
         if (main < 0)
             return;
         m_sounds.emplace_back().input = main;
@@ -642,7 +643,7 @@ private:
     // How long a sound packet's samples last, in ticks: as its codec tells, else as it stores.
     int64_t samplesOf(const Track& sound, const AVPacket& packet) const {
         const AVStream* stream = inputStream(sound);
-        const std::optional<int> samples = av::soundSamples(*stream, packet.size);
+        const std::optional<int> samples = av::soundSamples(*stream, packet);
         if (!samples || stream->codecpar->sample_rate <= 0)
             return packet.duration;
         return av_rescale_q(*samples, {1, stream->codecpar->sample_rate}, stream->time_base);

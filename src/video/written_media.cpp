@@ -6,6 +6,7 @@
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
 #include "media/sound_drift.h"
+#include "media/sound_stream.h"
 #include "platform/paths.h"
 #include "video/clip_exporter_failure.h"
 
@@ -133,10 +134,6 @@ QString hiddenFrames(const QString& made) {
 }
 
 using av::seconds;
-
-int soundStream(AVFormatContext* format) {
-    return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-}
 
 // How long one coded frame of the stream lasts, in its time base; 0 when the stream doesn't say.
 int64_t codedFrame(AVFormatContext* format, AVStream* stream) {
@@ -379,7 +376,8 @@ Result<std::vector<Checked>> checkedStreams(AVFormatContext* format, const Expec
          {Wanted{Kind::picture, expected.picture}, Wanted{Kind::sound, expected.sound}}) {
         if (!reach)
             continue;
-        const int index = kind == Kind::picture ? av::pictureStream(format) : soundStream(format);
+        const int index =
+            kind == Kind::picture ? av::pictureStream(format) : av::soundStream(format);
         if (index < 0)
             return failed(missing(kind, made));
         Checked& checked = streams.emplace_back();
@@ -452,7 +450,7 @@ Status reachAsExpected(const MediaFile& file, std::vector<Checked>& streams, boo
 // How far the source's main sound drifts over the stretches, each measured on its own.
 std::optional<double> driftOf(const MediaFile& source, const QList<TimeRange>& stretches) {
     AVFormatContext* format = source.format();
-    const int index = soundStream(format);
+    const int index = av::soundStream(format);
     if (index < 0)
         return std::nullopt;
     double drift = 0;

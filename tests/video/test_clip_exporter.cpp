@@ -4,6 +4,8 @@
 #include "core/selection_store.h"
 #include "damaged_media.h"
 #include "media/frame_grabber.h"
+#include "media/media_file.h"
+#include "media/photo_info.h"
 #include "platform/temporaries.h"
 #include "read_back_damage.h"
 #include "support/fixtures.h"
@@ -11,6 +13,7 @@
 #include "support/small_file_system.h"
 #include "support/test_home.h"
 #include "video/clip_exporter.h"
+#include "video/composition_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +268,7 @@ private slots:
     void killedWritersTemporaryIsSwept();
     void editOfReorderedFramesShowsNoneCutAway();
     void copiedEditWithItsSoundOffHasNone();
+    void theMainPictureAndSoundAreTakenOverTheFirst();
     void editShowsNoFrameCutAway_data();
     void editShowsNoFrameCutAway();
     void editWithOtherMediaIsEncoded_data();
@@ -946,6 +950,78 @@ void TestClipExporter::copiedEditWithItsSoundOffHasNone() {
     QVERIFY(ClipExporter::render(longGroups(), edit, silent).ok());
     QCOMPARE(videoCodec(silent), QString("hevc"));
     QVERIFY(!hasSound(silent));
+}
+
+// A file whose first picture is a small preview and whose first sound a mono commentary that
+// stops after 1 s, before the main picture and the stereo sound that FFmpeg takes as its best: the
+// plan, the written edit and the inspector take the main ones, so a piece after the commentary's
+// end has its sound.
+void TestClipExporter::theMainPictureAndSoundAreTakenOverTheFirst() {
+    const QString video = m_dir.filePath("commentary first.mp4");
+    const QString tone = "0.5*sin(2*PI*880*t)";
+    fixtures::writeWithFfmpeg({{video,
+                                {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc2=s=96x54:r=30:d=3",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc2=s=320x180:r=30:d=3",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "aevalsrc=0.5*sin(2*PI*300*t):d=1",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 QString("aevalsrc=%1|%1:d=3").arg(tone),
+                                 "-map",
+                                 "0",
+                                 "-map",
+                                 "1",
+                                 "-map",
+                                 "2",
+                                 "-map",
+                                 "3",
+                                 "-c:v",
+                                 "libx264",
+                                 "-g",
+                                 "30",
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-c:a",
+                                 "aac",
+                                 "-disposition:v:0",
+                                 "0",
+                                 "-disposition:v:1",
+                                 "default",
+                                 "-disposition:a:0",
+                                 "0",
+                                 "-disposition:a:1",
+                                 "default"}}});
+    const Result<MediaFile> opened = MediaFile::open(video);
+    QVERIFY(opened.ok());
+    const MediaFacts facts = composition::factsOf(*opened);
+    QCOMPARE(facts.size, QSizeF(320, 180));
+    QVERIFY2(std::abs(facts.soundEnd - 3) < 0.05, qPrintable(QString::number(facts.soundEnd)));
+    QCOMPARE(PhotoInfo::readVideo(video).pixelSize, PhotoInfoText::pixelSize(320, 180, false));
+
+    // Copied from its keyframes, and encoded from between them: either way the first piece's sound
+    // is heard from the start.
+    for (const double from : {2.0, 2.2}) {
+        const EditState edit{{piece(from, 3), piece(0, 1)}, {}};
+        const Result<CompositionPlan> plan = composition::probe(video, edit);
+        QVERIFY(plan.ok());
+        QVERIFY(plan->pieces[0].hasSound);
+        const QString edited = m_dir.filePath(QString("commentary first from %1.mp4").arg(from));
+        const Status rendered = ClipExporter::render(video, edit, edited);
+        QVERIFY2(rendered.ok(), qPrintable(rendered ? QString() : rendered.error().message()));
+        QCOMPARE(probed(edited, "v:0", "stream=width,height"), QString("320,180"));
+        QCOMPARE(probed(edited, "a:0", "stream=channels"), QString("2"));
+        const std::optional<double> heard = beepFrom(edited, 0);
+        QVERIFY2(heard && *heard < 0.1, qPrintable(QString::number(heard.value_or(-1))));
+    }
 }
 
 void TestClipExporter::editShowsNoFrameCutAway_data() {

@@ -21,6 +21,7 @@ Q_DECLARE_METATYPE(QList<TimeRange>)
 
 namespace {
 
+using fixtures::FfmpegOutput;
 using heldmedia::Reach;
 using writtenmedia::Expected;
 
@@ -345,6 +346,44 @@ QString withSoundMoved(const QString& folder, const QString& from, int samples,
     return path;
 }
 
+// The file's sound coded anew by each encoder, in MPEG-4 and Matroska, as it is and with its
+// packets from 1 s on moved by 3360 ticks of its time base (70 to 76 ms): which codecs tell each
+// packet's samples by its size alone and which only by its own header, Opus's of one frame and of
+// three (60 ms of 20 ms frames), FLAC's last block shorter than the others.
+struct Recoded {
+    QString name;
+    QString inStep;
+    QString gap;
+};
+
+QList<Recoded> recodedWithGaps(const QString& folder, const QString& from) {
+    const QList<std::pair<QString, QStringList>> codecs{
+        {"AAC", {"aac"}},      {"MP3", {"libmp3lame"}},
+        {"AC-3", {"ac3"}},     {"E-AC-3", {"eac3"}},
+        {"Opus", {"libopus"}}, {"Opus in 60 ms packets", {"libopus", "-frame_duration", "60"}},
+        {"FLAC", {"flac"}}};
+    const QStringList experimental{"-strict", "-2"};
+    const QString moved = "setts=ts='if(gte(PTS*TB,1),PTS+3360,PTS)'";
+    QList<FfmpegOutput> coded, gapped, remuxed;
+    QList<Recoded> recoded;
+    for (qsizetype i = 0; i < codecs.size(); ++i) {
+        const QString stem = folder + QString("/recoded-%1").arg(i);
+        coded.append({stem + ".mp4", QStringList{"-i", from, "-c:v", "copy", "-c:a"} +
+                                         codecs[i].second + experimental});
+        gapped.append(
+            {stem + "-gap.mp4",
+             QStringList{"-i", stem + ".mp4", "-c", "copy", "-bsf:a", moved} + experimental});
+        for (const QString& kind : {QString(), QString("-gap")})
+            remuxed.append({stem + kind + ".mkv", {"-i", stem + kind + ".mp4", "-c", "copy"}});
+        for (const QString extension : {"mp4", "mkv"})
+            recoded.append({codecs[i].first + " in " + (extension == "mp4" ? "MPEG-4" : "Matroska"),
+                            stem + "." + extension, stem + "-gap." + extension});
+    }
+    for (const QList<FfmpegOutput>& step : {coded, gapped, remuxed})
+        fixtures::writeWithFfmpeg(step);
+    return recoded;
+}
+
 void TestWrittenMedia::soundOutOfStepIsRefused_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("file");
@@ -364,6 +403,12 @@ void TestWrittenMedia::soundOutOfStepIsRefused_data() {
         << withSoundMoved(folder, m_whole, 3360) << withSoundMoved(folder, m_whole, 6720)
         << outOfStep;
     QTest::newRow("none") << m_whole << m_whole << QString();
+    for (const Recoded& recoded : recodedWithGaps(folder, m_whole)) {
+        QTest::addRow("%s", qPrintable(recoded.name))
+            << recoded.inStep << recoded.inStep << QString();
+        QTest::addRow("%s with a gap", qPrintable(recoded.name))
+            << recoded.inStep << recoded.gap << outOfStep;
+    }
 }
 
 // Players play a stream's samples one after another, whatever its timestamps say: a file whose
