@@ -611,7 +611,8 @@ void TestSidebarView::aFilesRowShowsAFilesIcon() {
     ThumbnailLoader loader(pipeline);
     const DragState drags;
     const SidebarDelegate rows(loader, drags);
-    // Rows of one look share one icon.
+    // Rows of one look share one icon. The folder's row is listed on a worker.
+    QTRY_VERIFY(!rows.iconOf(f.indexOf(""), 1).icon.isNull());
     const qint64 folderIcon = rows.iconOf(f.indexOf(""), 1).icon.cacheKey();
 
     f.model.browsing().setRecentFolders({f.folder, gone});

@@ -1343,8 +1343,7 @@ void TestClipExporter::everyCodecIsWrittenWhole_data() {
 // Each codec the program copies reaches the new file with all the container needs of it to be
 // read: a quick clip and an edit of pieces on keyframes copy the streams, a precise clip encodes.
 // The edit's second piece, from the file's start, follows the first one's end: MP3 frames borrow
-// bits from those before them and Opus takes each frame's loudness from the one before, so either
-// would start that piece with a burst, and is encoded.
+// bits from those before them, so that piece would start with a burst, and MP3 is encoded.
 void TestClipExporter::everyCodecIsWrittenWhole() {
     QFETCH(QString, extension);
     QFETCH(QString, codecs);
@@ -1371,8 +1370,7 @@ void TestClipExporter::everyCodecIsWrittenWhole() {
     written = ClipExporter::render(video, EditState{{piece(1, 2), piece(0, 1)}, {}}, edit);
     QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().message()));
     QVERIFY(plays(edit));
-    const bool leansOnWhatCameBefore = codecs.endsWith(" mp3") || codecs.endsWith(" opus");
-    QCOMPARE(codecsOf(edit), leansOnWhatCameBefore ? QString("h264 aac") : codecs);
+    QCOMPARE(codecsOf(edit), codecs.endsWith(" mp3") ? QString("h264 aac") : codecs);
     QCOMPARE(firstFrame(edit), 30);
     QCOMPARE(frameAt(edit, 1 - 1 / frameRate / 4), 0);
     QVERIFY(temporaries(m_dir.path()).isEmpty());
