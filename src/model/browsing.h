@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/browsing_list.h"
+#include "model/folder_records.h"
 #include "model/history_step.h"
 #include "model/model_part.h"
 #include "platform/published.h"
@@ -151,8 +152,16 @@ public:
 
     void removeFromList(const QSet<QString>& urls);
     // Puts the files in their places by name, the folder's own order first; a renamed file sorts
-    // as the name it was listed under (keepPlace).
+    // as the name it was listed under (keepPlace). Files that fill an empty list bring the
+    // folder's likes and clips back after them, read in a queued step; refillList brings them
+    // at once.
     void insertIntoList(const QStringList& urls);
+    // Where the opened folder's records are read before files join its list: its destination
+    // while the list is empty (the empty state holds none of its likes and clips), else none.
+    std::optional<QString> refillDestination() const;
+    // Files join the empty list together with the folder's records read for them: its likes,
+    // clips and destination are as an open would show them.
+    void refillList(const QStringList& urls, const FolderRecords& records);
     // A listed file of the open folder was renamed in place: it keeps that place whenever the
     // list is sorted again, also after its new name took it out of the list and a later rename
     // brings it back, until a scan lists the folder by its names again.
@@ -163,6 +172,8 @@ public:
 private:
     // The browsing list, cached until images, the likes or onlySelected change.
     const BrowsingList& list() const;
+    // Adds the files not listed yet in their places; whether the list changed.
+    bool placeIntoList(const QStringList& urls);
 
     QCoro::Task<> runOpen(QString url, HistoryStep history, std::optional<QString> previous,
                           QUuid scanID, TaskHandle handle);

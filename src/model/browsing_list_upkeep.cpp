@@ -3,6 +3,7 @@
 #include "model/browsing.h"
 
 #include "model/gallery_model.h"
+#include "model/likes.h"
 
 #include "core/folder_order.h"
 #include "platform/paths.h"
@@ -37,12 +38,37 @@ void Browsing::removeFromList(const QSet<QString>& urls) {
 }
 
 void Browsing::insertIntoList(const QStringList& urls) {
+    const bool refills = refillDestination().has_value();
+    if (placeIntoList(urls) && refills)
+        model().likes().reloadDestinationContents();
+}
+
+std::optional<QString> Browsing::refillDestination() const {
+    if (!m_folder || !m_images.isEmpty())
+        return std::nullopt;
+    return model().likes().selectionFolder();
+}
+
+void Browsing::refillList(const QStringList& urls, const FolderRecords& records) {
+    if (refillDestination() != records.destination || !isOpenFolder(records.folder)) {
+        insertIntoList(urls);
+        return;
+    }
+    // The destination an open holds: the saved one, else the default (the empty state keeps
+    // only a saved one).
+    model().likes().setDestination(records.destination);
+    model().likes().showRecords(records);
+    placeIntoList(urls);
+}
+
+bool Browsing::placeIntoList(const QStringList& urls) {
     QStringList combined = list().withInserted(urls, m_placeNames);
     if (combined.size() == m_images.size())
-        return;
+        return false;
     if (m_folder)
         combined = FolderOrder::apply(combined, *m_folder);
     setImages(std::move(combined));
+    return true;
 }
 
 void Browsing::keepPlace(const QString& from, const QString& to) {

@@ -2,6 +2,7 @@
 
 #include "core/clip_record.h"
 #include "model/edit_state.h"
+#include "model/folder_records.h"
 #include "model/toast.h"
 
 #include <QHash>
@@ -54,12 +55,19 @@ public:
                                      const QString& folder) = 0;
     virtual bool isSaving() const = 0;
     virtual void setSaving(bool saving) = 0;
+    // While the opened folder lists nothing, its empty state holds none of its likes and clips:
+    // the destination whose records are read before items join the list again. None while the
+    // list holds items or no folder is open.
+    virtual std::optional<QString> refillDestination() const = 0;
 
     // --- Reported: what a finished run changed.
 
     // Files left or joined the opened folder.
     virtual void removeFromList(const QSet<QString>& urls) = 0;
     virtual void insertIntoList(const QStringList& urls) = 0;
+    // Files joined the opened folder's empty list, with the folder's records read for them: the
+    // likes, clips and destination show together with the items.
+    virtual void refillList(const QStringList& urls, const FolderRecords& records) = 0;
     // The mark of one like or unlike run on its own.
     virtual void markLike(const LikeMark& mark) = 0;
     // The marks a batch collected, once when it closes.

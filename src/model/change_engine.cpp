@@ -2,6 +2,7 @@
 #include "model/change_engine.h"
 
 #include "core/selection_store.h"
+#include "model/change_files.h"
 #include "model/overloaded.h"
 #include "platform/paths.h"
 
@@ -85,7 +86,8 @@ ChangeEngine::ChangeTask ChangeEngine::runBatch(Change change, bool forward) {
         if (outermost) {
             auto flushing = flushDeferredStores();
             (void)co_await flushing;
-            closeBatch();
+            auto closing = closeBatch();
+            co_await closing;
         }
         co_return *failure;
     }
@@ -94,8 +96,10 @@ ChangeEngine::ChangeTask ChangeEngine::runBatch(Change change, bool forward) {
     else
         m_effects.report(tr("Undid %1").arg(batch.label), QStringLiteral("arrow.uturn.backward"),
                          std::nullopt);
-    if (outermost)
-        closeBatch();
+    if (outermost) {
+        auto closing = closeBatch();
+        co_await closing;
+    }
     if (!forward)
         std::reverse(done.begin(), done.end());
     Change finished = std::move(change);
@@ -112,11 +116,12 @@ QCoro::Task<> ChangeEngine::rollBack(std::vector<Change> done, bool forward) {
     }
 }
 
-void ChangeEngine::closeBatch() {
+QCoro::Task<> ChangeEngine::closeBatch() {
     const PendingList collected = m_pendingList.value_or(PendingList{});
     m_pendingList.reset();
     m_effects.removeFromList(QSet<QString>(collected.removed.cbegin(), collected.removed.cend()));
-    m_effects.insertIntoList(collected.added);
+    auto inserting = insertIntoList(collected.added);
+    co_await inserting;
     const QList<ChangeEffects::LikeMark> likes =
         m_pendingLikes.value_or(QList<ChangeEffects::LikeMark>{});
     m_pendingLikes.reset();
@@ -152,12 +157,31 @@ void ChangeEngine::removeFromList(const QSet<QString>& urls) {
     m_effects.removeFromList(urls);
 }
 
-void ChangeEngine::insertIntoList(const QStringList& urls) {
+// The empty state of a folder holds none of its likes and clips, so items that come back into it
+// (put back, a move undone, a move into it) would show none: its records are read on the file queue
+// first, and the items join the list together with them.
+QCoro::Task<> ChangeEngine::insertIntoList(QStringList urls) {
     if (m_pendingList) {
         m_pendingList->added.append(urls);
-        return;
+        co_return;
     }
-    m_effects.insertIntoList(urls);
+    const std::optional<QString> folder = m_effects.openedFolder();
+    const std::optional<QString> destination = m_effects.refillDestination();
+    if (urls.isEmpty() || !folder || !destination) {
+        m_effects.insertIntoList(urls);
+        co_return;
+    }
+    auto reading = fileWork([folder = *folder, destination = *destination] {
+        return Result<FolderRecords>(ChangeFiles::readRecords(folder, destination));
+    });
+    const Result<FolderRecords> records = co_await reading;
+    // Another folder opened meanwhile lists its own items.
+    if (!m_effects.isOpenFolder(*folder))
+        co_return;
+    if (records && m_effects.refillDestination() == destination)
+        m_effects.refillList(urls, *records);
+    else
+        m_effects.insertIntoList(urls);
 }
 
 void ChangeEngine::markLike(const ChangeEffects::LikeMark& mark) {

@@ -110,13 +110,14 @@ private:
     ChangeTask execute(Change change, bool forward, bool quiet);
     ChangeTask runBatch(Change change, bool forward);
     QCoro::Task<> rollBack(std::vector<Change> done, bool forward);
-    void closeBatch();
+    QCoro::Task<> closeBatch();
     ChangeTask dispatch(ChangeRun run);
     QCoro::Task<Status> flushDeferredStores();
 
     // Inside a batch these only collect, until the batch closes.
     void removeFromList(const QSet<QString>& urls);
-    void insertIntoList(const QStringList& urls);
+    // Items that join an opened folder whose list is empty come with its records, read first.
+    QCoro::Task<> insertIntoList(QStringList urls);
     void markLike(const ChangeEffects::LikeMark& mark);
 
     // The runs of each kind and direction.

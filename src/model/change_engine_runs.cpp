@@ -120,8 +120,10 @@ ChangeEngine::ChangeTask ChangeEngine::putBack(ChangeRun run) {
     const Status back = co_await work;
     if (!back)
         co_return back.error();
-    if (m_effects.isOpenFolder(run.change.folder))
-        insertIntoList({source});
+    if (m_effects.isOpenFolder(run.change.folder)) {
+        auto inserting = insertIntoList({source});
+        co_await inserting;
+    }
     m_effects.trashed(source, false);
     if (!run.quiet)
         m_effects.report(tr("Put back %1").arg(paths::lastComponent(source)),
@@ -137,8 +139,10 @@ ChangeEngine::ChangeTask ChangeEngine::moveGroupIn(ChangeRun run) {
         co_return created.error();
     const QStringList places = placesIn(group.folder, group.items);
     removeFromList(asSet(itemsOf(group.items, m_effects.openedFolder())));
-    if (m_effects.isOpenFolder(group.folder))
-        insertIntoList(places);
+    if (m_effects.isOpenFolder(group.folder)) {
+        auto inserting = insertIntoList(places);
+        co_await inserting;
+    }
     for (qsizetype i = 0; i < group.items.size(); ++i)
         m_effects.remapReferences(group.items[i], places[i]);
     QList<std::shared_ptr<SelectionStore>> former;
@@ -183,7 +187,8 @@ ChangeEngine::ChangeTask ChangeEngine::moveGroupBack(ChangeRun run) {
     const bool wasOpen = m_effects.isOpenFolder(group.folder);
     if (wasOpen)
         removeFromList(asSet(places));
-    insertIntoList(itemsOf(group.items, m_effects.openedFolder()));
+    auto inserting = insertIntoList(itemsOf(group.items, m_effects.openedFolder()));
+    co_await inserting;
     for (qsizetype i = 0; i < group.items.size(); ++i)
         m_effects.remapReferences(places[i], group.items[i]);
     // The items are back where the move was asked for: browse them there.

@@ -133,6 +133,14 @@ Status takeBackLikes(const QStringList& names, SelectionStore& store) {
     return success();
 }
 
+FolderRecords readRecords(const QString& folder, const QString& destination) {
+    SelectionStore store(folder, destination);
+    const Result<QList<SelectionRecord>> likes = store.records();
+    const Result<QList<ClipRecord>> clips = store.clips();
+    return {folder, destination, likes ? *likes : QList<SelectionRecord>(),
+            clips ? *clips : QList<ClipRecord>()};
+}
+
 Result<QList<CopiedGroup::Copy>> copyIn(const QString& folder, const QStringList& items) {
     if (Status made = fileops::makeFolder(folder); !made)
         return made.error();

@@ -2,6 +2,7 @@
 
 #include "core/selection_store.h"
 #include "model/change.h"
+#include "model/folder_records.h"
 #include "platform/error.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ QStringList carryLikes(const QStringList& items,
                        SelectionStore& target, const QString& folder);
 // Takes back the likes the store holds under the names; stops at the first failure.
 Status takeBackLikes(const QStringList& names, SelectionStore& store);
+// The folder's like and clip records in the destination, read from disk through a store of its
+// own, so that they are as the changes before left them. Records that can't be read are none.
+FolderRecords readRecords(const QString& folder, const QString& destination);
 
 // Creates the folder and copies the items into it under their names, then takes each copy's
 // fingerprint. A failed copy deletes the copies made and the folder.

@@ -37,12 +37,18 @@ public:
     }
     bool isSaving() const override { return m_model.changes().isSaving(); }
     void setSaving(bool saving) override { m_model.changes().setSaving(saving); }
+    std::optional<QString> refillDestination() const override {
+        return m_model.browsing().refillDestination();
+    }
 
     void removeFromList(const QSet<QString>& urls) override {
         m_model.browsing().removeFromList(urls);
     }
     void insertIntoList(const QStringList& urls) override {
         m_model.browsing().insertIntoList(urls);
+    }
+    void refillList(const QStringList& urls, const FolderRecords& records) override {
+        m_model.browsing().refillList(urls, records);
     }
     void markLike(const LikeMark& mark) override { m_model.likes().markLike(mark); }
     void applyLikes(const QList<LikeMark>& marks) override { m_model.likes().applyLikes(marks); }

@@ -3,6 +3,7 @@
 #include "core/selection_record.h"
 #include "model/change.h"
 #include "model/change_effects.h"
+#include "model/folder_records.h"
 #include "model/model_part.h"
 #include "platform/published.h"
 
@@ -83,6 +84,9 @@ public:
     // Reads the open folder's like and clip records from its destination in a queued step and
     // shows them, unless the folder or its destination changed meanwhile.
     void reloadDestinationContents();
+    // Shows the records read for the open folder in its destination: its likes and its clips,
+    // with none selected; a liked-only filter left with nothing to show goes.
+    void showRecords(const FolderRecords& records);
     // Switches to the folder and copies the open folder's likes there as one undoable batch,
     // queued behind the changes already waiting.
     void useAsDestination(const QString& folder);

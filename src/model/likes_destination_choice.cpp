@@ -6,12 +6,12 @@
 #include "model/video_editing.h"
 
 #include "model/change_engine.h"
+#include "model/change_files.h"
 #include "model/changes.h"
 #include "model/view_state.h"
 
 #include "core/display_names.h"
 #include "core/motion.h"
-#include "core/selection_store.h"
 #include "model/dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -36,11 +36,6 @@ QJsonObject storedDestinations() {
                                       [](const QJsonValue& value) { return value.isString(); });
     return allTexts ? stored : QJsonObject();
 }
-
-struct DestinationContents {
-    QList<SelectionRecord> records;
-    QList<ClipRecord> clips;
-};
 
 } // namespace
 
@@ -92,30 +87,28 @@ void Likes::reloadDestinationContents() {
 // own that reads them from disk. Records that cannot be read show as none.
 QCoro::Task<> Likes::reloadStep(QString folder, QString destination) {
     auto reading =
-        model().changes().fileQueue().run([folder, destination]() -> Result<DestinationContents> {
-            SelectionStore store(folder, destination);
-            const Result<QList<SelectionRecord>> records = store.records();
-            const Result<QList<ClipRecord>> clips = store.clips();
-            return DestinationContents{records ? *records : QList<SelectionRecord>(),
-                                       clips ? *clips : QList<ClipRecord>()};
+        model().changes().fileQueue().run([folder, destination]() -> Result<FolderRecords> {
+            return ChangeFiles::readRecords(folder, destination);
         });
-    const Result<DestinationContents> read = co_await reading;
+    const Result<FolderRecords> read = co_await reading;
     if (!read || model().browsing().folder() != folder || selectionFolder() != destination)
         co_return;
-    withMotion(Motion::snappy(), [this, &read] {
-        QSet<QString> names;
-        for (const SelectionRecord& record : read->records)
-            names.insert(record.sourceName);
-        setSelectedNames(std::move(names));
-        model().editing().setClipRecords(read->clips);
-        model().editing().setSelectedClipID(std::nullopt);
-        if (model().browsing().onlySelected() && model().browsing().browsingList().liked == 0)
-            model().browsing().setOnlySelected(false);
-    });
+    withMotion(Motion::snappy(), [this, &read] { showRecords(*read); });
     if (model().browsing().onlySelected() && model().browsing().currentURL() &&
         !model().browsing().browsingList().index.contains(*model().browsing().currentURL()) &&
         !model().browsing().browsingList().visible.isEmpty())
         model().browsing().show(model().browsing().browsingList().visible.first());
+}
+
+void Likes::showRecords(const FolderRecords& records) {
+    QSet<QString> names;
+    for (const SelectionRecord& record : records.likes)
+        names.insert(record.sourceName);
+    setSelectedNames(std::move(names));
+    model().editing().setClipRecords(records.clips);
+    model().editing().setSelectedClipID(std::nullopt);
+    if (model().browsing().onlySelected() && model().browsing().browsingList().liked == 0)
+        model().browsing().setOnlySelected(false);
 }
 
 // The copy batch is queued behind whatever waits, and the switch's re-read behind the batch, so

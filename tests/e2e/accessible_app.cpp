@@ -18,6 +18,7 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // AT-SPI's state numbers.
 constexpr int enabledState = 8;
 constexpr int focusedState = 12;
+constexpr int selectedState = 23;
 constexpr int showingState = 25;
 // Deep enough for the window's nesting of widgets; a guard against a tree that loops.
 constexpr int deepest = 40;
@@ -79,6 +80,10 @@ QRect AccessibleApp::extents(const Node& node) const {
 
 bool AccessibleApp::isFocused(const Node& node) const {
     return hasState(node, focusedState);
+}
+
+bool AccessibleApp::isSelected(const Node& node) const {
+    return hasState(node, selectedState);
 }
 
 bool AccessibleApp::isEnabled(const Node& node) const {

@@ -39,6 +39,8 @@ public:
     // Where the object is, in screen coordinates; empty when it cannot say.
     QRect extents(const Node& node) const;
     bool isFocused(const Node& node) const;
+    // Whether the object is selected, as a list's marked rows are.
+    bool isSelected(const Node& node) const;
     // The names of the object's children of the role (empty for any), in order.
     QStringList childNames(const Node& node, const QString& role = {}) const;
     // Whether the control takes input (it is not greyed out).

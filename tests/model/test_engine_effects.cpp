@@ -1,6 +1,7 @@
 // The change engine on its own, over real files, with a model side that records what the engine
 // reports: when list changes and like marks arrive, and what a failed batch leaves.
 #include "change_fixtures.h"
+#include "core/selection_store.h"
 #include "model/change_engine.h"
 #include "platform/trash.h"
 #include "support/fixtures.h"
@@ -30,6 +31,9 @@ public:
     QStringList reports;
     QStringList alerts;
     bool saving = false;
+    // The destination whose records come with items joining the list; none: they come alone.
+    std::optional<QString> refilling;
+    QList<std::pair<QStringList, FolderRecords>> refills;
 
     const std::optional<QString>& openedFolder() const override { return opened; }
     bool isOpenFolder(const QString& folder) const override {
@@ -43,6 +47,7 @@ public:
     void rememberDestination(const std::optional<QString>&, const QString&) override {}
     bool isSaving() const override { return saving; }
     void setSaving(bool on) override { saving = on; }
+    std::optional<QString> refillDestination() const override { return refilling; }
 
     void removeFromList(const QSet<QString>& urls) override {
         removals.append(urls);
@@ -54,6 +59,10 @@ public:
     void insertIntoList(const QStringList& urls) override {
         if (!urls.isEmpty())
             insertions.append(urls);
+    }
+    void refillList(const QStringList& urls, const FolderRecords& records) override {
+        refills.append({urls, records});
+        refilling.reset();
     }
     void markLike(const LikeMark& mark) override { singleMarks.append(mark); }
     void applyLikes(const QList<LikeMark>& marks) override { batchMarks.append(marks); }
@@ -93,11 +102,17 @@ struct Bench {
     Change part(Change::Kind kind, const QString& name) const {
         return change(std::move(kind), folder, item(name));
     }
-    // Runs the change forwards and waits for every step to end.
-    [[nodiscard]] bool runs(const Change& run) {
-        engine.run([run] { return std::optional<Change>(run); }, true,
+    // What the last run finished with, as the history keeps it.
+    std::optional<Change> finished;
+
+    // Runs the change forwards (or backwards) and waits for every step to end.
+    [[nodiscard]] bool runs(const Change& run, bool forward = true) {
+        engine.run([run] { return std::optional<Change>(run); }, forward,
                    [this] { succeeded = false; },
-                   [this](const Change&, const Change&) { succeeded = true; });
+                   [this](const Change&, const Change& done) {
+                       succeeded = true;
+                       finished = done;
+                   });
         return QTest::qWaitFor([this] { return engine.pendingSteps() == 0; }, 10000);
     }
 };
@@ -119,6 +134,8 @@ private slots:
     void listChangesArriveOnceEverythingRan();
     void batchMarksLikesOnceAtItsEnd();
     void failedBatchPutsBackWhatItTrashed();
+    void itemsBackInAnEmptyListComeWithTheRecords_data();
+    void itemsBackInAnEmptyListComeWithTheRecords();
 };
 
 void TestEngineEffects::listChangesArriveOnceEverythingRan_data() {
@@ -204,6 +221,61 @@ void TestEngineEffects::failedBatchPutsBackWhatItTrashed() {
     QCOMPARE(bench.effects.alerts.size(), 1);
     QVERIFY(bench.effects.alerts.first().contains("gone.jpg"));
     QVERIFY(bench.effects.reports.isEmpty());
+}
+
+void TestEngineEffects::itemsBackInAnEmptyListComeWithTheRecords_data() {
+    QTest::addColumn<bool>("batched");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("one item into an empty list") << false << true;
+    QTest::newRow("a batch into an empty list") << true << true;
+    QTest::newRow("a batch into a list with items") << true << false;
+}
+
+// Put back into a list that was left empty, the items come with the folder's like and clip
+// records as they are on disk, read before the list hears of them; into a list with items they
+// come alone.
+void TestEngineEffects::itemsBackInAnEmptyListComeWithTheRecords() {
+    QFETCH(bool, batched);
+    QFETCH(bool, empty);
+    Bench bench({"a.jpg", "b.jpg"});
+    const QString liked = bench.folder + "/Liked";
+    SelectionStore store(bench.folder, liked);
+    QVERIFY(store.select(bench.item("b.jpg")).ok());
+    writeFile(liked + "/a (0-1).mp4", "clip");
+    QVERIFY(store
+                .recordClip({"a.jpg", 0, 1, "a (0-1).mp4",
+                             *SelectionStore::digest(liked + "/a (0-1).mp4"), std::nullopt})
+                .ok());
+    const Change trash =
+        batched
+            ? batch({bench.part(Change::Trash{}, "a.jpg"), bench.part(Change::Trash{}, "b.jpg")},
+                    "Trash", bench.folder)
+            : bench.part(Change::Trash{}, "a.jpg");
+    QVERIFY(bench.runs(trash));
+    QCOMPARE(bench.succeeded, std::optional<bool>(true));
+    if (empty)
+        bench.effects.refilling = liked;
+
+    QVERIFY(bench.runs(*bench.finished, false));
+
+    QCOMPARE(bench.succeeded, std::optional<bool>(true));
+    const QStringList back = batched ? QStringList{bench.item("b.jpg"), bench.item("a.jpg")}
+                                     : QStringList{bench.item("a.jpg")};
+    if (!empty) {
+        QVERIFY(bench.effects.refills.isEmpty());
+        QCOMPARE(bench.effects.insertions, QList<QStringList>({back}));
+        return;
+    }
+    QVERIFY(bench.effects.insertions.isEmpty());
+    QCOMPARE(bench.effects.refills.size(), 1);
+    const auto& [urls, records] = bench.effects.refills.first();
+    QCOMPARE(sorted(urls), sorted(back));
+    QCOMPARE(records.folder, bench.folder);
+    QCOMPARE(records.destination, liked);
+    QCOMPARE(records.likes.size(), 1);
+    QCOMPARE(records.likes.first().sourceName, QString("b.jpg"));
+    QCOMPARE(records.clips.size(), 1);
+    QCOMPARE(records.clips.first().fileName, QString("a (0-1).mp4"));
 }
 
 MORVANE_TEST_MAIN(TestEngineEffects)

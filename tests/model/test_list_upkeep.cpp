@@ -1,4 +1,5 @@
 #include "core/folder_order.h"
+#include "core/selection_store.h"
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
@@ -32,6 +33,7 @@ private slots:
     void insertingKeepsTheFolderOrder_data();
     void insertingKeepsTheFolderOrder();
     void aBatchOnlyCollects();
+    void fillingTheEmptyListReadsTheRecords();
 
 private:
     QString url(int index) const;
@@ -210,12 +212,32 @@ void TestListUpkeep::aBatchOnlyCollects() {
     engine.m_pendingList.emplace();
     QSignalSpy notices(&model, &GalleryModel::willChange);
     engine.removeFromList({url(1)});
-    engine.insertIntoList(urls({4, 3}));
+    auto inserting = engine.insertIntoList(urls({4, 3}));
+    QVERIFY(inserting.isReady());
     engine.removeFromList({url(12)});
     QCOMPARE(notices.size(), 0);
     QCOMPARE(model.browsing().images(), urls({0, 1, 2}));
     QCOMPARE(engine.m_pendingList->removed, urls({1, 12}));
     QCOMPARE(engine.m_pendingList->added, urls({4, 3}));
+}
+
+// Files that fill the empty list outside a change (a rename that gives a file back a photo's
+// name) bring the folder's likes and clips after them, as its records say.
+void TestListUpkeep::fillingTheEmptyListReadsTheRecords() {
+    const QString folder = m_dir.filePath("refilled");
+    fixtures::writeImage(folder + "/a.jpg", 16, 12);
+    fixtures::writeImage(folder + "/b.jpg", 16, 12);
+    SelectionStore store(folder, folder + "/Liked");
+    QVERIFY(store.select(folder + "/b.jpg").ok());
+    GalleryModel model;
+    model.browsing().setFolder(folder);
+    model.browsing().showEmptyFolder();
+
+    model.browsing().insertIntoList({folder + "/b.jpg", folder + "/a.jpg"});
+
+    QCOMPARE(model.browsing().images(), QStringList({folder + "/a.jpg", folder + "/b.jpg"}));
+    QTRY_COMPARE(model.likes().selectedNames(), QSet<QString>{"b.jpg"});
+    QCOMPARE(model.browsing().selectedCount(), 1);
 }
 
 MORVANE_TEST_MAIN(TestListUpkeep)

@@ -1,15 +1,21 @@
 // Move to Trash and put back through the model's command, with a real Trash under the test's
 // home, and Show Trash through a recording opener.
+#include "browse_fixtures.h"
 #include "like_fixtures.h"
 #include "model/browsing.h"
 #include "model/change_engine.h"
 #include "model/changes.h"
+#include "model/files.h"
+#include "model/likes.h"
+#include "model/video_editing.h"
 #include "model/view_state.h"
+#include "platform/coalescer.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QJsonObject>
 
 using namespace changefixtures;
 using namespace likefixtures;
@@ -45,6 +51,8 @@ private slots:
     void trashIsRefused_data();
     void trashIsRefused();
     void putBackOntoAnOccupiedPlaceFails();
+    void itemsBackInTheEmptiedFolderBringItsRecords_data();
+    void itemsBackInTheEmptiedFolderBringItsRecords();
 };
 
 void TestModelTrash::trashAndPutBackRoundTrip_data() {
@@ -165,6 +173,85 @@ void TestModelTrash::putBackOntoAnOccupiedPlaceFails() {
     QCOMPARE(listNames(trashInfo()), QStringList({"a.jpg.trashinfo"}));
     QCOMPARE(model.changes().trashedCount(), 1);
     QVERIFY(model.changes().undoStack().isEmpty());
+}
+
+void TestModelTrash::itemsBackInTheEmptiedFolderBringItsRecords_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("left");
+    QTest::newRow("all put back") << "trash" << false << 0;
+    QTest::newRow("all put back, a chosen destination") << "trash" << true << 0;
+    QTest::newRow("all but one put back") << "trash" << false << 1;
+    QTest::newRow("a move of all undone") << "move" << false << 0;
+}
+
+// The folder's empty state holds none of its likes and clips. Items that come back into it bring
+// them as its records say, in the same refresh as the items: no view ever sees the items without
+// their likes.
+void TestModelTrash::itemsBackInTheEmptiedFolderBringItsRecords() {
+    QFETCH(QString, how);
+    QFETCH(bool, saved);
+    QFETCH(int, left);
+    browse::clearSettings();
+    QTemporaryDir root;
+    const QString folder = root.filePath("shoot");
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    const QStringList items = browse::makeItems(folder, names);
+    const QString destination = saved ? root.filePath("Picks") : folder + "/Liked";
+    fixtures::makeFolder(destination);
+    if (saved)
+        Settings::current().setJson("destinations", QJsonObject{{folder, destination}});
+    SelectionStore store(folder, destination);
+    QVERIFY(store.select(items[1]).ok());
+    QVERIFY(store.select(items[3]).ok());
+    const QString clip = destination + "/a (0-1).mp4";
+    writeFile(clip, "clip");
+    QVERIFY(
+        store
+            .recordClip({"a.jpg", 0, 1, "a (0-1).mp4", *SelectionStore::digest(clip), std::nullopt})
+            .ok());
+    const QSet<QString> liked = {"b.jpg", "d.jpg"};
+
+    GalleryModel model;
+    QVERIFY(browse::openAndWait(model, folder));
+    QCOMPARE(model.likes().selectedNames(), liked);
+    QCOMPARE(model.likes().destination(), std::optional(destination));
+    // What a view shows once a burst of changes has settled.
+    int withoutLikes = 0;
+    Coalescer view([&] {
+        if (!model.browsing().images().isEmpty() && model.likes().selectedNames() != liked)
+            ++withoutLikes;
+    });
+    connect(&model, &GalleryModel::willChange, &view, &Coalescer::trigger);
+
+    const QStringList going = items.mid(left);
+    if (how == "move") {
+        QVERIFY(model.files().moveFiles(going, root.filePath("elsewhere")));
+    } else {
+        model.browsing().setSelection(QSet<QString>(going.cbegin(), going.cend()), going.first());
+        model.trash();
+    }
+    QVERIFY(drained(model));
+    QCOMPARE(model.browsing().images(), items.mid(0, left));
+    if (left == 0) {
+        QVERIFY(model.likes().selectedNames().isEmpty());
+        QVERIFY(model.editing().clipRecords().isEmpty());
+    }
+
+    model.changes().undo();
+    QVERIFY(drained(model));
+
+    QVERIFY(!model.view().errorMessage());
+    QCOMPARE(model.browsing().images(), items);
+    QCOMPARE(model.likes().selectedNames(), liked);
+    QCOMPARE(model.browsing().selectedCount(), 2);
+    QCOMPARE(model.editing().clipRecords().size(), 1);
+    QCOMPARE(model.editing().clipRecords().first().fileName, QString("a (0-1).mp4"));
+    QCOMPARE(model.likes().destination(), std::optional(destination));
+    QCOMPARE(model.browsing().currentURL(), std::optional(going.first()));
+    QTRY_VERIFY(!view.isPending());
+    QCOMPARE(withoutLikes, 0);
+    QCOMPARE(likedOnDisk(folder, destination), QStringList({"b.jpg", "d.jpg"}));
 }
 
 MORVANE_TEST_MAIN(TestModelTrash)

@@ -1,8 +1,12 @@
 // The filmstrip, the grid and the item menu on the offscreen platform, over a real model of a
 // real temporary folder.
 #include "model/browsing.h"
+#include "model/change_engine.h"
+#include "model/changes.h"
+#include "model/files.h"
 #include "model/likes.h"
 #include "model/view_state.h"
+#include "platform/paths.h"
 #include "platform/trash.h"
 #include "support/test_home.h"
 #include "thumbnail_fixtures.h"
@@ -36,6 +40,8 @@ private slots:
     void gridSitsInTheMiddle_data();
     void gridSitsInTheMiddle();
     void rowsTellAssistiveTechnologyWhatIsSelected();
+    void theCurrentCellStaysInViewAsTheListChanges_data();
+    void theCurrentCellStaysInViewAsTheListChanges();
     void picturesJustOffScreenLoadAndFarOnesNever();
     void aHiddenViewAsksForNoPictures();
 };
@@ -350,6 +356,109 @@ void TestThumbnailViews::rowsTellAssistiveTechnologyWhatIsSelected() {
     strip.model.browsing().show(strip.item(2));
     settle();
     QCOMPARE(selected(), QList<bool>({false, false, true}));
+}
+
+namespace {
+
+// The current item of a hundred, liked with every tenth, through a change of the list that leaves
+// it current; its cell is marked and on screen after each step.
+template <typename View> void currentCellStaysInView(const QString& change) {
+    Shown<View> shown(numbered(100));
+    QSet<QString> liked = {QStringLiteral("039.jpg")};
+    for (int row = 0; row < 100; row += 10)
+        liked.insert(paths::lastComponent(shown.item(row)));
+    shown.model.likes().setSelectedNames(liked);
+    shown.model.view().setGridSize(90);
+    const QString current = shown.item(39);
+    shown.model.browsing().show(current);
+    settle();
+    shown.view.resize(std::is_same_v<View, Filmstrip> ? 400 : 800,
+                      std::is_same_v<View, Filmstrip> ? Filmstrip::height : 300);
+    shown.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&shown.view);
+    QVERIFY(list && list->tableInterface());
+    const auto check = [&](const char* step) {
+        const std::optional<int> row = shown.model.browsing().browsingList().position(current);
+        QVERIFY2(row && shown.item(*row) == current, step);
+        const QRect cell = shown.view.visualRect(shown.rows.index(*row));
+        QVERIFY2(shown.view.viewport()->rect().contains(cell),
+                 qPrintable(QString("%1: the cell at %2, %3 is off the screen")
+                                .arg(step)
+                                .arg(cell.x())
+                                .arg(cell.y())));
+        QVERIFY2(shown.cell(*row).active, step);
+        QVERIFY2(list->tableInterface()->cellAt(*row, 0)->state().selected, step);
+        // The strip centres it unless it lies near an end.
+        const QScrollBar* bar = shown.view.horizontalScrollBar();
+        if (std::is_same_v<View, Filmstrip> && bar->value() > bar->minimum() &&
+            bar->value() < bar->maximum())
+            QVERIFY2(qAbs(cell.center().x() - shown.view.viewport()->width() / 2) <= 1, step);
+    };
+    check("shown");
+    if (QTest::currentTestFailed())
+        return;
+
+    if (change == "filter") {
+        shown.model.browsing().setFilter(true);
+        settle();
+        check("the filter on");
+        if (QTest::currentTestFailed())
+            return;
+        shown.model.browsing().setFilter(false);
+        settle();
+        check("the filter off");
+    } else if (change == "order") {
+        QStringList names;
+        for (const QString& item : shown.model.browsing().images())
+            names.prepend(paths::lastComponent(item));
+        QVERIFY(shown.model.files().arrange({}, shown.opened.folder, names));
+        QVERIFY(drained(shown.model));
+        settle();
+        check("sorted anew");
+    } else {
+        // Every photo before it goes to the Trash and comes back.
+        std::vector<Change> parts;
+        for (int row = 0; row < 39; ++row)
+            parts.push_back(
+                changefixtures::change(Change::Trash{}, shown.opened.folder, shown.item(row)));
+        shown.model.changes().perform(batch(std::move(parts), "Trash", shown.opened.folder));
+        QVERIFY(drained(shown.model));
+        settle();
+        check("those before it trashed");
+        if (QTest::currentTestFailed())
+            return;
+        // Turned back by hand, so the current item stays as it is.
+        const Change done = shown.model.changes().undoStack().last();
+        shown.model.changes().engine().run([done] { return std::optional<Change>(done); }, false,
+                                           {}, [](const Change&, const Change&) {});
+        QVERIFY(drained(shown.model));
+        settle();
+        QCOMPARE(shown.model.browsing().images().size(), 100);
+        check("those before it put back");
+    }
+}
+
+} // namespace
+
+void TestThumbnailViews::theCurrentCellStaysInViewAsTheListChanges_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("change");
+    for (const bool grid : {false, true}) {
+        for (const char* change : {"filter", "order", "put back"})
+            QTest::addRow("%s, %s", grid ? "grid" : "filmstrip", change) << grid << change;
+    }
+}
+
+// The current item stays current while the list around it changes; the view marks its cell and
+// scrolls it into view again (the strip to its middle) after each change.
+void TestThumbnailViews::theCurrentCellStaysInViewAsTheListChanges() {
+    QFETCH(bool, grid);
+    QFETCH(QString, change);
+    if (grid)
+        currentCellStaysInView<GridView>(change);
+    else
+        currentCellStaysInView<Filmstrip>(change);
 }
 
 // A row below the screen loads before it is scrolled to; one several screens away does not, and

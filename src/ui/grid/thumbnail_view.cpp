@@ -43,10 +43,15 @@ ThumbnailView::ThumbnailView(GalleryModel& model, GalleryListModel& rows, ImageP
     // New rows start unmarked.
     const auto remark = [this] {
         m_marked.clear();
+        m_rowsChanged = true;
         m_refresh->trigger();
     };
     connect(&rows, &QAbstractItemModel::modelReset, this, remark);
     connect(&rows, &QAbstractItemModel::rowsInserted, this, remark);
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_rowsChanged = true;
+        m_refresh->trigger();
+    });
     markRows();
 }
 
@@ -73,11 +78,15 @@ void ThumbnailView::refresh() {
     }
     follow();
     markRows();
-    if (m_model.browsing().currentURL() == m_current)
+    // Rows that came or went move the current item's cell, though the item stays current.
+    const bool rowsChanged = std::exchange(m_rowsChanged, false);
+    if (m_model.browsing().currentURL() == m_current && !rowsChanged)
         return;
     m_current = m_model.browsing().currentURL();
-    if (isVisible())
-        reveal(currentRow(), false);
+    if (!isVisible())
+        return;
+    executeDelayedItemsLayout();
+    reveal(currentRow(), false);
 }
 
 // Assistive technology reads a row as selected while its cell is current or chosen. The view's

@@ -33,7 +33,8 @@ public:
     CellMotion& motion() const { return *m_motion; }
 
 protected:
-    // The current item changed to url, or the view came on screen (first true).
+    // The current item changed, the rows changed (the filter, a sort, items that left or came),
+    // or the view came on screen (appearing true): the current item's cell is scrolled into view.
     virtual void reveal(const QModelIndex& current, bool appearing) = 0;
     // Another model change the view follows; the base keeps the marks and the current item.
     virtual void follow() {}
@@ -76,6 +77,8 @@ private:
     CellMotion* m_motion;
     Coalescer* m_refresh;
     std::optional<QString> m_current;
+    // The rows changed since the last refresh: the current item's cell may lie elsewhere now.
+    bool m_rowsChanged = false;
     // The cell the left button went down on, while it is down.
     QPersistentModelIndex m_pressed;
     bool m_multi = false;
