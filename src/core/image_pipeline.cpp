@@ -144,7 +144,7 @@ struct ImagePipeline::Job {
 };
 
 // Waits for one request. `start` sets it going once the caller is suspended; a cancel of the
-// handle first runs `cancelled` and then resumes the caller at once with none.
+// handle answers it with none, resuming the caller at once, and then runs `cancelled`.
 class ImagePipeline::RequestAwaiter {
 public:
     using Start = std::function<void(const std::shared_ptr<Request>& request)>;
@@ -168,8 +168,10 @@ public:
             new WaitContext(waitParent(), [request = m_request] { Request::abandon(request); });
         QObject::connect(m_request->handle.state(), &TaskCancelState::cancelled, m_request->context,
                          [cancelled = m_cancelled, request = m_request] {
-                             cancelled(*request);
+                             // Answered first: a worker that the cancel lets go must not
+                             // answer it with what it still made.
                              Request::finish(request, std::nullopt);
+                             cancelled(*request);
                          });
         m_start(m_request);
     }
