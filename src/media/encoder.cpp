@@ -192,7 +192,16 @@ int conformed(Source& source, const AVFrame& frame, AVFrame* out) {
     return AVERROR_INPUT_CHANGED;
 }
 
-int addConverted(Source& source, AVFrame* frame);
+// Gives the frame to the source's buffer as the buffer was made for, which takes its references.
+int addConverted(Source& source, AVFrame* frame) {
+    if (fitsBuffer(source, *frame))
+        return av_buffersrc_add_frame(source.buffer, frame);
+    const Frame made(av_frame_alloc());
+    const int converted = made ? conformed(source, *frame, made.get()) : AVERROR(ENOMEM);
+    if (converted < 0)
+        return converted;
+    return made->nb_samples > 0 ? av_buffersrc_add_frame(source.buffer, made.get()) : 0;
+}
 
 // Silence from where the source's sound stopped to where the frame starts, when that leaves a
 // hole: the graph and the encoder go by samples, and would close it up.
@@ -225,16 +234,6 @@ int addFrame(Source& source, AVFrame* frame) {
     if (const int filled = fillHoleBefore(source, *frame); filled < 0)
         return filled;
     return addConverted(source, frame);
-}
-
-int addConverted(Source& source, AVFrame* frame) {
-    if (fitsBuffer(source, *frame))
-        return av_buffersrc_add_frame(source.buffer, frame);
-    const Frame made(av_frame_alloc());
-    const int converted = made ? conformed(source, *frame, made.get()) : AVERROR(ENOMEM);
-    if (converted < 0)
-        return converted;
-    return made->nb_samples > 0 ? av_buffersrc_add_frame(source.buffer, made.get()) : 0;
 }
 
 // One output: the sink the graph ends in, its encoder and its stream in the file.

@@ -1,6 +1,7 @@
 #include "media/silent_packets.h"
 
 #include "media/sample_peak.h"
+#include "media/stream_decoder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -86,10 +87,8 @@ bool silent(const AVFrame& frame) {
 // The packet, given over and over to a decoder set up as the stream says, gives frames of that
 // many samples, all silent.
 bool decodesAsSilence(const AVStream& stream, const AVPacket& packet, int samples) {
-    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
-    const av::Codec context(decoder ? avcodec_alloc_context3(decoder) : nullptr);
-    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0 ||
-        avcodec_open2(context.get(), decoder, nullptr) < 0)
+    const av::Codec context = av::decoderOf(stream);
+    if (!context)
         return false;
     const av::Frame frame(av_frame_alloc());
     int frames = 0;

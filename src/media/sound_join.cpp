@@ -3,6 +3,7 @@
 #include "media/only_stream.h"
 #include "media/sample_peak.h"
 #include "media/silent_packets.h"
+#include "media/stream_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,8 @@ constexpr double laterApart = 0.5;
 // The loudest sample of each frame the packets decode to, one after another; a frame of a format
 // not known counts as loud.
 std::vector<double> peaks(const AVStream& stream, const std::vector<const AVPacket*>& packets) {
-    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
-    const av::Codec context(decoder ? avcodec_alloc_context3(decoder) : nullptr);
-    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0 ||
-        avcodec_open2(context.get(), decoder, nullptr) < 0)
+    const av::Codec context = av::decoderOf(stream);
+    if (!context)
         return {};
     std::vector<double> found;
     const av::Frame frame(av_frame_alloc());
