@@ -3,14 +3,15 @@
 // frame strip made), 5 s played, one split, the edit exported (an encode: the split lies between
 // keyframes), then 30 s idle. Beside it, in alternating rounds (ffmpeg first in every other one),
 // the ffmpeg program writes the same encode (the same two pieces, x264 at the same settings and
-// stereo 192 kb/s AAC). Prints the medians, with the lowest and highest, of: the resident size
-// before the editor and what opening it adds, at its peak and once the strip is made (goal: at
-// most 300 MiB); the export's peak above the resident size before it against ffmpeg's peak (goal:
-// at most 1.1 times); the resident size 30 s after the export against before it (goal: at most
-// 1.2 times); and the export's time against ffmpeg's (goal: at most as long). The number of rounds
-// is the first argument (3 unless given); the second, when given, is another build of the binary
-// to measure instead of this one's (one from before a change). The clip and the homes are made in a
-// temporary folder that is removed at the end.
+// stereo 192 kb/s AAC), each side's export starting after the machine idled as long. Prints the
+// medians, with the lowest and highest, of: the resident size before the editor and what opening it
+// adds, at its peak and once the strip is made (goal: at most 300 MiB); the export's peak above the
+// resident size before it against ffmpeg's peak (goal: at most 1.1 times); the resident size 30 s
+// after the export against before it (goal: at most 1.2 times); and the export's time against
+// ffmpeg's (goal: at most as long). The number of rounds is the first argument (3 unless given);
+// the second, when given, is another build of the binary to measure instead of this one's (one from
+// before a change). The clip and the homes are made in a temporary folder that is removed at the
+// end.
 #include "rounds.h"
 #include "spawned_run.h"
 
@@ -33,6 +34,10 @@ constexpr int timeoutMs = 120000;
 constexpr double clipSeconds = 6;
 // Where the split lands after 5 s of playback, for ffmpeg's pieces.
 constexpr double splitAt = 5;
+// How long the machine idles before either side's export: ours comes as long after the split.
+// A virtual machine gives back the pages freed a moment before far faster than those it has had
+// time to return to its host, which would favour a side that starts as the other's process exits.
+constexpr int settleMs = 4000;
 
 struct Figures {
     double before = 0;
@@ -155,7 +160,7 @@ Figures ours(const QString& binary, const QString& clip, const QString& folder) 
     press(pid, "space");
     sleepMs(1000);
     press(pid, "c");
-    sleepMs(4000);
+    sleepMs(settleMs);
     figures.beforeExport = statusMiB(pid, "VmRSS");
     resetPeak(pid);
     focus(pid);
@@ -182,6 +187,7 @@ QString number(double value) {
 // The edit's encode: the two pieces of the split one after the other, at the edit's rate.
 Peer ffmpeg(const QString& clip, const QString& output) {
     QFile::remove(output);
+    sleepMs(settleMs);
     QStringList arguments{"ffmpeg", "-v", "error", "-y"};
     QString graph;
     const std::pair<double, double> pieces[] = {{0, splitAt}, {splitAt, clipSeconds}};

@@ -2,9 +2,9 @@
 
 #include "media/av_handles.h"
 #include "media/av_library.h"
+#include "media/decoded_as_written.h"
 #include "media/keyframe_times.h"
 #include "media/media_file.h"
-#include "media/packet_digest.h"
 #include "media/packet_times.h"
 #include "media/picture_stream.h"
 #include "media/sound_stream.h"
@@ -19,6 +19,7 @@
 
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -246,8 +247,8 @@ struct Sink {
 
 class Encoding {
 public:
-    Encoding(const Job& job, const std::function<bool()>& cancelled, PacketDigest* digest)
-        : m_job(job), m_cancelled(cancelled), m_digest(digest) {}
+    Encoding(const Job& job, const std::function<bool()>& cancelled, Handed* handed)
+        : m_job(job), m_cancelled(cancelled), m_handed(handed) {}
     ~Encoding() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -265,7 +266,17 @@ public:
             return built;
         if (Status opened = openOutput(); !opened)
             return opened;
-        return pump();
+        if (m_handed && m_job.video)
+            m_pictureDecoded = std::make_unique<DecodedAsWritten>(*m_video.stream);
+        if (Status pumped = pump(); !pumped)
+            return pumped;
+        // The decoders, the graph and the encoders are let go of while the last packets are
+        // still being decoded: x264's threads take a while to end.
+        std::thread letGo([this] { release(); });
+        if (m_pictureDecoded)
+            m_handed->pictureEndDecodes = m_pictureDecoded->lastFrameDecodes();
+        letGo.join();
+        return success();
     }
 
 private:
@@ -462,6 +473,13 @@ private:
         return success();
     }
 
+    void release() {
+        m_sources.clear();
+        m_graph.reset();
+        m_video.encoder.reset();
+        m_audio.encoder.reset();
+    }
+
     std::vector<Sink*> sinks() {
         std::vector<Sink*> all;
         if (m_job.video)
@@ -531,8 +549,10 @@ private:
                     av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base);
             av_packet_rescale_ts(packet.get(), sink.encoder->time_base, sink.stream->time_base);
             packet->stream_index = sink.stream->index;
-            if (m_digest)
-                m_digest->add(*m_output, *sink.stream, *packet);
+            if (m_handed)
+                m_handed->packets.add(*m_output, *sink.stream, *packet);
+            if (m_pictureDecoded && &sink == &m_video)
+                m_pictureDecoded->add(*packet);
             if (const int written = av_interleaved_write_frame(m_output, packet.get()); written < 0)
                 return writeError(written, m_job.target);
         }
@@ -579,17 +599,17 @@ private:
 
     const Job& m_job;
     const std::function<bool()>& m_cancelled;
-    PacketDigest* const m_digest;
+    Handed* const m_handed;
     std::vector<Source> m_sources;
     std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
     AVFormatContext* m_output = nullptr;
     Sink m_audio;
     Sink m_video;
+    std::unique_ptr<DecodedAsWritten> m_pictureDecoded;
 };
 
-Status encodeWithDigest(const Job& job, const std::function<bool()>& cancelled,
-                        PacketDigest* digest) {
-    const Status done = Encoding(job, cancelled, digest).run();
+Status encodeHanding(const Job& job, const std::function<bool()>& cancelled, Handed* handed) {
+    const Status done = Encoding(job, cancelled, handed).run();
     // The picture's decoders and x264 have just freed far more than the player's decoder takes
     // again: for a 4K edit, more than the rest of the application holds.
     if (job.video)
@@ -600,11 +620,11 @@ Status encodeWithDigest(const Job& job, const std::function<bool()>& cancelled,
 } // namespace
 
 Status encode(const Job& job, const std::function<bool()>& cancelled) {
-    return encodeWithDigest(job, cancelled, nullptr);
+    return encodeHanding(job, cancelled, nullptr);
 }
 
-Status encode(const Job& job, PacketDigest& digest) {
-    return encodeWithDigest(job, {}, &digest);
+Status encode(const Job& job, Handed& handed) {
+    return encodeHanding(job, {}, &handed);
 }
 
 Status encodeInPlace(Job job, const QString& temporaryPrefix,

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class PacketDigest;
+#include "media/packet_digest.h"
 
 // The application's encoder of media files: it reads streams of local media files through the
 // safe opener, runs them through an FFmpeg filter graph and writes what comes out with H.264
@@ -63,8 +63,17 @@ struct Job {
 // for the caller to remove.
 Status encode(const Job& job, const std::function<bool()>& cancelled = {});
 
-// The same, every packet handed to the container going into digest.
-Status encode(const Job& job, PacketDigest& digest);
+// What an encode handed its container, for a read-back of the file to be checked against.
+struct Handed {
+    // Every packet, stream by stream.
+    PacketDigest packets;
+    // Whether the picture's last frame decoded from its packets as they were handed (see
+    // DecodedAsWritten); none where the job writes no picture or the encode failed.
+    std::optional<bool> pictureEndDecodes;
+};
+
+// The same, keeping what it handed the container.
+Status encode(const Job& job, Handed& handed);
 
 // Writes the job's target through a hidden temporary beside it, named with the prefix, and moves
 // it in without replacing: a target that another writer put in place first counts as written.

@@ -158,13 +158,14 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
     if (codecs.isEmpty() || job.container.isEmpty())
         return failure(Failure::Kind::unsupported);
     job.target = path;
-    PacketDigest written;
-    const Status encoded = encoder::encode(job, written);
+    encoder::Handed handed;
+    const Status encoded = encoder::encode(job, handed);
     if (!encoded && encoded.error().kind() == Error::Kind::media)
         return failure(Failure::Kind::failed, encoded.error().message());
     if (!encoded)
         return encoded.error();
-    expected.packets = written.streams();
+    expected.packets = handed.packets.streams();
+    expected.pictureEndDecodes = handed.pictureEndDecodes;
     return expected;
 }
 

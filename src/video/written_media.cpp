@@ -339,18 +339,35 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
     return decoded && got == AVERROR_EOF;
 }
 
-// Whether the last frame of each of the streams decodes, in the file opened anew: on a thread of
-// its own while the whole file is read.
+// Whether the stream's last frame is known to decode without the file's being decoded: the
+// picture's, where the writer decoded the very packets the file must read back with.
+std::optional<bool> knownEnd(const Checked& checked, const Expected& expected) {
+    if (checked.kind == Kind::picture && expected.packets)
+        return expected.pictureEndDecodes;
+    return std::nullopt;
+}
+
+// Whether the last frame of each of the streams decodes, in the file opened anew where one isn't
+// known: on a thread of its own while the whole file is read.
 std::future<std::vector<bool>> lastFramesDecode(const QString& path,
-                                                const std::vector<Checked>& checked) {
-    std::vector<int> streams;
+                                                const std::vector<Checked>& checked,
+                                                const Expected& expected) {
+    std::vector<std::pair<int, std::optional<bool>>> streams;
     for (const Checked& stream : checked)
-        streams.push_back(stream.stream->index);
+        streams.emplace_back(stream.stream->index, knownEnd(stream, expected));
     return std::async(std::launch::async, [path, streams] {
-        std::vector<bool> decoded(streams.size(), false);
+        std::vector<bool> decoded;
+        for (const auto& [index, known] : streams)
+            decoded.push_back(known.value_or(false));
+        if (std::ranges::all_of(streams,
+                                [](const auto& stream) { return stream.second.has_value(); }))
+            return decoded;
         Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
-        for (size_t i = 0; file && i < streams.size(); ++i)
-            decoded[i] = lastFrameDecodes(file->format(), file->format()->streams[streams[i]]);
+        for (size_t i = 0; file && i < streams.size(); ++i) {
+            if (!streams[i].second)
+                decoded[i] =
+                    lastFrameDecodes(file->format(), file->format()->streams[streams[i].first]);
+        }
         return decoded;
     });
 }
@@ -520,7 +537,7 @@ Status verify(const QString& path, const Expected& expected, const QString& made
         return streams.error();
     if (streams->empty() && !expected.packets)
         return success();
-    std::future<std::vector<bool>> ends = lastFramesDecode(path, *streams);
+    std::future<std::vector<bool>> ends = lastFramesDecode(path, *streams, expected);
     const bool fromIndex = indexed(file->format());
     const QList<StreamDigest> read = readAll(*file, *streams, fromIndex);
     const std::vector<bool> endsDecode = ends.get();

@@ -29,6 +29,10 @@ struct Expected {
     // The packets the writer handed the container, stream by stream (see PacketDigest); none
     // where it kept no account of them.
     std::optional<QList<StreamDigest>> packets;
+    // Whether the picture's last frame decoded from those packets as the writer handed them (see
+    // DecodedAsWritten), which the file's then needn't be decoded again to tell; none where the
+    // writer didn't decode them.
+    std::optional<bool> pictureEndDecodes = std::nullopt;
     // How far the sound's timestamps may part from its samples played one after another (see
     // sounddrift), in seconds: as far as the source's own do over the stretches, with what their
     // joins round; none where that isn't checked.

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<bool>)
+
 namespace {
 
 // How many bytes this process has read so far, through every descriptor.
@@ -25,6 +29,8 @@ class TestEncoder : public QObject {
     Q_OBJECT
 private slots:
     void aStretchFromAKeyframeIsReadFromThatKeyframe();
+    void tellsWhatItHandedTheContainer_data();
+    void tellsWhatItHandedTheContainer();
 };
 
 // A 25 fps picture whose second keyframe is at 1.16 s, 14848 ticks of 1/12800 s, a time that
@@ -59,6 +65,48 @@ void TestEncoder::aStretchFromAKeyframeIsReadFromThatKeyframe() {
              qPrintable(QStringLiteral("%1 bytes read, %2 from a frame later")
                             .arg(fromKeyframe)
                             .arg(fromNextFrame)));
+}
+
+void TestEncoder::tellsWhatItHandedTheContainer_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<std::optional<bool>>("pictureEndDecodes");
+    QTest::newRow("picture and sound") << true << true << 2 << std::optional<bool>(true);
+    QTest::newRow("picture alone") << true << false << 1 << std::optional<bool>(true);
+    QTest::newRow("sound alone") << false << true << 1 << std::optional<bool>();
+}
+
+// Every stream's packets, and whether the picture's last frame decoded from them as they went.
+void TestEncoder::tellsWhatItHandedTheContainer() {
+    QFETCH(bool, picture);
+    QFETCH(bool, sound);
+    QFETCH(int, streams);
+    QFETCH(std::optional<bool>, pictureEndDecodes);
+    QTemporaryDir dir;
+    const QString video = dir.filePath("tone.mp4");
+    fixtures::writeWithFfmpeg({{video, QStringLiteral("-f lavfi -i testsrc2=s=320x240:r=30:d=2 "
+                                                      "-f lavfi -i sine=d=2 -c:v libx264 "
+                                                      "-pix_fmt yuv420p -c:a aac")
+                                           .split(' ')}});
+    encoder::Job job;
+    QStringList graph;
+    if (picture) {
+        job.inputs.append({video, encoder::Input::Kind::video, 0, 0});
+        job.video = encoder::VideoOutput{};
+        graph.append("[in0]null[vout]");
+    }
+    if (sound) {
+        job.inputs.append({video, encoder::Input::Kind::audio, 0, 0});
+        job.audio = encoder::AudioOutput{};
+        graph.append(QStringLiteral("[in%1]anull[aout]").arg(job.inputs.size() - 1));
+    }
+    job.graph = graph.join(';');
+    job.target = dir.filePath("written.mp4");
+    encoder::Handed handed;
+    QVERIFY(encoder::encode(job, handed).ok());
+    QCOMPARE(handed.packets.streams().size(), streams);
+    QCOMPARE(handed.pictureEndDecodes, pictureEndDecodes);
 }
 
 MORVANE_TEST_MAIN(TestEncoder)

@@ -117,6 +117,8 @@ private slots:
     void aQuickClipMayEndLaterNeverSooner();
     void readsBackAsWritten_data();
     void readsBackAsWritten();
+    void theWritersDecodeOfItsPictureCountsWithItsPackets_data();
+    void theWritersDecodeOfItsPictureCountsWithItsPackets();
     void soundOutOfStepIsRefused_data();
     void soundOutOfStepIsRefused();
 
@@ -324,6 +326,40 @@ void TestWrittenMedia::readsBackAsWritten() {
     else if (damage == "edit moved on")
         damaged = damaged::editMovedOn(bytes, 2);
     QVERIFY(!written(path, damaged).isEmpty());
+    const Status checked = writtenmedia::verify(path, expected, "Trip.mp4");
+    QCOMPARE(checked ? QString() : checked.error().message(), message);
+}
+
+void TestWrittenMedia::theWritersDecodeOfItsPictureCountsWithItsPackets_data() {
+    QTest::addColumn<bool>("withPackets");
+    QTest::addColumn<bool>("endDecodes");
+    // Empty when the file passes.
+    QTest::addColumn<QString>("message");
+    const QString unplayable =
+        told("\u201cTrip.mp4\u201d was written with a picture that can\u2019t be played.");
+    QTest::newRow("decoded, with the packets") << true << true << QString();
+    QTest::newRow("not decoded, with the packets") << true << false << unplayable;
+    // The file's own last frames are decoded instead: they do.
+    QTest::newRow("not decoded, without the packets") << false << false << QString();
+}
+
+// A whole file, as a writer that decoded its picture's packets while it wrote them tells it: the
+// writer's answer stands for the file's last frames only where the file reads back with the very
+// packets it decoded.
+void TestWrittenMedia::theWritersDecodeOfItsPictureCountsWithItsPackets() {
+    QFETCH(bool, withPackets);
+    QFETCH(bool, endDecodes);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(QString("told-%1.mp4").arg(QTest::currentDataTag()));
+    PacketDigest digest;
+    const Result<QList<TimeRange>> taken =
+        streamcopy::write(m_whole, {{0, 2}}, streamcopy::Tracks::every, path, "mp4",
+                          streamcopy::Fit::keyframes, digest);
+    QVERIFY(taken.ok());
+    Expected expected = lasting(2.0, 2.0);
+    if (withPackets)
+        expected.packets = digest.streams();
+    expected.pictureEndDecodes = endDecodes;
     const Status checked = writtenmedia::verify(path, expected, "Trip.mp4");
     QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
