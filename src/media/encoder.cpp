@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -58,6 +59,10 @@ struct ResamplerFree {
 using av::Codec;
 using av::Frame;
 using av::Packet;
+
+// A picture's decoder's threads: enough to keep x264 fed. Each holds pictures of its own, and a 4K
+// picture's memory, new to the process, costs more than one more thread gains.
+constexpr int pictureThreads = 8;
 
 Error failure(const QString& what) {
     return Error::media(QStringLiteral("The media couldn’t be encoded: %1.").arg(what));
@@ -103,7 +108,9 @@ Result<Source> openSource(const Input& input) {
         avcodec_parameters_to_context(source.decoder.get(), stream->codecpar) < 0)
         return failure(QStringLiteral("no decoder"));
     source.decoder->pkt_timebase = stream->time_base;
-    source.decoder->thread_count = input.kind == Input::Kind::video ? 0 : 1;
+    source.decoder->thread_count = input.kind == Input::Kind::video
+                                       ? std::min(QThread::idealThreadCount(), pictureThreads)
+                                       : 1;
     if (avcodec_open2(source.decoder.get(), codec, nullptr) < 0)
         return failure(QStringLiteral("“%1” can’t be decoded").arg(input.file));
     if (input.kind == Input::Kind::video) {
