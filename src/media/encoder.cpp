@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 extern "C" {
@@ -267,22 +266,27 @@ public:
                 {av::Library::util, av::Library::codec, av::Library::format, av::Library::filter});
             !missing.isEmpty())
             return Error::media(missing);
+        if (Status made = makeOutput(); !made)
+            return made;
+        // x264 takes a while to start, a 4K one most: beside the inputs where the size is known.
+        std::future<Codec> early;
+        if (m_job.video && !m_job.video->size.isEmpty())
+            early = std::async(std::launch::async, [this] { return x264(m_job.video->size); });
         if (Status opened = openSources(); !opened)
             return opened;
         if (Status built = buildGraph(); !built)
             return built;
-        if (Status opened = openOutput(); !opened)
+        if (Status opened = openOutput(std::move(early)); !opened)
             return opened;
         if (m_handed && m_job.video)
             m_pictureDecoded = std::make_unique<DecodedAsWritten>(*m_video.stream);
         if (Status pumped = pump(); !pumped)
             return pumped;
-        // The decoders, the graph and the encoders are let go of while the last packets are
-        // still being decoded: x264's threads take a while to end.
-        std::thread letGo([this] { release(); });
+        // The last packets are still being decoded: the file is read back meanwhile, and the
+        // decoders, the graph and the encoders let go of, as x264's threads take a while to end.
         if (m_pictureDecoded)
-            m_handed->pictureEndDecodes = m_pictureDecoded->lastFrameDecodes();
-        letGo.join();
+            m_handed->pictureEndDecodes = lastFrameDecodes(std::move(m_pictureDecoded));
+        release();
         return success();
     }
 
@@ -361,19 +365,24 @@ private:
         return made;
     }
 
-    Status openOutput() {
+    Status makeOutput() {
         const QByteArray target = QFile::encodeName(m_job.target);
         const char* muxer = m_job.container.isEmpty() ? nullptr : m_job.container.constData();
         if (avformat_alloc_output_context2(&m_output, nullptr, muxer, target.constData()) < 0)
             return failure(QStringLiteral("no container for “%1”").arg(m_job.target));
+        return success();
+    }
+
+    Status openOutput(std::future<Codec> early) {
         if (m_job.video) {
-            if (Status opened = openVideoEncoder(); !opened)
+            if (Status opened = openVideoEncoder(std::move(early)); !opened)
                 return opened;
         }
         if (m_job.audio) {
             if (Status opened = openAudioEncoder(); !opened)
                 return opened;
         }
+        const QByteArray target = QFile::encodeName(m_job.target);
         if (const int opened = avio_open(&m_output->pb, target.constData(), AVIO_FLAG_WRITE);
             opened < 0)
             return writeError(opened, m_job.target);
@@ -394,25 +403,46 @@ private:
         av_channel_layout_default(&encoder->ch_layout, 2);
         encoder->time_base = {1, encoder->sample_rate};
         encoder->bit_rate = aac ? 192000 : 0;
-        return openEncoder(m_audio, codec);
+        if (!opened(encoder, codec))
+            return failure(QStringLiteral("the encoder refused its settings"));
+        if (encoder->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+            av_buffersink_set_frame_size(m_audio.buffer, unsigned(encoder->frame_size));
+        return addStream(m_audio);
     }
 
-    Status openVideoEncoder() {
+    // x264 opened for pictures of the size; none where it refuses.
+    Codec x264(QSize size) const {
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-        if (!codec)
-            return failure(QStringLiteral("no H.264 encoder"));
-        m_video.encoder.reset(avcodec_alloc_context3(codec));
-        AVCodecContext* encoder = m_video.encoder.get();
-        encoder->width = av_buffersink_get_w(m_video.buffer);
-        encoder->height = av_buffersink_get_h(m_video.buffer);
+        Codec made(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (!made)
+            return made;
+        AVCodecContext* encoder = made.get();
+        encoder->width = size.width();
+        encoder->height = size.height();
         encoder->sample_aspect_ratio = {1, 1};
         encoder->pix_fmt = AV_PIX_FMT_YUV420P;
         encoder->time_base = {m_job.video->rateDivisor, m_job.video->framesPerSecond};
         encoder->framerate = {m_job.video->framesPerSecond, m_job.video->rateDivisor};
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(encoder->priv_data, "crf", m_job.video->quality, 0);
-        if (Status opened = openEncoder(m_video, codec); !opened)
-            return opened;
+        if (!opened(encoder, codec))
+            made.reset();
+        return made;
+    }
+
+    // The one opened beside the inputs where the graph makes pictures of its size.
+    Status openVideoEncoder(std::future<Codec> early) {
+        const QSize made(av_buffersink_get_w(m_video.buffer), av_buffersink_get_h(m_video.buffer));
+        Codec encoder = early.valid() ? early.get() : Codec();
+        if (!encoder || QSize(encoder->width, encoder->height) != made)
+            encoder = x264(made);
+        if (!encoder)
+            return failure(avcodec_find_encoder_by_name("libx264")
+                               ? QStringLiteral("the encoder refused its settings")
+                               : QStringLiteral("no H.264 encoder"));
+        m_video.encoder = std::move(encoder);
+        if (Status added = addStream(m_video); !added)
+            return added;
         return turn(m_video.stream, m_job.video->rotation);
     }
 
@@ -427,19 +457,18 @@ private:
         return success();
     }
 
-    Status openEncoder(Sink& sink, const AVCodec* codec) {
-        AVCodecContext* encoder = sink.encoder.get();
+    bool opened(AVCodecContext* encoder, const AVCodec* codec) const {
         if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(encoder, codec, nullptr) < 0)
-            return failure(QStringLiteral("the encoder refused its settings"));
-        if (encoder->codec_type == AVMEDIA_TYPE_AUDIO && encoder->frame_size > 0 &&
-            !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
-            av_buffersink_set_frame_size(sink.buffer, unsigned(encoder->frame_size));
+        return avcodec_open2(encoder, codec, nullptr) >= 0;
+    }
+
+    Status addStream(Sink& sink) {
         sink.stream = avformat_new_stream(m_output, nullptr);
-        if (!sink.stream || avcodec_parameters_from_context(sink.stream->codecpar, encoder) < 0)
+        if (!sink.stream ||
+            avcodec_parameters_from_context(sink.stream->codecpar, sink.encoder.get()) < 0)
             return failure(QStringLiteral("no stream"));
-        sink.stream->time_base = encoder->time_base;
+        sink.stream->time_base = sink.encoder->time_base;
         return success();
     }
 
@@ -478,6 +507,17 @@ private:
         if (const int closed = avio_closep(&m_output->pb); closed < 0)
             return writeError(closed, m_job.target);
         return success();
+    }
+
+    static std::shared_future<bool> lastFrameDecodes(std::unique_ptr<DecodedAsWritten> decoded) {
+        return std::async(std::launch::async,
+                          [decoded = std::move(decoded)]() mutable {
+                              const bool decodes = decoded->lastFrameDecodes();
+                              decoded.reset();
+                              trimHeapsDespiteHolds();
+                              return decodes;
+                          })
+            .share();
     }
 
     void release() {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "media/packet_digest.h"
@@ -45,6 +46,9 @@ struct VideoOutput {
     int quality = 18;
     // Clockwise degrees a player turns the written picture by, kept in the file's display matrix.
     int rotation = 0;
+    // The size the graph makes, where the caller knows it: x264 then starts while the inputs
+    // open. Empty, or not what the graph makes, and it starts once the graph is built.
+    QSize size{};
 };
 
 // A graph in FFmpeg's filter syntax over the inputs that ends in [aout] for the sound and [vout]
@@ -68,8 +72,9 @@ struct Handed {
     // Every packet, stream by stream.
     PacketDigest packets;
     // Whether the picture's last frame decoded from its packets as they were handed (see
-    // DecodedAsWritten); none where the job writes no picture or the encode failed.
-    std::optional<bool> pictureEndDecodes;
+    // DecodedAsWritten), answered once the last of them is decoded, which may be after the encode
+    // returns; none (not valid) where the job writes no picture or the encode failed.
+    std::shared_future<bool> pictureEndDecodes;
 };
 
 // The same, keeping what it handed the container.

@@ -153,17 +153,18 @@ QString piecePicture(const CompositionPiece& piece, int input, QSize frame) {
     const Placed placed =
         placedOf(piece.file, piece.source, double(firstFrame) / renderRate - piece.start);
     // Rounding each frame's time up gives each render frame the last frame started by its own.
+    // A picture that fills the frame isn't padded: pad copies every frame a decoder still holds.
+    const QString border = QSize(width, height) == frame && x == 0 && y == 0
+                               ? QString()
+                               : QStringLiteral("pad=%1:%2:%3:%4:black,")
+                                     .arg(frame.width())
+                                     .arg(frame.height())
+                                     .arg(x)
+                                     .arg(y);
     return stretch(input, {placed.from, piece.source.end}, number(placed.zero) + "/TB",
                    piece.rotation) +
-           QStringLiteral("scale=%1:%2,setsar=1,pad=%3:%4:%5:%6:black,"
-                          "fps=%7:start_time=0:round=up,")
-               .arg(width)
-               .arg(height)
-               .arg(frame.width())
-               .arg(frame.height())
-               .arg(x)
-               .arg(y)
-               .arg(renderRate) +
+           QStringLiteral("scale=%1:%2,setsar=1,").arg(width).arg(height) + border +
+           QStringLiteral("fps=%1:start_time=0:round=up,").arg(renderRate) +
            padded(QStringLiteral("start=%1").arg(placed.black)) + timed;
 }
 
@@ -265,6 +266,7 @@ encoder::Job render(const CompositionPlan& plan) {
         }
         chains.append(labels + QStringLiteral("concat=n=%1:v=1:a=0[vout]").arg(shown));
         job.video = encoder::VideoOutput{renderRate, 1};
+        job.video->size = frame;
     }
     job.graph = chains.join(';');
     return job;

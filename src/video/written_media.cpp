@@ -341,10 +341,10 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
 
 // Whether the stream's last frame is known to decode without the file's being decoded: the
 // picture's, where the writer decoded the very packets the file must read back with.
-std::optional<bool> knownEnd(const Checked& checked, const Expected& expected) {
+std::shared_future<bool> knownEnd(const Checked& checked, const Expected& expected) {
     if (checked.kind == Kind::picture && expected.packets)
         return expected.pictureEndDecodes;
-    return std::nullopt;
+    return {};
 }
 
 // Whether the last frame of each of the streams decodes, in the file opened anew where one isn't
@@ -352,21 +352,22 @@ std::optional<bool> knownEnd(const Checked& checked, const Expected& expected) {
 std::future<std::vector<bool>> lastFramesDecode(const QString& path,
                                                 const std::vector<Checked>& checked,
                                                 const Expected& expected) {
-    std::vector<std::pair<int, std::optional<bool>>> streams;
+    std::vector<std::pair<int, std::shared_future<bool>>> streams;
     for (const Checked& stream : checked)
         streams.emplace_back(stream.stream->index, knownEnd(stream, expected));
     return std::async(std::launch::async, [path, streams] {
-        std::vector<bool> decoded;
-        for (const auto& [index, known] : streams)
-            decoded.push_back(known.value_or(false));
-        if (std::ranges::all_of(streams,
-                                [](const auto& stream) { return stream.second.has_value(); }))
-            return decoded;
-        Result<MediaFile> file = MediaFile::open(path, MediaFile::Probe::header);
-        for (size_t i = 0; file && i < streams.size(); ++i) {
-            if (!streams[i].second)
-                decoded[i] =
-                    lastFrameDecodes(file->format(), file->format()->streams[streams[i].first]);
+        std::vector<bool> decoded(streams.size(), false);
+        std::optional<Result<MediaFile>> file;
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const auto& [index, known] = streams[i];
+            if (known.valid()) {
+                decoded[i] = known.get();
+                continue;
+            }
+            if (!file)
+                file.emplace(MediaFile::open(path, MediaFile::Probe::header));
+            if (*file)
+                decoded[i] = lastFrameDecodes((**file).format(), (**file).format()->streams[index]);
         }
         return decoded;
     });

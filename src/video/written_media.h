@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <future>
 #include <optional>
 
 class MediaFile;
@@ -30,15 +31,13 @@ struct Expected {
     // where it kept no account of them.
     std::optional<QList<StreamDigest>> packets;
     // Whether the picture's last frame decoded from those packets as the writer handed them (see
-    // DecodedAsWritten), which the file's then needn't be decoded again to tell; none where the
-    // writer didn't decode them.
-    std::optional<bool> pictureEndDecodes = std::nullopt;
+    // DecodedAsWritten), which the file's then needn't be decoded again to tell, asked for only
+    // once the rest of the file is read; none (not valid) where the writer didn't decode them.
+    std::shared_future<bool> pictureEndDecodes{};
     // How far the sound's timestamps may part from its samples played one after another (see
     // sounddrift), in seconds: as far as the source's own do over the stretches, with what their
     // joins round; none where that isn't checked.
     std::optional<double> soundDrift = std::nullopt;
-
-    bool operator==(const Expected&) const = default;
 };
 
 // What stretches of the source written one after another hold, stream by stream (see

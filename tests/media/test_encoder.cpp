@@ -1,5 +1,6 @@
 // The encoder decodes only the stretch of each input it is given.
 #include "media/encoder.h"
+#include "media/media_file.h"
 #include "support/fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/test_home.h"
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <optional>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -23,6 +28,11 @@ qint64 bytesRead() {
     return -1;
 }
 
+// What the encoder answered, once it has; none where it answers nothing.
+std::optional<bool> answered(const std::shared_future<bool>& answer) {
+    return answer.valid() ? std::optional<bool>(answer.get()) : std::nullopt;
+}
+
 } // namespace
 
 class TestEncoder : public QObject {
@@ -31,6 +41,8 @@ private slots:
     void aStretchFromAKeyframeIsReadFromThatKeyframe();
     void tellsWhatItHandedTheContainer_data();
     void tellsWhatItHandedTheContainer();
+    void thePictureIsTheGraphsSizeWhateverTheJobExpects_data();
+    void thePictureIsTheGraphsSizeWhateverTheJobExpects();
 };
 
 // A 25 fps picture whose second keyframe is at 1.16 s, 14848 ticks of 1/12800 s, a time that
@@ -106,7 +118,39 @@ void TestEncoder::tellsWhatItHandedTheContainer() {
     encoder::Handed handed;
     QVERIFY(encoder::encode(job, handed).ok());
     QCOMPARE(handed.packets.streams().size(), streams);
-    QCOMPARE(handed.pictureEndDecodes, pictureEndDecodes);
+    QCOMPARE(answered(handed.pictureEndDecodes), pictureEndDecodes);
+}
+
+void TestEncoder::thePictureIsTheGraphsSizeWhateverTheJobExpects_data() {
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("not told") << QSize();
+    QTest::newRow("told the graph's") << QSize(320, 180);
+    QTest::newRow("told another") << QSize(640, 360);
+}
+
+// x264 starts early at the size the job tells, and anew where the graph makes another.
+void TestEncoder::thePictureIsTheGraphsSizeWhateverTheJobExpects() {
+    QFETCH(QSize, expected);
+    QTemporaryDir dir;
+    const QString video = dir.filePath("bars.mp4");
+    fixtures::writeWithFfmpeg(
+        {{video,
+          QStringLiteral("-f lavfi -i testsrc2=s=320x240:r=30:d=1 -c:v libx264 -pix_fmt yuv420p")
+              .split(' ')}});
+    encoder::Job job;
+    job.inputs.append({video, encoder::Input::Kind::video, 0, 0});
+    job.graph = QStringLiteral("[in0]scale=320:180,setsar=1[vout]");
+    job.video = encoder::VideoOutput{};
+    job.video->size = expected;
+    job.target = dir.filePath("written.mp4");
+    encoder::Handed handed;
+    QVERIFY(encoder::encode(job, handed).ok());
+    QCOMPARE(answered(handed.pictureEndDecodes), std::optional<bool>(true));
+    const Result<MediaFile> written = MediaFile::open(job.target);
+    QVERIFY(written);
+    const AVCodecParameters* picture = written->format()->streams[0]->codecpar;
+    QCOMPARE(QSize(picture->width, picture->height), QSize(320, 180));
+    QCOMPARE(written->format()->streams[0]->nb_frames, 30);
 }
 
 MORVANE_TEST_MAIN(TestEncoder)

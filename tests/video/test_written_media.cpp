@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <future>
+
 Q_DECLARE_METATYPE(writtenmedia::Expected)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(QList<TimeRange>)
@@ -359,7 +361,9 @@ void TestWrittenMedia::theWritersDecodeOfItsPictureCountsWithItsPackets() {
     Expected expected = lasting(2.0, 2.0);
     if (withPackets)
         expected.packets = digest.streams();
-    expected.pictureEndDecodes = endDecodes;
+    std::promise<bool> told;
+    told.set_value(endDecodes);
+    expected.pictureEndDecodes = told.get_future().share();
     const Status checked = writtenmedia::verify(path, expected, "Trip.mp4");
     QCOMPARE(checked ? QString() : checked.error().message(), message);
 }
