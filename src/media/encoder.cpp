@@ -282,11 +282,13 @@ public:
             m_pictureDecoded = std::make_unique<DecodedAsWritten>(*m_video.stream);
         if (Status pumped = pump(); !pumped)
             return pumped;
-        // The last packets are still being decoded: the file is read back meanwhile, and the
-        // decoders, the graph and the encoders let go of, as x264's threads take a while to end.
+        // The last packets are still being decoded, and x264's threads take a while to end: the
+        // file is read back meanwhile.
         if (m_pictureDecoded)
-            m_handed->pictureEndDecodes = lastFrameDecodes(std::move(m_pictureDecoded));
-        release();
+            m_handed->pictureEndDecodes =
+                lastFrameDecodes(std::move(m_pictureDecoded), leftovers());
+        else
+            release();
         return success();
     }
 
@@ -509,22 +511,36 @@ private:
         return success();
     }
 
-    static std::shared_future<bool> lastFrameDecodes(std::unique_ptr<DecodedAsWritten> decoded) {
+    // What the encode holds once the file is written.
+    struct Leftovers {
+        std::vector<Source> sources;
+        std::unique_ptr<AVFilterGraph, GraphFree> graph;
+        Codec video;
+        Codec audio;
+    };
+
+    Leftovers leftovers() {
+        return {std::move(m_sources), std::move(m_graph), std::move(m_video.encoder),
+                std::move(m_audio.encoder)};
+    }
+
+    void release() { [[maybe_unused]] const Leftovers gone = leftovers(); }
+
+    // The decode's answer once it ends, and the rest let go of beside it.
+    static std::shared_future<bool> lastFrameDecodes(std::unique_ptr<DecodedAsWritten> decoded,
+                                                     Leftovers rest) {
         return std::async(std::launch::async,
-                          [decoded = std::move(decoded)]() mutable {
+                          [decoded = std::move(decoded), rest = std::move(rest)]() mutable {
+                              auto letGo =
+                                  std::async(std::launch::async,
+                                             [rest = std::move(rest)]() mutable { rest = {}; });
                               const bool decodes = decoded->lastFrameDecodes();
                               decoded.reset();
+                              letGo.get();
                               trimHeapsDespiteHolds();
                               return decodes;
                           })
             .share();
-    }
-
-    void release() {
-        m_sources.clear();
-        m_graph.reset();
-        m_video.encoder.reset();
-        m_audio.encoder.reset();
     }
 
     std::vector<Sink*> sinks() {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -366,7 +367,8 @@ Status cut(const QString& video, const TimeRange& picked, const QString& target,
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {
-    const Result<CompositionPlan> plan = composition::probe(video, edit);
+    std::optional<MediaFile> opened;
+    const Result<CompositionPlan> plan = composition::probe(video, edit, opened);
     if (!plan)
         return plan.error();
     if (plan->pieces.isEmpty())
@@ -379,8 +381,9 @@ Status render(const QString& video, const EditState& edit, const QString& target
             const auto tracks =
                 plan->ownSound ? streamcopy::Tracks::mainSound : streamcopy::Tracks::picture;
             PacketDigest written;
-            const Result<QList<TimeRange>> taken = streamcopy::write(
-                video, sources(*plan), tracks, path, extension, streamcopy::Fit::exact, written);
+            const Result<QList<TimeRange>> taken =
+                streamcopy::write(video, sources(*plan), tracks, path, extension,
+                                  streamcopy::Fit::exact, written, std::exchange(opened, {}));
             return copiedEdit(video, sources(*plan), taken ? success() : Status(taken.error()),
                               plan->ownSound, written);
         });

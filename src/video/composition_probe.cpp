@@ -76,17 +76,25 @@ Status unchanged(const QString& video, const EditState& edit) {
 
 } // namespace
 
-Result<CompositionPlan> probe(const QString& video, const EditState& edit) {
+Result<CompositionPlan> probe(const QString& video, const EditState& edit,
+                              std::optional<MediaFile>& opened) {
     if (Status same = unchanged(video, edit); !same)
         return same.error();
     QHash<QString, MediaFacts> facts;
     for (const QString& file : CompositionPlan::files(video, edit)) {
-        Result<MediaFile> opened = MediaFile::open(file);
-        if (!opened)
-            return opened.error();
-        facts.insert(file, factsOf(*opened));
+        Result<MediaFile> read = MediaFile::open(file);
+        if (!read)
+            return read.error();
+        facts.insert(file, factsOf(*read));
+        if (file == video)
+            opened.emplace(std::move(*read));
     }
     return CompositionPlan::of(video, edit, facts);
+}
+
+Result<CompositionPlan> probe(const QString& video, const EditState& edit) {
+    std::optional<MediaFile> unused;
+    return probe(video, edit, unused);
 }
 
 } // namespace composition

@@ -105,9 +105,9 @@ struct Keyframe {
 class Copy {
 public:
     Copy(const QString& video, Tracks tracks, const QString& path, const QString& extension,
-         Fit fit, PacketDigest& digest)
+         Fit fit, PacketDigest& digest, std::optional<MediaFile> opened)
         : m_video(video), m_tracks(tracks), m_path(path), m_extension(extension), m_fit(fit),
-          m_digest(digest) {}
+          m_digest(digest), m_input(std::move(opened)) {}
     ~Copy() {
         m_writing.reset();
         if (m_output && m_output->pb)
@@ -119,10 +119,12 @@ public:
         // The streams read into, as a remux does: a container may need of a codec what only its
         // packets tell (VP9's profile, depth and chroma for MPEG-4's configuration box), and a
         // file whose header lacks it is written, but can't be read.
-        Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::streams);
-        if (!opened)
-            return opened.error();
-        m_input.emplace(std::move(*opened));
+        if (!m_input) {
+            Result<MediaFile> opened = MediaFile::open(m_video, MediaFile::Probe::streams);
+            if (!opened)
+                return opened.error();
+            m_input.emplace(std::move(*opened));
+        }
         if (Status chosen = chooseStreams(parts); !chosen)
             return chosen.error();
         if (!startsOnKeyframes(parts))
@@ -835,10 +837,10 @@ private:
 
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
                                const QString& path, const QString& extension, Fit fit,
-                               PacketDigest& digest) {
+                               PacketDigest& digest, std::optional<MediaFile> opened) {
     if (parts.isEmpty())
         return unsupported();
-    return Copy(video, tracks, path, extension, fit, digest).run(parts);
+    return Copy(video, tracks, path, extension, fit, digest, std::move(opened)).run(parts);
 }
 
 bool inexact(const Error& error) {

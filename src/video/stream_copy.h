@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/time_range.h"
+#include "media/media_file.h"
 #include "platform/error.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class PacketDigest;
 
@@ -41,10 +44,12 @@ enum class Tracks { picture, mainSound, every };
 // where its last frame ends, a keyframes fit's frames past the part's end included. Failure when
 // the video can't be read, no container takes its streams, the parts can't be copied as fit asks
 // (see inexact) or the video's own decoding times don't rise, where a copy would lose a packet;
-// what was written may remain. Every packet handed to the container goes into digest.
+// what was written may remain. Every packet handed to the container goes into digest. Where the
+// caller has the video open with its streams probed, the write reads that, from wherever it stands.
 Result<QList<TimeRange>> write(const QString& video, const QList<TimeRange>& parts, Tracks tracks,
                                const QString& path, const QString& extension, Fit fit,
-                               PacketDigest& digest);
+                               PacketDigest& digest,
+                               std::optional<MediaFile> opened = std::nullopt);
 
 // The failure of a write whose parts can't be copied as its fit asks, which encoding can still
 // write: a part that starts where no keyframe shows (before it, only frames that the video hides),
