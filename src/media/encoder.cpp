@@ -36,6 +36,14 @@ extern "C" {
 }
 
 namespace encoder {
+
+struct Started::State {
+    QSize size;
+    VideoOutput output;
+    bool globalHeader = false;
+    std::future<av::Codec> opening;
+};
+
 namespace {
 
 // Frames this far past an input's stretch still go in, so that the graph's own trim decides.
@@ -62,6 +70,28 @@ using av::Packet;
 // A picture's decoder's threads: enough to keep x264 fed. Each holds pictures of its own, and a 4K
 // picture's memory, new to the process, costs more than one more thread gains.
 constexpr int pictureThreads = 8;
+
+// x264 opened for pictures of the size; none where it refuses.
+Codec openedX264(QSize size, const VideoOutput& output, bool globalHeader) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    Codec made(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!made)
+        return made;
+    AVCodecContext* encoder = made.get();
+    encoder->width = size.width();
+    encoder->height = size.height();
+    encoder->sample_aspect_ratio = {1, 1};
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = {output.rateDivisor, output.framesPerSecond};
+    encoder->framerate = {output.framesPerSecond, output.rateDivisor};
+    if (globalHeader)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
+    av_opt_set_int(encoder->priv_data, "crf", output.quality, 0);
+    if (avcodec_open2(encoder, codec, nullptr) < 0)
+        made.reset();
+    return made;
+}
 
 Error failure(const QString& what) {
     return Error::media(QStringLiteral("The media couldn’t be encoded: %1.").arg(what));
@@ -253,8 +283,9 @@ struct Sink {
 
 class Encoding {
 public:
-    Encoding(const Job& job, const std::function<bool()>& cancelled, Handed* handed)
-        : m_job(job), m_cancelled(cancelled), m_handed(handed) {}
+    Encoding(const Job& job, const std::function<bool()>& cancelled, Handed* handed,
+             Started* started)
+        : m_job(job), m_cancelled(cancelled), m_handed(handed), m_started(started) {}
     ~Encoding() {
         if (m_output && m_output->pb)
             avio_closep(&m_output->pb);
@@ -269,8 +300,8 @@ public:
         if (Status made = makeOutput(); !made)
             return made;
         // x264 takes a while to start, a 4K one most: beside the inputs where the size is known.
-        std::future<Codec> early;
-        if (m_job.video && !m_job.video->size.isEmpty())
+        std::future<Codec> early = startedFor();
+        if (!early.valid() && m_job.video && !m_job.video->size.isEmpty())
             early = std::async(std::launch::async, [this] { return x264(m_job.video->size); });
         if (Status opened = openSources(); !opened)
             return opened;
@@ -367,6 +398,19 @@ private:
         return made;
     }
 
+    // x264 as started for the job, where it was for this output; none otherwise.
+    std::future<Codec> startedFor() {
+        const std::unique_ptr<Started::State> state = m_started ? m_started->take() : nullptr;
+        const bool globalHeader = m_output->oformat->flags & AVFMT_GLOBALHEADER;
+        if (!state || !m_job.video || state->size != m_job.video->size ||
+            state->globalHeader != globalHeader ||
+            state->output.framesPerSecond != m_job.video->framesPerSecond ||
+            state->output.rateDivisor != m_job.video->rateDivisor ||
+            state->output.quality != m_job.video->quality)
+            return {};
+        return std::move(state->opening);
+    }
+
     Status makeOutput() {
         const QByteArray target = QFile::encodeName(m_job.target);
         const char* muxer = m_job.container.isEmpty() ? nullptr : m_job.container.constData();
@@ -412,24 +456,8 @@ private:
         return addStream(m_audio);
     }
 
-    // x264 opened for pictures of the size; none where it refuses.
     Codec x264(QSize size) const {
-        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-        Codec made(codec ? avcodec_alloc_context3(codec) : nullptr);
-        if (!made)
-            return made;
-        AVCodecContext* encoder = made.get();
-        encoder->width = size.width();
-        encoder->height = size.height();
-        encoder->sample_aspect_ratio = {1, 1};
-        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        encoder->time_base = {m_job.video->rateDivisor, m_job.video->framesPerSecond};
-        encoder->framerate = {m_job.video->framesPerSecond, m_job.video->rateDivisor};
-        av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
-        av_opt_set_int(encoder->priv_data, "crf", m_job.video->quality, 0);
-        if (!opened(encoder, codec))
-            made.reset();
-        return made;
+        return openedX264(size, *m_job.video, m_output->oformat->flags & AVFMT_GLOBALHEADER);
     }
 
     // The one opened beside the inputs where the graph makes pictures of its size.
@@ -663,6 +691,7 @@ private:
     const Job& m_job;
     const std::function<bool()>& m_cancelled;
     Handed* const m_handed;
+    Started* const m_started;
     std::vector<Source> m_sources;
     std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
     AVFormatContext* m_output = nullptr;
@@ -671,8 +700,9 @@ private:
     std::unique_ptr<DecodedAsWritten> m_pictureDecoded;
 };
 
-Status encodeHanding(const Job& job, const std::function<bool()>& cancelled, Handed* handed) {
-    const Status done = Encoding(job, cancelled, handed).run();
+Status encodeHanding(const Job& job, const std::function<bool()>& cancelled, Handed* handed,
+                     Started* started = nullptr) {
+    const Status done = Encoding(job, cancelled, handed, started).run();
     // The picture's decoders and x264 have just freed far more than the player's decoder takes
     // again: for a 4K edit, more than the rest of the application holds.
     if (job.video)
@@ -686,8 +716,25 @@ Status encode(const Job& job, const std::function<bool()>& cancelled) {
     return encodeHanding(job, cancelled, nullptr);
 }
 
-Status encode(const Job& job, Handed& handed) {
-    return encodeHanding(job, {}, &handed);
+Status encode(const Job& job, Handed& handed, Started* started) {
+    return encodeHanding(job, {}, &handed, started);
+}
+
+Started::Started(QSize size, const VideoOutput& output, const QByteArray& container)
+    : d(std::make_unique<State>()) {
+    d->size = size;
+    d->output = output;
+    const AVOutputFormat* format = av_guess_format(container.constData(), nullptr, nullptr);
+    d->globalHeader = format && (format->flags & AVFMT_GLOBALHEADER);
+    d->opening = std::async(std::launch::async, [size, output, globalHeader = d->globalHeader] {
+        return openedX264(size, output, globalHeader);
+    });
+}
+
+Started::~Started() = default;
+
+std::unique_ptr<Started::State> Started::take() {
+    return std::move(d);
 }
 
 Status encodeInPlace(Job job, const QString& temporaryPrefix,

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include "media/packet_digest.h"
@@ -77,8 +78,28 @@ struct Handed {
     std::shared_future<bool> pictureEndDecodes;
 };
 
-// The same, keeping what it handed the container.
-Status encode(const Job& job, Handed& handed);
+// x264 started on a thread of its own before the job it is for is made, where the picture's size
+// is known sooner: it takes a while to start, a 4K one most. An encode given it takes it where its
+// job's picture has that size and output, and starts its own otherwise. Let go of unused, it ends
+// once started.
+class Started {
+public:
+    // For a job of the output, its picture of the size, in the container (FFmpeg's muxer name).
+    Started(QSize size, const VideoOutput& output, const QByteArray& container);
+    ~Started();
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    struct State;
+    // What was started, for the encode; none once taken.
+    std::unique_ptr<State> take();
+
+private:
+    std::unique_ptr<State> d;
+};
+
+// The same, keeping what it handed the container; x264 may have been started for it.
+Status encode(const Job& job, Handed& handed, Started* started = nullptr);
 
 // Writes the job's target through a hidden temporary beside it, named with the prefix, and moves
 // it in without replacing: a target that another writer put in place first counts as written.

@@ -21,10 +21,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 extern "C" {
@@ -149,7 +151,8 @@ QList<Source> sourcesOf(const CompositionPlan& plan) {
 // Encodes the job into path, in the container for a file of that extension; it should hold what
 // is expected, and the packets the encoder wrote.
 Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
-                                      const QString& extension, writtenmedia::Expected expected) {
+                                      const QString& extension, writtenmedia::Expected expected,
+                                      encoder::Started* started = nullptr) {
     QList<int> codecs;
     if (job.video)
         codecs.append(AV_CODEC_ID_H264);
@@ -160,7 +163,7 @@ Result<writtenmedia::Expected> encode(encoder::Job job, const QString& path,
         return failure(Failure::Kind::unsupported);
     job.target = path;
     encoder::Handed handed;
-    const Status encoded = encoder::encode(job, handed);
+    const Status encoded = encoder::encode(job, handed, started);
     if (!encoded && encoded.error().kind() == Error::Kind::media)
         return failure(Failure::Kind::failed, encoded.error().message());
     if (!encoded)
@@ -270,6 +273,25 @@ writtenmedia::Expected renderOf(const encoder::Job& job, const CompositionPlan& 
     return expected;
 }
 
+// x264 started for the edit's picture at the size the files' headers tell, before the files are
+// probed and a copy is tried: it takes a while to start. None where they don't tell a size.
+std::unique_ptr<encoder::Started> startedFor(const QString& video, const EditState& edit,
+                                             const QString& extension) {
+    QHash<QString, MediaFacts> facts;
+    for (const QString& file : CompositionPlan::files(video, edit)) {
+        const Result<MediaFile> opened = MediaFile::open(file, MediaFile::Probe::header);
+        if (!opened)
+            return nullptr;
+        facts.insert(file, composition::factsOf(*opened));
+    }
+    const QSize size = CompositionPlan::of(video, edit, facts).encoderSize();
+    const QByteArray container = containers::muxerFor(extension, {AV_CODEC_ID_H264});
+    if (size.isEmpty() || container.isEmpty())
+        return nullptr;
+    return std::make_unique<encoder::Started>(size, encoder::VideoOutput{exportjobs::renderRate, 1},
+                                              container);
+}
+
 // Nothing but pieces of the video itself, all in its own frame, and no music over them.
 bool copyable(const CompositionPlan& plan, const QString& video) {
     return plan.lanes.isEmpty() && !plan.needsFitting &&
@@ -367,6 +389,8 @@ Status cut(const QString& video, const TimeRange& picked, const QString& target,
 }
 
 Status render(const QString& video, const EditState& edit, const QString& target) {
+    const QString extension = QFileInfo(target).suffix();
+    const std::unique_ptr<encoder::Started> started = startedFor(video, edit, extension);
     std::optional<MediaFile> opened;
     const Result<CompositionPlan> plan = composition::probe(video, edit, opened);
     if (!plan)
@@ -375,7 +399,6 @@ Status render(const QString& video, const EditState& edit, const QString& target
         return told(failure(Failure::Kind::failed), Failure::Made::edit);
     if (Status whole = wholeSources(sourcesOf(*plan), Made::edit); !whole)
         return whole;
-    const QString extension = QFileInfo(target).suffix();
     if (copyable(*plan, video)) {
         const Status copy = writeThrough(target, [&](const QString& path) {
             const auto tracks =
@@ -396,7 +419,8 @@ Status render(const QString& video, const EditState& edit, const QString& target
     return told(writeThrough(target,
                              [&](const QString& path) {
                                  const encoder::Job job = exportjobs::render(*plan);
-                                 return encode(job, path, extension, renderOf(job, *plan));
+                                 return encode(job, path, extension, renderOf(job, *plan),
+                                               started.get());
                              }),
                 Failure::Made::edit);
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 extern "C" {
@@ -123,14 +124,20 @@ void TestEncoder::tellsWhatItHandedTheContainer() {
 
 void TestEncoder::thePictureIsTheGraphsSizeWhateverTheJobExpects_data() {
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("not told") << QSize();
-    QTest::newRow("told the graph's") << QSize(320, 180);
-    QTest::newRow("told another") << QSize(640, 360);
+    // x264 started before the job was made, for pictures of that size.
+    QTest::addColumn<QSize>("started");
+    QTest::newRow("not told") << QSize() << QSize();
+    QTest::newRow("told the graph's") << QSize(320, 180) << QSize();
+    QTest::newRow("told another") << QSize(640, 360) << QSize();
+    QTest::newRow("started for the graph's") << QSize(320, 180) << QSize(320, 180);
+    QTest::newRow("started for another") << QSize(320, 180) << QSize(640, 360);
 }
 
-// x264 starts early at the size the job tells, and anew where the graph makes another.
+// x264 starts early at the size the job tells, and anew where the graph makes another; one
+// started before the job counts only where it was started for pictures of the graph's size.
 void TestEncoder::thePictureIsTheGraphsSizeWhateverTheJobExpects() {
     QFETCH(QSize, expected);
+    QFETCH(QSize, started);
     QTemporaryDir dir;
     const QString video = dir.filePath("bars.mp4");
     fixtures::writeWithFfmpeg(
@@ -143,8 +150,11 @@ void TestEncoder::thePictureIsTheGraphsSizeWhateverTheJobExpects() {
     job.video = encoder::VideoOutput{};
     job.video->size = expected;
     job.target = dir.filePath("written.mp4");
+    std::unique_ptr<encoder::Started> ahead;
+    if (!started.isEmpty())
+        ahead = std::make_unique<encoder::Started>(started, *job.video, "mp4");
     encoder::Handed handed;
-    QVERIFY(encoder::encode(job, handed).ok());
+    QVERIFY(encoder::encode(job, handed, ahead.get()).ok());
     QCOMPARE(answered(handed.pictureEndDecodes), std::optional<bool>(true));
     const Result<MediaFile> written = MediaFile::open(job.target);
     QVERIFY(written);
