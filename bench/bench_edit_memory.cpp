@@ -77,13 +77,13 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = timeoutMs) {
+bool waitUntil(const std::function<bool()>& done, int ms = timeoutMs, int everyMs = 50) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
         if (done())
             return true;
-        QThread::msleep(50);
+        QThread::msleep(static_cast<unsigned long>(everyMs));
     }
     return false;
 }
@@ -167,7 +167,8 @@ Figures ours(const QString& binary, const QString& clip, const QString& folder) 
     QElapsedTimer timer;
     timer.start();
     run("xdotool", {"key", "ctrl+shift+e"});
-    if (!waitUntil([&] { return exported(folder); }))
+    // Looked for often, as ffmpeg's end is told the moment it exits.
+    if (!waitUntil([&] { return exported(folder); }, timeoutMs, 5))
         qFatal("The edit wasn't written");
     figures.exportSeconds = double(timer.nsecsElapsed()) / 1e9;
     sleepMs(30000);
