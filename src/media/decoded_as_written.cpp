@@ -1,5 +1,7 @@
 #include "media/decoded_as_written.h"
 
+#include "media/stream_decoder.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -97,8 +99,7 @@ void DecodedAsWritten::decodeAll(std::unique_lock<std::mutex>& lock) {
         if (m_held && m_decoder) {
             m_decoder->skip_frame = AVDISCARD_NONREF;
             avcodec_send_packet(m_decoder.get(), m_held.get());
-            while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) >= 0)
-                av_frame_unref(m_frame.get());
+            av::drain(*m_decoder, *m_frame);
         }
         m_held = std::move(next);
         lock.lock();
@@ -113,18 +114,9 @@ bool DecodedAsWritten::sendLast() {
     m_decoder->skip_frame = AVDISCARD_DEFAULT;
     if (avcodec_send_packet(m_decoder.get(), m_held.get()) < 0)
         return false;
-    bool decoded = false;
-    int got = 0;
-    while ((got = avcodec_receive_frame(m_decoder.get(), m_frame.get())) >= 0) {
-        decoded = true;
-        av_frame_unref(m_frame.get());
-    }
-    if (got != AVERROR(EAGAIN))
+    const av::Drained ready = av::drain(*m_decoder, *m_frame);
+    if (ready.answer != AVERROR(EAGAIN))
         return false;
-    avcodec_send_packet(m_decoder.get(), nullptr);
-    while ((got = avcodec_receive_frame(m_decoder.get(), m_frame.get())) >= 0) {
-        decoded = true;
-        av_frame_unref(m_frame.get());
-    }
-    return decoded && got == AVERROR_EOF;
+    const av::Drained held = av::finish(*m_decoder, *m_frame);
+    return (ready.framed || held.framed) && held.answer == AVERROR_EOF;
 }

@@ -15,4 +15,18 @@ Codec decoderOf(const AVStream& stream) {
     return context;
 }
 
+Drained drain(AVCodecContext& decoder, AVFrame& frame) {
+    Drained drained;
+    while ((drained.answer = avcodec_receive_frame(&decoder, &frame)) >= 0) {
+        drained.framed = true;
+        av_frame_unref(&frame);
+    }
+    return drained;
+}
+
+Drained finish(AVCodecContext& decoder, AVFrame& frame) {
+    avcodec_send_packet(&decoder, nullptr);
+    return drain(decoder, frame);
+}
+
 } // namespace av

@@ -7,6 +7,7 @@
 #include "media/picture_stream.h"
 #include "media/sound_drift.h"
 #include "media/sound_stream.h"
+#include "media/stream_decoder.h"
 #include "platform/paths.h"
 #include "video/clip_exporter_failure.h"
 
@@ -315,7 +316,6 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
     const bool picture = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const Frame frame(av_frame_alloc());
     bool decoded = false;
-    int got = 0;
     for (const Packet& packet : packets) {
         packet->flags &= ~AV_PKT_FLAG_DISCARD;
         const bool last = &packet == &packets.back();
@@ -324,19 +324,13 @@ bool lastFrameDecodes(AVFormatContext* format, AVStream* stream) {
             decoder->skip_frame = last ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
         if (avcodec_send_packet(decoder.get(), packet.get()) < 0 && last)
             return false;
-        while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
-            decoded = decoded || last;
-            av_frame_unref(frame.get());
-        }
-        if (last && got != AVERROR(EAGAIN) && got != AVERROR_EOF)
+        const av::Drained ready = av::drain(*decoder, *frame);
+        decoded = decoded || (last && ready.framed);
+        if (last && ready.answer != AVERROR(EAGAIN) && ready.answer != AVERROR_EOF)
             return false;
     }
-    avcodec_send_packet(decoder.get(), nullptr);
-    while ((got = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
-        decoded = true;
-        av_frame_unref(frame.get());
-    }
-    return decoded && got == AVERROR_EOF;
+    const av::Drained held = av::finish(*decoder, *frame);
+    return (decoded || held.framed) && held.answer == AVERROR_EOF;
 }
 
 // Whether the stream's last frame is known to decode without the file's being decoded: the
