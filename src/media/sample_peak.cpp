@@ -12,15 +12,19 @@ extern "C" {
 namespace av {
 
 std::optional<double> samplePeak(const AVFrame& frame) {
+    return samplePeak(frame, 0, frame.nb_samples);
+}
+
+std::optional<double> samplePeak(const AVFrame& frame, int from, int to) {
     const auto format = AVSampleFormat(frame.format);
     const bool planar = av_sample_fmt_is_planar(format);
     const int channels = frame.ch_layout.nb_channels;
     const int planes = planar ? channels : 1;
-    const int count = frame.nb_samples * (planar ? 1 : channels);
+    const int step = planar ? 1 : channels;
     double peak = 0;
     for (int plane = 0; plane < planes; ++plane) {
         const uint8_t* data = frame.extended_data[plane];
-        for (int i = 0; i < count; ++i) {
+        for (int i = std::max(0, from) * step; i < std::min(to, frame.nb_samples) * step; ++i) {
             double level = 0;
             switch (av_get_packed_sample_fmt(format)) {
             case AV_SAMPLE_FMT_U8:

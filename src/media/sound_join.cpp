@@ -6,6 +6,7 @@
 #include "media/stream_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -27,17 +28,35 @@ constexpr double alike = 0.01;
 constexpr double firstApart = 0.75;
 constexpr double laterApart = 0.5;
 
-// The loudest sample of each frame the packets decode to, one after another; a frame of a format
-// not known counts as loud.
-std::vector<double> peaks(const AVStream& stream, const std::vector<const AVPacket*>& packets) {
+// Each frame is heard in parts, so that a stretch of a frame near mute isn't hidden by the loud
+// rest of it.
+constexpr int parts = 4;
+using Peaks = std::array<double, parts>;
+
+// The loudest sample of each part of the frame; a part of a format not known counts as loud.
+Peaks partPeaks(const AVFrame& frame) {
+    Peaks peaks{};
+    for (int part = 0; part < parts; ++part)
+        peaks[size_t(part)] = av::samplePeak(frame, frame.nb_samples * part / parts,
+                                             frame.nb_samples * (part + 1) / parts)
+                                  .value_or(1);
+    return peaks;
+}
+
+double loudest(const Peaks& peaks) {
+    return *std::ranges::max_element(peaks);
+}
+
+// The loudest samples of each frame the packets decode to, one after another.
+std::vector<Peaks> peaks(const AVStream& stream, const std::vector<const AVPacket*>& packets) {
     const av::Codec context = av::decoderOf(stream);
     if (!context)
         return {};
-    std::vector<double> found;
+    std::vector<Peaks> found;
     const av::Frame frame(av_frame_alloc());
     const auto take = [&] {
         while (avcodec_receive_frame(context.get(), frame.get()) >= 0) {
-            found.push_back(av::samplePeak(*frame).value_or(1));
+            found.push_back(partPeaks(*frame));
             av_frame_unref(frame.get());
         }
     };
@@ -69,21 +88,34 @@ bool heardAsItsParts(const AVStream& stream, const Join& join) {
     joined.insert(joined.end(), join.after.begin(), join.after.end());
     std::vector<const AVPacket*> own = join.ownBefore;
     own.insert(own.end(), join.after.begin(), join.after.end());
-    const std::vector<double> heard = peaks(stream, joined);
-    const std::vector<double> ownPeaks = peaks(stream, own);
+    const std::vector<Peaks> heard = peaks(stream, joined);
+    const std::vector<Peaks> ownPeaks = peaks(stream, own);
     // Counted from the end, which both end with the same packets.
     const size_t after = join.after.size();
     if (heard.size() < after + size_t(silent) || ownPeaks.size() < after)
         return false;
     // The silence's first frame holds the end of what came before it.
     for (size_t i = heard.size() - after - size_t(silent) + 1; i < heard.size() - after; ++i) {
-        if (heard[i] > alike)
+        if (loudest(heard[i]) > alike)
             return false;
     }
-    for (size_t i = 0; i < after; ++i) {
-        const double apart = i == 0 ? firstApart : laterApart;
-        if (!near(heard[heard.size() - after + i], ownPeaks[ownPeaks.size() - after + i], apart))
+    // The first frame after the join as a whole, as it overlaps what came before, and none of
+    // its second half, where that has faded, far quieter than its own; the others part by part.
+    const Peaks& first = heard[heard.size() - after];
+    const Peaks& ownFirst = ownPeaks[ownPeaks.size() - after];
+    if (!near(loudest(first), loudest(ownFirst), firstApart))
+        return false;
+    for (size_t part = parts / 2; part < parts; ++part) {
+        if (ownFirst[part] - first[part] > std::max(firstApart * ownFirst[part], alike))
             return false;
+    }
+    for (size_t i = 1; i < after; ++i) {
+        const Peaks& got = heard[heard.size() - after + i];
+        const Peaks& own = ownPeaks[ownPeaks.size() - after + i];
+        for (size_t part = 0; part < parts; ++part) {
+            if (!near(got[part], own[part], laterApart))
+                return false;
+        }
     }
     return true;
 }

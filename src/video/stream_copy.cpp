@@ -38,8 +38,6 @@ namespace {
 
 // A keyframe's time this close after a part's start still counts as at the start.
 constexpr double startTolerance = 0.001;
-// Sound this little before its picture passes for in step: no container's clock tells less.
-constexpr double soundLead = 0.001;
 
 using av::Packet;
 
@@ -652,26 +650,19 @@ private:
     }
 
     // Joins a part's first sound packet, which shift would put in step with its picture, to the
-    // samples written before it, as players play them one after another: a packet whose samples
-    // lie wholly before where those end overlaps them, and is left out (false); else it follows
-    // them, after as much silence as brings it to its place, so that a piece whose sound stops
-    // short of its picture keeps those after it in step. As in the first part, the sound never
-    // comes before its picture, and follows it by less than a packet.
+    // samples written before it, as players play them one after another: a packet that would
+    // start more than half its length before those end overlaps them, and is left out (false);
+    // else it follows them, after as much silence as brings it nearest its place, so that a
+    // piece whose sound stops short of its picture keeps those after it in step. Each join is
+    // then within half a packet of its picture, early or late, as the first part's sound is.
     Result<bool> join(Track& sound, const AVPacket& packet, int64_t shift) {
         const int64_t gap = packet.pts + shift - *sound.reached;
-        if (gap <= -samplesOf(sound, packet))
+        if (gap < -samplesOf(sound, packet) / 2)
             return false;
-        const int64_t early = gap - ticks(soundLead, inputStream(sound)->time_base);
-        int64_t silent = 0;
-        if (early > 0) {
-            const SilentPackets* silence = silenceOf(sound);
-            if (!silence)
-                return inexact();
-            silent = silence->covering(early);
-            if (Status filled = fillWithSilence(sound, silent); !filled)
-                return filled.error();
-        }
-        if (Status heard = checkJoin(sound, packet, silent); !heard)
+        const Result<int64_t> silent = fillGap(sound, gap, samplesOf(sound, packet));
+        if (!silent)
+            return silent.error();
+        if (Status heard = checkJoin(sound, packet, *silent); !heard)
             return heard.error();
         sound.shift = *sound.reached - packet.pts;
         return true;
@@ -682,18 +673,28 @@ private:
     // nearest packet of silence: played one after another, the samples keep to their times.
     Status fillHole(Track& sound, const AVPacket& packet) {
         const int64_t gap = packet.pts + *sound.placed - *sound.reached;
-        if (gap < samplesOf(sound, packet) / 2)
-            return success();
+        const Result<int64_t> silent = fillGap(sound, gap, samplesOf(sound, packet));
+        if (!silent || *silent == 0)
+            return silent ? success() : Status(silent.error());
+        if (Status heard = checkJoin(sound, packet, *silent); !heard)
+            return heard;
+        sound.shift = *sound.reached - packet.pts;
+        return success();
+    }
+
+    // Writes the packets of silence nearest a gap of that many ticks before a packet of that
+    // length, none for less than half of it; a gap to fill where no silence can be made can't
+    // be copied.
+    Result<int64_t> fillGap(Track& sound, int64_t gap, int64_t length) {
+        if (gap < length / 2)
+            return int64_t(0);
         const SilentPackets* silence = silenceOf(sound);
         if (!silence)
             return inexact();
         const int64_t silent = silence->nearest(gap);
         if (Status filled = fillWithSilence(sound, silent); !filled)
-            return filled;
-        if (Status heard = checkJoin(sound, packet, silent); !heard)
-            return heard;
-        sound.shift = *sound.reached - packet.pts;
-        return success();
+            return filled.error();
+        return silent;
     }
 
     // A join, with the silence put in it, heard otherwise than its parts can't be copied: the

@@ -607,8 +607,9 @@ void TestE2EWrittenTimeline::aClipOfATrimmedCopyHoldsNothingItHides() {
 // Twelve seconds from x264 with a keyframe each second, flashing white at each half second
 // while a beep starts over a quiet tone, as a phone's, whose AAC sound stops 70 ms before its
 // picture. Split on the keyframe at 5 s and its last seven seconds moved to the start, it is
-// saved with every beep heard within a frame of its flash, as mpv plays its samples one after
-// another: the hole the first piece's sound would leave before the second is filled.
+// saved with every beep heard within 20 ms of its flash, as mpv plays its samples one after
+// another: the hole the first piece's sound would leave before the second is filled to the
+// nearest packet, though the second starts from the file's start, after its codec's priming.
 void TestE2EWrittenTimeline::piecesAfterSoundThatStopsShortPlayInStep() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under xvfb-run");
     QTemporaryDir dir;
@@ -644,8 +645,8 @@ void TestE2EWrittenTimeline::piecesAfterSoundThatStopsShortPlayInStep() {
 
     const QList<double> flashes = flashesIn(written);
     QCOMPARE(flashes.size(), 12);
-    const heard::Step step = heard::step(
-        flashes, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 1 / 30.0);
+    const heard::Step step =
+        heard::step(flashes, heard::of(written, dir.filePath(QStringLiteral("heard.wav"))), 0.02);
     QVERIFY2(step.heard >= 10, qPrintable(QString::number(step.heard)));
     QVERIFY2(step.faults.isEmpty(), qPrintable(step.faults.join("; ")));
 }

@@ -118,6 +118,8 @@ Step step(const QList<double>& flashes, const Sound& sound, double window) {
         const std::optional<double> beep =
             beepNearest(sound, flash, flash - around, flash + around);
         ++step.heard;
+        if (beep)
+            step.farthest = std::max(step.farthest, std::abs(*beep - flash));
         if (!beep && !anyIn(sound, flash - around, flash + around, loud))
             step.faults.append(QString("no beep near the flash at %1 s").arg(flash, 0, 'f', 3));
         else if (beep && std::abs(*beep - flash) > window)

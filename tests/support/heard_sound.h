@@ -34,11 +34,13 @@ Sound of(const QString& path, const QString& wave);
 
 // How the beeps sound against the flashes, at times of the file: how many flashes were heard
 // against, and those whose beep (a loud stretch after the quiet tone) doesn't start within
-// `window` of them, each told as text. A flash where the sound can't tell is passed over: where
-// there is no sound, or another flash lies close to it, as where pieces meet.
+// `window` of them, each told as text, and the farthest any was. A flash where the sound can't tell
+// is passed over: where there is no sound, or another flash lies close to it, as where pieces meet.
 struct Step {
     int heard = 0;
     QStringList faults;
+    // The farthest a beep heard was from its flash, early or late.
+    double farthest = 0;
 };
 Step step(const QList<double>& flashes, const Sound& sound, double window);
 

@@ -477,6 +477,16 @@ double endOf(const QList<Listed>& packets, double start) {
     return end - start;
 }
 
+// Where the frames that flash start, as ffprobe times them.
+QList<double> flashesOf(const Seen& shown) {
+    QList<double> flashes;
+    for (qsizetype i = 0; i < shown.flashes.size() && i < shown.frameTimes.size(); ++i) {
+        if (shown.flashes[i])
+            flashes.append(shown.frameTimes[i]);
+    }
+    return flashes;
+}
+
 Segment piece(double from, double to) {
     return Segment{std::nullopt, {from, to}};
 }
@@ -507,7 +517,7 @@ private:
     QList<Listed> framesIn(const TimeRange& stretch) const;
     bool pastThePicture(const TimeRange& stretch) const;
     bool beforeThePicture(const TimeRange& stretch) const;
-    void checkSync(const QString& what, const Seen& shown, double frame) const;
+    void checkSync(const QString& what, const Seen& shown, double window) const;
     double reach(const QList<TimeRange>& stretches, const QList<Listed>& packets,
                  bool holdsLast = false) const;
 
@@ -516,6 +526,9 @@ private:
     QString m_codec;
     QList<Listed> m_frames;
     QList<Listed> m_sound;
+    // The farthest a beep is from its flash in the source as mpv plays it: a copy keeps its
+    // frames and sound, and so their step.
+    double m_ownStep = 0;
 };
 
 void TestWrittenTimeline::initTestCase() {
@@ -598,6 +611,8 @@ void TestWrittenTimeline::everyWriteIsItsTimeline() {
     m_rate = source.rate;
     m_codec = codecOf(video);
     QVERIFY(!m_frames.isEmpty());
+    const Seen own = seen(video, m_dir.filePath("shown"));
+    m_ownStep = heard::step(flashesOf(own), own.heard, 1).farthest;
     const double length =
         std::max(source.picture + source.pictureLate, source.sound + source.soundLate) -
         source.trimmedFrom + source.streamsLate;
@@ -888,7 +903,10 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
                                 .arg(shown.ffmpeg.last())
                                 .arg(last)));
     }
-    checkSync(what, shown, copied ? 1 / rateOf(m_rate) : std::max(1 / rateOf(m_rate), 1 / rate));
+    // A copy is heard within 20 ms of the source's own step, an encode within a frame of either
+    // rate.
+    checkSync(what, shown,
+              copied ? m_ownStep + 0.02 : std::max(1 / rateOf(m_rate), 1 / rate) + 0.01);
     if (QTest::currentTestFailed())
         return;
 
@@ -935,9 +953,9 @@ void TestWrittenTimeline::check(const QString& video, const Asked& asked, const 
 MORVANE_TEST_MAIN(TestWrittenTimeline)
 #include "test_written_timeline.moc"
 
-// Each flash the file shows is heard within a frame as mpv plays the sound, wherever the sound
-// around it is the source's own.
-void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, double frame) const {
+// Each flash the file shows is heard within the window as mpv plays the sound, wherever the
+// sound around it is the source's own.
+void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, double window) const {
     if (shown.width != width || shown.height != height || shown.sound.isEmpty())
         return;
     QVERIFY2(shown.frameTimes.size() == shown.flashes.size(),
@@ -945,11 +963,6 @@ void TestWrittenTimeline::checkSync(const QString& what, const Seen& shown, doub
                             .arg(what)
                             .arg(shown.frameTimes.size())
                             .arg(shown.flashes.size())));
-    QList<double> flashes;
-    for (qsizetype i = 0; i < shown.flashes.size(); ++i) {
-        if (shown.flashes[i])
-            flashes.append(shown.frameTimes[i]);
-    }
-    const QStringList faults = heard::step(flashes, shown.heard, frame + 0.01).faults;
+    const QStringList faults = heard::step(flashesOf(shown), shown.heard, window).faults;
     QVERIFY2(faults.isEmpty(), qPrintable(what + ": " + faults.join("; ")));
 }
