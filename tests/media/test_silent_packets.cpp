@@ -124,6 +124,16 @@ void TestSilentPackets::joinsAreHeardAsTheirParts() {
                                  pointers(late.before)};
     QCOMPARE(soundjoin::heardAsItsParts(stream, hole), heard);
     QCOMPARE(soundjoin::heardAsItsParts(stream, pieces), heard);
+    // The stream from its second packet on straight after a place of it, as a piece from the
+    // file's start joins one whose sound reaches its end, the packet its codec primes with left
+    // out: MP3's next frame borrows from that one and decodes near mute.
+    const soundjoin::Around head = soundjoin::around(format, 0, -(int64_t(1) << 40));
+    QVERIFY(!head.from.empty());
+    const soundjoin::Around second = soundjoin::around(format, 0, head.from.front()->pts + 1);
+    QCOMPARE(second.before.size(), size_t(1));
+    const soundjoin::Join fromTheStart{pointers(late.before), nullptr, 0, pointers(second.from),
+                                       pointers(second.before)};
+    QCOMPARE(soundjoin::heardAsItsParts(stream, fromTheStart), !file.startsWith("mp3"));
     // Packets are heard as themselves after their own.
     const soundjoin::Join own{pointers(late.before), nullptr, 0, pointers(late.from),
                               pointers(late.before)};
