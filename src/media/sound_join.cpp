@@ -111,9 +111,9 @@ bool heardAsItsParts(const AVStream& stream, const Join& join) {
     }
     for (size_t i = 1; i < after; ++i) {
         const Peaks& got = heard[heard.size() - after + i];
-        const Peaks& own = ownPeaks[ownPeaks.size() - after + i];
+        const Peaks& expected = ownPeaks[ownPeaks.size() - after + i];
         for (size_t part = 0; part < parts; ++part) {
-            if (!near(got[part], own[part], laterApart))
+            if (!near(got[part], expected[part], laterApart))
                 return false;
         }
     }
